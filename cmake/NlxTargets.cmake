@@ -1,0 +1,50 @@
+# Shared build settings and the helpers every subsystem uses.
+
+add_library(nlx_options INTERFACE)
+target_compile_options(nlx_options INTERFACE -Wall -Wextra -Wpedantic
+  # source paths in logs and traces are relative to the tree
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+if(NLX_WERROR)
+  target_compile_options(nlx_options INTERFACE -Werror)
+endif()
+if(NLX_SANITIZE AND NLX_TSAN)
+  message(FATAL_ERROR "NLX_SANITIZE and NLX_TSAN cannot be combined")
+endif()
+if(NLX_SANITIZE)
+  target_compile_options(nlx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(nlx_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(NLX_TSAN)
+  target_compile_options(nlx_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(nlx_options INTERFACE -fsanitize=thread)
+endif()
+
+# nlx_add_subsystem(<target> DEPS <libs...>): one static library from the
+# .cpp files of the current folder; headers are included as "core/Log.h".
+function(nlx_add_subsystem target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/common)
+  target_link_libraries(${target} PUBLIC nlx_options ${ARG_DEPS})
+endfunction()
+
+# nlx_add_tests(<subsystem> DEPS <libs...>): the unit tests of tests/<subsystem>
+# (label "unit") and, when tests/<subsystem>/peer holds any, the tests that
+# start an outside peer (label "peer").
+function(nlx_add_tests subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB peer_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/peer/*.cpp)
+  foreach(kind unit peer)
+    if(NOT ${kind}_sources)
+      continue()
+    endif()
+    set(exe ${subsystem}_${kind}_tests)
+    add_executable(${exe} ${${kind}_sources})
+    target_link_libraries(${exe} PRIVATE nlx_testsupport ${ARG_DEPS} GTest::gmock_main)
+    target_compile_definitions(${exe} PRIVATE NLX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    gtest_discover_tests(${exe} PROPERTIES LABELS ${kind} DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()

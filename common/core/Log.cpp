@@ -1,0 +1,247 @@
+#include "core/Log.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "core/Clock.h"
+#include "core/SourceFile.h"
+
+namespace {
+
+std::atomic<NLX_Log*> g_instance{nullptr};
+std::atomic<NLX_LogDeviceSinkFactory> g_deviceSinkFactory{nullptr};
+
+constexpr const wchar_t* kTypeNames[NLX_LOG_TYPE_COUNT] = {
+    L"Info",      L"System",    L"Event",     L"Error",     L"Abort",  L"Cmd",
+    L"RawCmd",    L"RawCmdWrap", L"MsgSeq",   L"MsgHex",    L"MsgParsed", L"RspParsed",
+    L"RspHex",    L"MsgParsed", L"MsgHex",    L"RspHex",    L"RspParsed", L"Dev",
+};
+
+bool IsValidType(int32_t type) { return type >= 0 && type < NLX_LOG_TYPE_COUNT; }
+
+bool GoesToDeviceLog(int32_t type) {
+    return type == NLX_LOG_SYSTEM || type == NLX_LOG_ERROR || type == NLX_LOG_ABORT;
+}
+
+const wchar_t* ShortNameOf(const wchar_t* path) {
+    if (path == nullptr) return nullptr;
+    const wchar_t* backslash = nullptr;
+    const wchar_t* slash = nullptr;
+    for (const wchar_t* p = path; *p; ++p) {
+        if (*p == L'\\') backslash = p;
+        if (*p == L'/') slash = p;
+    }
+    if (backslash) return backslash + 1;
+    if (slash) return slash + 1;
+    return path;
+}
+
+}  // namespace
+
+const wchar_t* NLX_LogTypeName(int32_t type) { return IsValidType(type) ? kTypeNames[type] : L"???"; }
+
+NLX_LogEntry::NLX_LogEntry() : tick(NLX_ClockTicks()) {}
+
+void NLX_LogEntry::Release() {
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+void NLX_LogEntry::Assign(const NLX_LogEntry& other) {
+    type = other.type;
+    tick = other.tick;
+    time = other.time;
+    text = other.text;
+    sourcePath = other.sourcePath;
+    shortName = other.shortName;
+    line = other.line;
+    id = other.id;
+}
+
+NLX_Log::NLX_Log() {
+    for (bool& e : m_enabled) e = true;
+    m_format.reserve(NLX_LOG_TEXT_LIMIT + 1);
+}
+
+NLX_Log::~NLX_Log() {
+    NLX_Log* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+    for (NLX_LogEntry* e : m_list) e->Release();
+}
+
+NLX_Log* NLX_Log::Instance() { return g_instance.load(std::memory_order_acquire); }
+
+void NLX_Log::SetInstance(NLX_Log* log) { g_instance.store(log, std::memory_order_release); }
+
+void NLX_Log::SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory) { g_deviceSinkFactory.store(factory); }
+
+void NLX_Log::SetCallback(NLX_LogCallback* callback) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_callback = callback;
+}
+
+void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
+                       std::span<const NLX_FormatArg> args) {
+    if (!IsValidType(type)) return;
+    NLX_LogEntry* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const uint64_t id = ++m_nextId;
+        if (m_options & NLX_LOG_OPTION_SUSPENDED) return;
+        const bool format_text =
+            m_enabled[type] || (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
+        entry = new NLX_LogEntry();
+        entry->type = type;
+        entry->time = NLX_ClockUtcNow();
+        entry->id = id;
+        entry->sourcePath = path;
+        entry->shortName = ShortNameOf(path);
+        entry->line = line;
+        if (format_text) {
+            m_format.clear();
+            if (m_options & NLX_LOG_OPTION_THREAD_ID) {
+                NLX_FormatAppend(m_format, L"T: % 7d ", static_cast<int32_t>(syscall(SYS_gettid)));
+            }
+            NLX_FormatArgsAppend(m_format, format, args);
+            if (m_format.size() > NLX_LOG_TEXT_LIMIT) m_format.resize(NLX_LOG_TEXT_LIMIT);
+            entry->text = m_format;
+            if (m_options & NLX_LOG_OPTION_MEMORY_LIST) {
+                entry->AddRef();
+                m_list.push_back(entry);
+            }
+            if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && m_deviceLog && GoesToDeviceLog(type)) {
+                m_deviceLog->Append(*entry);
+            }
+        }
+    }
+    OnEntry(*entry);
+    entry->Release();
+
+    NLX_LogEntry* evicted = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_list.size() > NLX_LOG_LIST_LIMIT) {
+            evicted = m_list.front();
+            m_list.pop_front();
+        }
+    }
+    if (evicted) evicted->Release();
+}
+
+void NLX_Log::OnEntry(NLX_LogEntry& entry) {
+    NLX_LogCallback* callback;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        callback = m_callback;
+    }
+    if (callback) callback->OnLogEntry(entry);
+}
+
+bool NLX_Log::IsTypeEnabled(int32_t type) const {
+    if (!IsValidType(type)) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_enabled[type];
+}
+
+void NLX_Log::SetTypeEnabled(int32_t type, bool enabled, bool notify) {
+    if (!IsValidType(type)) return;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_enabled[type] = enabled;
+    }
+    if (notify) NotifyOptionsChanged();
+}
+
+uint32_t NLX_Log::GetTypeMask() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    uint32_t mask = 0;
+    for (int32_t t = 0; t < NLX_LOG_TYPE_COUNT; ++t) {
+        if (m_enabled[t]) mask |= 1u << t;
+    }
+    return mask;
+}
+
+void NLX_Log::SetTypeMask(uint32_t mask) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int32_t t = 0; t < NLX_LOG_TYPE_COUNT; ++t) m_enabled[t] = (mask >> t) & 1u;
+}
+
+void NLX_Log::SetOptions(uint32_t bits, bool notify) {
+    std::wstring report;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_options |= bits;
+        if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && !m_deviceLog) OpenDeviceLog(report);
+    }
+    // Logged after the lock is left: the entry comes back through AddEntry.
+    if (!report.empty()) NLX_LOG(NLX_LOG_ERROR, L"%S", report);
+    if (notify) NotifyOptionsChanged();
+}
+
+void NLX_Log::OpenDeviceLog(std::wstring& report) {
+    NLX_LogDeviceSinkFactory factory = g_deviceSinkFactory.load();
+    if (factory == nullptr) {
+        report = L"The persistent device log could not be created";
+        return;
+    }
+    m_deviceLog = factory(report);
+}
+
+void NLX_Log::ClearOptions(uint32_t bits, bool notify) {
+    std::unique_ptr<NLX_LogDeviceSink> closed;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_options &= ~bits;
+        if (!(m_options & NLX_LOG_OPTION_DEVICE_LOG)) closed = std::move(m_deviceLog);
+    }
+    if (notify) NotifyOptionsChanged();
+}
+
+uint32_t NLX_Log::GetOptions() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_options;
+}
+
+bool NLX_Log::HasDeviceLog() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_deviceLog != nullptr;
+}
+
+size_t NLX_Log::GetEntryCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_list.size();
+}
+
+NLX_Status NLX_Log::GetEntry(int64_t index, NLX_LogEntry& entry) const {
+    // Not traced: the trace would log into this same log.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!(m_options & NLX_LOG_OPTION_MEMORY_LIST)) return NLX_STATUS_INVALID_CALL;
+    if (index < 0 || static_cast<uint64_t>(index) >= m_list.size()) return NLX_STATUS_INVALID_PARAMETER;
+    entry.Assign(*m_list[static_cast<size_t>(index)]);
+    return NLX_STATUS_OK;
+}
+
+void NLX_Log::ClearEntries() {
+    std::deque<NLX_LogEntry*> released;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        released.swap(m_list);
+    }
+    for (NLX_LogEntry* e : released) e->Release();
+    NLX_LogCallback* callback;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        callback = m_callback;
+    }
+    if (callback) callback->OnLogCleared();
+}
+
+void NLX_Log::NotifyOptionsChanged() {
+    NLX_LogCallback* callback;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        callback = m_callback;
+    }
+    if (callback) callback->OnLogOptionsChanged();
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The program-wide log: reference-counted entries, the memory list shown by
+// the log panel, one callback, type flags and options.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/Format.h"
+#include "core/Status.h"
+#include "core/Timestamp.h"
+
+enum NLX_LogType : int32_t {
+    NLX_LOG_INFO = 0,
+    NLX_LOG_SYSTEM = 1,
+    NLX_LOG_EVENT = 2,
+    NLX_LOG_ERROR = 3,
+    NLX_LOG_ABORT = 4,
+    NLX_LOG_CMD = 5,
+    NLX_LOG_RAW_CMD = 6,
+    NLX_LOG_RAW_CMD_WRAP = 7,
+    NLX_LOG_MSG_SEQ = 8,
+    // Device side: requests from and responses to the controlling parent.
+    NLX_LOG_MSG_HEX_DEVICE = 9,
+    NLX_LOG_MSG_PARSED_DEVICE = 10,
+    NLX_LOG_RSP_PARSED_DEVICE = 11,
+    NLX_LOG_RSP_HEX_DEVICE = 12,
+    // Controller side: messages to and responses from the device.
+    NLX_LOG_MSG_PARSED = 13,
+    NLX_LOG_MSG_HEX = 14,
+    NLX_LOG_RSP_HEX = 15,
+    NLX_LOG_RSP_PARSED = 16,
+    NLX_LOG_DEV = 17,
+};
+
+inline constexpr int32_t NLX_LOG_TYPE_COUNT = 18;
+// Every type except "MsgSeq" and "Dev".
+inline constexpr uint32_t NLX_DefaultLogFlags = 0x1FEFF;
+
+// Option bits.
+inline constexpr uint32_t NLX_LOG_OPTION_MEMORY_LIST = 0x01;
+inline constexpr uint32_t NLX_LOG_OPTION_DEVICE_LOG = 0x02;
+inline constexpr uint32_t NLX_LOG_OPTION_STARTUP = 0x04;
+inline constexpr uint32_t NLX_LOG_OPTION_SHOW_FILE_LINE = 0x08;
+inline constexpr uint32_t NLX_LOG_OPTION_SUSPENDED = 0x10;
+inline constexpr uint32_t NLX_LOG_OPTION_SHOW_TIME_OF_DAY = 0x20;
+inline constexpr uint32_t NLX_LOG_OPTION_THREAD_ID = 0x40;
+
+inline constexpr size_t NLX_LOG_TEXT_LIMIT = 2048;
+inline constexpr size_t NLX_LOG_LIST_LIMIT = 2048;
+
+// "Info", "System", ... "Dev"; "???" for any other value.
+const wchar_t* NLX_LogTypeName(int32_t type);
+
+// One log call. Shared by the log, its callback's receivers and the memory
+// list; the last Release deletes it.
+class NLX_LogEntry {
+public:
+    NLX_LogEntry();
+    NLX_LogEntry(const NLX_LogEntry&) = delete;
+    NLX_LogEntry& operator=(const NLX_LogEntry&) = delete;
+
+    void AddRef() { m_references.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    // Copies everything but the reference count.
+    void Assign(const NLX_LogEntry& other);
+
+    int32_t type = NLX_LOG_INFO;
+    uint32_t tick = 0;
+    NLX_Timestamp time;  // UTC
+    std::wstring text;
+    const wchar_t* sourcePath = nullptr;  // lives as long as the program
+    const wchar_t* shortName = nullptr;   // points into sourcePath
+    int32_t line = 0;
+    uint64_t id = 0;
+
+private:
+    ~NLX_LogEntry() = default;
+    friend class NLX_LogEntryHolder;
+    std::atomic<int32_t> m_references{1};
+};
+
+// Owns one reference to an entry.
+class NLX_LogEntryHolder {
+public:
+    NLX_LogEntryHolder() = default;
+    explicit NLX_LogEntryHolder(NLX_LogEntry* adopted) : m_entry(adopted) {}
+    NLX_LogEntryHolder(const NLX_LogEntryHolder& other) : m_entry(other.m_entry) {
+        if (m_entry) m_entry->AddRef();
+    }
+    NLX_LogEntryHolder(NLX_LogEntryHolder&& other) noexcept : m_entry(other.m_entry) { other.m_entry = nullptr; }
+    NLX_LogEntryHolder& operator=(NLX_LogEntryHolder other) noexcept {
+        std::swap(m_entry, other.m_entry);
+        return *this;
+    }
+    ~NLX_LogEntryHolder() {
+        if (m_entry) m_entry->Release();
+    }
+    static NLX_LogEntryHolder Share(NLX_LogEntry* entry) {
+        if (entry) entry->AddRef();
+        return NLX_LogEntryHolder(entry);
+    }
+    NLX_LogEntry* get() const { return m_entry; }
+    NLX_LogEntry* operator->() const { return m_entry; }
+    explicit operator bool() const { return m_entry != nullptr; }
+
+private:
+    NLX_LogEntry* m_entry = nullptr;
+};
+
+// The single receiver of a log's new entries, option changes and clearing.
+// Called without the log's lock, on the thread that logged; a receiver that
+// keeps an entry takes its own reference.
+class NLX_LogCallback {
+public:
+    virtual ~NLX_LogCallback() = default;
+    virtual void OnLogEntry(NLX_LogEntry& entry) = 0;
+    virtual void OnLogOptionsChanged() = 0;
+    virtual void OnLogCleared() = 0;
+};
+
+// Where entries of the types "System", "Error" and "Abort" go when the
+// persistent device log option is on.
+class NLX_LogDeviceSink {
+public:
+    virtual ~NLX_LogDeviceSink() = default;
+    virtual void Append(const NLX_LogEntry& entry) = 0;
+};
+
+// Opens the persistent device log; returns null when it cannot. A text it
+// leaves in 'report' (a failure, or a damaged log that was erased) is logged
+// as an "Error" entry.
+using NLX_LogDeviceSinkFactory = std::unique_ptr<NLX_LogDeviceSink> (*)(std::wstring& report);
+
+class NLX_Log {
+public:
+    NLX_Log();
+    virtual ~NLX_Log();
+    NLX_Log(const NLX_Log&) = delete;
+    NLX_Log& operator=(const NLX_Log&) = delete;
+
+    static NLX_Log* Instance();
+    static void SetInstance(NLX_Log* log);
+    // The persistent device log's maker, installed by the program's start-up.
+    static void SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory);
+
+    void SetCallback(NLX_LogCallback* callback);
+
+    void AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
+                  std::span<const NLX_FormatArg> args);
+
+    bool IsTypeEnabled(int32_t type) const;
+    void SetTypeEnabled(int32_t type, bool enabled, bool notify);
+    uint32_t GetTypeMask() const;
+    void SetTypeMask(uint32_t mask);
+
+    void SetOptions(uint32_t bits, bool notify);
+    void ClearOptions(uint32_t bits, bool notify);
+    uint32_t GetOptions() const;
+
+    size_t GetEntryCount() const;
+    // Copies the listed entry at the index (0 = oldest). 200 outside the list,
+    // 201 when the memory list is off.
+    NLX_Status GetEntry(int64_t index, NLX_LogEntry& entry) const;
+    void ClearEntries();
+
+    bool HasDeviceLog() const;
+
+protected:
+    virtual void OnEntry(NLX_LogEntry& entry);
+
+private:
+    void NotifyOptionsChanged();
+    void OpenDeviceLog(std::wstring& report);
+
+    mutable std::mutex m_lock;
+    bool m_enabled[NLX_LOG_TYPE_COUNT];
+    uint32_t m_options = 0;
+    std::deque<NLX_LogEntry*> m_list;
+    uint64_t m_nextId = 0;
+    std::unique_ptr<NLX_LogDeviceSink> m_deviceLog;
+    NLX_LogCallback* m_callback = nullptr;
+    std::wstring m_format;  // shared formatting buffer, used under the lock
+};

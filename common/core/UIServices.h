@@ -1,0 +1,49 @@
+#pragma once
+// Services that the framework calls and the user interface provides: posting
+// work to the user-interface thread, message boxes, the clipboard and the
+// theme's colours. The programs install their Qt forms at start-up; tests and
+// tools install stand-ins.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Message box styles and answers (the values the stored texts and callers use).
+inline constexpr uint32_t NLX_MB_OK = 0x00;
+inline constexpr uint32_t NLX_MB_OKCANCEL = 0x01;
+inline constexpr uint32_t NLX_MB_YESNOCANCEL = 0x03;
+inline constexpr uint32_t NLX_MB_YESNO = 0x04;
+inline constexpr uint32_t NLX_MB_ICONERROR = 0x10;
+inline constexpr uint32_t NLX_MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t NLX_MB_ICONWARNING = 0x30;
+inline constexpr uint32_t NLX_MB_ICONINFORMATION = 0x40;
+
+inline constexpr int NLX_IDOK = 1;
+inline constexpr int NLX_IDCANCEL = 2;
+inline constexpr int NLX_IDYES = 6;
+inline constexpr int NLX_IDNO = 7;
+
+class NLX_UIServices {
+public:
+    virtual ~NLX_UIServices() = default;
+
+    // True on the thread that runs the user interface.
+    virtual bool IsUIThread() const = 0;
+    // Queues work to run on the user-interface thread. False when it cannot
+    // be queued (the service is shutting down); the work is then dropped.
+    virtual bool PostToUIThread(std::function<void()> work) = 0;
+
+    // Shows a modal message box and returns the answer (NLX_IDOK ...).
+    virtual int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) = 0;
+
+    virtual bool GetClipboardText(std::wstring& text) = 0;
+    virtual bool SetClipboardText(std::wstring_view text) = 0;
+
+    // A colour of the current theme (0xAABBGGRR), by the system colour index.
+    virtual uint32_t GetThemeColor(int index) const = 0;
+};
+
+// The installed services, or null before the program installs them.
+NLX_UIServices* NLX_GetUIServices();
+void NLX_SetUIServices(NLX_UIServices* services);
