@@ -1,0 +1,63 @@
+#pragma once
+// The paged text log: log entries as lines of 8-bit text in up to four page
+// files <application data>/KVX/<base name>1.txt (newest) .. 4.txt (oldest),
+// or in one fixed file.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class NLX_LogEntry;
+
+inline constexpr uint32_t NLX_LOG_TEXT_FILE_PAGE_LINES = 2048;
+inline constexpr uint32_t NLX_LOG_TEXT_FILE_UNLIMITED = 0xFFFFFFFFu;
+inline constexpr int32_t NLX_LOG_TEXT_FILE_PAGES = 4;
+// The longest line written, line end included.
+inline constexpr size_t NLX_LOG_TEXT_FILE_LINE_LIMIT = 4095;
+
+class NLX_LogTextFile {
+public:
+    // 0 lines per page gives the default page size.
+    explicit NLX_LogTextFile(uint32_t linesPerPage = 0);
+    ~NLX_LogTextFile();
+    NLX_LogTextFile(const NLX_LogTextFile&) = delete;
+    NLX_LogTextFile& operator=(const NLX_LogTextFile&) = delete;
+
+    // "_Log" until set; the controller uses "_KVXQuendrelLog".
+    void SetBaseName(const std::wstring& name);
+    // When not empty, each page starts with "<title>. Page <n> of log".
+    void SetTitle(const std::wstring& title);
+    // Writes to that one file, without paging.
+    void SetFixedFileName(const std::wstring& path);
+
+    // Without force (and paging on) the next line starts a new page;
+    // otherwise the current file is created again empty.
+    void Restart(bool force);
+    // Writes one line; a line that cannot be written is dropped.
+    void WriteEntry(const NLX_LogEntry& entry);
+
+    // <folder>/<base name><slot>.txt; the folder is $XDG_DATA_HOME/KVX (or
+    // ~/.local/share/KVX), created when missing.
+    std::wstring MakeFileName(int32_t slot) const;
+    const std::wstring& GetFileName() const { return m_fileName; }
+    int32_t GetPageNumber() const { return m_pageNumber; }
+
+private:
+    bool PreparePage();
+    bool OpenFile();
+    void CloseFile();
+    void WriteText(const std::string& text);
+
+    uint32_t m_linesPerPage;
+    uint32_t m_linesInPage = 0;
+    int32_t m_pageNumber = 0;
+    bool m_pageStarted = false;
+    bool m_newPageWanted = false;
+    std::wstring m_fileName;
+    std::wstring m_baseName = L"_Log";
+    std::wstring m_title;
+    bool m_paging = true;
+    uint32_t m_lastTick = 0;
+    std::mutex m_lock;
+    int m_file = -1;
+};

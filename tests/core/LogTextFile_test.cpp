@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/LogTextFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LogTextFileTest : public ::testing::Test {
+protected:
+    LogTextFileTest() {
+        const char* saved = std::getenv("XDG_DATA_HOME");
+        if (saved) m_saved = saved;
+        m_hadValue = saved != nullptr;
+        setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    }
+    ~LogTextFileTest() override {
+        if (m_hadValue) {
+            setenv("XDG_DATA_HOME", m_saved.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+
+    // An entry made at 2026-01-02 03:04:05.678 with the given tick.
+    NLX_LogEntryHolder Entry(const std::wstring& text, uint32_t tick, int32_t type = NLX_LOG_ERROR,
+                             const wchar_t* shortName = nullptr, int32_t line = 0) {
+        NLX_LogEntryHolder e(new NLX_LogEntry());
+        e->type = type;
+        e->tick = tick;
+        e->time = NLX_Timestamp{2026, 1, 2, 5, 3, 4, 5, 678};
+        e->text = text;
+        e->sourcePath = shortName;
+        e->shortName = shortName;
+        e->line = line;
+        return e;
+    }
+    std::filesystem::path Page(int n) const {
+        return folder.Path() / "KVX" / ("_KVXQuendrelLog" + std::to_string(n) + ".txt");
+    }
+
+    nlx_test::TempFolder folder;
+    NLX_TestClock clock;
+
+private:
+    std::string m_saved;
+    bool m_hadValue = false;
+};
+
+TEST_F(LogTextFileTest, PageHeaderAndLineFormat) {
+    NLX_LogTextFile file;
+    file.SetBaseName(L"_KVXQuendrelLog");
+    file.SetTitle(L"Quendrel running since now");
+    file.WriteEntry(*Entry(L"first", 1000, NLX_LOG_ERROR, L"Camera.cpp", 42).get());
+    file.WriteEntry(*Entry(L"caf\u00e9 \u4e2d", 1250, NLX_LOG_INFO).get());
+    EXPECT_EQ(ReadFile(Page(1)),
+              "Quendrel running since now. Page 1 of log\r\n"
+              "     0 2026/01/02 03:04:05.678 Error        Camera.cpp                                        "
+              "(42)   first\r\n"
+              "   250 2026/01/02 03:04:05.678 Info         caf\xe9 ?\r\n");
+}
+
+TEST_F(LogTextFileTest, LongLineIsCutAndKeepsItsLineEnd) {
+    NLX_LogTextFile file;
+    file.SetBaseName(L"_KVXQuendrelLog");
+    file.WriteEntry(*Entry(std::wstring(5000, L'x'), 0).get());
+    file.WriteEntry(*Entry(L"next", 0).get());
+    std::string text = ReadFile(Page(1));
+    size_t first = text.find("\r\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(first + 2, NLX_LOG_TEXT_FILE_LINE_LIMIT);
+    EXPECT_EQ(text.substr(first + 2, 6), "     0");
+    EXPECT_EQ(text.substr(text.size() - 6), "next\r\n");
+}
+
+TEST_F(LogTextFileTest, RunsRotateThePages) {
+    std::filesystem::create_directories(folder.Path() / "KVX");
+    for (int n = 1; n <= 4; ++n) std::ofstream(Page(n)) << "old " << n;
+    {
+        NLX_LogTextFile file(2);
+        file.SetBaseName(L"_KVXQuendrelLog");
+        file.SetTitle(L"T");
+        file.WriteEntry(*Entry(L"a", 0).get());
+        EXPECT_EQ(ReadFile(Page(2)), "old 1");
+        EXPECT_EQ(ReadFile(Page(4)), "old 3") << "the oldest page is gone";
+        EXPECT_EQ(ReadFile(Page(1)).substr(0, 17), "T. Page 1 of log\r");
+        file.WriteEntry(*Entry(L"b", 0).get());
+        file.WriteEntry(*Entry(L"c", 0).get());  // page 1 is full: page 2 begins
+        EXPECT_EQ(file.GetPageNumber(), 2);
+        EXPECT_EQ(ReadFile(Page(1)).substr(0, 17), "T. Page 2 of log\r");
+        EXPECT_NE(ReadFile(Page(2)).find(" b\r\n"), std::string::npos);
+
+        file.Restart(false);  // a new page although this one is not full
+        file.WriteEntry(*Entry(L"d", 0).get());
+        EXPECT_EQ(file.GetPageNumber(), 3);
+        EXPECT_NE(ReadFile(Page(2)).find(" c\r\n"), std::string::npos);
+    }
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path() / "KVX")) files += e.is_regular_file();
+    EXPECT_EQ(files, 4u);
+}
+
+TEST_F(LogTextFileTest, FixedFileTakesEveryLine) {
+    const std::string path = folder / "saved.txt";
+    std::ofstream(path) << "stale";
+    NLX_LogTextFile file(NLX_LOG_TEXT_FILE_UNLIMITED);
+    file.SetFixedFileName(std::wstring(path.begin(), path.end()));
+    file.Restart(true);
+    EXPECT_EQ(ReadFile(path), "") << "restart with force empties the file";
+    for (int i = 0; i < 3000; ++i) file.WriteEntry(*Entry(L"line", 0).get());
+    std::string text = ReadFile(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3000);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "KVX"));
+}
+
+TEST_F(LogTextFileTest, EntryWithoutDateUsesLocalTimeNow) {
+    NLX_LogTextFile file;
+    file.SetBaseName(L"_KVXQuendrelLog");
+    NLX_LogEntryHolder e(new NLX_LogEntry());
+    e->text = L"undated";
+    file.WriteEntry(*e.get());
+    NLX_Timestamp now = NLX_ClockLocalNow();
+    std::string expected = NLX_Format("%04d/%02d/%02d", now.year, now.month, now.day);
+    EXPECT_NE(ReadFile(Page(1)).find(expected), std::string::npos);
+}
+
+}  // namespace

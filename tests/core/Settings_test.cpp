@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/Settings.h"
+#include "core/SettingsProfile.h"
+#include "core/SettingsQuendrel.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class SettingsTest : public nlx_test::LogTest {
+protected:
+    std::unique_ptr<NLX_SettingsProfile> Profile() {
+        return std::make_unique<NLX_SettingsProfile>(L"KVX", L"Quendrel 3.10", folder.Path().string());
+    }
+    nlx_test::TempFolder folder;
+};
+
+// A collection of test settings in section "Test".
+class TestSettings : public NLX_ProgramSettings {
+public:
+    explicit TestSettings(NLX_SettingsProfile* profile) : NLX_ProgramSettings(0), serializer(L"Test", profile) {
+        SetSerializer(&serializer);
+        Register(&list);
+        Register(&rect);
+        Register(&text);
+    }
+    NLX_SettingsSerializer serializer;
+    NLX_SettingStringList list{L"Items", true};
+    NLX_SettingRect rect{L"TasksDlgRect", {1, 2, 3, 4}};
+    NLX_SettingString text{L"Text", L"fallback"};
+};
+
+TEST_F(SettingsTest, StringListsAndRectangles) {
+    auto profile = Profile();
+    TestSettings settings(profile.get());
+    settings.list.value = {L"a", L"", L"c"};
+    settings.rect.value = {10, 20, 30, 40};
+    ASSERT_EQ(settings.Save(), NLX_STATUS_OK);
+
+    EXPECT_EQ(profile->ReadInt(L"Test", L"ItemsCount", -1), 3);
+    EXPECT_EQ(profile->ReadString(L"Test", L"Items0", L"-"), L"a");
+    EXPECT_EQ(profile->ReadString(L"Test", L"Items1", L"-"), L"-") << "the empty item is not written";
+    EXPECT_EQ(profile->ReadString(L"Test", L"Items2", L"-"), L"c");
+    const wchar_t* rectKeys[] = {L"TasksDlgRectLeft", L"TasksDlgRectTop", L"TasksDlgRectRight",
+                                 L"TasksDlgRectBottom"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(profile->ReadInt(L"Test", rectKeys[i], 0), 10 * (i + 1));
+
+    TestSettings loaded(profile.get());
+    ASSERT_EQ(loaded.Load(), NLX_STATUS_OK);
+    EXPECT_EQ(loaded.list.value, (std::vector<std::wstring>{L"a", L"c"}));
+    EXPECT_EQ(loaded.rect.value, (NLX_Rect{10, 20, 30, 40}));
+
+    // Without skipEmpty the empty item is written and read back.
+    loaded.list.skipEmpty = false;
+    loaded.list.value = {L"a", L"", L"c"};
+    ASSERT_EQ(loaded.Save(), NLX_STATUS_OK);
+    loaded.list.value.clear();
+    ASSERT_EQ(loaded.Load(), NLX_STATUS_OK);
+    EXPECT_EQ(loaded.list.value, (std::vector<std::wstring>{L"a", L"", L"c"}));
+}
+
+TEST_F(SettingsTest, EmptySectionGivesDefaults) {
+    auto profile = Profile();
+    TestSettings settings(profile.get());
+    settings.text.value = L"changed";
+    settings.mainWnd.value = {5, 5, 5, 5};
+    ASSERT_EQ(settings.Load(), NLX_STATUS_OK);
+    EXPECT_EQ(settings.text.value, L"fallback");
+    EXPECT_EQ(settings.rect.value, (NLX_Rect{1, 2, 3, 4}));
+    EXPECT_EQ(settings.mainWnd.value, (NLX_Rect{-1, -1, -1, -1}));
+    EXPECT_EQ(settings.mainWndMax.value, 0);
+    EXPECT_TRUE(settings.list.value.empty());
+    EXPECT_EQ(settings.GetSettings().front(), &settings.mainWnd) << "the window settings come first";
+}
+
+TEST_F(SettingsTest, NoSerializerRefuses) {
+    log.ExpectErrors();
+    NLX_ProgramSettings settings(1);
+    settings.mainWnd.value = {1, 1, 1, 1};
+    EXPECT_EQ(settings.Load(), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(settings.Save(), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(settings.mainWnd.value, (NLX_Rect{1, 1, 1, 1}));
+}
+
+TEST_F(SettingsTest, StoredTextsAreNotNumbers) {
+    auto profile = Profile();
+    profile->WriteString(L"S", L"N", L"12x");
+    profile->WriteString(L"S", L"Big", L"4294967296");
+    profile->WriteString(L"S", L"W", L"\u00e9\u4e2d\U0001F600");
+    EXPECT_EQ(profile->ReadInt(L"S", L"N", 7), 7);
+    EXPECT_EQ(profile->ReadInt(L"S", L"Big", 7), 7);
+    ASSERT_EQ(profile->Commit(), NLX_STATUS_OK);
+    auto again = Profile();
+    ASSERT_EQ(again->Open(), NLX_STATUS_OK);
+    EXPECT_EQ(again->ReadString(L"S", L"W", L""), L"\u00e9\u4e2d\U0001F600");
+}
+
+TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
+    auto profile = Profile();
+    NLX_SettingsQuendrel settings(profile.get());
+    settings.logFlags.value = 0;
+    ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("May  6 2024", "07:08:09")),
+              NLX_STATUS_OK);
+    EXPECT_EQ(settings.logFlags.value, 0x1FEFF);
+    EXPECT_EQ(settings.logFlags.value, 130815);
+    EXPECT_EQ(settings.mainWndMax.value, 1);
+    EXPECT_EQ(settings.mainWnd.value, (NLX_Rect{-1, -1, -1, -1}));
+    EXPECT_EQ(settings.defaultBaudRate.value, -1);
+    EXPECT_EQ(settings.learnMessageTimeout.value, 2000);
+    EXPECT_EQ(settings.lastEthernetMTU.value, 1500);
+    EXPECT_EQ(settings.videoGridTitleSafeCY.value, 10);
+    EXPECT_EQ(settings.burnInStationCount.value, 8);
+    EXPECT_TRUE(settings.defaultCommLink.value.empty());
+    EXPECT_EQ(settings.tasksDlgRect.value, (NLX_Rect{-1, -1, -1, -1}));
+    EXPECT_EQ(settings.GetSettings().size(), 87u) << "every key is registered";
+    EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
+}
+
+TEST_F(SettingsTest, ValuesSurviveARestartAndAChangedBuildWipesThem) {
+    const NLX_Timestamp build = NLX_ParseBuildDate("Jan 31 2025", "23:59:58");
+    {
+        auto profile = Profile();
+        NLX_SettingsQuendrel settings(profile.get());
+        ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, build), NLX_STATUS_OK);
+        settings.defaultCommLink.value = L"192.168.1.20:4000";
+        settings.logFlags.value = 0x3;
+        settings.recentDevice.value = {L"kvx://a", L"kvx://b"};
+        ASSERT_EQ(settings.Save(), NLX_STATUS_OK);
+    }
+    {
+        auto profile = Profile();
+        NLX_SettingsQuendrel settings(profile.get());
+        ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, build), NLX_STATUS_OK);
+        EXPECT_EQ(settings.defaultCommLink.value, L"192.168.1.20:4000");
+        EXPECT_EQ(settings.logFlags.value, 0x3);
+        EXPECT_EQ(settings.recentDevice.value.size(), 2u);
+    }
+    {
+        auto profile = Profile();
+        NLX_SettingsQuendrel settings(profile.get());
+        ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("Feb  1 2025", "00:00:00")),
+                  NLX_STATUS_OK);
+        EXPECT_TRUE(settings.defaultCommLink.value.empty());
+        EXPECT_EQ(settings.logFlags.value, 0x1FEFF);
+        EXPECT_TRUE(settings.recentDevice.value.empty());
+        EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2025/02/01 00:00:00");
+    }
+}
+
+TEST_F(SettingsTest, UnreadableSoftwareDateKeepsTheValues) {
+    auto profile = Profile();
+    profile->WriteString(L"", L"SoftwareDate", L"2024-13-01 00:00:00");
+    profile->WriteString(L"Settings", L"DefaultAddress", L"kept");
+    ASSERT_EQ(profile->Commit(), NLX_STATUS_OK);
+    NLX_SettingsQuendrel settings(profile.get());
+    ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("Jan  1 2025", "00:00:00")),
+              NLX_STATUS_OK);
+    EXPECT_EQ(settings.defaultAddress.value, L"kept");
+}
+
+TEST_F(SettingsTest, RecentDevicesSkipEmptyEntries) {
+    auto profile = Profile();
+    NLX_SettingsQuendrel settings(profile.get());
+    for (int i = 0; i < 64; ++i) settings.recentDevice.value.push_back(i == 30 ? L"" : L"kvx://" + std::to_wstring(i));
+    ASSERT_EQ(settings.Save(), NLX_STATUS_OK);
+    NLX_SettingsQuendrel loaded(profile.get());
+    ASSERT_EQ(loaded.Load(), NLX_STATUS_OK);
+    ASSERT_EQ(loaded.recentDevice.value.size(), 63u);
+    EXPECT_EQ(loaded.recentDevice.value[30], L"kvx://31");
+
+    loaded.AddRecentDevice(L"kvx://5");
+    EXPECT_EQ(loaded.recentDevice.value.front(), L"kvx://5");
+    EXPECT_EQ(loaded.recentDevice.value.size(), 63u) << "the older equal entry is removed";
+    loaded.AddRecentDevice(L"kvx://new1");
+    loaded.AddRecentDevice(L"kvx://new2");
+    EXPECT_EQ(loaded.recentDevice.value.size(), 64u);
+    EXPECT_EQ(loaded.recentDevice.value.back(), L"kvx://62");
+}
+
+TEST_F(SettingsTest, SaveReportsAFailureToWrite) {
+    log.ExpectErrors();
+    // A file where the profile's folder should be: nothing can be saved.
+    std::ofstream(folder / "KVX") << "not a folder";
+    auto profile = Profile();
+    NLX_SettingsQuendrel settings(profile.get());
+    EXPECT_EQ(settings.Save(), NLX_STATUS_FILE_COMMIT_FAILURE);
+    EXPECT_TRUE(log.Contains(L"could not be saved"));
+}
+
+TEST(BuildDate, CompilerTexts) {
+    NLX_Timestamp t = NLX_ParseBuildDate("May  6 2024", "07:08:09");
+    EXPECT_EQ(t.year, 2024);
+    EXPECT_EQ(t.month, 5);
+    EXPECT_EQ(t.day, 6);
+    EXPECT_EQ(t.hour, 7);
+    EXPECT_EQ(t.second, 9);
+    EXPECT_FALSE(NLX_ParseBuildDate("Foo  6 2024", "07:08:09").IsDateValid());
+    EXPECT_FALSE(NLX_ParseBuildDate("Feb 30 2024", "07:08:09").IsDateValid());
+    EXPECT_FALSE(NLX_ParseBuildDate("May  6 2024", "25:08:09").IsDateValid());
+    EXPECT_TRUE(NLX_BUILD_DATE().IsDateValid());
+    EXPECT_EQ(NLX_MakeProfileName(L"Quendrel", 3, 10), L"Quendrel 3.10");
+}
+
+}  // namespace
