@@ -1,0 +1,111 @@
+#include "core/Lock.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Waiters of manual-clock waits. Wake-ups run under this lock, so a waiter
+// stays alive while it is woken; waiters never take it while holding the lock
+// their wake-up takes.
+std::mutex g_waitersLock;
+std::vector<NLX_ClockWaiter*> g_waiters;
+
+class WaitersListener final : public NLX_ClockListener {
+public:
+    void OnClockAdvanced() override {
+        std::lock_guard<std::mutex> guard(g_waitersLock);
+        for (NLX_ClockWaiter* waiter : g_waiters) waiter->OnClockWake();
+    }
+};
+
+// Registered once and kept for the life of the process.
+WaitersListener g_listener;
+std::once_flag g_listenerOnce;
+
+}  // namespace
+
+void NLX_Lock::Enter(int& token) {
+    m_section.lock();
+    m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    token = m_depth.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void NLX_Lock::Leave(int token) {
+    if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+    if (token != m_depth.load(std::memory_order_relaxed)) return;
+    if (m_depth.fetch_sub(1, std::memory_order_relaxed) == 1) {
+        m_owner.store(std::thread::id(), std::memory_order_relaxed);
+    }
+    m_section.unlock();
+}
+
+NLX_ClockWaitRegistration::NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter) : m_waiter(waiter) {
+    std::call_once(g_listenerOnce, [] { NLX_ClockAddListener(&g_listener); });
+    std::lock_guard<std::mutex> guard(g_waitersLock);
+    g_waiters.push_back(&m_waiter);
+}
+
+NLX_ClockWaitRegistration::~NLX_ClockWaitRegistration() {
+    std::lock_guard<std::mutex> guard(g_waitersLock);
+    g_waiters.erase(std::find(g_waiters.begin(), g_waiters.end(), &m_waiter));
+}
+
+int NLX_ClockWaiterCount() {
+    std::lock_guard<std::mutex> guard(g_waitersLock);
+    return static_cast<int>(g_waiters.size());
+}
+
+NLX_Status NLX_Condition::Set() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_set = true;
+    m_cv.notify_all();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Condition::Reset() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_set = false;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Condition::Wait(int milliseconds) {
+    bool set = NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return m_set; });
+    return set ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
+}
+
+bool NLX_Condition::IsSet() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_set;
+}
+
+NLX_Semaphore::NLX_Semaphore(int32_t initialCount, int32_t maximumCount)
+    : m_count(initialCount), m_maximum(maximumCount),
+      m_valid(maximumCount > 0 && initialCount >= 0 && initialCount <= maximumCount) {}
+
+NLX_Status NLX_Semaphore::Wait(int milliseconds) {
+    if (!m_valid) return NLX_STATUS_INTERNAL_ERROR;
+    bool taken = NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] {
+        if (m_count == 0) return false;
+        --m_count;
+        return true;
+    });
+    return taken ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
+}
+
+NLX_Status NLX_Semaphore::Release(int32_t count) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_valid || count <= 0 || count > m_maximum - m_count) return NLX_STATUS_INTERNAL_ERROR;
+    m_count += count;
+    if (count == 1) {
+        m_cv.notify_one();
+    } else {
+        m_cv.notify_all();
+    }
+    return NLX_STATUS_OK;
+}
+
+int32_t NLX_Semaphore::GetCount() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_count;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Locks, conditions and semaphores. Every timed wait runs on the framework
+// clock: with the system clock it is a real timed wait on the monotonic clock;
+// with a manual (test) clock it ends when the clock passes its deadline.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "core/Clock.h"
+#include "core/Status.h"
+
+// A time-out that never ends.
+inline constexpr int NLX_INFINITE = -1;
+
+// A counted critical section, re-entrant on the owning thread. A caller starts
+// with a token of 0, enters (the token receives the new depth) and leaves with
+// the same token on every path; a token that does not match the current depth,
+// or a caller that does not own the lock, leaves nothing.
+class NLX_Lock {
+public:
+    NLX_Lock() = default;
+    NLX_Lock(const NLX_Lock&) = delete;
+    NLX_Lock& operator=(const NLX_Lock&) = delete;
+
+    void Enter(int& token);
+    void Leave(int token);
+    int GetDepth() const { return m_depth.load(std::memory_order_relaxed); }
+
+private:
+    std::recursive_mutex m_section;
+    std::atomic<int32_t> m_depth{0};
+    std::atomic<std::thread::id> m_owner{};
+};
+
+// Holds a lock for its scope (or until Leave).
+class NLX_LockObject {
+public:
+    explicit NLX_LockObject(NLX_Lock& lock) : m_lock(lock) { m_lock.Enter(m_token); }
+    ~NLX_LockObject() { Leave(); }
+    NLX_LockObject(const NLX_LockObject&) = delete;
+    NLX_LockObject& operator=(const NLX_LockObject&) = delete;
+
+    void Leave() {
+        if (m_token != 0) m_lock.Leave(m_token);
+        m_token = 0;
+    }
+
+private:
+    NLX_Lock& m_lock;
+    int m_token = 0;
+};
+
+// Something that waits for a manual clock to pass its deadline: woken after
+// every advance for as long as it is registered.
+class NLX_ClockWaiter {
+public:
+    virtual void OnClockWake() = 0;
+
+protected:
+    ~NLX_ClockWaiter() = default;
+};
+
+// Registers a waiter for its own lifetime. Create it before taking the lock
+// that the waiter's wake-up takes, and destroy it after leaving that lock.
+class NLX_ClockWaitRegistration {
+public:
+    explicit NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter);
+    ~NLX_ClockWaitRegistration();
+    NLX_ClockWaitRegistration(const NLX_ClockWaitRegistration&) = delete;
+    NLX_ClockWaitRegistration& operator=(const NLX_ClockWaitRegistration&) = delete;
+
+private:
+    NLX_ClockWaiter& m_waiter;
+};
+
+// How many waits are now waiting for a manual clock (so that a test can
+// advance the clock once its waiter is in place).
+int NLX_ClockWaiterCount();
+
+// Wakes a condition variable waiter when the manual clock advances.
+class NLX_ConditionWaker final : public NLX_ClockWaiter {
+public:
+    NLX_ConditionWaker(std::mutex& mutex, std::condition_variable& cv) : m_mutex(mutex), m_cv(cv) {}
+    void OnClockWake() override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex& m_mutex;
+    std::condition_variable& m_cv;
+};
+
+// Waits until ready() holds (it runs under 'mutex' and takes what it waited
+// for) or the time passes; true when ready. 0 ms only tests, NLX_INFINITE
+// (any negative value) waits without a limit.
+template <class Ready>
+bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int milliseconds, Ready ready) {
+    if (milliseconds > 0 && NLX_GetClock().IsManual()) {
+        NLX_ConditionWaker waker(mutex, cv);
+        NLX_ClockWaitRegistration registration(waker);
+        const uint64_t deadline = NLX_ClockMicroseconds() + static_cast<uint64_t>(milliseconds) * 1000u;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (ready()) return true;
+            if (NLX_ClockMicroseconds() >= deadline) return false;
+            cv.wait(lock);
+        }
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    if (milliseconds < 0) {
+        cv.wait(lock, ready);
+        return true;
+    }
+    return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+}
+
+// A manual-reset event, clear after construction.
+class NLX_Condition {
+public:
+    NLX_Condition() = default;
+    NLX_Condition(const NLX_Condition&) = delete;
+    NLX_Condition& operator=(const NLX_Condition&) = delete;
+
+    NLX_Status Set();
+    NLX_Status Reset();
+    // 0 when set (at once or within the time), 203 on time-out.
+    NLX_Status Wait(int milliseconds);
+    bool IsSet() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_set = false;
+};
+
+// A counting semaphore. The system uses (0, 0x7FFFFFFF) as an item counter and
+// (1, 1) as a one-owner run lock that another thread may release.
+class NLX_Semaphore {
+public:
+    NLX_Semaphore(int32_t initialCount, int32_t maximumCount);
+    NLX_Semaphore(const NLX_Semaphore&) = delete;
+    NLX_Semaphore& operator=(const NLX_Semaphore&) = delete;
+
+    // 0 when a count was taken, 203 on time-out, 100 for a semaphore whose
+    // counts were invalid at construction.
+    NLX_Status Wait(int milliseconds);
+    // Adds counts; 100 when that would pass the maximum (nothing is added) or
+    // the count is not positive.
+    NLX_Status Release(int32_t count);
+    int32_t GetCount() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int32_t m_count;
+    int32_t m_maximum;
+    bool m_valid;
+};

@@ -1,0 +1,123 @@
+#include "core/WorkerThread.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/Clock.h"
+#include "core/Lock.h"
+#include "core/SourceFile.h"
+
+namespace {
+
+constexpr int kIdleWait = 4000;
+constexpr int kExitWait = 30000;
+
+// Guards the instance, its creation and its deletion.
+NLX_Lock& GlobalLock() {
+    static NLX_Lock lock;
+    return lock;
+}
+
+std::unique_ptr<NLX_WorkerThread> g_instance;
+bool g_closed = false;    // Shutdown was called: posts are refused
+bool g_stopping = false;  // a Shutdown is waiting for the thread
+
+}  // namespace
+
+NLX_WorkerThread::NLX_WorkerThread() : m_thread(L"Worker") {}
+
+NLX_WorkerThread::~NLX_WorkerThread() {
+    m_thread.RequestShutdown(true);
+    if (!m_thread.HasExited()) {
+        m_queue.PushBack(new NLX_TaskNull);
+        m_thread.WaitForExit(kExitWait);
+    }
+    ReleaseQueued();
+}
+
+void NLX_WorkerThread::ReleaseQueued() {
+    NLX_Task* task = nullptr;
+    while (m_queue.PopFront(0, task) == NLX_STATUS_OK) task->Release();
+}
+
+NLX_WorkerThread* NLX_WorkerThread::Instance() {
+    NLX_LockObject hold(GlobalLock());
+    if (g_closed) return nullptr;
+    if (!g_instance) {
+        std::unique_ptr<NLX_WorkerThread> worker(new NLX_WorkerThread);
+        if (worker->m_thread.Start(&NLX_WorkerThread::Main, worker.get()) != NLX_STATUS_OK) {
+            NLX_TRACE(NLX_STATUS_MALLOC_FAILED);
+            return nullptr;
+        }
+        g_instance = std::move(worker);
+    }
+    return g_instance.get();
+}
+
+NLX_Status NLX_WorkerThread::Post(NLX_Task* task, bool front) {
+    if (task == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    {
+        // Held while queueing, so that Shutdown cannot delete the worker meanwhile.
+        NLX_LockObject hold(GlobalLock());
+        NLX_WorkerThread* worker = Instance();
+        if (worker) {
+            if (front) {
+                worker->m_queue.PushFront(task);
+            } else {
+                worker->m_queue.PushBack(task);
+            }
+            return NLX_STATUS_OK;
+        }
+    }
+    task->Release();
+    return NLX_FAIL(NLX_STATUS_SHUTTING_DOWN);
+}
+
+NLX_Status NLX_WorkerThread::PostTask(NLX_Task* task) { return Post(task, false); }
+
+NLX_Status NLX_WorkerThread::PostTaskFront(NLX_Task* task) { return Post(task, true); }
+
+NLX_Status NLX_WorkerThread::Shutdown() {
+    NLX_WorkerThread* worker = nullptr;
+    {
+        NLX_LockObject hold(GlobalLock());
+        if (g_stopping) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+        g_closed = true;
+        worker = g_instance.get();
+        if (worker == nullptr) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        g_stopping = true;
+    }
+    worker->m_thread.RequestShutdown(true);
+    worker->m_queue.PushBack(new NLX_TaskNull);
+    NLX_Status status = worker->m_thread.WaitForExit(kExitWait);
+    std::unique_ptr<NLX_WorkerThread> stopped;
+    {
+        NLX_LockObject hold(GlobalLock());
+        g_stopping = false;
+        // A worker that did not exit stays: its thread may still use it.
+        if (status == NLX_STATUS_OK) stopped = std::move(g_instance);
+    }
+    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    return NLX_STATUS_OK;
+}
+
+void NLX_WorkerThread::Reopen() {
+    NLX_LockObject hold(GlobalLock());
+    g_closed = false;
+}
+
+NLX_Status NLX_WorkerThread::Main(void* data) {
+    auto* self = static_cast<NLX_WorkerThread*>(data);
+    self->m_thread.SignalStarted();
+    std::srand(NLX_ClockTicks());
+    NLX_Status status = NLX_STATUS_OK;
+    while (!self->m_thread.IsShutdownRequested()) {
+        self->m_thread.Heartbeat();
+        NLX_Task* task = nullptr;
+        status = self->m_queue.PopFront(kIdleWait, task);
+        if (status != NLX_STATUS_OK) continue;
+        task->Run();
+        task->Release();
+    }
+    return status;
+}

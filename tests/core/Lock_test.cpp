@@ -1,0 +1,140 @@
+#include "core/Lock.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "SyncTestUtil.h"
+
+namespace {
+
+using nlx_test::ClockWaitersReach;
+using nlx_test::Eventually;
+
+TEST(Lock, TokensNestAndOnlyTheMatchingTokenLeaves) {
+    NLX_Lock lock;
+    int outer = 0;
+    int inner = 0;
+    lock.Enter(outer);
+    lock.Enter(inner);
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, 2);
+    lock.Leave(outer);  // not the current depth: nothing is left
+    EXPECT_EQ(lock.GetDepth(), 2);
+
+    // Another thread neither enters nor can leave a lock it does not own.
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        lock.Leave(2);
+        int token = 0;
+        lock.Enter(token);
+        entered = true;
+        lock.Leave(token);
+    });
+    EXPECT_EQ(lock.GetDepth(), 2);
+    EXPECT_FALSE(entered.load());
+    lock.Leave(inner);
+    lock.Leave(outer);
+    other.join();
+    EXPECT_TRUE(entered.load());
+    EXPECT_EQ(lock.GetDepth(), 0);
+}
+
+TEST(Lock, ExcludesOtherThreads) {
+    NLX_Lock lock;
+    int counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 5000; ++i) {
+            NLX_LockObject hold(lock);
+            NLX_LockObject again(lock);  // re-entrant
+            ++counter;
+        }
+    };
+    std::thread a(work), b(work), c(work);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(counter, 15000);
+}
+
+TEST(Condition, ManualResetAndCrossThreadSet) {
+    NLX_Condition condition;
+    EXPECT_EQ(condition.Wait(0), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(condition.Set(), NLX_STATUS_OK);
+    EXPECT_EQ(condition.Wait(0), NLX_STATUS_OK);
+    EXPECT_EQ(condition.Wait(0), NLX_STATUS_OK);  // stays set
+    EXPECT_EQ(condition.Reset(), NLX_STATUS_OK);
+    EXPECT_EQ(condition.Wait(0), NLX_STATUS_TIME_OUT);
+
+    auto waited = std::async(std::launch::async, [&] { return condition.Wait(NLX_INFINITE); });
+    condition.Set();
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waited.get(), NLX_STATUS_OK);
+}
+
+TEST(Semaphore, CountsMaximumAndInvalidShape) {
+    NLX_Semaphore runLock(1, 1);
+    EXPECT_EQ(runLock.Wait(0), NLX_STATUS_OK);
+    EXPECT_EQ(runLock.Wait(0), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(runLock.Release(1), NLX_STATUS_OK);
+    EXPECT_EQ(runLock.Release(1), NLX_STATUS_INTERNAL_ERROR);  // above the maximum
+    EXPECT_EQ(runLock.GetCount(), 1);
+
+    NLX_Semaphore items(0, 0x7FFFFFFF);
+    EXPECT_EQ(items.Release(3), NLX_STATUS_OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(items.Wait(0), NLX_STATUS_OK);
+    EXPECT_EQ(items.Wait(0), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(items.Release(0), NLX_STATUS_INTERNAL_ERROR);
+
+    NLX_Semaphore broken(2, 1);
+    EXPECT_EQ(broken.Wait(0), NLX_STATUS_INTERNAL_ERROR);
+    EXPECT_EQ(broken.Release(1), NLX_STATUS_INTERNAL_ERROR);
+}
+
+TEST(Semaphore, ReleaseFromAnotherThreadWakesWaiters) {
+    NLX_Semaphore items(0, 0x7FFFFFFF);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i) {
+        waiters.emplace_back([&] {
+            if (items.Wait(10000) == NLX_STATUS_OK) taken++;
+        });
+    }
+    EXPECT_EQ(items.Release(4), NLX_STATUS_OK);
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(taken.load(), 4);
+}
+
+// Timed waits on a test clock end when the clock passes the deadline, not
+// after real time, and not before.
+TEST(TimedWait, EndsWhenTheTestClockPassesTheDeadline) {
+    NLX_TestClock clock;
+    NLX_Condition condition;
+    NLX_Semaphore semaphore(0, 1);
+    auto conditionWait = std::async(std::launch::async, [&] { return condition.Wait(30000); });
+    auto semaphoreWait = std::async(std::launch::async, [&] { return semaphore.Wait(30000); });
+    ASSERT_TRUE(ClockWaitersReach(2));
+    clock.Advance(29999);
+    EXPECT_EQ(conditionWait.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_EQ(semaphoreWait.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    ASSERT_TRUE(ClockWaitersReach(2));
+    clock.Advance(1);
+    ASSERT_EQ(conditionWait.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(semaphoreWait.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(conditionWait.get(), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(semaphoreWait.get(), NLX_STATUS_TIME_OUT);
+    EXPECT_TRUE(Eventually([] { return NLX_ClockWaiterCount() == 0; }));
+}
+
+TEST(TimedWait, SignalStillEndsAWaitOnTheTestClock) {
+    NLX_TestClock clock;
+    NLX_Condition condition;
+    auto waited = std::async(std::launch::async, [&] { return condition.Wait(30000); });
+    ASSERT_TRUE(ClockWaitersReach(1));
+    condition.Set();
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waited.get(), NLX_STATUS_OK);
+}
+
+}  // namespace
