@@ -12,6 +12,7 @@
 
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 #include "core/UserTexts.h"
 
 namespace {
@@ -335,8 +336,9 @@ NLX_Status NLX_BufferRamFixed::SeekWrite(int32_t origin, int32_t offset, uint32_
 // ---- NLX_BufferDiskFile
 
 std::string NLX_FileSystemPath(std::wstring_view path) {
-    // The formatter writes wide text into 8-bit text as UTF-8.
-    return NLX_Format("%S", path);
+    std::string bytes;
+    NLX_WideToUtf8(path, bytes);
+    return bytes;
 }
 
 NLX_BufferDiskFile::~NLX_BufferDiskFile() {
