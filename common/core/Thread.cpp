@@ -48,7 +48,10 @@ void RegisterHealth(NLX_Thread* thread, bool add) {
 
 }  // namespace
 
-NLX_Thread::NLX_Thread(std::wstring name) : m_name(std::move(name)), m_callbackData(this) {}
+NLX_Thread::NLX_Thread(std::wstring name) : m_name(std::move(name)), m_callbackData(this) {
+    // Nothing to wait for until it starts.
+    m_exitedEvent.Set();
+}
 
 NLX_Thread::~NLX_Thread() {
     std::lock_guard<std::mutex> guard(m_joinLock);
