@@ -22,7 +22,8 @@ struct SocketPair {
     SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0); }
     ~SocketPair() {
         for (int f : fd) {
-            if (f != -1) close(f);
+            if (f != -1)
+                close(f);
         }
     }
     void CloseOther() {
@@ -102,7 +103,8 @@ TEST_F(SelectEventTest, AddRefusals) {
     NLX_SelectEventList list;
     EXPECT_EQ(list.AddHandle(-1, 1), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(list.AddHandle(event.GetHandle(), 2), NLX_STATUS_INVALID_PARAMETER);
-    EXPECT_TRUE(log.Contains(NLX_Format(L"Invalid flags for event handle 0x%08X: 0x00000002", event.GetHandle())));
+    EXPECT_TRUE(log.Contains(
+        NLX_Format(L"Invalid flags for event handle 0x%08X: 0x00000002", event.GetHandle())));
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.AddSocket(-1, 5), NLX_STATUS_OK);  // a closed socket adds nothing
     EXPECT_EQ(list.GetCount(), 0);
@@ -112,7 +114,8 @@ TEST_F(SelectEventTest, AddRefusals) {
     EXPECT_TRUE(log.Contains(L"WSAEventSelect failed."));
 
     SocketPair pair;
-    for (int i = 0; i < NLX_SELECT_LIST_SIZE; ++i) ASSERT_EQ(list.AddHandle(event.GetHandle(), 1), NLX_STATUS_OK);
+    for (int i = 0; i < NLX_SELECT_LIST_SIZE; ++i)
+        ASSERT_EQ(list.AddHandle(event.GetHandle(), 1), NLX_STATUS_OK);
     EXPECT_EQ(list.AddHandle(event.GetHandle(), 1), NLX_STATUS_INVALID_CALL);
     EXPECT_EQ(list.AddSocket(pair.fd[0], 5), NLX_STATUS_INVALID_CALL);
     EXPECT_EQ(list.GetCount(), NLX_SELECT_LIST_SIZE);
@@ -124,9 +127,10 @@ TEST(SelectEventList, TimeoutMilliseconds) {
         NLX_WaitTime time;
         int ms;
     };
-    for (const Case& c : {Case{{0, 499}, 0}, Case{{0, 500}, 1}, Case{{1, 500}, 1001}, Case{{2, 0}, 2000},
-                          Case{{0, 1499}, 1}, Case{{-1, 0}, 0}}) {
-        EXPECT_EQ(NLX_SelectEventList::TimeoutMilliseconds(c.time), c.ms) << c.time.seconds << " " << c.time.microseconds;
+    for (const Case& c : {Case{{0, 499}, 0}, Case{{0, 500}, 1}, Case{{1, 500}, 1001},
+                          Case{{2, 0}, 2000}, Case{{0, 1499}, 1}, Case{{-1, 0}, 0}}) {
+        EXPECT_EQ(NLX_SelectEventList::TimeoutMilliseconds(c.time), c.ms)
+            << c.time.seconds << " " << c.time.microseconds;
     }
 }
 
@@ -193,7 +197,8 @@ TEST_F(SelectEventTest, SocketsAndEventsInOneList) {
 TEST_F(SelectEventTest, WritableSocket) {
     SocketPair pair;
     NLX_SelectEventList list;
-    ASSERT_EQ(list.AddSocket(pair.fd[0], NLX_SELECT_READ | NLX_SELECT_WRITE | NLX_SELECT_ERRORS), NLX_STATUS_OK);
+    ASSERT_EQ(list.AddSocket(pair.fd[0], NLX_SELECT_READ | NLX_SELECT_WRITE | NLX_SELECT_ERRORS),
+              NLX_STATUS_OK);
     EXPECT_EQ(list.GetState(0), NLX_SelectEventList::kSocket | NLX_SelectEventList::kReportErrors);
     ASSERT_EQ(list.Wait(kNoWait), NLX_STATUS_OK);
     EXPECT_EQ(list.GetSocketEvents(pair.fd[0]), NLX_SOCKET_WRITABLE);

@@ -46,7 +46,8 @@ TEST_F(TaskQueueTest, PushBackPushFrontAndEmptyPop) {
 TEST_F(TaskQueueTest, InsertOrderedByTickKeysAcrossWrapAround) {
     Queue queue;
     auto keyOf = [](Item* item) { return item->key; };
-    std::vector<Item> items = {{5, 1}, {0xFFFFFFF0u, 2}, {5, 3}, {0x10, 4}, {0xFFFFFFF0u, 5}, {0, 6}};
+    std::vector<Item> items = {{5, 1},    {0xFFFFFFF0u, 2}, {5, 3},
+                               {0x10, 4}, {0xFFFFFFF0u, 5}, {0, 6}};
     for (Item& item : items) queue.InsertOrdered(&item, item.key, keyOf);
     // 0xFFFFFFF0 comes before 0 across the wrap; equal keys keep their order.
     EXPECT_EQ(Drain(queue), (std::vector<int>{2, 5, 6, 1, 3, 4}));
@@ -115,9 +116,7 @@ TEST_F(TaskQueueTest, ProducersAndAConsumerOnSeveralThreads) {
 
 TEST_F(TaskQueueTest, ForwarderDestroyedWithoutRunningReleasesItsTask) {
     TaskCounters counters;
-    {
-        NLX_TaskPtr forwarder(new NLX_TaskWorkerThreadForwarder(new CountingTask(counters)));
-    }
+    { NLX_TaskPtr forwarder(new NLX_TaskWorkerThreadForwarder(new CountingTask(counters))); }
     EXPECT_EQ(counters.ran.load(), 0);
     EXPECT_EQ(counters.released.load(), 1);
     NLX_TaskNull null;

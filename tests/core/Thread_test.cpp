@@ -14,7 +14,7 @@ using nlx_test::Eventually;
 
 // A transport-like loop: beats, honours pauses and sleeps until asked to stop.
 class LoopThread : public NLX_Thread {
-public:
+  public:
     explicit LoopThread(std::wstring name = L"TestThread") : NLX_Thread(std::move(name)) {}
     ~LoopThread() override {
         RequestShutdown(true);
@@ -25,7 +25,8 @@ public:
         pthread_getname_np(pthread_self(), name, sizeof name);
         kernelName = name;
         SignalStarted();
-        if (holdBeforePause) holdBeforePause->Wait(10000);
+        if (holdBeforePause)
+            holdBeforePause->Wait(10000);
         while (!IsShutdownRequested()) {
             Heartbeat();
             CheckPause();
@@ -91,8 +92,9 @@ TEST_F(ThreadTest, NestedPauseResumeAndStop) {
     ASSERT_EQ(thread.RequestPause(true), NLX_STATUS_OK);
     ASSERT_EQ(thread.WaitUntilPaused(10000), NLX_STATUS_OK);
     ASSERT_EQ(thread.RequestShutdown(true), NLX_STATUS_OK);
-    EXPECT_TRUE(log.Contains(NLX_Format(L"Thread \"TestThread\" - Unpausing thread 0x%08X due to shutdown request",
-                                        static_cast<NLX_Thread*>(&thread))));
+    EXPECT_TRUE(log.Contains(
+        NLX_Format(L"Thread \"TestThread\" - Unpausing thread 0x%08X due to shutdown request",
+                   static_cast<NLX_Thread*>(&thread))));
     ASSERT_EQ(thread.WaitForExit(10000), NLX_STATUS_OK);
     EXPECT_TRUE(thread.leftLoop.load());
     EXPECT_EQ(thread.GetPauseCount(), 0);
@@ -119,7 +121,8 @@ TEST_F(ThreadTest, PauseRequestsRefused) {
     EXPECT_EQ(thread.GetPauseCount(), 0);
     thread.RequestShutdown(true);
     EXPECT_EQ(thread.RequestPause(true), NLX_STATUS_INVALID_CALL);
-    EXPECT_TRUE(log.Contains(L"Thread 'TestThread' - Ignoring pause request (1) to due to pending shutdown request"));
+    EXPECT_TRUE(log.Contains(
+        L"Thread 'TestThread' - Ignoring pause request (1) to due to pending shutdown request"));
     EXPECT_EQ(thread.GetPauseCount(), 0);
     EXPECT_EQ(thread.RequestShutdown(false), NLX_STATUS_OK);
     EXPECT_FALSE(thread.IsShutdownRequested());
@@ -140,7 +143,8 @@ TEST_F(ThreadTest, WakeupEventIsSignalledByRequests) {
     for (;;) {
         list.Reset();
         list.AddHandle(thread.GetWakeupEvent().GetHandle(), 1);
-        if (list.Wait({0, 0}) != NLX_STATUS_OK) break;
+        if (list.Wait({0, 0}) != NLX_STATUS_OK)
+            break;
         ++wakeups;
     }
     EXPECT_EQ(wakeups, 3);
@@ -201,7 +205,8 @@ TEST_F(ThreadTest, DestroyingARunningThreadWaitsForIt) {
     ASSERT_EQ(thread->WaitUntilStarted(10000), NLX_STATUS_OK);
     thread.reset();
     EXPECT_TRUE(body.leftLoop.load());
-    EXPECT_TRUE(log.Contains(L"Thread \"TestThread\" - Destroyed while running; waiting for it to exit"));
+    EXPECT_TRUE(
+        log.Contains(L"Thread \"TestThread\" - Destroyed while running; waiting for it to exit"));
 }
 
 TEST_F(ThreadTest, HealthRegistryRecordsRunningMonitoredThreads) {

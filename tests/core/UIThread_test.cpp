@@ -18,9 +18,10 @@ using nlx_test::TaskCounters;
 
 // The test's thread plays the user-interface thread through the event loop.
 class UIThreadTest : public nlx_test::LogTest {
-protected:
+  protected:
     void TearDown() override {
-        if (NLX_UIThread::Instance().IsUIThread()) NLX_UIThread::Instance().Shutdown();
+        if (NLX_UIThread::Instance().IsUIThread())
+            NLX_UIThread::Instance().Shutdown();
     }
     NLX_EventLoop loop;
     NLX_UIThread& ui = NLX_UIThread::Instance();
@@ -42,14 +43,17 @@ TEST_F(UIThreadTest, InitializeAndShutdownOnceEach) {
     EXPECT_EQ(ui.Shutdown(), NLX_STATUS_OK);
     EXPECT_EQ(ui.Shutdown(), NLX_STATUS_INVALID_CALL);
     // Initialize belongs to the user-interface thread.
-    std::async(std::launch::async, [&] { EXPECT_EQ(ui.Initialize(), NLX_STATUS_INVALID_CALL); }).get();
+    std::async(std::launch::async, [&] {
+        EXPECT_EQ(ui.Initialize(), NLX_STATUS_INVALID_CALL);
+    }).get();
     EXPECT_FALSE(ui.IsUIThread());
 }
 
 TEST_F(UIThreadTest, OnTheUIThreadATaskRunsInsidePostTask) {
     ASSERT_EQ(ui.Initialize(), NLX_STATUS_OK);
     TaskCounters counters;
-    EXPECT_EQ(ui.PostTask(new CountingTask(counters, NLX_STATUS_INVALID_DATA)), NLX_STATUS_INVALID_DATA);
+    EXPECT_EQ(ui.PostTask(new CountingTask(counters, NLX_STATUS_INVALID_DATA)),
+              NLX_STATUS_INVALID_DATA);
     EXPECT_EQ(counters.ran.load(), 1);
     EXPECT_EQ(counters.released.load(), 1);
     EXPECT_EQ(loop.RunPending(), 0);
@@ -64,13 +68,14 @@ TEST_F(UIThreadTest, FromAnotherThreadTasksAreQueuedAndRunInOrderOnTheUIThread) 
     std::thread poster([&] {
         EXPECT_FALSE(ui.IsUIThread());
         for (int i = 0; i < 100; ++i) {
-            EXPECT_EQ(ui.PostTask(new CountingTask(counters, NLX_STATUS_OK,
-                                                   [&, i] {
-                                                       std::lock_guard<std::mutex> guard(mutex);
-                                                       order.push_back(i);
-                                                       threads.push_back(std::this_thread::get_id());
-                                                   })),
-                      NLX_STATUS_OK);
+            EXPECT_EQ(
+                ui.PostTask(new CountingTask(counters, NLX_STATUS_OK,
+                                             [&, i] {
+                                                 std::lock_guard<std::mutex> guard(mutex);
+                                                 order.push_back(i);
+                                                 threads.push_back(std::this_thread::get_id());
+                                             })),
+                NLX_STATUS_OK);
         }
     });
     poster.join();
@@ -99,7 +104,8 @@ TEST_F(UIThreadTest, PurgeReleasesQueuedTasksUnrunOnlyOnTheUIThread) {
     EXPECT_EQ(counters.released.load(), 2);
     auto dev = log.EntriesOfType(NLX_LOG_DEV);
     ASSERT_EQ(dev.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(dev[i].text, NLX_Format(L"UIThread - Purging task 0x%08X", tasks[i]));
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(dev[i].text, NLX_Format(L"UIThread - Purging task 0x%08X", tasks[i]));
     EXPECT_EQ(loop.RunPending(), 2);  // the posted wake-ups find nothing left
     EXPECT_EQ(counters.ran.load(), 0);
 }
@@ -115,7 +121,7 @@ TEST_F(UIThreadTest, ShutdownReleasesQueuedTasksUnrun) {
 }
 
 class RefusingServices : public NLX_EventLoop {
-public:
+  public:
     bool PostToUIThread(std::function<void()>) override { return false; }
 };
 

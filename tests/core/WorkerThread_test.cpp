@@ -18,7 +18,7 @@ using nlx_test::TaskCounters;
 
 // Each test starts without a worker and leaves none behind.
 class WorkerTest : public nlx_test::LogTest {
-protected:
+  protected:
     void SetUp() override { StopWorker(); }
     void TearDown() override { StopWorker(); }
     void StopWorker() {
@@ -46,28 +46,29 @@ struct RunLog {
 };
 
 class LoggingTask : public NLX_Task {
-public:
+  public:
     LoggingTask(RunLog& log, int id) : m_log(log), m_id(id) {}
     NLX_Status Run() override {
         m_log.Add(m_id);
         return NLX_STATUS_OK;
     }
 
-private:
+  private:
     RunLog& m_log;
     int m_id;
 };
 
 // Holds the worker until released.
 class BlockingTask : public NLX_Task {
-public:
-    explicit BlockingTask(NLX_Condition& running, NLX_Condition& release) : m_running(running), m_release(release) {}
+  public:
+    explicit BlockingTask(NLX_Condition& running, NLX_Condition& release)
+        : m_running(running), m_release(release) {}
     NLX_Status Run() override {
         m_running.Set();
         return m_release.Wait(10000);
     }
 
-private:
+  private:
     NLX_Condition& m_running;
     NLX_Condition& m_release;
 };
@@ -80,7 +81,8 @@ TEST_F(WorkerTest, RunsTasksFromSeveralThreadsInOrder) {
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                EXPECT_EQ(NLX_WorkerThread::PostTask(new LoggingTask(runs, t * kEach + i)), NLX_STATUS_OK);
+                EXPECT_EQ(NLX_WorkerThread::PostTask(new LoggingTask(runs, t * kEach + i)),
+                          NLX_STATUS_OK);
             }
         });
     }
@@ -111,7 +113,8 @@ TEST_F(WorkerTest, ShutdownWithoutAWorkerAndPostsAfterShutdownAreRefused) {
     EXPECT_EQ(NLX_WorkerThread::Shutdown(), NLX_STATUS_UNEXPECTED_NULL_POINTER);
     TaskCounters counters;
     EXPECT_EQ(NLX_WorkerThread::PostTask(new CountingTask(counters)), NLX_STATUS_SHUTTING_DOWN);
-    EXPECT_EQ(NLX_WorkerThread::PostTaskFront(new CountingTask(counters)), NLX_STATUS_SHUTTING_DOWN);
+    EXPECT_EQ(NLX_WorkerThread::PostTaskFront(new CountingTask(counters)),
+              NLX_STATUS_SHUTTING_DOWN);
     EXPECT_EQ(NLX_WorkerThread::Instance(), nullptr);  // no new worker that nobody stops
     EXPECT_EQ(counters.ran.load(), 0);
     EXPECT_EQ(counters.released.load(), 2);
