@@ -7,11 +7,16 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int ValueOf(uint32_t c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<int>(c - 'A');
-    if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a' + 26);
-    if (c >= '0' && c <= '9') return static_cast<int>(c - '0' + 52);
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<int>(c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return static_cast<int>(c - 'a' + 26);
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0' + 52);
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
@@ -19,8 +24,10 @@ void Encode(const uint8_t* bytes, size_t count, std::string& text) {
     text.reserve((count + 2) / 3 * 4);
     for (size_t i = 0; i < count; i += 3) {
         uint32_t group = uint32_t{bytes[i]} << 16;
-        if (i + 1 < count) group |= uint32_t{bytes[i + 1]} << 8;
-        if (i + 2 < count) group |= bytes[i + 2];
+        if (i + 1 < count)
+            group |= uint32_t{bytes[i + 1]} << 8;
+        if (i + 2 < count)
+            group |= bytes[i + 2];
         text.push_back(kAlphabet[group >> 18 & 63]);
         text.push_back(kAlphabet[group >> 12 & 63]);
         text.push_back(i + 1 < count ? kAlphabet[group >> 6 & 63] : '=');
@@ -37,7 +44,8 @@ NLX_Status Decode(const std::string& text, std::string& bytes) {
     int bits = 0;
     for (size_t i = 0; i < end; ++i) {
         int v = ValueOf(static_cast<unsigned char>(text[i]));
-        if (v < 0) return NLX_STATUS_UNEXPECTED_NULL_POINTER;  // "=" inside the text
+        if (v < 0)
+            return NLX_STATUS_UNEXPECTED_NULL_POINTER;  // "=" inside the text
         group = group << 6 | static_cast<uint32_t>(v);
         bits += 6;
         if (bits >= 8) {
@@ -46,25 +54,31 @@ NLX_Status Decode(const std::string& text, std::string& bytes) {
         }
     }
     // Six leftover bits cannot make a byte: a text of 4n + 1 characters.
-    if (bits >= 6) return NLX_STATUS_UNEXPECTED_NULL_POINTER;
-    if (padding > 0 && (end + padding) % 4 != 0) return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+    if (bits >= 6)
+        return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+    if (padding > 0 && (end + padding) % 4 != 0)
+        return NLX_STATUS_UNEXPECTED_NULL_POINTER;
     return NLX_STATUS_OK;
 }
 
-bool InAlphabet(uint32_t c) { return c == '=' || ValueOf(c) >= 0; }
+bool InAlphabet(uint32_t c) {
+    return c == '=' || ValueOf(c) >= 0;
+}
 
 }  // namespace
 
 NLX_Status NLX_Base64Encode(const uint8_t* bytes, size_t count, std::string& text) {
     text.clear();
-    if (bytes == nullptr) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (bytes == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     Encode(bytes, count, text);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Base64EncodeToWide(const uint8_t* bytes, size_t count, std::wstring& text) {
     text.clear();
-    if (bytes == nullptr) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (bytes == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     std::string narrow;
     Encode(bytes, count, narrow);
     text.assign(narrow.begin(), narrow.end());
@@ -74,7 +88,8 @@ NLX_Status NLX_Base64EncodeToWide(const uint8_t* bytes, size_t count, std::wstri
 NLX_Status NLX_Base64Decode(const std::string& text, std::string& bytes) {
     bytes.clear();
     for (char c : text) {
-        if (!InAlphabet(static_cast<unsigned char>(c))) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        if (!InAlphabet(static_cast<unsigned char>(c)))
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
     NLX_Status status = Decode(text, bytes);
     if (status != NLX_STATUS_OK) {
@@ -89,10 +104,12 @@ NLX_Status NLX_Base64DecodeWide(const std::wstring& text, std::string& bytes) {
     std::string narrow;
     narrow.reserve(text.size());
     for (wchar_t c : text) {
-        if (!InAlphabet(static_cast<uint32_t>(c))) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        if (!InAlphabet(static_cast<uint32_t>(c)))
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         narrow.push_back(static_cast<char>(c));
     }
     NLX_Status status = NLX_Base64Decode(narrow, bytes);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }

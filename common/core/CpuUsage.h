@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class NLX_CpuUsage {
-public:
+  public:
     virtual ~NLX_CpuUsage() = default;
 
     uint32_t counters[10] = {};

@@ -12,7 +12,8 @@ NLX_Crc16XModem::NLX_Crc16XModem() {
 }
 
 NLX_Status NLX_Crc16XModem::Update(const uint8_t* bytes, size_t count) {
-    if (bytes == nullptr) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (bytes == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     for (size_t i = 0; i < count; ++i)
         value = static_cast<uint16_t>(table[((value >> 8) ^ bytes[i]) & 0xFF] ^ (value << 8));
     return NLX_STATUS_OK;
@@ -22,7 +23,8 @@ NLX_Crc32TiRbl::NLX_Crc32TiRbl() {
     // The reflected table: the polynomial's bits in reverse order.
     uint32_t reflected = 0;
     for (int bit = 0; bit < 32; ++bit) {
-        if (polynomial & (1u << bit)) reflected |= 1u << (31 - bit);
+        if (polynomial & (1u << bit))
+            reflected |= 1u << (31 - bit);
     }
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t crc = i;
@@ -32,7 +34,8 @@ NLX_Crc32TiRbl::NLX_Crc32TiRbl() {
 }
 
 NLX_Status NLX_Crc32TiRbl::Update(const uint8_t* bytes, size_t count) {
-    if (bytes == nullptr) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (bytes == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     for (size_t i = 0; i < count; ++i) value = (value >> 8) ^ table[(value ^ bytes[i]) & 0xFF];
     return NLX_STATUS_OK;
 }

@@ -10,7 +10,7 @@
 
 // Width 16, polynomial 0x1021, initial 0, not reflected, no final XOR.
 class NLX_Crc16XModem {
-public:
+  public:
     NLX_Crc16XModem();
     virtual ~NLX_Crc16XModem() = default;
 
@@ -25,7 +25,7 @@ public:
 // The IEEE 802.3 polynomial, reflected, without the final XOR: callers store
 // and compare the running register (0x340BC6D9 over "123456789").
 class NLX_Crc32TiRbl {
-public:
+  public:
     NLX_Crc32TiRbl();
     virtual ~NLX_Crc32TiRbl() = default;
 

@@ -8,16 +8,19 @@
 namespace {
 
 bool IsValidPair(int32_t numerator, int32_t denominator) {
-    return numerator >= 0 && numerator <= 256 && denominator >= 1 && denominator <= 256 && denominator >= numerator;
+    return numerator >= 0 && numerator <= 256 && denominator >= 1 && denominator <= 256 &&
+           denominator >= numerator;
 }
 
 // One "%d" of scanf: blanks, an optional sign and digits.
 bool ReadInt(const std::string& text, size_t& pos, int32_t& value) {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n')) ++pos;
     size_t start = pos;
-    if (pos < text.size() && text[pos] == '+') ++start, ++pos;
+    if (pos < text.size() && text[pos] == '+')
+        ++start, ++pos;
     auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (ec != std::errc()) return false;
+    if (ec != std::errc())
+        return false;
     pos = static_cast<size_t>(end - text.data());
     return true;
 }
@@ -34,14 +37,16 @@ NLX_FrameRate::NLX_FrameRate(int32_t numerator, int32_t denominator) {
 }
 
 NLX_Status NLX_FrameRate::Set(int32_t numerator, int32_t denominator) {
-    if (!IsValidPair(numerator, denominator)) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!IsValidPair(numerator, denominator))
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     m_numerator = numerator;
     m_denominator = denominator;
     return NLX_STATUS_OK;
 }
 
 void NLX_FrameRate::Assign(const NLX_FrameRate& other) {
-    if (this == &other) return;
+    if (this == &other)
+        return;
     if (!IsValidPair(other.m_numerator, other.m_denominator)) {
         NLX_TRACE(NLX_STATUS_INVALID_PARAMETER);
         return;
@@ -59,7 +64,8 @@ NLX_Status NLX_FrameRate::Parse(const std::wstring& text) {
         !ReadInt(narrow, pos, denominator))
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     NLX_Status status = Set(numerator, denominator);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 

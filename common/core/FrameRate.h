@@ -7,7 +7,7 @@
 #include "core/Status.h"
 
 class NLX_FrameRate {
-public:
+  public:
     NLX_FrameRate() = default;
     // An invalid pair is traced and 1/30 stays.
     NLX_FrameRate(int32_t numerator, int32_t denominator);
@@ -28,7 +28,7 @@ public:
     int32_t GetNumerator() const { return m_numerator; }
     int32_t GetDenominator() const { return m_denominator; }
 
-private:
+  private:
     int32_t m_numerator = 1;
     int32_t m_denominator = 30;
     uint32_t m_reserved[2] = {0, 0};

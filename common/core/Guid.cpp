@@ -12,7 +12,8 @@ bool NLX_Guid::operator==(const NLX_Guid& other) const {
     GetBytes(a);
     other.GetBytes(b);
     for (int i = 0; i < 16; ++i) {
-        if (a[i] != b[i]) return false;
+        if (a[i] != b[i])
+            return false;
     }
     return true;
 }
@@ -22,11 +23,14 @@ NLX_Status NLX_Guid::Generate() {
     size_t filled = 0;
     while (filled < sizeof(bytes)) {
         ssize_t got = getrandom(bytes + filled, sizeof(bytes) - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         filled += static_cast<size_t>(got);
     }
-    data1 = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    data1 = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+            uint32_t{bytes[3]} << 24;
     data2 = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
     // Version 4 and the RFC 4122 variant.
     data3 = static_cast<uint16_t>(((bytes[6] | bytes[7] << 8) & 0x0FFF) | 0x4000);
@@ -36,8 +40,9 @@ NLX_Status NLX_Guid::Generate() {
 }
 
 NLX_Status NLX_Guid::ToString(std::wstring& text) const {
-    text = NLX_Format(L"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", data1, data2, data3, data4[0], data4[1],
-                      data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
+    text =
+        NLX_Format(L"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", data1, data2, data3,
+                   data4[0], data4[1], data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
     return NLX_STATUS_OK;
 }
 

@@ -55,14 +55,16 @@ TEST_F(LogTest, Base64RoundTripsAndKeepsTrailingZeros) {
     };
     for (const Case& c : cases) {
         std::string text = "old";
-        EXPECT_EQ(NLX_Base64Encode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), text),
+        EXPECT_EQ(NLX_Base64Encode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
+                                   text),
                   NLX_STATUS_OK);
         EXPECT_EQ(text, c.text);
         std::string bytes = "old";
         EXPECT_EQ(NLX_Base64Decode(text, bytes), NLX_STATUS_OK) << c.text;
         EXPECT_EQ(bytes, c.bytes) << c.text;
         std::wstring wide;
-        EXPECT_EQ(NLX_Base64EncodeToWide(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), wide),
+        EXPECT_EQ(NLX_Base64EncodeToWide(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                         c.bytes.size(), wide),
                   NLX_STATUS_OK);
         EXPECT_EQ(wide, std::wstring(text.begin(), text.end()));
         EXPECT_EQ(NLX_Base64DecodeWide(wide, bytes), NLX_STATUS_OK);
