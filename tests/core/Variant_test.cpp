@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include <sstream>
+#include <string_view>
 
 #include "core/Variant.h"
 #include "core/Version.h"
