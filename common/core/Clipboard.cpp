@@ -1,29 +1,9 @@
 #include "core/Clipboard.h"
 
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 #include "core/UIServices.h"
 
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | c >> 6));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | c >> 12));
-        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18 & 0x07)));
-        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-}  // namespace
 
 NLX_Clipboard::~NLX_Clipboard() {
     if (m_open)
@@ -80,8 +60,7 @@ NLX_Status NLX_Clipboard::GetTextUtf8(std::string& bytes) {
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     std::string utf8;
-    utf8.reserve(text.size());
-    for (wchar_t c : text) AppendUtf8(utf8, static_cast<uint32_t>(c));
+    for (wchar_t c : text) NLX_AppendUtf8(utf8, static_cast<uint32_t>(c));
     bytes += utf8;
     return NLX_STATUS_OK;
 }
