@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
-#include "XmlTestUtil.h"
+#include "xml/XmlTestUtil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
-#include "XmlTestUtil.h"
+#include "xml/XmlTestUtil.h"
 #include "core/Clock.h"
 
 namespace {
