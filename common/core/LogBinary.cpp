@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/FilePath.h"
 #include "core/Buffer.h"
 #include "core/Format.h"
 #include "core/SourceFile.h"
@@ -38,21 +39,6 @@ NLX_Status PassRead(NLX_Status status, const NLX_SourceFile& file, int32_t line)
     return status;
 }
 #define NLX_PASS_READ(status) PassRead((status), NLX_SOURCE_FILE(), __LINE__)
-
-std::string DataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
-        return std::string(data) + "/KVX";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && home[0] == '/' ? home : "") + "/.local/share/KVX";
-}
-
-void MakeFolders(const std::string& folder) {
-    for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/')
-            mkdir(folder.substr(0, i).c_str(), 0700);
-    }
-}
 
 // Entries of the program log that outlive the program.
 class PersistentDeviceLog final : public NLX_LogDeviceSink {
@@ -523,11 +509,10 @@ NLX_Status NLX_ReaderWriterLogBinary::MakeRoom(const NLX_LogEntry& entry) {
 // ---- The persistent device log
 
 std::wstring NLX_PersistentLogFilePath() {
-    std::string folder = DataFolder();
-    MakeFolders(folder);
-    std::wstring path;
-    NLX_Utf8ToWide(folder, path, NLX_CONVERT_REPLACE_SILENT);
-    return path + L"/" + NLX_PERSISTENT_LOG_FILE_NAME;
+    NLX_FilePath path;
+    if (path.SetToFile(NLX_FOLDER_DEVICE_LOG, NLX_PERSISTENT_LOG_FILE_NAME) == NLX_STATUS_OK)
+        path.CreateFolders();
+    return path;
 }
 
 NLX_Status NLX_OpenPersistentLogFile(NLX_BufferDiskFile& file) {
