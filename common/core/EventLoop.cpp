@@ -2,11 +2,14 @@
 
 #include "core/Clock.h"
 
-NLX_EventLoop::NLX_EventLoop() : m_thread(std::this_thread::get_id()), m_previous(NLX_GetUIServices()) {
+NLX_EventLoop::NLX_EventLoop()
+    : m_thread(std::this_thread::get_id()), m_previous(NLX_GetUIServices()) {
     NLX_SetUIServices(this);
 }
 
-NLX_EventLoop::~NLX_EventLoop() { NLX_SetUIServices(m_previous); }
+NLX_EventLoop::~NLX_EventLoop() {
+    NLX_SetUIServices(m_previous);
+}
 
 bool NLX_EventLoop::PostToUIThread(std::function<void()> work) {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -15,13 +18,21 @@ bool NLX_EventLoop::PostToUIThread(std::function<void()> work) {
     return true;
 }
 
-int NLX_EventLoop::MessageBox(std::wstring_view, std::wstring_view, uint32_t) { return NLX_IDCANCEL; }
+int NLX_EventLoop::MessageBox(std::wstring_view, std::wstring_view, uint32_t) {
+    return NLX_IDCANCEL;
+}
 
-bool NLX_EventLoop::GetClipboardText(std::wstring&) { return false; }
+bool NLX_EventLoop::GetClipboardText(std::wstring&) {
+    return false;
+}
 
-bool NLX_EventLoop::SetClipboardText(std::wstring_view) { return false; }
+bool NLX_EventLoop::SetClipboardText(std::wstring_view) {
+    return false;
+}
 
-uint32_t NLX_EventLoop::GetThemeColor(int) const { return 0xFFC0C0C0u; }
+uint32_t NLX_EventLoop::GetThemeColor(int) const {
+    return 0xFFC0C0C0u;
+}
 
 NLX_EventLoop::Next NLX_EventLoop::Take(int milliseconds, std::function<void()>& work) {
     bool quit = false;
@@ -31,12 +42,14 @@ NLX_EventLoop::Next NLX_EventLoop::Take(int milliseconds, std::function<void()>&
             quit = true;
             return true;
         }
-        if (m_posted.empty()) return false;
+        if (m_posted.empty())
+            return false;
         work = std::move(m_posted.front());
         m_posted.pop_front();
         return true;
     });
-    if (!ready) return Next::TimeOut;
+    if (!ready)
+        return Next::TimeOut;
     return quit ? Next::Quit : Next::Work;
 }
 
@@ -46,7 +59,8 @@ int NLX_EventLoop::RunPending() {
         std::function<void()> work;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
-            if (m_posted.empty()) return ran;
+            if (m_posted.empty())
+                return ran;
             work = std::move(m_posted.front());
             m_posted.pop_front();
         }
@@ -61,7 +75,8 @@ NLX_Status NLX_EventLoop::Run(int milliseconds) {
 
 NLX_Status NLX_EventLoop::RunUntil(const std::function<bool()>& done, int milliseconds) {
     const bool limited = milliseconds >= 0;
-    const uint64_t deadline = NLX_ClockMicroseconds() + static_cast<uint64_t>(limited ? milliseconds : 0) * 1000u;
+    const uint64_t deadline =
+        NLX_ClockMicroseconds() + static_cast<uint64_t>(limited ? milliseconds : 0) * 1000u;
     while (!done()) {
         int left = NLX_INFINITE;
         if (limited) {
@@ -70,13 +85,13 @@ NLX_Status NLX_EventLoop::RunUntil(const std::function<bool()>& done, int millis
         }
         std::function<void()> work;
         switch (Take(left, work)) {
-        case Next::Work:
-            work();
-            break;
-        case Next::Quit:
-            return NLX_STATUS_OK;
-        case Next::TimeOut:
-            return NLX_STATUS_TIME_OUT;
+            case Next::Work:
+                work();
+                break;
+            case Next::Quit:
+                return NLX_STATUS_OK;
+            case Next::TimeOut:
+                return NLX_STATUS_TIME_OUT;
         }
     }
     return NLX_STATUS_OK;

@@ -14,7 +14,7 @@
 #include "core/UIServices.h"
 
 class NLX_EventLoop : public NLX_UIServices {
-public:
+  public:
     // The calling thread becomes the user-interface thread.
     NLX_EventLoop();
     // Puts the previous services back; work still queued is dropped.
@@ -41,7 +41,7 @@ public:
     // Makes Run return; callable from any thread.
     void Quit();
 
-private:
+  private:
     enum class Next { Work, Quit, TimeOut };
     // Takes the next piece of work, waiting up to the time.
     Next Take(int milliseconds, std::function<void()>& work);

@@ -12,7 +12,7 @@ std::mutex g_waitersLock;
 std::vector<NLX_ClockWaiter*> g_waiters;
 
 class WaitersListener final : public NLX_ClockListener {
-public:
+  public:
     void OnClockAdvanced() override {
         std::lock_guard<std::mutex> guard(g_waitersLock);
         for (NLX_ClockWaiter* waiter : g_waiters) waiter->OnClockWake();
@@ -32,8 +32,10 @@ void NLX_Lock::Enter(int& token) {
 }
 
 void NLX_Lock::Leave(int token) {
-    if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
-    if (token != m_depth.load(std::memory_order_relaxed)) return;
+    if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return;
+    if (token != m_depth.load(std::memory_order_relaxed))
+        return;
     if (m_depth.fetch_sub(1, std::memory_order_relaxed) == 1) {
         m_owner.store(std::thread::id(), std::memory_order_relaxed);
     }
@@ -80,13 +82,16 @@ bool NLX_Condition::IsSet() const {
 }
 
 NLX_Semaphore::NLX_Semaphore(int32_t initialCount, int32_t maximumCount)
-    : m_count(initialCount), m_maximum(maximumCount),
+    : m_count(initialCount),
+      m_maximum(maximumCount),
       m_valid(maximumCount > 0 && initialCount >= 0 && initialCount <= maximumCount) {}
 
 NLX_Status NLX_Semaphore::Wait(int milliseconds) {
-    if (!m_valid) return NLX_STATUS_INTERNAL_ERROR;
+    if (!m_valid)
+        return NLX_STATUS_INTERNAL_ERROR;
     bool taken = NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] {
-        if (m_count == 0) return false;
+        if (m_count == 0)
+            return false;
         --m_count;
         return true;
     });
@@ -95,7 +100,8 @@ NLX_Status NLX_Semaphore::Wait(int milliseconds) {
 
 NLX_Status NLX_Semaphore::Release(int32_t count) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (!m_valid || count <= 0 || count > m_maximum - m_count) return NLX_STATUS_INTERNAL_ERROR;
+    if (!m_valid || count <= 0 || count > m_maximum - m_count)
+        return NLX_STATUS_INTERNAL_ERROR;
     m_count += count;
     if (count == 1) {
         m_cv.notify_one();

@@ -21,7 +21,7 @@ inline constexpr int NLX_INFINITE = -1;
 // the same token on every path; a token that does not match the current depth,
 // or a caller that does not own the lock, leaves nothing.
 class NLX_Lock {
-public:
+  public:
     NLX_Lock() = default;
     NLX_Lock(const NLX_Lock&) = delete;
     NLX_Lock& operator=(const NLX_Lock&) = delete;
@@ -30,7 +30,7 @@ public:
     void Leave(int token);
     int GetDepth() const { return m_depth.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::recursive_mutex m_section;
     std::atomic<int32_t> m_depth{0};
     std::atomic<std::thread::id> m_owner{};
@@ -38,18 +38,19 @@ private:
 
 // Holds a lock for its scope (or until Leave).
 class NLX_LockObject {
-public:
+  public:
     explicit NLX_LockObject(NLX_Lock& lock) : m_lock(lock) { m_lock.Enter(m_token); }
     ~NLX_LockObject() { Leave(); }
     NLX_LockObject(const NLX_LockObject&) = delete;
     NLX_LockObject& operator=(const NLX_LockObject&) = delete;
 
     void Leave() {
-        if (m_token != 0) m_lock.Leave(m_token);
+        if (m_token != 0)
+            m_lock.Leave(m_token);
         m_token = 0;
     }
 
-private:
+  private:
     NLX_Lock& m_lock;
     int m_token = 0;
 };
@@ -57,23 +58,23 @@ private:
 // Something that waits for a manual clock to pass its deadline: woken after
 // every advance for as long as it is registered.
 class NLX_ClockWaiter {
-public:
+  public:
     virtual void OnClockWake() = 0;
 
-protected:
+  protected:
     ~NLX_ClockWaiter() = default;
 };
 
 // Registers a waiter for its own lifetime. Create it before taking the lock
 // that the waiter's wake-up takes, and destroy it after leaving that lock.
 class NLX_ClockWaitRegistration {
-public:
+  public:
     explicit NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter);
     ~NLX_ClockWaitRegistration();
     NLX_ClockWaitRegistration(const NLX_ClockWaitRegistration&) = delete;
     NLX_ClockWaitRegistration& operator=(const NLX_ClockWaitRegistration&) = delete;
 
-private:
+  private:
     NLX_ClockWaiter& m_waiter;
 };
 
@@ -83,14 +84,14 @@ int NLX_ClockWaiterCount();
 
 // Wakes a condition variable waiter when the manual clock advances.
 class NLX_ConditionWaker final : public NLX_ClockWaiter {
-public:
+  public:
     NLX_ConditionWaker(std::mutex& mutex, std::condition_variable& cv) : m_mutex(mutex), m_cv(cv) {}
     void OnClockWake() override {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_cv.notify_all();
     }
 
-private:
+  private:
     std::mutex& m_mutex;
     std::condition_variable& m_cv;
 };
@@ -103,11 +104,14 @@ bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int millisecond
     if (milliseconds > 0 && NLX_GetClock().IsManual()) {
         NLX_ConditionWaker waker(mutex, cv);
         NLX_ClockWaitRegistration registration(waker);
-        const uint64_t deadline = NLX_ClockMicroseconds() + static_cast<uint64_t>(milliseconds) * 1000u;
+        const uint64_t deadline =
+            NLX_ClockMicroseconds() + static_cast<uint64_t>(milliseconds) * 1000u;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            if (ready()) return true;
-            if (NLX_ClockMicroseconds() >= deadline) return false;
+            if (ready())
+                return true;
+            if (NLX_ClockMicroseconds() >= deadline)
+                return false;
             cv.wait(lock);
         }
     }
@@ -121,7 +125,7 @@ bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int millisecond
 
 // A manual-reset event, clear after construction.
 class NLX_Condition {
-public:
+  public:
     NLX_Condition() = default;
     NLX_Condition(const NLX_Condition&) = delete;
     NLX_Condition& operator=(const NLX_Condition&) = delete;
@@ -132,7 +136,7 @@ public:
     NLX_Status Wait(int milliseconds);
     bool IsSet() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_set = false;
@@ -141,7 +145,7 @@ private:
 // A counting semaphore. The system uses (0, 0x7FFFFFFF) as an item counter and
 // (1, 1) as a one-owner run lock that another thread may release.
 class NLX_Semaphore {
-public:
+  public:
     NLX_Semaphore(int32_t initialCount, int32_t maximumCount);
     NLX_Semaphore(const NLX_Semaphore&) = delete;
     NLX_Semaphore& operator=(const NLX_Semaphore&) = delete;
@@ -154,7 +158,7 @@ public:
     NLX_Status Release(int32_t count);
     int32_t GetCount() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     int32_t m_count;

@@ -13,7 +13,7 @@
 // select list that reports the event takes one, so several signals give
 // several wake-ups. Its handle is an eventfd in semaphore mode.
 class NLX_SelectEvent {
-public:
+  public:
     NLX_SelectEvent() = default;
     ~NLX_SelectEvent();
     NLX_SelectEvent(const NLX_SelectEvent&) = delete;
@@ -30,7 +30,7 @@ public:
     int GetHandle() const;
     bool IsCreated() const { return GetHandle() != -1; }
 
-private:
+  private:
     mutable NLX_Lock m_lock;
     int m_handle = -1;
 };
@@ -38,7 +38,7 @@ private:
 // The event type of waitable queues that are waited on through their item
 // count alone: it has no handle and every operation does nothing.
 class NLX_NullCountEvent {
-public:
+  public:
     NLX_Status Create() { return NLX_STATUS_OK; }
     NLX_Status Signal() { return NLX_STATUS_OK; }
     NLX_Status Consume() { return NLX_STATUS_OK; }
@@ -68,7 +68,7 @@ inline constexpr uint32_t NLX_SOCKET_ERROR = 0x04;
 // belongs to one thread: built for every wait pass, waited on, queried and
 // reset. One wait reports only the ready entry added first.
 class NLX_SelectEventList {
-public:
+  public:
     // Entry state bits.
     static constexpr int32_t kSocket = 0x01;
     static constexpr int32_t kReported = 0x04;
@@ -112,7 +112,7 @@ public:
     // seconds * 1000 + (microseconds + 500) / 1000, never negative.
     static int TimeoutMilliseconds(const NLX_WaitTime& timeout);
 
-private:
+  private:
     int FindEntry(int handle, int32_t stateBits) const;
     // The first ready entry after a poll, taking an event's count; -1 for none.
     int TakeReadyEntry();

@@ -15,7 +15,7 @@
 // it to a service; a service releases every task it was given exactly once,
 // after running it or when it drops it.
 class NLX_Task {
-public:
+  public:
     virtual ~NLX_Task() = default;
     // Gives the task up; the base deletes it, pooled tasks go back to their pool.
     virtual void Release() { delete this; }
@@ -27,14 +27,15 @@ public:
 // Releases a task it owns.
 struct NLX_TaskReleaser {
     void operator()(NLX_Task* task) const {
-        if (task) task->Release();
+        if (task)
+            task->Release();
     }
 };
 using NLX_TaskPtr = std::unique_ptr<NLX_Task, NLX_TaskReleaser>;
 
 // Does nothing; wakes a queue's waiter.
 class NLX_TaskNull : public NLX_Task {
-public:
+  public:
     NLX_Status Run() override { return NLX_STATUS_OK; }
 };
 
@@ -42,12 +43,12 @@ public:
 // delayed operation's way back from the delay queue); releases the task when
 // destroyed without running.
 class NLX_TaskWorkerThreadForwarder : public NLX_Task {
-public:
+  public:
     explicit NLX_TaskWorkerThreadForwarder(NLX_Task* task) : m_task(task) {}
     NLX_Status Run() override;
     bool HoldsTask() const { return m_task != nullptr; }
 
-private:
+  private:
     NLX_TaskPtr m_task;
 };
 
@@ -58,7 +59,7 @@ private:
 // not release them (owners drain it first).
 template <class Item, class Event = NLX_NullCountEvent>
 class NLX_CollectionSafeWaitable {
-public:
+  public:
     NLX_CollectionSafeWaitable() : m_items(0, 0x7FFFFFFF) {}
     NLX_CollectionSafeWaitable(const NLX_CollectionSafeWaitable&) = delete;
     NLX_CollectionSafeWaitable& operator=(const NLX_CollectionSafeWaitable&) = delete;
@@ -91,10 +92,13 @@ public:
     NLX_Status PopFront(int milliseconds, Item*& item) {
         item = nullptr;
         NLX_Status status = m_items.Wait(milliseconds);
-        if (status != NLX_STATUS_OK) return status;
+        if (status != NLX_STATUS_OK)
+            return status;
         NLX_LockObject hold(m_lock);
-        if (m_container.empty()) return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
-        if (m_event.IsCreated()) m_event.Consume();
+        if (m_container.empty())
+            return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+        if (m_event.IsCreated())
+            m_event.Consume();
         item = m_container.front();
         m_container.pop_front();
         return NLX_STATUS_OK;
@@ -106,11 +110,14 @@ public:
     NLX_Status TakeMatching(Match match, Item*& item) {
         item = nullptr;
         NLX_Status status = m_items.Wait(0);
-        if (status != NLX_STATUS_OK) return status;
+        if (status != NLX_STATUS_OK)
+            return status;
         NLX_LockObject hold(m_lock);
         for (auto it = m_container.begin(); it != m_container.end(); ++it) {
-            if (!match(*it)) continue;
-            if (m_event.IsCreated()) m_event.Consume();
+            if (!match(*it))
+                continue;
+            if (m_event.IsCreated())
+                m_event.Consume();
             item = *it;
             m_container.erase(it);
             return NLX_STATUS_OK;
@@ -128,10 +135,11 @@ public:
     Event& GetEvent() { return m_event; }
     NLX_Semaphore& GetItemCount() { return m_items; }
 
-private:
+  private:
     void Added() {
         m_items.Release(1);
-        if (m_event.IsCreated()) m_event.Signal();
+        if (m_event.IsCreated())
+            m_event.Signal();
     }
 
     std::deque<Item*> m_container;

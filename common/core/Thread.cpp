@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 
 namespace {
 
@@ -16,29 +17,12 @@ constexpr size_t kKernelNameBytes = 15;  // the kernel keeps 16 bytes with the t
 
 std::atomic<NLX_ThreadHealth*> g_health{nullptr};
 
-void AppendUtf8(std::string& out, wchar_t c) {
-    uint32_t u = static_cast<uint32_t>(c);
-    if (u < 0x80) {
-        out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else if (u < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | ((u >> 18) & 0x07)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-}
 
 void RegisterHealth(NLX_Thread* thread, bool add) {
     NLX_LockObject hold(NLX_ThreadHealth::RegistryLock());
     NLX_ThreadHealth* registry = NLX_ThreadHealth::Installed();
-    if (registry == nullptr) return;
+    if (registry == nullptr)
+        return;
     if (add) {
         registry->Register(thread);
     } else {
@@ -48,11 +32,15 @@ void RegisterHealth(NLX_Thread* thread, bool add) {
 
 }  // namespace
 
-NLX_Thread::NLX_Thread(std::wstring name) : m_name(std::move(name)), m_callbackData(this) {}
+NLX_Thread::NLX_Thread(std::wstring name) : m_name(std::move(name)), m_callbackData(this) {
+    // Nothing to wait for until it starts.
+    m_exitedEvent.Set();
+}
 
 NLX_Thread::~NLX_Thread() {
     std::lock_guard<std::mutex> guard(m_joinLock);
-    if (!m_thread.joinable()) return;
+    if (!m_thread.joinable())
+        return;
     if (m_thread.get_id() == std::this_thread::get_id()) {
         // Destroyed by its own body: nothing can wait for it.
         NLX_LOG(NLX_LOG_ERROR, L"Thread \"%S\" - Destroyed by its own thread", m_name);
@@ -60,25 +48,31 @@ NLX_Thread::~NLX_Thread() {
         return;
     }
     if (!m_exitedEvent.IsSet()) {
-        NLX_LOG(NLX_LOG_ERROR, L"Thread \"%S\" - Destroyed while running; waiting for it to exit", m_name);
+        NLX_LOG(NLX_LOG_ERROR, L"Thread \"%S\" - Destroyed while running; waiting for it to exit",
+                m_name);
         RequestShutdown(true);
     }
     m_thread.join();
 }
 
-NLX_Status NLX_Thread::Run() { return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED); }
+NLX_Status NLX_Thread::Run() {
+    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+}
 
 void NLX_Thread::JoinIfExited() {
     std::lock_guard<std::mutex> guard(m_joinLock);
-    if (m_thread.joinable() && m_exitedEvent.IsSet()) m_thread.join();
+    if (m_thread.joinable() && m_exitedEvent.IsSet())
+        m_thread.join();
 }
 
 NLX_Status NLX_Thread::Start(NLX_ThreadCallback callback, void* data) {
     JoinIfExited();
     std::lock_guard<std::mutex> guard(m_joinLock);
-    if (m_thread.joinable()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_thread.joinable())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_callback = callback;
-    if (callback) m_callbackData = data;
+    if (callback)
+        m_callbackData = data;
     m_exitedEvent.Reset();
     m_pausedEvent.Reset();
     try {
@@ -96,12 +90,14 @@ NLX_Status NLX_Thread::CreateWakeupEvent() {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     }
     NLX_Status status = m_wakeupEvent.Create();
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Thread::RequestShutdown(bool request) {
-    if (!request) return m_stopEvent.Reset();
+    if (!request)
+        return m_stopEvent.Reset();
     {
         std::lock_guard<std::mutex> guard(m_controlLock);
         m_stopEvent.Set();
@@ -109,12 +105,14 @@ NLX_Status NLX_Thread::RequestShutdown(bool request) {
             m_pauseCount.store(0);
             m_resumeEvent.Set();
             if (m_pausedEvent.IsSet()) {
-                NLX_LOG(NLX_LOG_INFO, L"Thread \"%S\" - Unpausing thread 0x%08X due to shutdown request", m_name,
+                NLX_LOG(NLX_LOG_INFO,
+                        L"Thread \"%S\" - Unpausing thread 0x%08X due to shutdown request", m_name,
                         this);
             }
         }
     }
-    if (m_wakeupEvent.IsCreated()) m_wakeupEvent.Signal();
+    if (m_wakeupEvent.IsCreated())
+        m_wakeupEvent.Signal();
     OnControlRequest();
     return NLX_STATUS_OK;
 }
@@ -124,7 +122,8 @@ NLX_Status NLX_Thread::RequestPause(bool pause) {
     {
         std::lock_guard<std::mutex> guard(m_controlLock);
         if (m_stopEvent.IsSet()) {
-            NLX_LOG(NLX_LOG_ERROR, L"Thread '%S' - Ignoring pause request (%d) to due to pending shutdown request",
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Thread '%S' - Ignoring pause request (%d) to due to pending shutdown request",
                     m_name, pause ? 1 : 0);
             status = NLX_FAIL(NLX_STATUS_INVALID_CALL);
         } else if (!pause && m_pauseCount.load() == 0) {
@@ -139,14 +138,19 @@ NLX_Status NLX_Thread::RequestPause(bool pause) {
             }
         }
     }
-    if (m_wakeupEvent.IsCreated()) m_wakeupEvent.Signal();
+    if (m_wakeupEvent.IsCreated())
+        m_wakeupEvent.Signal();
     OnControlRequest();
     return status;
 }
 
-NLX_Status NLX_Thread::WaitUntilStarted(int milliseconds) { return m_startedEvent.Wait(milliseconds); }
+NLX_Status NLX_Thread::WaitUntilStarted(int milliseconds) {
+    return m_startedEvent.Wait(milliseconds);
+}
 
-NLX_Status NLX_Thread::WaitUntilPaused(int milliseconds) { return m_pausedEvent.Wait(milliseconds); }
+NLX_Status NLX_Thread::WaitUntilPaused(int milliseconds) {
+    return m_pausedEvent.Wait(milliseconds);
+}
 
 NLX_Status NLX_Thread::WaitForExit(int milliseconds) {
     if (m_exitedEvent.Wait(milliseconds) != NLX_STATUS_OK) {
@@ -165,12 +169,14 @@ NLX_Status NLX_Thread::CheckPause() {
             m_resumeEvent.Wait(500);
         }
         m_pausedEvent.Reset();
-        if (m_pauseCount.load() == 0) return NLX_STATUS_OK;
+        if (m_pauseCount.load() == 0)
+            return NLX_STATUS_OK;
     }
 }
 
 int NLX_Thread::CapWaitTimeout(int milliseconds) const {
-    if (!m_monitored.load()) return milliseconds;
+    if (!m_monitored.load())
+        return milliseconds;
     return std::min(milliseconds, kMonitoredWaitCap);
 }
 
@@ -178,8 +184,9 @@ std::string NLX_Thread::KernelName(const std::wstring& name) {
     std::string out;
     for (wchar_t c : name) {
         std::string one;
-        AppendUtf8(one, c);
-        if (out.size() + one.size() > kKernelNameBytes) break;
+        NLX_AppendUtf8(one, c);
+        if (out.size() + one.size() > kKernelNameBytes)
+            break;
         out += one;
     }
     return out;
@@ -188,14 +195,18 @@ std::string NLX_Thread::KernelName(const std::wstring& name) {
 void NLX_Thread::ThreadMain() {
     pthread_setname_np(pthread_self(), KernelName(m_name).c_str());
     const bool monitored = m_monitored.load();
-    if (monitored) RegisterHealth(this, true);
+    if (monitored)
+        RegisterHealth(this, true);
     m_running.store(true);
     NLX_Status status = m_callback ? m_callback(m_callbackData) : Run();
     m_exitStatus.store(status);
-    if (status != NLX_STATUS_OK) NLX_TRACE(status);
-    if (monitored) RegisterHealth(this, false);
+    if (status != NLX_STATUS_OK)
+        NLX_TRACE(status);
+    if (monitored)
+        RegisterHealth(this, false);
     m_exitCode.store(status == NLX_STATUS_OK ? 0 : -1);
-    if (status != NLX_STATUS_OK) NLX_TRACE(status);
+    if (status != NLX_STATUS_OK)
+        NLX_TRACE(status);
     m_exitedEvent.Set();
     m_pausedEvent.Set();
     {
@@ -212,7 +223,9 @@ void NLX_ThreadHealth::Install(NLX_ThreadHealth* registry) {
     g_health.store(registry);
 }
 
-NLX_ThreadHealth* NLX_ThreadHealth::Installed() { return g_health.load(); }
+NLX_ThreadHealth* NLX_ThreadHealth::Installed() {
+    return g_health.load();
+}
 
 NLX_Lock& NLX_ThreadHealth::RegistryLock() {
     static NLX_Lock lock;
@@ -220,11 +233,13 @@ NLX_Lock& NLX_ThreadHealth::RegistryLock() {
 }
 
 NLX_Status NLX_ThreadHealth::Register(NLX_Thread* thread) {
-    if (thread == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (thread == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_LockObject hold(RegistryLock());
     for (const Entry& e : m_entries) {
         if (e.thread == thread) {
-            NLX_LOG(NLX_LOG_ERROR, L"ThreadHealth - Thread '%S' is already registered", thread->GetName());
+            NLX_LOG(NLX_LOG_ERROR, L"ThreadHealth - Thread '%S' is already registered",
+                    thread->GetName());
             return NLX_FAIL(NLX_STATUS_INVALID_CALL);
         }
     }
@@ -233,9 +248,11 @@ NLX_Status NLX_ThreadHealth::Register(NLX_Thread* thread) {
 }
 
 NLX_Status NLX_ThreadHealth::Unregister(NLX_Thread* thread) {
-    if (thread == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (thread == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_LockObject hold(RegistryLock());
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [thread](const Entry& e) { return e.thread == thread; });
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [thread](const Entry& e) { return e.thread == thread; });
     if (it == m_entries.end()) {
         NLX_LOG(NLX_LOG_ERROR, L"ThreadHealth - Thread '%S' is not registered", thread->GetName());
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
@@ -249,6 +266,10 @@ std::vector<NLX_ThreadHealth::Entry> NLX_ThreadHealth::GetEntries() const {
     return m_entries;
 }
 
-uint64_t NLX_GetMicrosecondsPerformanceCounter() { return NLX_ClockMicroseconds(); }
+uint64_t NLX_GetMicrosecondsPerformanceCounter() {
+    return NLX_ClockMicroseconds();
+}
 
-uint64_t NLX_GetMicrosecondsUnbiased() { return NLX_ClockMicroseconds(); }
+uint64_t NLX_GetMicrosecondsUnbiased() {
+    return NLX_ClockMicroseconds();
+}

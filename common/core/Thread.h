@@ -20,7 +20,7 @@
 using NLX_ThreadCallback = NLX_Status (*)(void* data);
 
 class NLX_Thread {
-public:
+  public:
     explicit NLX_Thread(std::wstring name);
     // Never destroys a running thread: one still running is asked to stop and
     // waited for (an Error entry says so). A subclass whose Run uses its own
@@ -73,7 +73,7 @@ public:
     int GetExitCode() const { return m_exitCode.load(); }
     bool HasExited() const { return m_exitedEvent.IsSet(); }
 
-private:
+  private:
     void ThreadMain();
     void JoinIfExited();
 
@@ -100,7 +100,7 @@ private:
 // Records the running threads for a watcher; none is installed unless a
 // program installs one.
 class NLX_ThreadHealth {
-public:
+  public:
     struct Entry {
         NLX_Thread* thread;
         int32_t progressCounter;  // when registered
@@ -119,7 +119,7 @@ public:
     NLX_Status Unregister(NLX_Thread* thread);
     std::vector<Entry> GetEntries() const;
 
-private:
+  private:
     std::vector<Entry> m_entries;
 };
 

@@ -14,11 +14,14 @@ NLX_UIThread& NLX_UIThread::Instance() {
 
 NLX_Status NLX_UIThread::Initialize() {
     NLX_LockObject hold(m_lock);
-    if (m_services) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_services)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_UIServices* services = NLX_GetUIServices();
-    if (services == nullptr) return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    if (services == nullptr)
+        return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     // Recording another thread would run every task on the wrong thread.
-    if (!services->IsUIThread()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (!services->IsUIThread())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_services = services;
     m_uiThread = std::this_thread::get_id();
     return NLX_STATUS_OK;
@@ -28,7 +31,8 @@ NLX_Status NLX_UIThread::Shutdown() {
     std::deque<NLX_Task*> dropped;
     {
         NLX_LockObject hold(m_lock);
-        if (!m_services) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+        if (!m_services)
+            return NLX_FAIL(NLX_STATUS_INVALID_CALL);
         m_services = nullptr;
         m_uiThread = std::thread::id();
         dropped.swap(m_queued);
@@ -43,7 +47,8 @@ bool NLX_UIThread::IsUIThread() const {
 }
 
 NLX_Status NLX_UIThread::PostTask(NLX_Task* task) {
-    if (task == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (task == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_Status result = NLX_STATUS_OK;
     bool runNow = false;
     {
@@ -54,12 +59,14 @@ NLX_Status NLX_UIThread::PostTask(NLX_Task* task) {
             runNow = true;
         } else {
             m_queued.push_back(task);
-            if (m_services->PostToUIThread([this] { RunNext(); })) return NLX_STATUS_OK;
+            if (m_services->PostToUIThread([this] { RunNext(); }))
+                return NLX_STATUS_OK;
             m_queued.pop_back();
             result = NLX_STATUS_INTERNAL_ERROR;
         }
     }
-    if (runNow) result = task->Run();
+    if (runNow)
+        result = task->Run();
     task->Release();
     return result;
 }
@@ -69,7 +76,8 @@ void NLX_UIThread::RunNext() {
     {
         NLX_LockObject hold(m_lock);
         // A purge or a shutdown may have taken it already.
-        if (m_queued.empty()) return;
+        if (m_queued.empty())
+            return;
         task = m_queued.front();
         m_queued.pop_front();
     }
@@ -81,8 +89,10 @@ NLX_Status NLX_UIThread::PurgeTasks() {
     std::deque<NLX_Task*> purged;
     {
         NLX_LockObject hold(m_lock);
-        if (!m_services) return NLX_STATUS_OK;
-        if (m_uiThread != std::this_thread::get_id()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+        if (!m_services)
+            return NLX_STATUS_OK;
+        if (m_uiThread != std::this_thread::get_id())
+            return NLX_FAIL(NLX_STATUS_INVALID_CALL);
         purged.swap(m_queued);
     }
     std::vector<std::wstring> texts;

@@ -14,7 +14,7 @@
 class NLX_UIServices;
 
 class NLX_UIThread {
-public:
+  public:
     static NLX_UIThread& Instance();
 
     // On the user-interface thread, with the UI services installed: 201 when
@@ -34,7 +34,7 @@ public:
 
     size_t GetQueuedCount() const;
 
-private:
+  private:
     NLX_UIThread() = default;
     // Posted work: runs the front queued task, if any is left.
     void RunNext();

@@ -42,7 +42,8 @@ void NLX_WorkerThread::ReleaseQueued() {
 
 NLX_WorkerThread* NLX_WorkerThread::Instance() {
     NLX_LockObject hold(GlobalLock());
-    if (g_closed) return nullptr;
+    if (g_closed)
+        return nullptr;
     if (!g_instance) {
         std::unique_ptr<NLX_WorkerThread> worker(new NLX_WorkerThread);
         if (worker->m_thread.Start(&NLX_WorkerThread::Main, worker.get()) != NLX_STATUS_OK) {
@@ -55,7 +56,8 @@ NLX_WorkerThread* NLX_WorkerThread::Instance() {
 }
 
 NLX_Status NLX_WorkerThread::Post(NLX_Task* task, bool front) {
-    if (task == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (task == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     {
         // Held while queueing, so that Shutdown cannot delete the worker meanwhile.
         NLX_LockObject hold(GlobalLock());
@@ -73,18 +75,24 @@ NLX_Status NLX_WorkerThread::Post(NLX_Task* task, bool front) {
     return NLX_FAIL(NLX_STATUS_SHUTTING_DOWN);
 }
 
-NLX_Status NLX_WorkerThread::PostTask(NLX_Task* task) { return Post(task, false); }
+NLX_Status NLX_WorkerThread::PostTask(NLX_Task* task) {
+    return Post(task, false);
+}
 
-NLX_Status NLX_WorkerThread::PostTaskFront(NLX_Task* task) { return Post(task, true); }
+NLX_Status NLX_WorkerThread::PostTaskFront(NLX_Task* task) {
+    return Post(task, true);
+}
 
 NLX_Status NLX_WorkerThread::Shutdown() {
     NLX_WorkerThread* worker = nullptr;
     {
         NLX_LockObject hold(GlobalLock());
-        if (g_stopping) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+        if (g_stopping)
+            return NLX_FAIL(NLX_STATUS_INVALID_CALL);
         g_closed = true;
         worker = g_instance.get();
-        if (worker == nullptr) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        if (worker == nullptr)
+            return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
         g_stopping = true;
     }
     worker->m_thread.RequestShutdown(true);
@@ -95,9 +103,11 @@ NLX_Status NLX_WorkerThread::Shutdown() {
         NLX_LockObject hold(GlobalLock());
         g_stopping = false;
         // A worker that did not exit stays: its thread may still use it.
-        if (status == NLX_STATUS_OK) stopped = std::move(g_instance);
+        if (status == NLX_STATUS_OK)
+            stopped = std::move(g_instance);
     }
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 
@@ -115,7 +125,8 @@ NLX_Status NLX_WorkerThread::Main(void* data) {
         self->m_thread.Heartbeat();
         NLX_Task* task = nullptr;
         status = self->m_queue.PopFront(kIdleWait, task);
-        if (status != NLX_STATUS_OK) continue;
+        if (status != NLX_STATUS_OK)
+            continue;
         task->Run();
         task->Release();
     }

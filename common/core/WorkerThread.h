@@ -10,7 +10,7 @@
 #include "core/Thread.h"
 
 class NLX_WorkerThread {
-public:
+  public:
     // Requests shutdown, waits up to 30,000 ms, then releases the tasks still
     // queued without running them.
     ~NLX_WorkerThread();
@@ -34,7 +34,7 @@ public:
     NLX_Thread& GetThread() { return m_thread; }
     size_t GetQueuedCount() const { return m_queue.GetCount(); }
 
-private:
+  private:
     NLX_WorkerThread();
     static NLX_Status Main(void* data);
     static NLX_Status Post(NLX_Task* task, bool front);

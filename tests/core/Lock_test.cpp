@@ -98,7 +98,8 @@ TEST(Semaphore, ReleaseFromAnotherThreadWakesWaiters) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i) {
         waiters.emplace_back([&] {
-            if (items.Wait(10000) == NLX_STATUS_OK) taken++;
+            if (items.Wait(10000) == NLX_STATUS_OK)
+                taken++;
         });
     }
     EXPECT_EQ(items.Release(4), NLX_STATUS_OK);

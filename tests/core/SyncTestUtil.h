@@ -19,7 +19,8 @@ inline bool Eventually(const std::function<bool()>& condition,
                        std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -36,12 +37,13 @@ struct TaskCounters {
 };
 
 class CountingTask : public NLX_Task {
-public:
+  public:
     explicit CountingTask(TaskCounters& counters, NLX_Status result = NLX_STATUS_OK,
                           std::function<void()> work = nullptr)
         : m_counters(counters), m_result(result), m_work(std::move(work)) {}
     NLX_Status Run() override {
-        if (m_work) m_work();
+        if (m_work)
+            m_work();
         m_counters.ran++;
         return m_result;
     }
@@ -50,7 +52,7 @@ public:
         delete this;
     }
 
-private:
+  private:
     TaskCounters& m_counters;
     NLX_Status m_result;
     std::function<void()> m_work;

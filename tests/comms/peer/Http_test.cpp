@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "PeerProcess.h"
+#include "HttpPeer.h"
 #include "comms/HttpAuth.h"
 #include "comms/HttpCodec.h"
 #include "comms/HttpNames.h"

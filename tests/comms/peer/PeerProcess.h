@@ -1,123 +1,201 @@
 #pragma once
-// Test helpers for outside peers on loopback: free ports, a child process
-// started with an argument vector and stopped by its id, and a blocking
-// TCP client.
+// Outside peers for the link tests: a free loopback port, a program started
+// and stopped by its process id, readiness read from /proc/net, and a test
+// certificate authority made with openssl.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace nlx_peer {
+namespace nlx_test {
 
-inline bool ProgramExists(const char* path) { return access(path, X_OK) == 0; }
-
-inline int FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-inline int Connect(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return -1;
-    }
-    timeval tv{10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return s;
-}
-
-// Polls until the port accepts, at most about ten seconds.
-inline bool WaitForPort(int port) {
-    for (int i = 0; i < 200; ++i) {
-        int s = Connect(port);
-        if (s >= 0) {
-            close(s);
+inline bool HasProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (access((dir + "/" + name).c_str(), X_OK) == 0)
             return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }
 
-inline bool SendAll(int s, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
+// A port that was free on 127.0.0.1 a moment ago (type SOCK_STREAM or SOCK_DGRAM).
+inline int FreeLoopbackPort(int type) {
+    int s = socket(AF_INET, type, 0);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+    socklen_t size = sizeof(at);
+    getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
+    close(s);
+    return ntohs(at.sin_port);
+}
+
+// True once a socket is bound to 127.0.0.1:port (TCP: listening) in /proc/net.
+inline bool IsBound(bool tcp, int port) {
+    char wanted[32];
+    std::snprintf(wanted, sizeof(wanted), "0100007F:%04X", port);
+    std::ifstream table(tcp ? "/proc/net/tcp" : "/proc/net/udp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == wanted && (!tcp || state == "0A"))
+            return true;
+    }
+    return false;
+}
+
+// Polls a condition until it holds or the time is up.
+template <class F>
+bool WaitUntil(F condition, int timeoutMs = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
 
-class Process {
-public:
-    explicit Process(std::vector<std::string> argv, const std::string& directory = {}) {
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-            std::vector<char*> args;
-            for (std::string& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~Process() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
+// Runs a program to its end; its exit status, or -1.
+inline int RunProgram(std::vector<std::string> args, const std::string& output = "/dev/null") {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
-private:
+// A program running beside the test; stopped by its id when the object goes.
+class PeerProcess {
+  public:
+    PeerProcess() = default;
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+    ~PeerProcess() { Stop(); }
+
+    bool Start(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);  // its own group: children go with it
+        posix_spawnattr_setpgroup(&attributes, 0);
+        int started = posix_spawnp(&m_pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (started != 0)
+            m_pid = -1;
+        return m_pid > 0;
+    }
+    void Stop() {
+        if (m_pid <= 0)
+            return;
+        kill(-m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    // True while the program has not ended.
+    bool IsRunning() {
+        if (m_pid <= 0)
+            return false;
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+  private:
     pid_t m_pid = -1;
 };
 
-// Runs a program to its end and returns what it wrote to standard output.
-inline std::string Run(std::vector<std::string> argv) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+// A scratch folder removed with the object.
+struct ScratchFolder {
+    ScratchFolder() {
+        char pattern[] = "/tmp/nlx_peer_XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
     }
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    waitpid(pid, nullptr, 0);
-    return out;
+    ~ScratchFolder() {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace nlx_peer
+// A test CA ("ca"), a second unrelated CA ("otherca"), a server certificate
+// for IP 127.0.0.1 ("server") and one naming another host ("otherhost"),
+// each as NAME.pem with its key in NAME.key. False when openssl fails.
+inline bool MakeTestAuthority(const ScratchFolder& dir) {
+    auto f = [&](const std::string& n) { return dir.File(n); };
+    for (const char* ca : {"ca", "otherca"}) {
+        if (RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f(std::string(ca) + ".key"),
+                        "-out", f(std::string(ca) + ".pem"), "-days", "2", "-subj", std::string("/CN=Test ") + ca,
+                        "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                        "keyUsage=critical,keyCertSign,cRLSign"}) != 0)
+            return false;
+    }
+    struct Leaf {
+        const char* name;
+        const char* subject;
+        const char* san;
+    };
+    for (const Leaf& leaf : {Leaf{"server", "/CN=Test link server", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
+                             Leaf{"otherhost", "/CN=otherhost", "subjectAltName=DNS:otherhost"}}) {
+        const std::string n = leaf.name;
+        std::ofstream(f(n + ".ext")) << "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
+                                        "extendedKeyUsage=serverAuth\n"
+                                     << leaf.san << "\n";
+        if (RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", f(n + ".key"), "-out",
+                        f(n + ".csr"), "-subj", leaf.subject}) != 0 ||
+            RunProgram({"openssl", "x509", "-req", "-in", f(n + ".csr"), "-CA", f("ca.pem"), "-CAkey", f("ca.key"),
+                        "-CAcreateserial", "-out", f(n + ".pem"), "-days", "2", "-extfile", f(n + ".ext")}) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace nlx_test

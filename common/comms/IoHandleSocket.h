@@ -1,0 +1,104 @@
+#pragma once
+// IPv4 sockets of the network link transports: a datagram socket for UDP, a
+// stream socket for TCP, and the base of the TLS client socket. Readiness
+// waits go through a select list, so they follow the framework clock.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/Address.h"
+#include "core/Status.h"
+
+// Transport kinds, shared with link addresses and transports.
+inline constexpr int32_t NLX_TRANSPORT_UDP = 0;
+inline constexpr int32_t NLX_TRANSPORT_TCP = 1;
+inline constexpr int32_t NLX_TRANSPORT_SERIAL = 2;
+inline constexpr int32_t NLX_TRANSPORT_USB = 3;
+inline constexpr int32_t NLX_TRANSPORT_NO_SOCKET = 4;  // every socket operation answers 202
+inline constexpr int32_t NLX_TRANSPORT_TCP_TLS = 5;
+
+// Shutdown directions of Close and Shutdown (the values of shutdown(2)).
+inline constexpr int32_t NLX_SHUTDOWN_RECEIVE = 0;
+inline constexpr int32_t NLX_SHUTDOWN_SEND = 1;
+inline constexpr int32_t NLX_SHUTDOWN_BOTH = 2;
+inline constexpr int32_t NLX_SHUTDOWN_NONE = -1;
+
+// One block of WriteBuffers.
+struct NLX_SocketBlock {
+    const void* data;
+    uint32_t length;
+};
+
+// One socket, used from its transport's thread only.
+class NLX_IoHandleSocket {
+  public:
+    NLX_IoHandleSocket() = default;
+    virtual ~NLX_IoHandleSocket();
+    NLX_IoHandleSocket(const NLX_IoHandleSocket&) = delete;
+    NLX_IoHandleSocket& operator=(const NLX_IoHandleSocket&) = delete;
+
+    // Creates, configures and binds a socket of the kind (0 UDP, 1 TCP); an
+    // open socket is closed first. Without a local address it binds to any
+    // address and port 0. 202 for kind 4, 200 for other kinds, 501 when the
+    // socket cannot be made or bound.
+    virtual NLX_Status Open(int32_t kind, const NLX_Address* local = nullptr);
+    // Adopts a descriptor; with owns false it is never closed here.
+    virtual NLX_Status Attach(int32_t kind, int handle, bool owns, const NLX_Address* address = nullptr);
+    // Forgets the descriptor without closing it.
+    virtual NLX_Status Reset();
+    // Starts a connect; with a time-out it waits for it: 0, 501 refused, 203.
+    virtual NLX_Status Connect(const NLX_Address& peer, uint32_t timeoutMs);
+    virtual NLX_Status Handshake() { return NLX_STATUS_OK; }
+    // Shuts a stream down in the direction (-1: none) and closes; safe in
+    // every state. Returns the shutdown's status.
+    virtual NLX_Status Close(uint32_t timeoutMs, int32_t direction);
+    virtual NLX_Status Shutdown(uint32_t timeoutMs, int32_t direction);
+    virtual NLX_Status SetNonBlocking(bool on);
+    virtual bool HasBufferedData() const { return false; }
+
+    // One send or sendto; length in: asked, out: sent (0 after an error).
+    // 503 would block, 502 reset by the peer, 500 other errors.
+    virtual NLX_Status Send(const void* data, uint32_t& length, const NLX_Address* destination);
+    // The whole block within the time-out, waiting for write-readiness
+    // between sends: 0, 503 when the socket stays unwritable.
+    virtual NLX_Status WriteAll(const void* data, uint32_t& length, const NLX_Address* destination,
+                                uint32_t timeoutMs);
+    // The blocks in order within one time budget; 203 when blocks are left.
+    virtual NLX_Status WriteBuffers(std::span<const NLX_SocketBlock> blocks,
+                                    const NLX_Address* destination, uint32_t timeoutMs,
+                                    uint32_t* total = nullptr);
+    // One recv or recvfrom; length in: capacity, out: bytes read. 502 when a
+    // stream was closed by the peer; 203 for a datagram socket whose peer
+    // port is unreachable; 503 when nothing waits on a non-blocking socket.
+    virtual NLX_Status ReadBuffer(void* buffer, uint32_t& length, NLX_Address* sender);
+
+    // Stores the flag and applies it to an open datagram socket; 0 or 105.
+    NLX_Status SetMulticastLoop(bool on);
+    // "a.b.c.d:port" of the bound socket; the empty address's text on failure.
+    std::wstring GetLocalAddressText() const;
+
+    int GetHandle() const { return m_handle; }
+    int32_t GetKind() const { return m_kind; }
+    const NLX_Address& GetAddress() const { return m_address; }
+
+  protected:
+    // Waits until the socket is ready for the select options (core/SelectEvent.h):
+    // the socket events, 0 on time-out, or -1 when the wait failed.
+    int32_t WaitReady(int options, uint32_t timeoutMs) const;
+
+    int32_t m_kind = -1;
+    NLX_Address m_address;
+    int m_handle = -1;
+    bool m_multicastLoop = true;
+    bool m_nonBlocking = false;
+    bool m_ownsHandle = true;
+};
+
+// SO_SNDBUF / SO_RCVBUF in bytes; 0 on failure (logged).
+uint32_t NLX_GetSocketSendBufferSize(int handle);
+uint32_t NLX_GetSocketReceiveBufferSize(int handle);
+// Raises the buffer named by the option towards the wanted size, halving the
+// step after each refusal: 0, or 105 when no larger size was accepted.
+NLX_Status NLX_RaiseSocketBufferSize(int handle, uint32_t wanted, int option);
+NLX_Status NLX_RaiseSocketReceiveBufferSize(int handle, uint32_t wanted);
