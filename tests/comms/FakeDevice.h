@@ -30,9 +30,13 @@ class FakeDevice : public NLX_MessageDevice {
     NLX_Status OnChildComplete(NLX_Message* child) override {
         Completion done{child->GetMessageId(), child->GetStatus(), {}};
         for (size_t i = 0; i < child->GetResponseValueCount(); ++i) {
-            int32_t v = 0;
-            child->GetResponseInt(i, v);
-            done.values.push_back(v);
+            NLX_Variant value;
+            child->GetResponseValue(i, value);
+            int32_t v = -1;  // texts and bytes show as -1
+            value.GetInteger(v);
+            done.values.push_back(
+                value.GetType() == NLX_VARIANT_UINT32 || value.GetType() == NLX_VARIANT_INT32 ? v
+                                                                                              : -1);
         }
         RemoveChild(child);
         child->Release();
