@@ -333,6 +333,95 @@ NLX_Status NLX_BufferRamFixed::SeekWrite(int32_t origin, int32_t offset, uint32_
     return SeekMemory(m_writePosition, m_capacity, m_writePosition, origin, offset, position);
 }
 
+// ---- NLX_BufferFixed
+
+NLX_BufferFixed::NLX_BufferFixed(uint32_t alignment)
+    : m_alignment(alignment == 0 ? 1 : alignment) {}
+
+NLX_Status NLX_BufferFixed::Reserve(uint32_t capacity) {
+    size_t size = static_cast<size_t>(capacity) + m_alignment - 1;
+    std::unique_ptr<uint8_t[]> storage(new (std::nothrow) uint8_t[size]());
+    if (!storage)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    uintptr_t address = reinterpret_cast<uintptr_t>(storage.get());
+    uint8_t* data = storage.get() + (m_alignment - address % m_alignment) % m_alignment;
+    uint32_t keep = std::min(m_used, capacity);
+    if (keep > 0)
+        std::memcpy(data, m_data, keep);
+    m_owned = std::move(storage);
+    m_owns = true;
+    m_data = data;
+    m_capacity = capacity;
+    m_used = keep;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_BufferFixed::Append(const void* bytes, uint32_t count) {
+    uint64_t needed = static_cast<uint64_t>(m_used) + count;
+    if (needed > m_capacity) {
+        if (!m_owns || needed > UINT32_MAX)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        NLX_Status status = Reserve(static_cast<uint32_t>(needed));
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+    if (count > 0)
+        std::memcpy(m_data + m_used, bytes, count);
+    m_used += count;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_BufferFixed::AppendFrom(NLX_Buffer& source) {
+    uint32_t count = 0;
+    NLX_Status status = source.GetReadAvailable(count);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (count == 0)
+        return NLX_STATUS_OK;
+    uint64_t needed = static_cast<uint64_t>(m_used) + count;
+    if (needed > m_capacity) {
+        if (needed > UINT32_MAX)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        status = Reserve(static_cast<uint32_t>(needed));
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+    uint32_t got = count;
+    status = source.Read(m_data + m_used, got);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    m_used += std::min(got, count);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_BufferFixed::Advance(uint32_t count) {
+    if (static_cast<uint64_t>(m_used) + count > m_capacity)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    m_used += count;
+    return NLX_STATUS_OK;
+}
+
+void NLX_BufferFixed::FillAll(uint8_t value) {
+    if (m_capacity > 0)
+        std::memset(m_data, value, m_capacity);
+}
+
+void NLX_BufferFixed::Attach(void* pointer, uint32_t size) {
+    m_owned.reset();
+    m_data = static_cast<uint8_t*>(pointer);
+    m_capacity = pointer ? size : 0;
+    m_used = 0;
+    m_alignment = 1;
+    m_owns = false;
+}
+
+void NLX_BufferFixed::Clear() {
+    m_owned.reset();
+    m_data = nullptr;
+    m_capacity = 0;
+    m_used = 0;
+}
+
 // ---- NLX_BufferDiskFile
 
 std::string NLX_FileSystemPath(std::wstring_view path) {

@@ -162,5 +162,44 @@ class NLX_BufferDiskFile : public NLX_Buffer {
     int m_fd = -1;
 };
 
+// An aligned block of bytes, not a byte stream: scratch space for building
+// records and frames. It grows exactly and is reused (ResetUsed) to avoid
+// allocations. It owns its storage, or uses the caller's memory after Attach.
+class NLX_BufferFixed {
+  public:
+    // An alignment of 0 is taken as 1.
+    explicit NLX_BufferFixed(uint32_t alignment = 1);
+    NLX_BufferFixed(const NLX_BufferFixed&) = delete;
+    NLX_BufferFixed& operator=(const NLX_BufferFixed&) = delete;
+    virtual ~NLX_BufferFixed() = default;
+
+    // New storage of exactly the capacity, cleared, keeping the bytes in use
+    // that fit.
+    NLX_Status Reserve(uint32_t capacity);
+    // Grows owned storage as needed; attached memory never grows (105).
+    NLX_Status Append(const void* bytes, uint32_t count);
+    // Appends everything the source has left to read.
+    NLX_Status AppendFrom(NLX_Buffer& source);
+    // Counts bytes written straight into the data as used.
+    NLX_Status Advance(uint32_t count);
+    void FillAll(uint8_t value);
+    void Attach(void* pointer, uint32_t size);
+    void Clear();
+    void ResetUsed() { m_used = 0; }
+
+    uint8_t* GetData() const { return m_data; }
+    uint32_t GetCapacity() const { return m_capacity; }
+    uint32_t GetUsed() const { return m_used; }
+    bool OwnsStorage() const { return m_owns; }
+
+  private:
+    std::unique_ptr<uint8_t[]> m_owned;
+    uint32_t m_capacity = 0;
+    uint32_t m_used = 0;
+    uint8_t* m_data = nullptr;
+    uint32_t m_alignment;
+    bool m_owns = true;
+};
+
 // The program's file names on disk: the wide path as UTF-8.
 std::string NLX_FileSystemPath(std::wstring_view path);

@@ -1,5 +1,7 @@
 #include "core/Format.h"
 
+#include "core/StringConvert.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -50,24 +52,6 @@ void AppendNarrow(std::wstring& out, std::string_view text, size_t limit) {
     }
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        cp = cp > 0x10FFFF ? 0xFFFD : cp;
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Text pieces are collected in the output's own character type.
 template <class CharT>
@@ -85,7 +69,7 @@ void AppendText(std::basic_string<CharT>& out, std::wstring_view text, size_t li
     if constexpr (std::is_same_v<CharT, wchar_t>) {
         out.append(text);
     } else {
-        for (wchar_t c : text) AppendUtf8(out, static_cast<uint32_t>(c));
+        for (wchar_t c : text) NLX_AppendUtf8(out, static_cast<uint32_t>(c));
     }
 }
 
@@ -94,7 +78,7 @@ void AppendChar(std::basic_string<CharT>& out, uint32_t cp) {
     if constexpr (std::is_same_v<CharT, wchar_t>) {
         out.push_back(static_cast<wchar_t>(cp));
     } else {
-        AppendUtf8(out, cp);
+        NLX_AppendUtf8(out, cp);
     }
 }
 

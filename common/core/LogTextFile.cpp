@@ -11,7 +11,8 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/Log.h"
-#include "core/Utf8Detail.h"
+#include "core/Buffer.h"
+#include "core/StringConvert.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string ToLatin1(const std::wstring& text) {
     return out;
 }
 
-std::string ToBytes(const std::wstring& path) { return nlx_detail::ToUtf8(path); }
+std::string ToBytes(const std::wstring& path) { return NLX_FileSystemPath(path); }
 
 std::string DataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -67,7 +68,8 @@ void NLX_LogTextFile::SetFixedFileName(const std::wstring& path) {
 std::wstring NLX_LogTextFile::MakeFileName(int32_t slot) const {
     std::string folder = DataFolder();
     MakeFolders(folder);
-    std::wstring name = nlx_detail::FromUtf8(folder);
+    std::wstring name;
+    NLX_Utf8ToWide(folder, name, NLX_CONVERT_REPLACE_SILENT);
     NLX_FormatAppend(name, L"/%S%d.txt", m_baseName, slot);
     return name;
 }

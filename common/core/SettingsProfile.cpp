@@ -8,13 +8,22 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/SourceFile.h"
-#include "core/Utf8Detail.h"
+#include "core/StringConvert.h"
 #include "platform/SettingsStore.h"
 
 namespace {
 
-using nlx_detail::FromUtf8;
-using nlx_detail::ToUtf8;
+std::string ToUtf8(const std::wstring& text) {
+    std::string out;
+    NLX_WideToUtf8(text, out);
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    std::wstring out;
+    NLX_Utf8ToWide(text, out, NLX_CONVERT_REPLACE_SILENT);
+    return out;
+}
 
 std::atomic<NLX_SettingsProfile*> g_current{nullptr};
 

@@ -119,26 +119,7 @@ NLX_Status DecodeUtf8(std::string_view source, std::wstring& out, NLX_ConvertPol
 }
 
 void EncodeUtf8(std::wstring_view source, std::string& out) {
-    for (wchar_t c : Terminated(source)) {
-        uint32_t u = static_cast<uint32_t>(c);
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else if (u < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else if (u <= 0x10FFFF) {
-            out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(kMark);
-        }
-    }
+    for (wchar_t c : Terminated(source)) NLX_AppendUtf8(out, static_cast<uint32_t>(c));
 }
 
 // Everything the buffer has left to read.
@@ -247,6 +228,26 @@ NLX_Status NLX_WideToAscii(const wchar_t* source, std::string& out, NLX_ConvertP
 NLX_Status NLX_WideToAscii(std::wstring_view source, std::string& out, NLX_ConvertPolicy policy) {
     out.clear();
     return SevenBit(source, out, policy);
+}
+
+void NLX_AppendUtf8(std::string& out, uint32_t u) {
+    if (u < 0x80) {
+        out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (u <= 0x10FFFF) {
+        out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+        out.push_back(kMark);
+    }
 }
 
 NLX_Status NLX_WideToUtf8(const wchar_t* source, std::string& out) {

@@ -52,6 +52,9 @@ NLX_Status NLX_WideToAscii(std::wstring_view source, std::string& out, NLX_Conve
 
 // Never fails once the source is there. Surrogate characters are written one
 // by one as three bytes; a value above U+10FFFF is written as "?".
+// Appends one code point as UTF-8; values above U+10FFFF become "?".
+void NLX_AppendUtf8(std::string& out, uint32_t codepoint);
+
 NLX_Status NLX_WideToUtf8(const wchar_t* source, std::string& out);
 NLX_Status NLX_WideToUtf8(std::wstring_view source, std::string& out);
 

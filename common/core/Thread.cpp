@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 
 namespace {
 
@@ -16,24 +17,6 @@ constexpr size_t kKernelNameBytes = 15;  // the kernel keeps 16 bytes with the t
 
 std::atomic<NLX_ThreadHealth*> g_health{nullptr};
 
-void AppendUtf8(std::string& out, wchar_t c) {
-    uint32_t u = static_cast<uint32_t>(c);
-    if (u < 0x80) {
-        out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else if (u < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | ((u >> 18) & 0x07)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-}
 
 void RegisterHealth(NLX_Thread* thread, bool add) {
     NLX_LockObject hold(NLX_ThreadHealth::RegistryLock());
@@ -201,7 +184,7 @@ std::string NLX_Thread::KernelName(const std::wstring& name) {
     std::string out;
     for (wchar_t c : name) {
         std::string one;
-        AppendUtf8(one, c);
+        NLX_AppendUtf8(one, c);
         if (out.size() + one.size() > kKernelNameBytes)
             break;
         out += one;

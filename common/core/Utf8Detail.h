@@ -1,9 +1,11 @@
 #pragma once
-// UTF-8 for the framework's own files and file names, until the text
-// conversions of the framework take this over.
+// Lenient UTF-8 for text that must survive whole, zero characters included:
+// what UTF-8 cannot carry becomes U+FFFD rather than "?" or a failure.
 
 #include <cstdint>
 #include <string>
+
+#include "core/StringConvert.h"
 
 namespace nlx_detail {
 
@@ -14,21 +16,7 @@ inline std::string ToUtf8(const std::wstring& text) {
     for (wchar_t wc : text) {
         uint32_t c = static_cast<uint32_t>(wc);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        NLX_AppendUtf8(out, c);
     }
     return out;
 }

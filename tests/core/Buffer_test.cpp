@@ -275,6 +275,48 @@ TEST_F(BufferBaseTest, StreamWithoutSeeksAndCopyShortOfData) {
     EXPECT_EQ(ReadAll(sink), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+using BufferFixedTest = nlx_test::LogTest;
+
+TEST_F(BufferFixedTest, AlignedBlockGrowsExactly) {
+    NLX_BufferFixed block(16);
+    ASSERT_EQ(block.Append("abc", 3), NLX_STATUS_OK);
+    EXPECT_EQ(block.GetCapacity(), 3u);
+    ASSERT_EQ(block.Reserve(100), NLX_STATUS_OK);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.GetData()) % 16, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block.GetData()), 4), std::string("abc\0", 4));
+    block.GetData()[3] = 'd';
+    ASSERT_EQ(block.Advance(1), NLX_STATUS_OK);
+    NLX_BufferRam source;
+    ASSERT_EQ(WriteAll(source, Pattern(200)), NLX_STATUS_OK);
+    ASSERT_EQ(block.AppendFrom(source), NLX_STATUS_OK);
+    EXPECT_EQ(block.GetUsed(), 204u);
+    EXPECT_EQ(block.GetCapacity(), 204u);
+    EXPECT_EQ(std::memcmp(block.GetData(), "abcd", 4), 0);
+    EXPECT_EQ(block.GetData()[203], Pattern(200)[199]);
+    ASSERT_EQ(block.Reserve(2), NLX_STATUS_OK);
+    EXPECT_EQ(block.GetUsed(), 2u);
+    block.ResetUsed();
+    block.FillAll(0x5A);
+    EXPECT_EQ(block.GetData()[1], 0x5A);
+    block.Clear();
+    EXPECT_EQ(block.GetCapacity(), 0u);
+    EXPECT_EQ(block.GetData(), nullptr);
+}
+
+TEST_F(BufferFixedTest, AttachedMemoryNeverGrows) {
+    uint8_t memory[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    NLX_BufferFixed block(8);
+    block.Attach(memory, sizeof memory);
+    EXPECT_FALSE(block.OwnsStorage());
+    ASSERT_EQ(block.Append("xyz", 3), NLX_STATUS_OK);
+    log.ExpectErrors();
+    EXPECT_EQ(block.Append("too long", 6), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(block.Advance(6), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(block.GetUsed(), 3u);
+    const uint8_t expected[8] = {'x', 'y', 'z', 4, 5, 6, 7, 8};
+    EXPECT_EQ(std::memcmp(memory, expected, 8), 0);
+}
+
 class BufferDiskFileTest : public nlx_test::LogTest {
   protected:
     void SetUp() override {

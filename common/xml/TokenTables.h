@@ -1,0 +1,15 @@
+#pragma once
+// The token classes of the configuration, device, UI and layout classes.
+// Their rows are kept as data in TokenTables.inc; none has a namespace.
+
+#include "xml/Token.h"
+
+#define NLX_TOKEN_ROW(name, id)
+#define NLX_TOKEN_TABLE(suffix, ...)                                    \
+    class NLX_Token##suffix : public NLX_Token {                        \
+      public:                                                           \
+        const NLX_TokenEntry* GetNameTable() const override;            \
+    };
+#include "xml/TokenTables.inc"
+#undef NLX_TOKEN_TABLE
+#undef NLX_TOKEN_ROW
