@@ -44,7 +44,8 @@ class NLX_IoHandleSocket {
     // socket cannot be made or bound.
     virtual NLX_Status Open(int32_t kind, const NLX_Address* local = nullptr);
     // Adopts a descriptor; with owns false it is never closed here.
-    virtual NLX_Status Attach(int32_t kind, int handle, bool owns, const NLX_Address* address = nullptr);
+    virtual NLX_Status Attach(int32_t kind, int handle, bool owns,
+                              const NLX_Address* address = nullptr);
     // Forgets the descriptor without closing it.
     virtual NLX_Status Reset();
     // Starts a connect; with a time-out it waits for it: 0, 501 refused, 203.
