@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "comms/MessageVariant.h"
+#include "core/Variant.h"
 #include "comms/ObjectPool.h"
 #include "core/Address.h"
 #include "core/Lock.h"
