@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "comms/MessagePhysical.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SelectEvent.h"
@@ -402,6 +403,63 @@ NLX_Status NLX_IoHandleSocket::WriteBuffers(std::span<const NLX_SocketBlock> blo
         *total = sum;
     if (done < blocks.size())
         return NLX_FAIL(NLX_STATUS_TIME_OUT);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_IoHandleSocket::WriteMessage(NLX_MessagePhysical& message, uint32_t maxChunk,
+                                            uint32_t* total, const NLX_Address* destination) {
+    const uint32_t timeoutMs = message.GetResponseTimeout();
+    const uint32_t chunk = maxChunk == 0   ? NLX_RAW_BUFFER_SIZE - 52
+                           : maxChunk > 52 ? maxChunk - 52
+                                           : maxChunk;
+    if (total)
+        *total = 0;
+    if (!destination && message.GetCommParams())
+        destination = message.GetDestinationAddress();
+    if (message.GetRawLength() == 0) {
+        NLX_LOG(NLX_LOG_DEV,
+                L"Socket not sending zero-length message; did you forget to call "
+                L"GenerateRawSendBuffer?");
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    }
+    message.LogTraffic(NLX_LOG_MSG_PARSED_DEVICE);
+    uint32_t sum = 0;
+    for (;;) {
+        const uint8_t* data = message.GetRawBuffer();
+        for (uint32_t done = 0, rest = message.GetRawLength(); rest > 0;) {
+            uint32_t length = rest < chunk ? rest : chunk;
+            NLX_Status status = WriteAll(data + done, length, destination, timeoutMs);
+            if (status == NLX_STATUS_TIME_OUT || status == NLX_STATUS_SOCKET_CLOSED)
+                return status;
+            if (status != NLX_STATUS_OK)
+                return NLX_FAIL(status);
+            NLX_HERE.LogDump(message.IsTraceAsText(), NLX_LOG_MSG_HEX_DEVICE, data + done, length);
+            done += length;
+            rest -= length;
+            sum += length;
+            if (total)
+                *total = sum;
+        }
+        if (message.IsResponse())
+            return NLX_STATUS_OK;
+        NLX_Status status = message.GenerateRawSendBuffer();
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        if (message.GetRawLength() == 0)
+            return NLX_STATUS_OK;
+    }
+}
+
+NLX_Status NLX_IoHandleSocket::ReadMessage(NLX_MessagePhysical& message) {
+    NLX_Address sender;
+    uint32_t length = NLX_RAW_BUFFER_SIZE;
+    NLX_Status status = ReadBuffer(message.GetRawBuffer(), length, &sender);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    message.SetAddress(sender);
+    status = message.SetRawLength(length);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 
