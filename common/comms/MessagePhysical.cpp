@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "comms/CameraCommParams.h"
+#include "comms/MessageDevice.h"
+#include "comms/MessageFactory.h"
 #include "core/HexText.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -283,6 +285,70 @@ NLX_Status NLX_MessagePhysical::ParseRawReadBufferForAResponse() {
 
 NLX_Status NLX_MessagePhysical::ValidateRawReadBuffer() {
     return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+}
+
+namespace {
+// Camera-link protocols whose cameras take the pass-through commands (255:
+// not known yet).
+bool TakesPassThroughCommands(int32_t linkProtocol) {
+    for (int32_t p : {1, 2, 3, 9, 13, 14, 16, 17, 18, 19, 255})
+        if (p == linkProtocol)
+            return true;
+    return false;
+}
+}  // namespace
+
+bool NLX_MessagePhysical::IsCameraPassThroughCommand(const uint8_t* bytes, uint32_t length,
+                                                     NLX_Status& status) {
+    status = NLX_STATUS_OK;
+    const NLX_MessageDevice* device = GetDevice();
+    if (!device || !bytes || length != 3 || (bytes[0] != 0x81 && bytes[0] != 0x88) ||
+        !device->IsCameraPassThroughOn() ||
+        !TakesPassThroughCommands(device->GetCameraLinkProtocol()))
+        return false;
+    m_readPosition = 0;
+    return true;
+}
+
+bool NLX_MessagePhysical::HandleCameraPassThroughCommand(const uint8_t* bytes, uint32_t length,
+                                                         NLX_Status& status) {
+    if (!IsCameraPassThroughCommand(bytes, length, status))
+        return false;
+    NLX_MessageDevice* device = GetDevice();
+    NLX_Message* reply = nullptr;
+    if (HasCallback() || WantsPassThroughReply()) {
+        status = NLX_CreateDeviceMessage(device, GetMessageId(), reply);
+        if (status != NLX_STATUS_OK) {
+            NLX_TRACE(status);
+            return false;
+        }
+        reply->SetAddress(GetEffectiveAddress());
+    }
+    // The one command answered here: pass-through off.
+    if (bytes[1] == 0x00 && bytes[2] == 0xFF) {
+        device->SetCameraPassThrough(false);
+        TraceText() << L"<SetCameraPassThrough=Off>";
+        status = AcknowledgePassThrough(dynamic_cast<NLX_MessagePhysical*>(reply));
+        if (status != NLX_STATUS_OK)
+            NLX_TRACE(status);
+    } else {
+        status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    }
+    if (status != NLX_STATUS_OK) {
+        if (reply)
+            reply->Release();
+        return false;
+    }
+    LogTraffic(NLX_LOG_MSG_PARSED_DEVICE);
+    if (reply) {
+        reply->TakeCallbackFrom(*this);
+        status = AddChild(reply);
+        if (status != NLX_STATUS_OK) {
+            reply->Release();
+            return false;
+        }
+    }
+    return true;
 }
 
 void NLX_MessagePhysical::InheritPhysical(const NLX_MessagePhysical& other) {

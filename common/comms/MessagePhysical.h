@@ -96,6 +96,15 @@ class NLX_MessagePhysical : public NLX_Message {
     virtual NLX_Status ProtocolHook(const NLX_Variant& argument);
     virtual NLX_Status DiscardReadBytes(bool asText, uint8_t* bytes, uint32_t& count, uint32_t n);
     virtual NLX_Status RemoveReadBytes(uint8_t* bytes, uint32_t& count, uint32_t n);
+    // Device side: a 3-byte camera command (first byte 0x81 or 0x88) that
+    // arrives while the device passes its camera through is answered here.
+    // The test alone; on a match the read position goes back to 0.
+    bool IsCameraPassThroughCommand(const uint8_t* bytes, uint32_t length, NLX_Status& status);
+    // True (status 0) when the command was handled: the reply, if any, is now
+    // this message's child. False with status 0 when it is no such command,
+    // or with the failure.
+    bool HandleCameraPassThroughCommand(const uint8_t* bytes, uint32_t length, NLX_Status& status);
+    // Protocols that answer a handled pass-through command themselves.
     virtual bool WantsPassThroughReply() const { return false; }
     virtual NLX_Status AcknowledgePassThrough(NLX_MessagePhysical* /*reply*/) {
         return NLX_STATUS_OK;

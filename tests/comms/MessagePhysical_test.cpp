@@ -6,6 +6,7 @@
 
 #include "../core/SyncTestUtil.h"
 #include "FakeDevice.h"
+#include "comms/MessageFactory.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -233,6 +234,142 @@ TEST_F(PhysicalRunTest, ResponsesDisabledExpectNone) {
     m->RunAsync(0);
     ASSERT_TRUE(Eventually([&] { return device.CompletionCount() == 1; }));
     EXPECT_EQ(transport.lastResponsesExpected, 0);
+}
+
+// ---------------------------------------------------------------- camera pass-through
+
+// A device-side request whose protocol may answer a handled pass-through
+// command with a reply of its own.
+class PassThroughRequest : public nlx_test::TestPhysical {
+  public:
+    bool WantsPassThroughReply() const override { return wantsReply; }
+    NLX_Status AcknowledgePassThrough(NLX_MessagePhysical* reply) override {
+        ++acknowledged;
+        acknowledgedReply = reply;
+        return NLX_STATUS_OK;
+    }
+    bool wantsReply = false;
+    int acknowledged = 0;
+    NLX_MessagePhysical* acknowledgedReply = nullptr;
+};
+
+NLX_Status CreateReply(int32_t, NLX_Message*& out) {
+    out = new nlx_test::TestPhysical;
+    return NLX_STATUS_OK;
+}
+
+struct NoProgress : NLX_MessageCallback {
+    void OnMessageProgress(void*, NLX_Status, int32_t, uint32_t, int32_t) override {}
+};
+
+class PassThroughTest : public nlx_test::LogTest {
+  protected:
+    PassThroughTest() {
+        device.passThrough = true;
+        request = new PassThroughRequest;
+        request->Initialize(&device, 77);
+        NLX_RegisterMessageCreator(NLX_CREATE_COHU, &CreateReply);
+    }
+    ~PassThroughTest() override {
+        request->Release();
+        NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+    }
+    nlx_test::FakeDevice device{NLX_PROTOCOL_COHU};
+    PassThroughRequest* request;
+};
+
+TEST_F(PassThroughTest, RecognisesOnlyShortCameraCommandsWhilePassingThrough) {
+    const struct {
+        bool on;
+        int32_t link;
+        std::vector<uint8_t> frame;
+        bool is;
+    } cases[] = {
+        {true, 255, {0x88, 0x00, 0xFF}, true},        {true, 19, {0x81, 0x01, 0xFF}, true},
+        {true, 1, {0x81, 0x00, 0xFF}, true},          {true, 18, {0x88, 0x00, 0xFF}, true},
+        {false, 255, {0x88, 0x00, 0xFF}, false},      {true, 0, {0x88, 0x00, 0xFF}, false},
+        {true, 4, {0x88, 0x00, 0xFF}, false},         {true, 12, {0x88, 0x00, 0xFF}, false},
+        {true, 255, {0x82, 0x00, 0xFF}, false},       {true, 255, {0x88, 0x00}, false},
+        {true, 255, {0x88, 0x00, 0xFF, 0x00}, false},
+    };
+    for (const auto& c : cases) {
+        device.passThrough = c.on;
+        device.cameraLinkProtocol = c.link;
+        request->SetReadPosition(2);
+        NLX_Status status = NLX_STATUS_OPERATION_FAILED;
+        EXPECT_EQ(request->IsCameraPassThroughCommand(
+                      c.frame.data(), static_cast<uint32_t>(c.frame.size()), status),
+                  c.is)
+            << c.on << " link " << c.link << " first " << int(c.frame[0]) << " length "
+            << c.frame.size();
+        EXPECT_EQ(status, NLX_STATUS_OK);
+        EXPECT_EQ(request->GetReadPosition(), c.is ? 0u : 2u);
+        if (!c.is) {
+            EXPECT_FALSE(request->HandleCameraPassThroughCommand(
+                c.frame.data(), static_cast<uint32_t>(c.frame.size()), status));
+            EXPECT_EQ(status, NLX_STATUS_OK);
+            EXPECT_TRUE(device.passThrough == c.on);
+        }
+    }
+    EXPECT_EQ(request->acknowledged, 0);
+}
+
+TEST_F(PassThroughTest, OffCommandSwitchesPassThroughOff) {
+    const uint8_t off[] = {0x88, 0x00, 0xFF};
+    NLX_Status status = NLX_STATUS_OPERATION_FAILED;
+    EXPECT_TRUE(request->HandleCameraPassThroughCommand(off, 3, status));
+    EXPECT_EQ(status, NLX_STATUS_OK);
+    EXPECT_FALSE(device.passThrough);
+    EXPECT_EQ(request->acknowledged, 1);
+    EXPECT_EQ(request->acknowledgedReply, nullptr);  // nobody waits for a reply
+    EXPECT_EQ(request->GetChildCount(), 0u);
+    EXPECT_TRUE(log.Contains(L"<SetCameraPassThrough=Off>"));
+    EXPECT_TRUE(request->GetTraceText().empty());
+}
+
+TEST_F(PassThroughTest, TheReplyBecomesAChildAndTakesTheCallback) {
+    NLX_Address peer;
+    ASSERT_EQ(peer.Parse(L"127.0.0.1"), NLX_STATUS_OK);
+    request->SetAddress(peer);
+    NoProgress progress;
+    request->SetCallback(&progress, nullptr, 0, 0, false);
+    const uint8_t off[] = {0x81, 0x00, 0xFF};
+    NLX_Status status = NLX_STATUS_OPERATION_FAILED;
+    ASSERT_TRUE(request->HandleCameraPassThroughCommand(off, 3, status));
+    EXPECT_EQ(status, NLX_STATUS_OK);
+    ASSERT_EQ(request->GetChildCount(), 1u);
+    auto* reply = dynamic_cast<nlx_test::TestPhysical*>(request->GetFirstChild());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(request->acknowledgedReply, reply);
+    EXPECT_EQ(reply->GetMessageId(), 77);
+    EXPECT_EQ(reply->GetDevice(), &device);
+    EXPECT_EQ(reply->GetAddress(), peer);
+    EXPECT_TRUE(reply->HasCallback());
+    EXPECT_FALSE(request->HasCallback());
+}
+
+TEST_F(PassThroughTest, OtherCommandsGive301AndDropTheReply) {
+    request->wantsReply = true;
+    const uint8_t other[] = {0x81, 0x01, 0xFF};
+    NLX_Status status = NLX_STATUS_OK;
+    log.ExpectErrors();
+    EXPECT_FALSE(request->HandleCameraPassThroughCommand(other, 3, status));
+    EXPECT_EQ(status, NLX_STATUS_COM_MESSAGE_BAD);
+    EXPECT_TRUE(device.passThrough);
+    EXPECT_EQ(request->acknowledged, 0);
+    EXPECT_EQ(request->GetChildCount(), 0u);
+}
+
+TEST_F(PassThroughTest, AReplyThatCannotBeCreatedFailsTheCommand) {
+    request->wantsReply = true;
+    NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+    const uint8_t off[] = {0x88, 0x00, 0xFF};
+    NLX_Status status = NLX_STATUS_OK;
+    log.ExpectErrors();
+    EXPECT_FALSE(request->HandleCameraPassThroughCommand(off, 3, status));
+    EXPECT_EQ(status, NLX_STATUS_NOT_IMPLEMENTED);
+    EXPECT_TRUE(device.passThrough);
+    EXPECT_EQ(request->GetChildCount(), 0u);
 }
 
 }  // namespace
