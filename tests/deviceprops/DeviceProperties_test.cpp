@@ -152,8 +152,9 @@ TEST_F(DevicePropertiesTest, BootArgumentsAndScopes) {
                     "<ubootargsconsole>console=ttyS0</ubootargsconsole>\r\n"
                     "   <ubootargsnoconsole>console=ttyS0</ubootargsnoconsole>"));
     EXPECT_FALSE(Has(out, "<ubootargs>"));
-    EXPECT_TRUE(Has(out, "<scopelist>&quot;onvif://www.onvif.org/name/A&quot;, "
-                         "&quot;onvif://x/y&quot;</scopelist>"));
+    EXPECT_TRUE(Has(out,
+                    "<scopelist>&quot;onvif://www.onvif.org/name/A&quot;, "
+                    "&quot;onvif://x/y&quot;</scopelist>"));
 
     NLX_XmlWriter writer;
     std::string noBoot;
