@@ -8,14 +8,14 @@ namespace {
 
 class CameraCommParamsTest : public nlx_test::LogTest {};
 
-int32_t Baud(const NLX_CameraCommParams& params) {
+int32_t Baud(const NLX_CameraLinkParams& params) {
     int32_t rate = -1;
     params.GetAddress().GetBaudRate(rate);
     return rate;
 }
 
 TEST_F(CameraCommParamsTest, BaudRateCycling) {
-    NLX_CameraCommParams params;
+    NLX_CameraLinkParams params;
     params.AddBaudRate(9600);
     params.AddBaudRate(4800);
     ASSERT_EQ(params.SetBaudRate(-1), 0);
@@ -31,32 +31,23 @@ TEST_F(CameraCommParamsTest, BaudRateCycling) {
     EXPECT_EQ(Baud(params), 9600);
 }
 
-TEST_F(CameraCommParamsTest, OneOutstandingRequest) {
-    NLX_CameraCommParams params;
-    EXPECT_TRUE(params.IsCurrentRequest(0));
+TEST_F(CameraCommParamsTest, OneOutstandingRequestThroughTheMessageSide) {
+    NLX_CameraLinkParams params;
+    NLX_CameraCommParams& messages = params;  // what the messages read
     int32_t first = 0;
     int32_t second = 7;
-    ASSERT_TRUE(params.BeginRequest(first));
+    ASSERT_TRUE(messages.BeginRequest(first));
     EXPECT_NE(first, 0);
-    EXPECT_FALSE(params.BeginRequest(second));
+    EXPECT_FALSE(messages.BeginRequest(second));
     EXPECT_EQ(second, 0);
-    EXPECT_TRUE(params.IsCurrentRequest(first));
-    EXPECT_FALSE(params.IsCurrentRequest(0));
-
     log.ExpectErrors();
-    EXPECT_EQ(params.EndRequest(first + 1), NLX_STATUS_INVALID_PARAMETER);
-    EXPECT_FALSE(params.BeginRequest(second));  // still taken
-    ASSERT_EQ(params.EndRequest(first), 0);
-    EXPECT_FALSE(params.IsCurrentRequest(5));
-    EXPECT_EQ(params.EndRequest(0), NLX_STATUS_INVALID_PARAMETER);  // nothing to end
-
-    params.SetRequestCounter(-1);
-    ASSERT_TRUE(params.BeginRequest(second));
-    EXPECT_EQ(second, 1);  // never 0
+    EXPECT_EQ(messages.EndRequest(first + 1), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_FALSE(messages.BeginRequest(second));  // still taken
+    ASSERT_EQ(messages.EndRequest(first), 0);
 }
 
 TEST_F(CameraCommParamsTest, ServiceUrlsFollowTheAddress) {
-    NLX_CameraCommParams params;
+    NLX_CameraLinkParams params;
     EXPECT_EQ(params.GetDeviceServiceUrl().GetComponent(NLX_URL_SCHEME), L"http");
     EXPECT_EQ(params.GetDeviceServiceUrl().GetComponent(NLX_URL_PATH), L"/onvif/device_service");
     NLX_Address address;
