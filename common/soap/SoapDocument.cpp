@@ -158,7 +158,8 @@ NLX_Status NLX_SoapFault::ReadReason(NLX_XmlReader& reader, NLX_Token& parent) {
         // the xml prefix is bound by definition, declared or not
         bool present = false;
         std::wstring lang = token.GetAttributeNs(L"lang", NLX_NAMESPACE_XML, &present);
-        if (!present) lang = token.GetAttribute(L"xml:lang");
+        if (!present)
+            lang = token.GetAttribute(L"xml:lang");
         reasons.push_back({token.Text(), lang});
         status = token.ReadEndElement(reader);
         if (status != 0)

@@ -20,13 +20,17 @@ class RecordingExtension : public NLX_SoapHeaderExtension {
   public:
     explicit RecordingExtension(int* destroyed = nullptr) : m_destroyed(destroyed) {}
     ~RecordingExtension() override {
-        if (m_destroyed) ++*m_destroyed;
+        if (m_destroyed)
+            ++*m_destroyed;
     }
-    const NLX_TokenEntry* GetNameTable() const override { return NLX_TokenWsDiscoveryHeader::Table(); }
+    const NLX_TokenEntry* GetNameTable() const override {
+        return NLX_TokenWsDiscoveryHeader::Table();
+    }
     NLX_Status Read(NLX_XmlReader& reader, NLX_SoapEnvelope&) override {
         NLX_TokenWsDiscoveryHeader token;
         NLX_Status status = token.ReadNext(reader);
-        if (status != 0) return status;
+        if (status != 0)
+            return status;
         names.push_back(std::wstring(NLX_XmlElement::LocalName(token.Element().Name())));
         return token.SkipElement(reader);
     }
@@ -92,12 +96,15 @@ TEST_F(SoapDocumentTest, MustUnderstandOnlyForExactOneOrTrue) {
 TEST_F(SoapDocumentTest, EntriesOfARegisteredNamespaceGoToItsExtension) {
     auto recording = std::make_unique<RecordingExtension>();
     RecordingExtension* seen = recording.get();
-    ASSERT_EQ(document.GetEnvelope().RegisterHeaderExtension(NLX_NAMESPACE_WSD, std::move(recording)), 0);
+    ASSERT_EQ(
+        document.GetEnvelope().RegisterHeaderExtension(NLX_NAMESPACE_WSD, std::move(recording)), 0);
     // body first, two Header elements, an empty one, entries of any local name
     std::string xml =
         "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
         " xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\">"
-        "<s:Body>" + kProbe + "</s:Body><s:Header><d:Whatever/><d:AppSequence InstanceId=\"1\">"
+        "<s:Body>" +
+        kProbe +
+        "</s:Body><s:Header><d:Whatever/><d:AppSequence InstanceId=\"1\">"
         "<d:AppSequence/></d:AppSequence></s:Header><s:Header/><s:Header><d:Other>t</d:Other>"
         "</s:Header></s:Envelope>";
     ASSERT_EQ(ReadDocument(document, xml), 0);
@@ -119,8 +126,8 @@ TEST_F(SoapDocumentTest, StructuralFaults) {
          NLX_STATUS_FILE_INVALID_FORMAT},
         {"Header inside Header", Envelope("<s:Header><s:Header/></s:Header>", kProbe),
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"Body not closed after the body object",
-         Envelope("", kProbe + "<d:Probe/>"), NLX_STATUS_FILE_INVALID_FORMAT},
+        {"Body not closed after the body object", Envelope("", kProbe + "<d:Probe/>"),
+         NLX_STATUS_FILE_INVALID_FORMAT},
         {"unknown body element", Envelope("", "<d:Nothing/>"), NLX_STATUS_SOAP_INVALID_METHOD},
         {"data ends inside the envelope",
          "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Header>",

@@ -15,7 +15,8 @@ namespace nlx_test {
 inline NLX_Status ReadDocument(NLX_SoapDocument& document, const std::string& xml) {
     NLX_XmlReader reader;
     NLX_Status status = reader.Open(xml, NLX_XML_FORM_STANDARD);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     return document.Read(reader);
 }
 
@@ -23,8 +24,10 @@ inline NLX_Status WriteDocument(NLX_SoapDocument& document, std::string& xml) {
     NLX_XmlWriter writer;
     writer.SetOptions(NLX_XML_WRITER_COMPACT);
     NLX_Status status = writer.Open(&xml, NLX_XML_FORM_BARE, L"");
-    if (status == 0) status = document.Write(writer);
-    if (status == 0) status = writer.Close();
+    if (status == 0)
+        status = document.Write(writer);
+    if (status == 0)
+        status = writer.Close();
     return status;
 }
 
@@ -34,10 +37,12 @@ template <class TokenClass>
 NLX_Status ReadType(NLX_SoapType& type, const std::string& xml) {
     NLX_XmlReader reader;
     NLX_Status status = reader.Open(xml, NLX_XML_FORM_STANDARD);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     TokenClass token;
     status = token.ReadNext(reader);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     return type.Read(reader, token);
 }
 
@@ -47,12 +52,14 @@ NLX_Status WriteType(NLX_SoapType& type, int32_t id, std::string& xml) {
     NLX_XmlWriter writer;
     writer.SetOptions(NLX_XML_WRITER_COMPACT);
     NLX_Status status = writer.Open(&xml, NLX_XML_FORM_BARE, L"");
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     TokenClass token;
     token.SetWriter(&writer);
     token.SetElement(id);
     status = type.Write(writer, token);
-    if (status == 0) status = writer.Close();
+    if (status == 0)
+        status = writer.Close();
     return status;
 }
 
