@@ -4,14 +4,10 @@
 #include <cwctype>
 #include <new>
 
+#include "comms/User.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
-
-#if __has_include("comms/User.h")
-#include "comms/User.h"
-#define NLX_HAVE_STORED_SECRETS 1
-#endif
 
 const NLX_TokenEntry NLX_NetworkSourceTypeNames[] = {
     {L"rtp", 0, nullptr}, {L"rtsp", 1, nullptr}, {L"udp", 2, nullptr}, {nullptr, -1, nullptr}};
@@ -28,38 +24,25 @@ static_assert(sizeof kRtspLabel - 1 == 10);
 
 template <class S>
 void Wipe(S& text) {
-    volatile auto* p = text.data();
-    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    text.clear();
+    NLX_SecureClearString(text);
 }
 
 // The stored-secret scheme of the communications layer: Base64 of a fresh
 // vector and the AES-128 ciphertext under a key from label and GUID.
 NLX_Status ProtectSecret(const std::string& plain, const std::string& label, const NLX_Guid& guid,
                          std::string& stored) {
-#ifdef NLX_HAVE_STORED_SECRETS
     uint8_t value[16];
     guid.GetBytes(value);
     NLX_Status status = NLX_EncryptSecret(plain, label, value, stored);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-#else
-    // until the stored-secret helpers exist nothing is ever kept in the clear
-    (void)plain, (void)label, (void)guid, (void)stored;
-    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-#endif
 }
 
 NLX_Status UnprotectSecret(const std::string& stored, const std::string& label,
                            const NLX_Guid& guid, std::string& plain) {
-#ifdef NLX_HAVE_STORED_SECRETS
     uint8_t value[16];
     guid.GetBytes(value);
     NLX_Status status = NLX_DecryptSecret(stored, label, value, plain);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-#else
-    (void)stored, (void)label, (void)guid, (void)plain;
-    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-#endif
 }
 
 // 1.0.0.0 to 223.255.255.255, or 224.0.1.0 to 239.255.255.255.

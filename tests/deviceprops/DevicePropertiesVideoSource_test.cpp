@@ -5,10 +5,6 @@
 #include "GroupTestUtil.h"
 #include "support/LogCapture.h"
 
-#if __has_include("comms/User.h")
-#define NLX_TEST_HAVE_STORED_SECRETS 1
-#endif
-
 namespace {
 
 using nlx_test::ReadGroup;
@@ -199,7 +195,6 @@ TEST_F(VideoSourceTest, RtspPasswordIsKeptProtected) {
     NLX_DevicePropertiesVideoSourceNetwork source;
     NLX_CredentialsContext context;
     ASSERT_EQ(context.guid.Generate(), 0);
-#ifdef NLX_TEST_HAVE_STORED_SECRETS
     ASSERT_EQ(source.SetPassword(L"pa:ss@word", context), 0);
     EXPECT_EQ(context.text.size(), 10u);
     EXPECT_EQ(source.GetPasswordText().find(L"pa:ss"), std::wstring::npos);
@@ -208,18 +203,15 @@ TEST_F(VideoSourceTest, RtspPasswordIsKeptProtected) {
     ASSERT_EQ(source.GetPassword(plain, context), 0);
     EXPECT_EQ(plain, L"pa:ss@word");
 
-    // another device's GUID cannot read it
+    // another device's GUID cannot read it (a random key may pass the padding
+    // check now and then, but never gives the password)
     NLX_CredentialsContext other;
     ASSERT_EQ(other.guid.Generate(), 0);
     log.ExpectErrors();
-    EXPECT_NE(source.GetPassword(plain, other), 0);
-    EXPECT_EQ(plain, L"");
-#else
-    // without the stored-secret helpers a password is refused, never kept plain
-    log.ExpectErrors();
-    EXPECT_EQ(source.SetPassword(L"secret", context), NLX_STATUS_NOT_IMPLEMENTED);
-    EXPECT_EQ(source.GetPasswordText(), L"");
-#endif
+    if (source.GetPassword(plain, other) != 0) {
+        EXPECT_EQ(plain, L"");
+    }
+    EXPECT_NE(plain, L"pa:ss@word");
 }
 
 }  // namespace
