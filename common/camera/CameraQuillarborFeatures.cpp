@@ -102,12 +102,12 @@ void StoreC(std::vector<Rule>& rules, const List& models) {
 
 std::vector<Rule> Protocol0() {
     std::vector<Rule> r;
-    r.push_back(Always(Action::Set, {10, 11, 17, 40, 41, 14, 18, 19, 22, 26, 27, 28, 29, 31, 32, 1,
-                                     33, 42, 43, 63, 52, 75}));
+    r.push_back(Always(Action::Set, {10, 11, 17, 40, 41, 14, 18, 19, 22, 26, 27,
+                                     28, 29, 31, 32, 1,  33, 42, 43, 63, 52, 75}));
     r.push_back(When(ModelTest::In, {28, 31}, Action::Set, {86}));
     r.push_back(When(ModelTest::CommNotIn, {25, 28, 30, 31, 33}, Action::Set, {12}));
-    r.push_back(Always(Action::Mark, {X24, X25, 76, 20, 21, 44, 50, 30, G53, 57, 60, G34, 68, 39,
-                                      72, 69, 73, 74, 77, 78, 83, 81, 87}));
+    r.push_back(Always(Action::Mark, {X24, X25, 76, 20, 21, 44, 50, 30, G53, 57, 60, G34,
+                                      68,  39,  72, 69, 73, 74, 77, 78, 83,  81, 87}));
     const List older = {6, 7, 21, 22};
     r.push_back(When(ModelTest::In, older, Action::Mark, {48, 61, 64}));
     StoreB(r, older);
@@ -159,8 +159,8 @@ std::vector<Rule> Protocol6() {
     r.push_back(When(ModelTest::In, {23}, Action::Set, {38, 62}));
     r.push_back(When(ModelTest::In, {7, 13, 21}, Action::Set, {57}));
     r.push_back(When(ModelTest::In, {7, 13, 14, 21}, Action::Set, {75, 77}));
-    r.push_back(Always(Action::Mark, {X24, X25, 20, 21, 44, 50, 30, G53, 76, 61, 60, G15, 63, 68,
-                                      39, 69, 70, 71, 72, 73, 74, 81, 78, 89, 82}));
+    r.push_back(Always(Action::Mark, {X24, X25, 20, 21, 44, 50, 30, G53, 76, 61, 60, G15, 63,
+                                      68,  39,  69, 70, 71, 72, 73, 74,  81, 78, 89, 82}));
     r.push_back(When(ModelTest::In, {6, 22}, Action::Mark, {48, 38, 64, 23}));
     StoreB(r, {6, 22});
     r.push_back(When(ModelTest::In, {7, 15, 21}, Action::Mark, {38, 64, 23}));
@@ -185,8 +185,8 @@ std::vector<Rule> Protocol18() {
     return {When(ModelTest::In, {17}, Action::Clear, {3, 5}),
             When(ModelTest::In, {24}, Action::Clear, {0, 2, 4, 3, 5, 13}),
             When(ModelTest::NotIn, {17, 24}, Action::Set,
-                 {53, 44, 27, 30, 50, 51, 26, 49, 64, 31, 1, 33, 45, 48, 24, 25, 22, 23, 18, 19,
-                  20, 21})};
+                 {53, 44, 27, 30, 50, 51, 26, 49, 64, 31, 1,
+                  33, 45, 48, 24, 25, 22, 23, 18, 19, 20, 21})};
 }
 
 const std::vector<Rule>& RulesFor(int32_t protocol) {
@@ -203,18 +203,32 @@ const std::vector<Rule>& RulesFor(int32_t protocol) {
     static const std::vector<Rule> k18 = Protocol18();
     static const std::vector<Rule> k19 = {Always(Action::Set, {16})};
     switch (protocol) {
-        case 0: return k0;
-        case 3: case 11: return k3;
-        case 4: case 5: return k4;
-        case 6: return k6;
-        case 12: return k12;
-        case 14: return k14;
-        case 15: return k15;
-        case 16: return k16;
-        case 17: return k17;
-        case 18: return k18;
-        case 19: return k19;
-        default: return kNone;
+        case 0:
+            return k0;
+        case 3:
+        case 11:
+            return k3;
+        case 4:
+        case 5:
+            return k4;
+        case 6:
+            return k6;
+        case 12:
+            return k12;
+        case 14:
+            return k14;
+        case 15:
+            return k15;
+        case 16:
+            return k16;
+        case 17:
+            return k17;
+        case 18:
+            return k18;
+        case 19:
+            return k19;
+        default:
+            return kNone;
     }
 }
 
@@ -336,10 +350,9 @@ const std::vector<Gate>& Gates() {
 
 NLX_Version Threshold(const Gate& gate, int32_t family, const NLX_QuillarborFeatureInputs& in) {
     const wchar_t* text = gate.thresholds[family];
-    const bool alternative =
-        (gate.alternativeWhen == Alternative::ModelNot9 && in.model != 9) ||
-        (gate.alternativeWhen == Alternative::ProtocolNot3Or11 && in.protocol != 3 &&
-         in.protocol != 11);
+    const bool alternative = (gate.alternativeWhen == Alternative::ModelNot9 && in.model != 9) ||
+                             (gate.alternativeWhen == Alternative::ProtocolNot3Or11 &&
+                              in.protocol != 3 && in.protocol != 11);
     if (alternative && gate.alternatives[family] != nullptr)
         text = gate.alternatives[family];
     NLX_Version version;  // the program's own version where a family sets none
@@ -404,7 +417,8 @@ NLX_CameraFeatureFlags NLX_ComputeQuillarborFeatures(const NLX_QuillarborFeature
     if (const int32_t family = FamilyOf(model); family >= 0) {
         for (const Gate& gate : Gates()) {
             const size_t key = static_cast<size_t>(gate.flags.front());
-            if (!marks.test(key) || !Passes(in.version, Threshold(gate, family, in), gate.withSuffix))
+            if (!marks.test(key) ||
+                !Passes(in.version, Threshold(gate, family, in), gate.withSuffix))
                 continue;
             for (int32_t flag : gate.flags) flags.set(static_cast<size_t>(flag));
         }

@@ -29,8 +29,8 @@ NLX_LiveVideoSourceFactory* NLX_GetLiveVideoSourceFactory() {
 }
 
 void NLX_BuildQuillarborRtspUrl(const std::wstring& host, const std::wstring& user,
-                                const std::wstring* password, int32_t rtspPort,
-                                int32_t streamIndex, bool unicast, std::wstring& url) {
+                                const std::wstring* password, int32_t rtspPort, int32_t streamIndex,
+                                bool unicast, std::wstring& url) {
     url = L"rtsp://";
     if (!user.empty() || (password != nullptr && !password->empty())) {
         url += UserInfo(user);
@@ -67,10 +67,9 @@ NLX_Status NLX_CreateQuillarborVideoSource(const NLX_QuillarborVideoSourceSettin
                                            NLX_VideoSourceRequest& request,
                                            std::unique_ptr<NLX_LiveVideoSource>& source) {
     source.reset();
-    const uint32_t bufferSize = settings.hasStream
-                                    ? NLX_RtspReceiveBufferSize(settings.bitRateKbits,
-                                                                settings.frameRate)
-                                    : 0;
+    const uint32_t bufferSize =
+        settings.hasStream ? NLX_RtspReceiveBufferSize(settings.bitRateKbits, settings.frameRate)
+                           : 0;
     const uint32_t timeout = NLX_RtspConnectTimeoutSeconds(settings.responseTimeoutMs);
 
     NLX_LiveVideoSourceFactory* factory = NLX_GetLiveVideoSourceFactory();

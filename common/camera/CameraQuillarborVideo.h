@@ -39,8 +39,8 @@ inline constexpr int32_t NLX_RTSP_PORT_NO_PROPERTIES = 8554;
 // [index unless 0] ["Unicast"]. User and password are percent-encoded, so
 // ":", "@" and "/" in them cannot change where the URL leads.
 void NLX_BuildQuillarborRtspUrl(const std::wstring& host, const std::wstring& user,
-                                const std::wstring* password, int32_t rtspPort,
-                                int32_t streamIndex, bool unicast, std::wstring& url);
+                                const std::wstring* password, int32_t rtspPort, int32_t streamIndex,
+                                bool unicast, std::wstring& url);
 
 // 20 frames of the stream's bit rate at F = 30 n / m frames a second (at
 // least 1), within 65,536 .. 2,097,152 bytes.

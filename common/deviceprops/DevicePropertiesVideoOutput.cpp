@@ -16,7 +16,7 @@ const NLX_TokenEntry NLX_VideoOverlayModeNames[] = {
     {L"on", 1, nullptr}, {L"off", 0, nullptr}, {nullptr, -1, nullptr}};
 
 const NLX_TokenEntry NLX_VideoLegacyFrameRateNames[] = {
-    {L"1", 0, nullptr}, {L"2", 1, nullptr},  {L"4", 2, nullptr},  {L"8", 3, nullptr},
+    {L"1", 0, nullptr},  {L"2", 1, nullptr},  {L"4", 2, nullptr},     {L"8", 3, nullptr},
     {L"15", 4, nullptr}, {L"30", 5, nullptr}, {nullptr, -1, nullptr},
 };
 
@@ -171,8 +171,8 @@ NLX_Status NLX_DevicePropertiesVideoDisplay::Write(NLX_XmlWriter& writer) {
     }
     if (status == NLX_STATUS_OK) {
         const NLX_FrameRate& rate = GetFrameRate();
-        status = WriteValue(token.SetElementPoint(
-            kDisplayFrameRateNofM, {rate.GetNumerator(), rate.GetDenominator()}));
+        status = WriteValue(token.SetElementPoint(kDisplayFrameRateNofM,
+                                                  {rate.GetNumerator(), rate.GetDenominator()}));
     }
     if (status == NLX_STATUS_OK) {
         status = WriteValue(

@@ -75,7 +75,6 @@ class NLX_DevicePropertiesVideoOutput : public NLX_DevicePropertiesBase {
     NLX_FrameRate m_frameRate{1, 1};
     int32_t m_overlayMode = 1;
     std::vector<uint32_t> m_overlayFlags{NLX_OVERLAY_FLAGS_DEFAULT};
-
 };
 
 class NLX_DevicePropertiesVideoDisplay : public NLX_DevicePropertiesVideoOutput {

@@ -89,9 +89,8 @@ NLX_Status NLX_DevicePropertiesVideoSourceCamera::Write(NLX_XmlWriter& writer) {
 NLX_Status NLX_DevicePropertiesVideoSourceCamera::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenVideoSourceCamera token;
-    NLX_Status status = ReadChildren(reader, start, token, [](NLX_Token&) {
-        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    });
+    NLX_Status status = ReadChildren(
+        reader, start, token, [](NLX_Token&) { return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT); });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     SetModified(false);
@@ -626,8 +625,8 @@ NLX_Status NLX_DevicePropertiesVideoSourceQuad::Read(NLX_XmlReader& reader, NLX_
             case kFlagsUpperRight:
             case kFlagsLowerLeft:
             case kFlagsLowerRight:
-                result = child.GetTextUIntList(m_cellFlags[id - kFlagsUpperLeft],
-                                               NLX_TOKEN_LIST_QUOTED);
+                result =
+                    child.GetTextUIntList(m_cellFlags[id - kFlagsUpperLeft], NLX_TOKEN_LIST_QUOTED);
                 break;
             case kColumns:
             case kRows: {
@@ -647,8 +646,8 @@ NLX_Status NLX_DevicePropertiesVideoSourceQuad::Read(NLX_XmlReader& reader, NLX_
                 if (result != NLX_STATUS_OK)
                     break;
                 if (rate == 0 || rate > 1000000) {
-                    NLX_LOG(NLX_LOG_ERROR, L"%S - Invalid frame rate %u; using default",
-                            GetName(), rate);
+                    NLX_LOG(NLX_LOG_ERROR, L"%S - Invalid frame rate %u; using default", GetName(),
+                            rate);
                     rate = NLX_QUAD_DEFAULT_FRAME_RATE;
                 }
                 m_frameRate = rate;

@@ -58,9 +58,17 @@ const TypeRule* RuleForType(uint32_t type) {
     static constexpr TypeRule kStandard{5, 3000, 5, 8000};
     static constexpr TypeRule kHigh{5, 16000, 5, 12000};
     switch (type) {
-        case 6: case 10: case 12: case 22:
+        case 6:
+        case 10:
+        case 12:
+        case 22:
             return &kStandard;
-        case 9: case 28: case 31: case 25: case 30: case 33:
+        case 9:
+        case 28:
+        case 31:
+        case 25:
+        case 30:
+        case 33:
             return &kHigh;
         default:
             return nullptr;
@@ -71,11 +79,15 @@ const TypeRule* RuleForType(uint32_t type) {
 void TypeDefaults(uint32_t type, int32_t codec, int32_t& resolution, int32_t& bitRate) {
     const bool hevcOrAvc = codec == NLX_VIDEO_CODEC_H264 || codec == NLX_VIDEO_CODEC_H265;
     switch (type) {
-        case 9: case 28: case 31:
+        case 9:
+        case 28:
+        case 31:
             resolution = hevcOrAvc ? 4 : 0;
             bitRate = (type != 9 && codec == NLX_VIDEO_CODEC_H265) ? 2000 : 4000;
             return;
-        case 25: case 30: case 33:
+        case 25:
+        case 30:
+        case 33:
             resolution = 4;
             bitRate = 2000;
             return;
@@ -424,8 +436,8 @@ void NLX_DevicePropertiesVideoStreaming::Validate() {
             break;
         default: {
             const bool hevc = m_codec == NLX_VIDEO_CODEC_H265;
-            const bool profileOk = hevc ? (m_profile == 4 || m_profile == 5)
-                                        : (m_profile >= 0 && m_profile <= 2);
+            const bool profileOk =
+                hevc ? (m_profile == 4 || m_profile == 5) : (m_profile >= 0 && m_profile <= 2);
             if (!profileOk && hevc) {
                 NLX_LOG(NLX_LOG_ERROR, L"Invalid H.265 profile: %d; using default profile",
                         m_profile);

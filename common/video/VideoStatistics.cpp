@@ -48,12 +48,24 @@ void Feed(Feeder& feeder) {
 
 namespace NLX_VideoStatistics {
 
-void CountReceived() { Feed(g_receivedFeeder); }
-void CountDecoded() { Feed(g_decodedFeeder); }
-void CountDiscarded() { Feed(g_discardedFeeder); }
-void CountUndecoded() { Feed(g_undecodedFeeder); }
-void CountRendered() { Feed(g_renderedFeeder); }
-void CountOutputDrop() { Feed(g_outputDropFeeder); }
+void CountReceived() {
+    Feed(g_receivedFeeder);
+}
+void CountDecoded() {
+    Feed(g_decodedFeeder);
+}
+void CountDiscarded() {
+    Feed(g_discardedFeeder);
+}
+void CountUndecoded() {
+    Feed(g_undecodedFeeder);
+}
+void CountRendered() {
+    Feed(g_renderedFeeder);
+}
+void CountOutputDrop() {
+    Feed(g_outputDropFeeder);
+}
 
 NLX_Status GetReceivedRate(uint32_t& rate) {
     rate = g_received.GetRate();

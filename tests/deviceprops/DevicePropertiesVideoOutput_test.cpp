@@ -55,7 +55,9 @@ TEST_F(VideoOutputTest, DisplayDefaultsWriteAndReadBack) {
     display.SetOverlayFlags({1, 7});
     const std::string text = WriteGroup(display);
     EXPECT_FALSE(display.IsModified(false));
-    EXPECT_NE(text.find("<overlayflags>&quot;1&quot;, &quot;7&quot;</overlayflags>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<overlayflags>&quot;1&quot;, &quot;7&quot;</overlayflags>"),
+              std::string::npos)
+        << text;
 
     NLX_DevicePropertiesVideoDisplay copy;
     ASSERT_EQ(ReadGroup<NLX_TokenVideoDisplay>(copy, text), 0);
@@ -187,8 +189,8 @@ TEST_F(VideoOutputTest, NewStreamsTakeTheCameraTypesDefaults) {
         int32_t constantMaximum;
     };
     const Case cases[] = {
-        {6, 2, 0, 1000, 3000},  {9, 3, 0, 4000, 16000},  {9, 2, 4, 4000, 16000},
-        {9, 4, 4, 4000, 16000}, {28, 4, 4, 2000, 16000}, {31, 2, 4, 4000, 16000},
+        {6, 2, 0, 1000, 3000},   {9, 3, 0, 4000, 16000},  {9, 2, 4, 4000, 16000},
+        {9, 4, 4, 4000, 16000},  {28, 4, 4, 2000, 16000}, {31, 2, 4, 4000, 16000},
         {25, 3, 4, 2000, 16000}, {22, 4, 0, 1000, 3000},
     };
     for (const Case& c : cases) {
@@ -245,15 +247,16 @@ TEST_F(VideoOutputTest, StreamRoundTripByCodec) {
     stream.SetOverlayFlags({3});
     stream.SetFrameRate(NLX_FrameRate(15, 30));
     const std::string text = WriteGroup(stream);
-    EXPECT_EQ(Compact(text),
-              "<encoder id=\"VideoEncoder_0\" name=\"Video Encoder 1\">"
-              "<resolution>1920x1080</resolution><frameratenofm>15,30</frameratenofm>"
-              "<overlaymode>on</overlaymode><transmitmode>multicast</transmitmode>"
-              "<destination>239.1.2.3:5000</destination><videocodec>H264</videocodec>"
-              "<videocodecprofile>High</videocodecprofile><container>mpeg2ts</container>"
-              "<bitrate>6000</bitrate><bitratemode>variable</bitratemode>"
-              "<idrinterval>30</idrinterval><quality>30</quality>"
-              "<slicemode>MacroBlock</slicemode><overlayflags>&quot;3&quot;</overlayflags></encoder>");
+    EXPECT_EQ(
+        Compact(text),
+        "<encoder id=\"VideoEncoder_0\" name=\"Video Encoder 1\">"
+        "<resolution>1920x1080</resolution><frameratenofm>15,30</frameratenofm>"
+        "<overlaymode>on</overlaymode><transmitmode>multicast</transmitmode>"
+        "<destination>239.1.2.3:5000</destination><videocodec>H264</videocodec>"
+        "<videocodecprofile>High</videocodecprofile><container>mpeg2ts</container>"
+        "<bitrate>6000</bitrate><bitratemode>variable</bitratemode>"
+        "<idrinterval>30</idrinterval><quality>30</quality>"
+        "<slicemode>MacroBlock</slicemode><overlayflags>&quot;3&quot;</overlayflags></encoder>");
     NLX_DevicePropertiesVideoStreaming copy;
     ASSERT_EQ(ReadGroup<NLX_TokenVideoStreaming>(copy, text), 0);
     EXPECT_EQ(WriteGroup(copy), text);
@@ -284,10 +287,10 @@ TEST_F(VideoOutputTest, StreamReadRepairsWhatDoesNotFit) {
     const Case cases[] = {
         {"<videocodec>MPEG2</videocodec>", L"Invalid codec: 5; using H.264", 2, 2, 0, 0},
         {"<videocodec>VP9</videocodec>", L"Invalid codec: 0; using H.264", 2, 2, 0, 0},
-        {"<videocodecprofile>Main</videocodecprofile><videocodec>H264</videocodec>", nullptr, 2,
-         2, 0, 0},  // the codec resets a profile read before it
-        {"<videocodec>H264</videocodec><videocodecprofile>Main</videocodecprofile>", nullptr, 2,
-         1, 0, 0},
+        {"<videocodecprofile>Main</videocodecprofile><videocodec>H264</videocodec>", nullptr, 2, 2,
+         0, 0},  // the codec resets a profile read before it
+        {"<videocodec>H264</videocodec><videocodecprofile>Main</videocodecprofile>", nullptr, 2, 1,
+         0, 0},
         {"<videocodec>H265</videocodec><slicemode>Packet</slicemode>", nullptr, 4, 4, 1, 0},
         {"<videocodec>MPEG4</videocodec><slicemode>Packet</slicemode>",
          L"Invalid MPEG-4 slice mode: 1; using single-slice mode", 1, 3, 0, 0},
@@ -315,8 +318,9 @@ TEST_F(VideoOutputTest, StreamReadRepairsWhatDoesNotFit) {
 
     // a multicast stream needs a group address; a unicast one keeps its target
     NLX_DevicePropertiesVideoStreaming stream;
-    ASSERT_EQ(ReadStream(stream, "<transmitmode>multicast</transmitmode>"
-                                 "<destination>192.168.1.10</destination>"),
+    ASSERT_EQ(ReadStream(stream,
+                         "<transmitmode>multicast</transmitmode>"
+                         "<destination>192.168.1.10</destination>"),
               0);
     EXPECT_FALSE(stream.GetDestination().IsSet());
     EXPECT_TRUE(log.Contains(

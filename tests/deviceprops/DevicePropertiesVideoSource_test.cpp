@@ -20,7 +20,7 @@ TEST_F(VideoSourceTest, QuadGridStaysWithinSixteenCells) {
         uint32_t wantColumns, wantRows;
     };
     const Case cases[] = {
-        {2, 2, true, 3, 3, 2},   {4, 4, true, 5, 5, 3},  {2, 2, true, 0, 1, 2},
+        {2, 2, true, 3, 3, 2},    {4, 4, true, 5, 5, 3}, {2, 2, true, 0, 1, 2},
         {2, 2, false, 20, 1, 16}, {3, 5, true, 3, 3, 5}, {2, 2, true, 0xFFFFFFFF, 16, 1},
     };
     for (const Case& c : cases) {
@@ -125,9 +125,9 @@ TEST_F(VideoSourceTest, CameraSourceIsAnEmptyElement) {
     EXPECT_EQ(copy.GetId(), L"VideoSource_0");
     EXPECT_EQ(copy.GetSourceType(), 1);
     log.ExpectErrors();
-    EXPECT_EQ(ReadGroup<NLX_TokenVideoSourceCamera>(
-                  copy, "<camerasource><camerasource/></camerasource>"),
-              NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(
+        ReadGroup<NLX_TokenVideoSourceCamera>(copy, "<camerasource><camerasource/></camerasource>"),
+        NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
 NLX_Status ReadNetwork(NLX_DevicePropertiesVideoSourceNetwork& source,

@@ -13,8 +13,8 @@ TEST_F(VideoResolutionTest, EveryCodeHasItsSizeAndBack) {
     struct Row {
         int32_t id, width, height;
     };
-    const Row rows[] = {{0, 720, 480},   {1, 640, 480},   {2, 640, 240},  {3, 320, 240},
-                        {4, 1920, 1080}, {5, 1280, 720},  {6, 704, 240},  {7, 352, 240},
+    const Row rows[] = {{0, 720, 480},   {1, 640, 480},  {2, 640, 240}, {3, 320, 240},
+                        {4, 1920, 1080}, {5, 1280, 720}, {6, 704, 240}, {7, 352, 240},
                         {8, 704, 480},   {9, 3840, 2160}};
     for (const Row& row : rows) {
         NLX_VideoResolution resolution;
