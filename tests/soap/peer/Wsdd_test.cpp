@@ -158,6 +158,7 @@ class WsddTest : public nlx_test::LogTest {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        // WSDD_LOG=<file> keeps wsdd's own log (it runs with -v -v) for a failing run
         posix_spawn_file_actions_addopen(&actions, 2,
                                          getenv("WSDD_LOG") ? getenv("WSDD_LOG") : "/dev/null",
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
