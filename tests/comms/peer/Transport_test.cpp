@@ -12,6 +12,7 @@
 #include <string>
 
 #include "comms/TransportEthernet.h"
+#include "comms/TransportSerial.h"
 #include "comms/peer/FrameProtocol.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
@@ -265,3 +266,66 @@ TEST_F(TransportFixture, StoppingCompletesQueuedMessagesWith204) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- serial
+
+namespace {
+
+// A pseudo-terminal whose far end runs the responder; it shows as a device
+// name under /dev while socat runs (socat removes the link when it ends).
+class SerialFixture : public TransportFixture {
+  protected:
+    void SetUp() override {
+        TransportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        if (access("/dev", W_OK) != 0)
+            GTEST_SKIP() << "/dev is not writable for the pseudo-terminal's name";
+        name = "ttyNLX" + std::to_string(getpid());
+        ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=/dev/" + name, ResponderCommand()}));
+        ASSERT_TRUE(
+            nlx_test::WaitUntil([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));
+        transport = std::make_unique<NLX_TransportSerial>();
+        transport->AddCallback(&counts);
+        NLX_Address& address = device.params.GetAddress();
+        ASSERT_EQ(address.Parse(std::wstring(name.begin(), name.end()).c_str()), NLX_STATUS_OK);
+        address.SetBaudRate(9600);
+        address.SetByteSize(8);
+        address.SetParity(0);
+        address.SetStopBits(1);
+        address.SetTransport(NLX_TRANSPORT_SERIAL);
+        device.params.SetTransport(transport.get());
+        ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
+        ASSERT_EQ(transport->WaitUntilStarted(5000), NLX_STATUS_OK);
+    }
+    std::string name;
+};
+
+}  // namespace
+
+TEST_F(SerialFixture, RequestsAndGarbageOverAPseudoTerminal) {
+    EXPECT_EQ(transport->GetName(), L"Transport Serial");
+    auto done = Exchange("Eserial", 21);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    ASSERT_EQ(done.values.size(), 1u);
+    EXPECT_EQ(done.values[0], 21);
+    EXPECT_TRUE(log.Contains(L"Opened /dev/" + std::wstring(name.begin(), name.end()) +
+                             L" at 9600 baud to control the Camera"));
+    log.ExpectErrors();
+    EXPECT_EQ(Exchange("G", 22).status, NLX_STATUS_OK);
+    EXPECT_EQ(Exchange("W", 23).status, NLX_STATUS_OK);
+    EXPECT_EQ(counts.framesReceived.load(), 7u);  // 1, 3 dropped bytes + 1, 1 wrong + 1
+}
+
+TEST_F(TransportFixture, SerialPortThatDoesNotExistGives300) {
+    transport = std::make_unique<NLX_TransportSerial>();
+    device.params.GetAddress().Parse(L"ttyNLXmissing0");
+    device.params.GetAddress().SetTransport(NLX_TRANSPORT_SERIAL);
+    device.params.SetTransport(transport.get());
+    ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
+    log.ExpectErrors();
+    EXPECT_EQ(Exchange("E", 1, 1).status, NLX_STATUS_COM_OPEN_FAILED);
+    EXPECT_TRUE(
+        log.Contains(L"A likely cause is that the Serial port does not exist on your computer."));
+    EXPECT_TRUE(log.Contains(L"Can't open /dev/ttyNLXmissing0 to control the Camera"));
+}
