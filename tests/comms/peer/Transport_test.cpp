@@ -329,3 +329,74 @@ TEST_F(TransportFixture, SerialPortThatDoesNotExistGives300) {
         log.Contains(L"A likely cause is that the Serial port does not exist on your computer."));
     EXPECT_TRUE(log.Contains(L"Can't open /dev/ttyNLXmissing0 to control the Camera"));
 }
+
+// ---------------------------------------------------------------- TLS
+
+namespace {
+
+class TlsFixture : public TransportFixture {
+  protected:
+    void SetUp() override {
+        TransportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        if (!nlx_test::HasProgram("openssl"))
+            GTEST_SKIP() << "openssl is missing";
+        ASSERT_TRUE(nlx_test::MakeTestAuthority(dir));
+    }
+    bool StartTlsResponder(const std::string& leaf) {
+        port = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+        return peer.Start({"socat",
+                           "OPENSSL-LISTEN:" + std::to_string(port) +
+                               ",bind=127.0.0.1,reuseaddr,fork,verify=0,cert=" +
+                               dir.File(leaf + ".pem") + ",key=" + dir.File(leaf + ".key"),
+                           ResponderCommand()}) &&
+               nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); });
+    }
+    void UseTls(const std::string& ca) {
+        auto tls = std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP_TLS);
+        const std::string pem = nlx_test::ReadWholeFile(dir.File(ca + ".pem"));
+        tls->SetTlsSetup([pem](NLX_TlsSharedContext& context) {
+            return context.AddTrustedCertificates(reinterpret_cast<const uint8_t*>(pem.c_str()),
+                                                  pem.size() + 1);
+        });
+        Use(std::move(tls), NLX_TRANSPORT_TCP_TLS, port);
+    }
+    nlx_test::ScratchFolder dir;
+};
+
+}  // namespace
+
+TEST_F(TlsFixture, RequestsRunOverAVerifiedLinkAndCloseNotifyIsSeen) {
+    ASSERT_TRUE(StartTlsResponder("server"));
+    UseTls("ca");
+    EXPECT_EQ(transport->GetName(), L"Transport TCP/TLS");
+    auto done = Exchange("Etls", 31);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    ASSERT_EQ(done.values.size(), 1u);
+    EXPECT_EQ(done.values[0], 31);
+    EXPECT_EQ(Exchange("C", 32, 3, 0).status, NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return !transport->IsConnected(); }));
+    EXPECT_TRUE(log.Contains(L"closed by server; disconnecting"));
+    EXPECT_EQ(Exchange("E", 33).status, NLX_STATUS_OK);
+}
+
+TEST_F(TlsFixture, AServerThatDoesNotVerifyIsRefused) {
+    const struct {
+        const char* leaf;
+        const char* ca;
+    } cases[] = {{"server", "otherca"}, {"otherhost", "ca"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        ASSERT_TRUE(StartTlsResponder(c.leaf));
+        UseTls(c.ca);
+        log.ExpectErrors();
+        EXPECT_EQ(Exchange("E", 1, 1).status, NLX_STATUS_TIME_OUT);
+        EXPECT_TRUE(log.Contains(L"did not verify"));
+        EXPECT_EQ(counts.messagesSent.load(), 0u);
+        transport->Shutdown();
+        transport.reset();
+        peer.Stop();
+        log.Clear();
+    }
+}
