@@ -207,11 +207,18 @@ NLX_Status NLX_Transport::RequestShutdown() {
     return first != NLX_STATUS_OK ? first : second;
 }
 
+NLX_Status NLX_Transport::Start() {
+    NLX_Status status = NLX_Thread::Start();
+    if (status == NLX_STATUS_OK)
+        m_started.store(true);
+    return status;
+}
+
 NLX_Status NLX_Transport::Shutdown() {
     NLX_Thread::RequestShutdown(true);
     PrepareDisconnect();
     NLX_Status status = NLX_STATUS_OK;
-    if (IsRunning() || !HasExited())
+    if (m_started.load())
         status = WaitForExit(NLX_TRANSPORT_SHUTDOWN_WAIT_MS);
     if (status != NLX_STATUS_OK)
         NLX_TRACE(status);

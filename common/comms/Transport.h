@@ -50,6 +50,8 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
 
     // NLX_Thread
     NLX_Status Run() override;
+    // Starts the link thread (Run).
+    NLX_Status Start();
 
     // NLX_TransportQueue: 204 (message completed) once a stop was asked for.
     NLX_Status QueueMessage(NLX_MessagePhysical* message) override;
@@ -148,7 +150,8 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     void DumpBytes(int32_t type, const uint8_t* bytes, uint32_t count, bool asText);
 
     const int32_t m_kind;
-    mutable std::mutex m_addressLock;  // the link address is read by other threads
+    std::atomic<bool> m_started{false};  // Shutdown waits only for a started thread
+    mutable std::mutex m_addressLock;    // the link address is read by other threads
     NLX_Address m_linkAddress;
     std::atomic<bool> m_connected{false};
     std::atomic<uint32_t> m_idleTimeout{NLX_TRANSPORT_IDLE_TIMEOUT_MS};

@@ -400,3 +400,20 @@ TEST_F(TlsFixture, AServerThatDoesNotVerifyIsRefused) {
         log.Clear();
     }
 }
+
+TEST(TransportLifetime, CallbacksAndAnUnstartedTransport) {
+    nlx_test::LogCapture log;
+    log.ExpectErrors();  // the refusals are traced
+    nlx_test::CountingCallback a, b;
+    NLX_TransportEthernet first;
+    EXPECT_EQ(first.AddCallback(nullptr), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(first.AddCallback(&a), NLX_STATUS_OK);
+    EXPECT_EQ(first.AddCallback(&a), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(first.AddCallback(&b), NLX_STATUS_OK);
+    NLX_TransportEthernetTcp second(NLX_TRANSPORT_TCP_TLS);
+    EXPECT_EQ(second.GetName(), L"Transport TCP/TLS");
+    EXPECT_EQ(second.CopyCallbacks(nullptr), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(second.CopyCallbacks(&first), NLX_STATUS_OK);
+    EXPECT_EQ(second.AddCallback(&b), NLX_STATUS_INVALID_CALL);
+    // Neither was started: destroying them returns at once.
+}
