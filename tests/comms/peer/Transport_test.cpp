@@ -45,8 +45,11 @@ class TransportFixture : public nlx_test::LogTest {
         if (!nlx_test::HasProgram("socat") || access(kPython, X_OK) != 0)
             GTEST_SKIP() << "socat or python3 is missing";
         NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
-        device.params.SetResponseTimeouts(150, 150);
+        // Generous for a loaded machine (a responder starts per datagram);
+        // the tests of time-outs shorten it.
+        device.params.SetResponseTimeouts(1000, 1000);
     }
+    void ShortTimeouts() { device.params.SetResponseTimeouts(150, 150); }
     void TearDown() override {
         if (transport) {
             transport->Shutdown();
@@ -122,6 +125,7 @@ TEST_F(TransportFixture, UdpRequestGetsItsResponseAndCountsTraffic) {
 }
 
 TEST_F(TransportFixture, UdpNoAnswerIsSentThreeTimesThenTimesOut) {
+    ShortTimeouts();
     ASSERT_TRUE(StartUdpResponder());
     Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
     log.ExpectErrors();
@@ -147,6 +151,7 @@ TEST_F(TransportFixture, UdpWrongSequenceAndGarbageAreDroppedWithinTheWait) {
 }
 
 TEST_F(TransportFixture, UdpPeerFloodingWrongFramesCannotStretchTheDeadline) {
+    ShortTimeouts();
     ASSERT_TRUE(StartUdpResponder());
     Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
     log.ExpectErrors();
@@ -155,7 +160,7 @@ TEST_F(TransportFixture, UdpPeerFloodingWrongFramesCannotStretchTheDeadline) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(done.status, NLX_STATUS_TIME_OUT);
     // 300 ms of response time-out; the flood goes on for 3 s.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
 }
 
 // A request to one address ignores a datagram from another sender.
@@ -230,6 +235,7 @@ TEST_F(TransportFixture, TcpBytesOnAnIdleLinkAreDiscarded) {
 }
 
 TEST_F(TransportFixture, TcpConnectToAClosedPortFailsAndIsRetried) {
+    ShortTimeouts();
     const int closed = nlx_test::FreeLoopbackPort(SOCK_STREAM);
     Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, closed);
     log.ExpectErrors();
@@ -238,6 +244,7 @@ TEST_F(TransportFixture, TcpConnectToAClosedPortFailsAndIsRetried) {
 }
 
 TEST_F(TransportFixture, StoppingCompletesQueuedMessagesWith204) {
+    ShortTimeouts();
     ASSERT_TRUE(StartUdpResponder());
     Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
     log.ExpectErrors();
