@@ -113,6 +113,10 @@ int32_t NLX_MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t to
 }
 
 NLX_CameraParameters::NLX_CameraParameters() {
+    // Nothing has been read from the device yet.
+    for (NLX_CameraAxis& axis : m_axes) axis.readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    for (NLX_CameraSettingRecord* record : {&autoFocus, &autoIris, &irCorrectionType})
+        record->readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
     m_axes[kZoom].position = 100;
     digitalZoomMaximum.value = 100;
     digitalZoomMaximum.readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;

@@ -49,8 +49,10 @@ TEST_F(CameraTest, NewCameraHasEveryReadableSettingNotReadAndNothingToWrite) {
     // ID lines beyond the count have nothing to read.
     EXPECT_EQ(camera.GetIdLines().entries[4].textReadState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
     EXPECT_EQ(camera.GetIdLines().entries[5].textReadState.load(), 0);
-    for (int32_t axis = 0; axis < NLX_CameraParameters::kAxisCount; ++axis)
+    for (int32_t axis = 0; axis < NLX_CameraParameters::kAxisCount; ++axis) {
         EXPECT_EQ(camera.GetCameraParameters()->GetAxis(axis).writeState.load(), 0);
+        EXPECT_EQ(camera.GetCameraParameters()->GetAxis(axis).readState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    }
 }
 
 TEST_F(CameraTest, DefaultNames) {
