@@ -351,7 +351,7 @@ NLX_Status NLX_CameraLearn::SetProtocolCommDefaults() {
     if (params == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_Address& address = params->GetAddress();
-    if (IsNetworkTransport(address.GetTransport()) && address.GetType() != NLX_ADDRESS_SERIAL) {
+    if (address.GetType() == NLX_ADDRESS_IPV4 || (address.GetType() != NLX_ADDRESS_SERIAL && IsNetworkTransport(address.GetTransport()))) {
         SetTimeoutA(*params, 2000);
         if (address.GetPort() == 0) {
             const uint32_t port = NLX_GetDefaultPort(GetProtocol());
