@@ -9,17 +9,47 @@
 #include <atomic>
 
 #include "camera/Camera.h"
+#include "comms/TransportEthernet.h"
+#include "comms/TransportSerial.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "deviceprops/ThreadDelayQueue.h"
 
 namespace {
 
-NLX_Status NoTransports(const NLX_Address&, std::unique_ptr<NLX_CameraTransportLink>&) {
-    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+// The framework's transport threads behind the camera's link interface.
+class TransportThread final : public NLX_CameraTransportLink {
+  public:
+    explicit TransportThread(std::unique_ptr<NLX_Transport> transport) : m_transport(std::move(transport)) {}
+    ~TransportThread() override { m_transport->Shutdown(); }
+    int32_t GetTransportType() const override { return m_transport->GetKind(); }
+    NLX_TransportQueue* GetQueue() override { return m_transport.get(); }
+    NLX_Status Start() override { return m_transport->Start(); }
+    NLX_Status RequestShutdown() override { return m_transport->RequestShutdown(); }
+    NLX_Status Shutdown() override { return m_transport->Shutdown(); }
+
+  private:
+    std::unique_ptr<NLX_Transport> m_transport;
+};
+
+// UDP, TCP or TLS by the address's transport field; serial by its type.
+NLX_Status CreateTransport(const NLX_Address& address, std::unique_ptr<NLX_CameraTransportLink>& out) {
+    std::unique_ptr<NLX_Transport> transport;
+    try {
+        if (address.GetType() == NLX_ADDRESS_SERIAL)
+            transport = std::make_unique<NLX_TransportSerial>();
+        else if (address.GetTransport() == NLX_TRANSPORT_UDP)
+            transport = std::make_unique<NLX_TransportEthernet>();
+        else
+            transport = std::make_unique<NLX_TransportEthernetTcp>(address.GetTransport());
+        out = std::make_unique<TransportThread>(std::move(transport));
+    } catch (const std::bad_alloc&) {
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    }
+    return NLX_STATUS_OK;
 }
 
-std::atomic<NLX_CameraTransportFactory> g_transportFactory{&NoTransports};
+std::atomic<NLX_CameraTransportFactory> g_transportFactory{&CreateTransport};
 
 // The transport kinds a network address may name.
 bool IsNetworkTransport(int32_t transport) { return transport == 0 || transport == 1 || transport == 5; }
@@ -27,7 +57,7 @@ bool IsNetworkTransport(int32_t transport) { return transport == 0 || transport 
 }  // namespace
 
 void NLX_Camera::SetTransportFactory(NLX_CameraTransportFactory factory) {
-    g_transportFactory.store(factory ? factory : &NoTransports);
+    g_transportFactory.store(factory ? factory : &CreateTransport);
 }
 
 NLX_Status NLX_Camera::Connect(const NLX_Address& target) {
