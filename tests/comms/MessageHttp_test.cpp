@@ -283,7 +283,8 @@ TEST_F(MessageHttpTest, JsonRoundTripBetweenBothSides) {
     ASSERT_EQ(request->SetBodyJson(sent, nullptr), NLX_STATUS_OK);
 
     auto device = Make(NLX_MSG_HTTP_RESPONSE);
-    for (const std::string& piece : Pieces(*request)) ASSERT_EQ(Read(*device, piece, true), NLX_STATUS_OK);
+    for (const std::string& piece : Pieces(*request))
+        ASSERT_EQ(Read(*device, piece, true), NLX_STATUS_OK);
     ASSERT_TRUE(device->IsResponse());
     ASSERT_EQ(device->GetStatusCode(), 200);
     Json::Value got;
@@ -295,7 +296,8 @@ TEST_F(MessageHttpTest, JsonRoundTripBetweenBothSides) {
     got["ok"] = true;
     ASSERT_EQ(answer->SetBodyJson(got, nullptr), NLX_STATUS_OK);
     auto response = Make(NLX_MSG_HTTP_REQUEST);
-    for (const std::string& piece : Pieces(*answer)) ASSERT_EQ(Read(*response, piece), NLX_STATUS_OK);
+    for (const std::string& piece : Pieces(*answer))
+        ASSERT_EQ(Read(*response, piece), NLX_STATUS_OK);
     ASSERT_TRUE(response->IsResponse());
     EXPECT_EQ(response->GetStatusCode(), 200);
     Json::Value back;
@@ -355,7 +357,8 @@ TEST_F(MessageHttpTest, OperationsAndTheirResults) {
 TEST_F(MessageHttpTest, FactoryTakesMessagesFromThePool) {
     nlx_test::FakeDevice device(NLX_PROTOCOL_COHU);
     NLX_Message* made = nullptr;
-    ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_COHU, NLX_MSG_HTTP_REQUEST, made), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_COHU, NLX_MSG_HTTP_REQUEST, made),
+              NLX_STATUS_OK);
     auto* http = dynamic_cast<NLX_MessageHttp*>(made);
     ASSERT_NE(http, nullptr);
     EXPECT_EQ(http->GetMessageId(), NLX_MSG_HTTP_REQUEST);
@@ -367,14 +370,16 @@ TEST_F(MessageHttpTest, FactoryTakesMessagesFromThePool) {
     EXPECT_EQ(after.returned, before.returned + 1);
 
     NLX_Message* again = nullptr;
-    ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_ONVIF, NLX_MSG_HTTP_RESPONSE, again), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_ONVIF, NLX_MSG_HTTP_RESPONSE, again),
+              NLX_STATUS_OK);
     auto* reused = dynamic_cast<NLX_MessageHttp*>(again);
     ASSERT_NE(reused, nullptr);
     EXPECT_EQ(NLX_MessageHttpPool().GetCounters().taken, after.taken + 1);
     EXPECT_EQ(reused->GetMessageId(), NLX_MSG_HTTP_RESPONSE);
     EXPECT_EQ(reused->GetMethod(), -1);
     EXPECT_EQ(reused->GetBody(), nullptr);
-    EXPECT_EQ(reused->FindHeader(NLX_HTTP_HEADER_CONTENT_LENGTH, nullptr), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(reused->FindHeader(NLX_HTTP_HEADER_CONTENT_LENGTH, nullptr),
+              NLX_STATUS_OPERATION_FAILED);
     again->Release();
 }
 
