@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "xml/TimeZone.h"
 
 namespace {
 
@@ -317,6 +318,21 @@ NLX_Token& NLX_Token::SetElementTimestamp(int32_t id, const NLX_Timestamp& value
     }
     std::wstring text;
     m_status = value.ToString(text, TimeFormatNumber(selector));
+    if (m_status != 0) {
+        NLX_TRACE(m_status);
+        return *this;
+    }
+    return SetFromEntry(FindEntryById(id), text);
+}
+
+NLX_Token& NLX_Token::SetElementTimeZone(int32_t id, const NLX_TimeZone& zone,
+                                         int32_t selector) {
+    if (selector != 0) {
+        m_status = NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        return *this;
+    }
+    std::wstring text;
+    m_status = zone.ToPosixString(text, 0);
     if (m_status != 0) {
         NLX_TRACE(m_status);
         return *this;
@@ -644,6 +660,12 @@ NLX_Status NLX_Token::GetTextDuration(NLX_Duration& value, int32_t selector) con
     if (selector != 0) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     const std::wstring& text = m_element.Text();
     NLX_Status status = value.Parse(text.c_str(), text.size(), NLX_FORMAT_XS_DURATION);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_Token::GetTextTimeZone(NLX_TimeZone& zone, int32_t selector) const {
+    if (selector != 0) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    NLX_Status status = zone.FromPosix(m_element.Text(), 0);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 

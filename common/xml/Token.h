@@ -18,6 +18,8 @@
 #include "xml/XmlWriter.h"
 
 // One row of a name table; a table ends with {nullptr, -1, nullptr}.
+class NLX_TimeZone;
+
 struct NLX_TokenEntry {
     const wchar_t* name;
     int32_t id;
@@ -89,6 +91,8 @@ class NLX_Token {
     NLX_Token& SetElementQName(int32_t id, const NLX_XsQName& value);
     NLX_Token& SetElementTimestamp(int32_t id, const NLX_Timestamp& value, int32_t selector);
     NLX_Token& SetElementDuration(int32_t id, const NLX_Duration& value, int32_t selector);
+    // Selector 0 only: the zone's POSIX TZ text.
+    NLX_Token& SetElementTimeZone(int32_t id, const NLX_TimeZone& zone, int32_t selector);
     NLX_Token& SetElementList(int32_t id, const std::vector<std::wstring>& items, int32_t form);
     NLX_Token& SetElementUIntList(int32_t id, const std::vector<uint32_t>& items, int32_t form);
     NLX_Token& SetElementQNameList(int32_t id, const std::vector<NLX_XsQName>& items,
@@ -145,6 +149,7 @@ class NLX_Token {
     NLX_XsQName GetTextQName() const;
     NLX_Status GetTextTimestamp(NLX_Timestamp& value, int32_t selector) const;
     NLX_Status GetTextDuration(NLX_Duration& value, int32_t selector) const;
+    NLX_Status GetTextTimeZone(NLX_TimeZone& zone, int32_t selector) const;
     void GetTextList(std::vector<std::wstring>& items, int32_t form) const {
         ParseList(m_element.Text(), form, items);
     }

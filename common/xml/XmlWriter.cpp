@@ -4,6 +4,7 @@
 
 #include "core/SourceFile.h"
 #include "core/Timestamp.h"
+#include "core/Version.h"
 #include "xml/XmlText.h"
 
 namespace {
@@ -22,8 +23,12 @@ void NLX_SetXmlSoftwareVersion(const std::wstring& text) {
 }
 
 std::wstring NLX_XmlSoftwareVersion() {
-    std::lock_guard lock(g_versionLock);
-    std::wstring text = g_versionText;
+    std::wstring text;
+    {
+        std::lock_guard lock(g_versionLock);
+        text = g_versionText;
+    }
+    if (text.empty()) NLX_Version().ToFixedString(text, NLX_FORMAT_VERSION_DATE);
     text.resize(kVersionTextLength, L' ');
     return text;
 }

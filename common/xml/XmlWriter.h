@@ -18,8 +18,9 @@ inline constexpr uint32_t NLX_XML_WRITER_COMPACT = 1u << 0;        // no line en
 inline constexpr uint32_t NLX_XML_WRITER_SELF_CLOSE = 1u << 1;     // empty text as one "<a />"
 inline constexpr uint32_t NLX_XML_WRITER_NO_NAMESPACES = 1u << 2;  // no levels, no declarations
 
-// The program's own version in its 36-character text form, written into the
-// internal format's "softwareversion" header element (blank padded).
+// The program's own version in its 36-character text form (NLX_Version),
+// written into the internal format's "softwareversion" header element (blank
+// padded). A set text stands in for it; an empty one restores it.
 void NLX_SetXmlSoftwareVersion(const std::wstring& text);
 std::wstring NLX_XmlSoftwareVersion();
 

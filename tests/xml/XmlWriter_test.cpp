@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "xml/XmlTestUtil.h"
 #include "core/Clock.h"
+#include "core/Version.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ TEST_F(XmlWriterTest, InternalDocumentIsByteExactAndReadsBack) {
     EXPECT_EQ(e.Kind(), NLX_XML_NODE_END);
     EXPECT_EQ(r.Close(), 0);
     NLX_SetXmlSoftwareVersion(L"");
+    std::wstring own;
+    ASSERT_EQ(NLX_Version().ToFixedString(own, NLX_FORMAT_VERSION_DATE), 0);
+    EXPECT_EQ(NLX_XmlSoftwareVersion(), own) << "the program's own version by default";
+    EXPECT_EQ(own.size(), 36u);
 }
 
 TEST_F(XmlWriterTest, FirstLinesByForm) {

@@ -1,0 +1,78 @@
+#include "camera/CameraCommParams.h"
+
+#include "core/Log.h"
+#include "core/SourceFile.h"
+
+const std::wstring& NLX_GetOnvifDeviceServicePath() {
+    static const std::wstring path = L"/onvif/device_service";
+    return path;
+}
+
+NLX_CameraLinkParams::NLX_CameraLinkParams() {
+    const std::wstring scheme = NLX_UrlSchemeName(NLX_URL_SCHEME_HTTP);
+    m_deviceService.SetComponent(NLX_URL_SCHEME, scheme.empty() ? L"???" : scheme,
+                                 NLX_URL_ESCAPE_NONE);
+    m_deviceService.SetComponent(NLX_URL_PATH, NLX_GetOnvifDeviceServicePath(),
+                                 NLX_URL_ESCAPE_NONE);
+}
+
+NLX_CameraLinkParams::~NLX_CameraLinkParams() {
+    if (m_transport)
+        m_transport->ShutdownAndWait();
+}
+
+void NLX_CameraLinkParams::SetTransportLink(std::unique_ptr<NLX_CameraTransportLink> transport) {
+    m_transport = std::move(transport);
+    if (m_transport)
+        m_transportType = m_transport->GetTransportType();
+}
+
+void NLX_CameraLinkParams::SetAddress(const NLX_Address& address) {
+    GetAddress() = address;
+    if (m_deviceService.GetComponent(NLX_URL_SCHEME).empty())
+        return;
+    const std::wstring authority = GetAddress().GetPortName();
+    for (NLX_Url* url : {&m_deviceService, &m_mediaService, &m_ptzService}) {
+        url->SetComponent(NLX_URL_AUTHORITY, authority, NLX_URL_ESCAPE_NONE);
+    }
+}
+
+NLX_Status NLX_CameraLinkParams::SetParity(int32_t value) {
+    GetAddress().SetParity(value);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_CameraLinkParams::SetByteSize(int32_t value) {
+    GetAddress().SetByteSize(value);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_CameraLinkParams::SetStopBits(int32_t value) {
+    GetAddress().SetStopBits(value);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_CameraLinkParams::NextBaudRate() {
+    const auto count = static_cast<int32_t>(m_baudRates.size());
+    NLX_LOG(NLX_LOG_INFO, L"CommParams - NextBaudRateIndex: %d  BaudRateCount: %d", m_nextBaudRate,
+            count);
+    if (m_nextBaudRate >= 0 && m_nextBaudRate < count) {
+        GetAddress().SetBaudRate(m_baudRates[static_cast<size_t>(m_nextBaudRate)]);
+        ++m_nextBaudRate;
+        return NLX_STATUS_OK;
+    }
+    // the end of the list: the caller starts again at the first rate
+    GetAddress().SetBaudRate(0);
+    m_nextBaudRate = 0;
+    return NLX_STATUS_NO_MORE_ITEMS;
+}
+
+NLX_Status NLX_CameraLinkParams::SetBaudRate(int32_t rate) {
+    if (rate != -1) {
+        GetAddress().SetBaudRate(rate);
+        return NLX_STATUS_OK;
+    }
+    m_nextBaudRate = 0;
+    NLX_Status status = NextBaudRate();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}

@@ -1,0 +1,365 @@
+#pragma once
+// The root of one device's configuration, the XML element "properties": the
+// device's name, boot arguments, DNS, NTP and NTCIP settings, scopes, its
+// network identity, serial line and service ports ("communications"), its
+// wired 802.1X settings ("wired802dot1x") and the owned child groups.
+//
+// Child groups whose classes are not part of this build are kept as element
+// trees (NLX_DevicePropertiesElementTree) and written back as they were read;
+// users of the root treat every child pointer as possibly null.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Address.h"
+#include "core/UserTexts.h"
+#include "deviceprops/DevicePropertiesBase.h"
+
+// A network service's port and whether the device offers it.
+struct NLX_DevicePort {
+    int32_t port = 0;
+    bool enabled = false;
+    bool operator==(const NLX_DevicePort&) const = default;
+};
+
+// The services with a port pair, in the order of the communications element.
+enum NLX_eDeviceService : int32_t {
+    NLX_SERVICE_KVX = 0,
+    NLX_SERVICE_NTCIP,
+    NLX_SERVICE_PELCOD,
+    NLX_SERVICE_COHU,
+    NLX_SERVICE_BOSCH,
+    NLX_SERVICE_DIAMOND,
+    NLX_SERVICE_FAST,
+    NLX_SERVICE_WEB,
+    NLX_SERVICE_ONVIF,
+    NLX_SERVICE_WSDISCOVERY,
+    NLX_SERVICE_RTSP,
+    NLX_SERVICE_ANALYTICS,
+    NLX_SERVICE_PASSTHROUGH,
+    NLX_SERVICE_SNMP,
+    NLX_SERVICE_COUNT
+};
+
+// The services with a transport, in the order of the communications element.
+enum NLX_eDeviceTransport : int32_t {
+    NLX_TRANSPORT_KVX = 0,
+    NLX_TRANSPORT_NTCIP,
+    NLX_TRANSPORT_PELCOD,
+    NLX_TRANSPORT_COHU,
+    NLX_TRANSPORT_BOSCH,
+    NLX_TRANSPORT_DIAMOND,
+    NLX_TRANSPORT_FAST,
+    NLX_TRANSPORT_WEB,
+    NLX_TRANSPORT_ONVIF,
+    NLX_TRANSPORT_PASSTHROUGH,
+    NLX_TRANSPORT_SNMP,
+    NLX_TRANSPORT_COUNT
+};
+
+// Values of the enumerations; -1 is unset (an unknown name read).
+inline constexpr int32_t NLX_IPCONFIG_MANUAL = 0;
+inline constexpr int32_t NLX_IPCONFIG_DHCP = 1;
+inline constexpr int32_t NLX_SERIALMODE_RS422 = 0;
+inline constexpr int32_t NLX_SERIALMODE_RS485 = 1;
+inline constexpr int32_t NLX_SERIALMODE_RS485_2WIRE = 2;
+inline constexpr int32_t NLX_SERVICE_TRANSPORT_UDP = 0;
+inline constexpr int32_t NLX_SERVICE_TRANSPORT_TCP = 1;
+inline constexpr int32_t NLX_SERVICE_TRANSPORT_TCP_TLS = 5;
+inline constexpr int32_t NLX_SERVICE_TRANSPORT_UDP_DTLS = 6;
+inline constexpr int32_t NLX_EAP_TLS = 0;
+inline constexpr int32_t NLX_CONFIGSETUP_USE_EXISTING = 0;
+inline constexpr int32_t NLX_CONFIGSETUP_SET_DEFAULTS = 1;
+inline constexpr int32_t NLX_CONFIGSETUP_ENSURE_DEFAULTS = 2;
+inline constexpr int32_t NLX_CONFIGSETUP_PROMPT_USER = 3;
+
+// The camera type of the maker's H.264 encoder, whose serial side is Pelco D.
+inline constexpr uint32_t NLX_CAMERA_TYPE_H264_ENCODER = 10;
+
+// Name tables of the enumerations (NLX_Token::SetElementEnum / GetTextEnum).
+const NLX_TokenEntry* NLX_IpConfigModeNames();
+const NLX_TokenEntry* NLX_SerialModeNames();
+const NLX_TokenEntry* NLX_ServiceTransportNames();
+const NLX_TokenEntry* NLX_SerialProtocolNames();
+const NLX_TokenEntry* NLX_EapMethodNames();
+const NLX_TokenEntry* NLX_ConfigSetupNames();
+
+#define NLX_DP_GET(Name, member)    \
+    const auto& Get##Name() const { \
+        return member;              \
+    }
+#define NLX_DP_SET(Name, member)                    \
+    void Set##Name(const decltype(member)& value) { \
+        member = value;                             \
+        SetModified(true);                          \
+    }
+#define NLX_DP_EDIT(Name, member)     \
+    auto& Edit##Name(bool modified) { \
+        MergeModified(modified);      \
+        return member;                \
+    }
+#define NLX_DP_GET_SET(Name, member) NLX_DP_GET(Name, member) NLX_DP_SET(Name, member)
+#define NLX_DP_ALL(Name, member) NLX_DP_GET_SET(Name, member) NLX_DP_EDIT(Name, member)
+#define NLX_DP_PORT(Name, service)                   \
+    NLX_DevicePort GetPort##Name() const {           \
+        return m_ports[service];                     \
+    }                                                \
+    void SetPort##Name(int32_t port, bool enabled) { \
+        SetPort(service, port, enabled);             \
+    }                                                \
+    NLX_DevicePort& EditPort##Name(bool modified) {  \
+        return EditPort(service, modified);          \
+    }
+#define NLX_DP_TRANSPORT(Name, slot)              \
+    int32_t GetTransport##Name() const {          \
+        return m_transports[slot];                \
+    }                                             \
+    void SetTransport##Name(int32_t transport) {  \
+        SetTransport(slot, transport);            \
+    }                                             \
+    int32_t& EditTransport##Name(bool modified) { \
+        return EditTransport(slot, modified);     \
+    }
+
+class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
+  private:
+    // ---- the root's own element
+    std::wstring m_deviceName;
+    std::wstring m_bootCommand;
+    std::wstring m_bootArgsConsole;
+    std::wstring m_bootArgsNoConsole;
+    std::wstring m_bootArgsDhcpConsole;
+    std::wstring m_bootArgsDhcpNoConsole;
+    std::wstring m_dnsHostName;
+    std::wstring m_dnsDomain;
+    std::vector<std::wstring> m_dnsSearchDomains;
+    bool m_dnsFromDhcp = true;
+    std::vector<std::wstring> m_dnsServers;
+    bool m_ntpEnabled = false;
+    bool m_ntpFromDhcp = true;
+    std::vector<std::wstring> m_ntpServers;
+    std::wstring m_ntcipCommunity;
+    bool m_chartNtcip = false;
+    bool m_sennetPelco = false;
+    int32_t m_configSetup = NLX_CONFIGSETUP_USE_EXISTING;
+    std::deque<NLX_DeviceScope> m_scopes;
+    int32_t m_propertiesRead = 0;
+
+    // ---- the communications element
+    int32_t m_ipConfigMode = NLX_IPCONFIG_MANUAL;
+    NLX_Address m_address;
+    NLX_Address m_netmask;
+    NLX_Address m_gateway;
+    uint32_t m_multiDropId = 1;
+    uint32_t m_serialBaudRate = 0;
+    NLX_eMessageProtocol m_serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
+    int32_t m_serialMode = NLX_SERIALMODE_RS422;
+    bool m_serialRxTerm = true;
+    bool m_serialTxTerm = true;
+    bool m_serialExpectResponse = true;
+    std::array<NLX_DevicePort, NLX_SERVICE_COUNT> m_ports{};
+    bool m_expectResponsePassThrough = true;
+    std::array<int32_t, NLX_TRANSPORT_COUNT> m_transports{};
+    std::wstring m_httpsCertId;
+    uint32_t m_ethernetMtu = 1500;
+    bool m_telnetEnabled = false;
+    std::wstring m_snmpRoCommunity;
+    std::wstring m_snmpRwCommunity;
+    bool m_snmpV1Enabled = false;
+    bool m_snmpV2cEnabled = false;
+    bool m_snmpV3Enabled = false;
+    std::wstring m_snmpCaCertId;
+    std::wstring m_snmpServerCertId;
+    std::vector<std::wstring> m_snmpClientCertIds;
+
+    // ---- the wired802dot1x element
+    bool m_dot1xEnabled = false;
+    int32_t m_dot1xEapMethod = NLX_EAP_TLS;
+    std::wstring m_dot1xIdentity;
+    std::wstring m_dot1xCaCertId;
+    std::wstring m_dot1xClientCertId;
+
+  public:
+    // The child groups in the root's field order.
+    enum ChildSlot : int32_t {
+        kVideo = 0,
+        kAccessControl,
+        kTimeZones,
+        kBehavior,
+        kMetadata,
+        kPtz,
+        kServers,
+        kAnalytics,
+        kChildCount
+    };
+
+    NLX_DeviceProperties();
+    NLX_DeviceProperties(const NLX_DeviceProperties& other);
+    NLX_DeviceProperties& operator=(const NLX_DeviceProperties& other);
+    ~NLX_DeviceProperties() override;
+
+    NLX_DevicePropertiesBase* Clone() const override;
+    NLX_Status Read(NLX_XmlReader& reader, NLX_Token& start) override;
+    NLX_Status Write(NLX_XmlWriter& writer) override { return WriteProperties(writer, true); }
+    NLX_Status WriteProperties(NLX_XmlWriter& writer, bool withBootArguments);
+    bool IsModified(bool recursive) const override;
+    void SetCameraType(uint32_t type) override;
+    NLX_DefaultIdAndNamePrefixes GetDefaultIdAndNamePrefixes() const override;
+
+    // Every default of the communications and 802.1X settings and of the DNS
+    // and NTP flags; all child groups become null.
+    void SetDefaultSettings();
+    NLX_Status WriteCommunications(NLX_XmlWriter& writer);
+    NLX_Status ReadCommunications(NLX_XmlReader& reader, NLX_Token& start);
+    NLX_Status WriteWired802Dot1X(NLX_XmlWriter& writer);
+    NLX_Status ReadWired802Dot1X(NLX_XmlReader& reader, NLX_Token& start);
+
+    // ---- child groups (possibly null)
+    NLX_DevicePropertiesBase* GetChild(ChildSlot slot) const { return m_children[slot].get(); }
+    NLX_DevicePropertiesBase* GetVideo() const { return GetChild(kVideo); }
+    NLX_DevicePropertiesBase* GetAccessControl() const { return GetChild(kAccessControl); }
+    NLX_DevicePropertiesBase* GetTimeZones() const { return GetChild(kTimeZones); }
+    NLX_DevicePropertiesBase* GetBehavior() const { return GetChild(kBehavior); }
+    NLX_DevicePropertiesBase* GetMetadata() const { return GetChild(kMetadata); }
+    NLX_DevicePropertiesBase* GetPtz() const { return GetChild(kPtz); }
+    NLX_DevicePropertiesBase* GetServers() const { return GetChild(kServers); }
+    NLX_DevicePropertiesBase* GetAnalytics() const { return GetChild(kAnalytics); }
+    // A new default child with id and name for index 0 and the root's camera
+    // type; 101 when it cannot be made (the child is then null).
+    NLX_Status ResetChild(ChildSlot slot);
+    NLX_Status ResetAccessControl() { return ResetChild(kAccessControl); }
+    NLX_Status ResetTimeZones() { return ResetChild(kTimeZones); }
+    NLX_Status ResetBehavior() { return ResetChild(kBehavior); }
+    NLX_Status ResetMetadata() { return ResetChild(kMetadata); }
+    NLX_Status ResetPtz() { return ResetChild(kPtz); }
+    NLX_Status ResetServers() { return ResetChild(kServers); }
+    NLX_Status ResetAnalytics() { return ResetChild(kAnalytics); }
+
+    // ---- the root's fields
+    NLX_DP_ALL(DeviceName, m_deviceName)
+    NLX_DP_GET(BootCommand, m_bootCommand)
+    NLX_DP_EDIT(BootCommand, m_bootCommand)
+    NLX_DP_GET(BootArgsConsole, m_bootArgsConsole)
+    NLX_DP_EDIT(BootArgsConsole, m_bootArgsConsole)
+    NLX_DP_GET(BootArgsNoConsole, m_bootArgsNoConsole)
+    NLX_DP_EDIT(BootArgsNoConsole, m_bootArgsNoConsole)
+    NLX_DP_EDIT(BootArgsDhcpConsole, m_bootArgsDhcpConsole)
+    NLX_DP_EDIT(BootArgsDhcpNoConsole, m_bootArgsDhcpNoConsole)
+    NLX_DP_GET_SET(DnsHostName, m_dnsHostName)
+    NLX_DP_GET_SET(DnsDomain, m_dnsDomain)
+    NLX_DP_GET_SET(DnsSearchDomains, m_dnsSearchDomains)
+    NLX_DP_GET_SET(DnsFromDhcp, m_dnsFromDhcp)
+    NLX_DP_GET_SET(DnsServers, m_dnsServers)
+    NLX_DP_GET_SET(NtpEnabled, m_ntpEnabled)
+    NLX_DP_GET_SET(NtpFromDhcp, m_ntpFromDhcp)
+    NLX_DP_GET_SET(NtpServers, m_ntpServers)
+    NLX_DP_GET_SET(NtcipCommunity, m_ntcipCommunity)
+    NLX_DP_GET_SET(ConfigSetup, m_configSetup)
+    NLX_DP_GET(Scopes, m_scopes)
+    NLX_DP_EDIT(Scopes, m_scopes)
+    NLX_DP_GET(ChartNtcip, m_chartNtcip)
+    NLX_DP_GET(SennetPelco, m_sennetPelco)
+    // These two flags come from the device, not from the user: no modified mark.
+    void SetChartNtcip(bool on) { m_chartNtcip = on; }
+    void SetSennetPelco(bool on) { m_sennetPelco = on; }
+    // 0 = the device's properties must be read, 1 = read or not readable,
+    // 3 = filled from the property-list reply. Never part of the XML.
+    int32_t GetPropertiesRead() const { return m_propertiesRead; }
+    void SetPropertiesRead(int32_t value) { m_propertiesRead = value; }
+
+    // ---- communications
+    NLX_DP_ALL(IpConfigMode, m_ipConfigMode)
+    NLX_DP_ALL(Address, m_address)
+    NLX_DP_ALL(Netmask, m_netmask)
+    NLX_DP_ALL(Gateway, m_gateway)
+    NLX_DP_GET_SET(MultiDropId, m_multiDropId)
+    NLX_DP_ALL(SerialBaudRate, m_serialBaudRate)
+    NLX_DP_ALL(SerialProtocol, m_serialProtocol)
+    NLX_DP_ALL(SerialMode, m_serialMode)
+    NLX_DP_ALL(SerialRxTerm, m_serialRxTerm)
+    NLX_DP_ALL(SerialTxTerm, m_serialTxTerm)
+    NLX_DP_GET_SET(SerialExpectResponse, m_serialExpectResponse)
+    NLX_DP_ALL(ExpectResponsePassThrough, m_expectResponsePassThrough)
+    NLX_DP_GET_SET(EthernetMtu, m_ethernetMtu)
+    NLX_DP_GET_SET(TelnetEnabled, m_telnetEnabled)
+    NLX_DP_GET_SET(SnmpRoCommunity, m_snmpRoCommunity)
+    NLX_DP_GET_SET(SnmpRwCommunity, m_snmpRwCommunity)
+    NLX_DP_GET_SET(SnmpV1Enabled, m_snmpV1Enabled)
+    NLX_DP_GET_SET(SnmpV2cEnabled, m_snmpV2cEnabled)
+    NLX_DP_GET_SET(SnmpV3Enabled, m_snmpV3Enabled)
+    NLX_DP_GET_SET(SnmpCaCertId, m_snmpCaCertId)
+    NLX_DP_GET_SET(SnmpServerCertId, m_snmpServerCertId)
+    NLX_DP_GET_SET(SnmpClientCertIds, m_snmpClientCertIds)
+    std::wstring GetHttpsCertId() const { return m_httpsCertId; }
+    // Follows the device's certificate store: no modified mark.
+    void SetHttpsCertId(const std::wstring& id) { m_httpsCertId = id; }
+
+    NLX_DevicePort GetPort(NLX_eDeviceService service) const { return m_ports[service]; }
+    void SetPort(NLX_eDeviceService service, int32_t port, bool enabled);
+    NLX_DevicePort& EditPort(NLX_eDeviceService service, bool modified);
+    NLX_DP_PORT(Kvx, NLX_SERVICE_KVX)
+    NLX_DP_PORT(Ntcip, NLX_SERVICE_NTCIP)
+    NLX_DP_PORT(PelcoD, NLX_SERVICE_PELCOD)
+    NLX_DP_PORT(Cohu, NLX_SERVICE_COHU)
+    NLX_DP_PORT(Bosch, NLX_SERVICE_BOSCH)
+    NLX_DP_PORT(Diamond, NLX_SERVICE_DIAMOND)
+    NLX_DP_PORT(Fast, NLX_SERVICE_FAST)
+    NLX_DP_PORT(Web, NLX_SERVICE_WEB)
+    NLX_DP_PORT(Onvif, NLX_SERVICE_ONVIF)
+    NLX_DP_PORT(WsDiscovery, NLX_SERVICE_WSDISCOVERY)
+    NLX_DP_PORT(Rtsp, NLX_SERVICE_RTSP)
+    NLX_DP_PORT(Analytics, NLX_SERVICE_ANALYTICS)
+    NLX_DP_PORT(PassThrough, NLX_SERVICE_PASSTHROUGH)
+    NLX_DP_PORT(Snmp, NLX_SERVICE_SNMP)
+
+    int32_t GetTransport(NLX_eDeviceTransport slot) const { return m_transports[slot]; }
+    void SetTransport(NLX_eDeviceTransport slot, int32_t transport);
+    int32_t& EditTransport(NLX_eDeviceTransport slot, bool modified);
+    NLX_DP_TRANSPORT(Kvx, NLX_TRANSPORT_KVX)
+    NLX_DP_TRANSPORT(Ntcip, NLX_TRANSPORT_NTCIP)
+    NLX_DP_TRANSPORT(PelcoD, NLX_TRANSPORT_PELCOD)
+    NLX_DP_TRANSPORT(Cohu, NLX_TRANSPORT_COHU)
+    NLX_DP_TRANSPORT(Bosch, NLX_TRANSPORT_BOSCH)
+    NLX_DP_TRANSPORT(Diamond, NLX_TRANSPORT_DIAMOND)
+    NLX_DP_TRANSPORT(Fast, NLX_TRANSPORT_FAST)
+    NLX_DP_TRANSPORT(Web, NLX_TRANSPORT_WEB)
+    NLX_DP_TRANSPORT(Onvif, NLX_TRANSPORT_ONVIF)
+    NLX_DP_TRANSPORT(PassThrough, NLX_TRANSPORT_PASSTHROUGH)
+    NLX_DP_TRANSPORT(Snmp, NLX_TRANSPORT_SNMP)
+
+    // ---- wired 802.1X
+    NLX_DP_GET_SET(Dot1xEnabled, m_dot1xEnabled)
+    NLX_DP_GET_SET(Dot1xEapMethod, m_dot1xEapMethod)
+    NLX_DP_GET_SET(Dot1xIdentity, m_dot1xIdentity)
+    NLX_DP_GET_SET(Dot1xCaCertId, m_dot1xCaCertId)
+    NLX_DP_GET_SET(Dot1xClientCertId, m_dot1xClientCertId)
+
+    // The periodic PTZ initialisation of older files ("ptzreiniten",
+    // "ptzreinittod"), kept as read until the behaviour group takes it over.
+    bool HasPtzReinit() const { return m_ptzReinitRead; }
+    bool GetPtzReinitEnabled() const { return m_ptzReinitEnabled; }
+    const std::wstring& GetPtzReinitTimeOfDay() const { return m_ptzReinitTimeOfDay; }
+
+  private:
+    NLX_Status ReadChild(NLX_XmlReader& reader, NLX_Token& token);
+    NLX_Status ReadRootValue(NLX_XmlReader& reader, NLX_Token& token);
+    NLX_Status WriteRootValues(NLX_Token& token, bool withBootArguments);
+    void ClearBeforeRead();
+
+    std::array<std::unique_ptr<NLX_DevicePropertiesBase>, kChildCount> m_children;
+    bool m_ptzReinitRead = false;
+    bool m_ptzReinitEnabled = false;
+    std::wstring m_ptzReinitTimeOfDay;
+};
+
+#undef NLX_DP_GET
+#undef NLX_DP_SET
+#undef NLX_DP_EDIT
+#undef NLX_DP_GET_SET
+#undef NLX_DP_ALL
+#undef NLX_DP_PORT
+#undef NLX_DP_TRANSPORT

@@ -1,0 +1,26 @@
+#pragma once
+// The token classes of the SOAP envelope, the WS-* types and the ONVIF
+// services. Their rows are data, in SoapTables.inc and OnvifTables.inc.
+
+#include <vector>
+
+#include "xml/Token.h"
+
+#define NLX_SOAP_ROW(name, id, ns)
+#define NLX_SOAP_TABLE(suffix, ...)                          \
+    class NLX_Token##suffix : public NLX_Token {             \
+      public:                                                \
+        const NLX_TokenEntry* GetNameTable() const override; \
+        static const NLX_TokenEntry* Table();                \
+    };
+#include "soap/OnvifTables.inc"
+#include "soap/SoapTables.inc"
+#undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW
+
+// Every table of the two files, for checks that walk them all.
+struct NLX_SoapNameTable {
+    const wchar_t* className;
+    const NLX_TokenEntry* table;
+};
+const std::vector<NLX_SoapNameTable>& NLX_SoapNameTables();

@@ -1,0 +1,84 @@
+#pragma once
+// The interface every WS-* and ONVIF type reads and writes itself through,
+// and a captured element content that such types keep to write back whole.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/SourceFile.h"
+#include "core/Status.h"
+#include "xml/Token.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlWriter.h"
+
+class NLX_SoapType {
+  public:
+    virtual ~NLX_SoapType() = default;
+    // Called after the parent token has read this type's start tag; reads up
+    // to and including the element's end tag.
+    virtual NLX_Status Read(NLX_XmlReader& reader, NLX_Token& parent) = 0;
+    // Called with the parent token's current element set to this type's
+    // element; writes the whole element.
+    virtual NLX_Status Write(NLX_XmlWriter& writer, NLX_Token& parent) = 0;
+};
+
+// Reads the children of the parent token's element, one node at a time into
+// the token, up to the parent's end tag; the handler consumes each child
+// element whole (its end tag or its content). An empty parent has none.
+template <class Handler>
+NLX_Status NLX_SoapReadChildren(NLX_XmlReader& reader, const NLX_Token& parent, NLX_Token& token,
+                                Handler handle) {
+    if (parent.IsEmptyElement())
+        return 0;
+    for (;;) {
+        NLX_Status status = token.ReadNext(reader);
+        if (status != 0)
+            return NLX_FAIL(status);
+        if (token.IsEndOf(parent))
+            return 0;
+        const NLX_XmlNodeKind kind = token.Element().Kind();
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        status = handle();
+        if (status != 0)
+            return NLX_FAIL(status);
+    }
+}
+
+// The text and child elements of one element as read, kept apart from the
+// reader: names stay as written and every namespace prefix the content uses
+// is declared again when it is written, so QName texts (topic expressions)
+// and foreign child elements (reference parameters) come out as they came in.
+class NLX_SoapXmlContent {
+  public:
+    // The parent token holds the element's start tag.
+    NLX_Status Read(NLX_XmlReader& reader, const NLX_Token& parent);
+    // Writes the parent token's current element with the content.
+    NLX_Status Write(NLX_XmlWriter& writer, NLX_Token& parent) const;
+    void Clear();
+
+    const std::wstring& Text() const { return m_text; }
+    bool HasChildren() const { return !m_nodes.empty(); }
+
+  private:
+    bool UsesPrefix(const std::wstring& prefix) const;
+
+    std::wstring m_text;
+    std::wstring m_defaultNamespace;
+    std::vector<std::pair<std::wstring, std::wstring>> m_bindings;  // prefix, URI
+    std::vector<NLX_XmlElement> m_nodes;
+};
+
+// An element of the types whose content is not modelled: the own text is
+// kept, and the whole content is written back as it was read.
+class NLX_SoapPlaceholderType : public NLX_SoapType {
+  public:
+    NLX_Status Read(NLX_XmlReader& reader, NLX_Token& parent) override;
+    NLX_Status Write(NLX_XmlWriter& writer, NLX_Token& parent) override;
+
+    std::wstring text;
+    NLX_SoapXmlContent content;
+};

@@ -1,0 +1,438 @@
+#include "soap/WsDiscovery.h"
+
+#include "core/SourceFile.h"
+
+namespace {
+
+// rows of the announcement tables
+constexpr int32_t kEndpointReference = 0;
+constexpr int32_t kTypes = 1;
+constexpr int32_t kScopes = 2;
+constexpr int32_t kXAddrs = 3;
+constexpr int32_t kMetadataVersion = 4;
+// rows of the probe table
+constexpr int32_t kProbeTypes = 0;
+constexpr int32_t kProbeScopes = 1;
+
+// rows of NLX_TokenWsAddr200408Elements
+constexpr int32_t kMessageId = 1;
+constexpr int32_t kRelatesTo = 2;
+constexpr int32_t kTo = 3;
+constexpr int32_t kAction = 4;
+constexpr int32_t kFrom = 5;
+constexpr int32_t kReplyTo = 6;
+constexpr int32_t kFaultTo = 7;
+
+template <class T>
+std::vector<T> ToVector(const std::deque<T>& items) {
+    return std::vector<T>(items.begin(), items.end());
+}
+
+NLX_Status ReadTypes(NLX_XmlReader& reader, NLX_Token& token, std::deque<NLX_XsQName>& types) {
+    std::vector<NLX_XsQName> names = token.GetTextQNameList(NLX_TOKEN_LIST_BLANKS);
+    types.assign(names.begin(), names.end());
+    return token.ReadEndElement(reader);
+}
+
+NLX_Status ReadScopes(NLX_XmlReader& reader, NLX_Token& token, std::deque<std::wstring>& scopes,
+                      std::wstring& matchBy, bool& matchByPresent) {
+    matchBy = token.GetAttributeNs(L"MatchBy", nullptr, &matchByPresent);
+    std::vector<std::wstring> items;
+    token.GetTextList(items, NLX_TOKEN_LIST_BLANKS);
+    scopes.insert(scopes.end(), items.begin(), items.end());
+    return token.ReadEndElement(reader);
+}
+
+NLX_Status WriteScopes(NLX_Token& token, int32_t id, const std::deque<std::wstring>& scopes,
+                       const std::wstring& matchBy, bool matchByPresent) {
+    token.SetElementList(id, ToVector(scopes), NLX_TOKEN_LIST_BLANKS);
+    if (matchByPresent) {
+        NLX_Status status = token.AddAttribute(L"MatchBy", nullptr, matchBy);
+        if (status != 0)
+            return NLX_FAIL(status);
+    }
+    return token.WriteElement();
+}
+
+NLX_Status ReadEndpointReference(std::unique_ptr<NLX_WsAddr200408EndpointReferenceType>& slot,
+                                 NLX_XmlReader& reader, NLX_Token& token) {
+    slot = std::make_unique<NLX_WsAddr200408EndpointReferenceType>();
+    NLX_Status status = slot->Read(reader, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status WriteEndpointReference(const NLX_WsAddr200408EndpointReferenceType* reference,
+                                  NLX_XmlWriter& writer, NLX_Token& token, int32_t id) {
+    if (reference == nullptr)
+        return 0;
+    token.SetElement(id);
+    NLX_Status status =
+        const_cast<NLX_WsAddr200408EndpointReferenceType*>(reference)->Write(writer, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+}  // namespace
+
+// ---- Hello, Bye, ProbeMatch, ResolveMatch
+
+NLX_Status NLX_WsDiscAnnouncementType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    scopesPresent = false;
+    ReadStarts();
+    NLX_TokenWsDiscHelloType token;
+    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+        switch (token.Id()) {
+            case kEndpointReference:
+                return ReadEndpointReference(endpointReference, reader, token);
+            case kTypes:
+                return ReadTypes(reader, token, types);
+            case kScopes:
+                scopesPresent = true;
+                return ReadScopes(reader, token, scopes, matchBy, matchByPresent);
+            case kXAddrs: {
+                std::vector<std::wstring> items;
+                token.GetTextList(items, NLX_TOKEN_LIST_BLANKS);
+                xAddrs.insert(xAddrs.end(), items.begin(), items.end());
+                return token.ReadEndElement(reader);
+            }
+            case kMetadataVersion: {
+                NLX_Status status = token.GetTextUInt(metadataVersion);
+                if (status != 0)
+                    return NLX_FAIL(status);
+                MetadataVersionRead();
+                return token.ReadEndElement(reader);
+            }
+            default:
+                return token.SkipElement(reader);
+        }
+    });
+}
+
+NLX_Status NLX_WsDiscAnnouncementType::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
+    parent.SetWriter(&writer);
+    NLX_Status status = parent.WriteStartElement();
+    if (status != 0)
+        return NLX_FAIL(status);
+    NLX_TokenWsDiscHelloType token;
+    token.SetWriter(&writer);
+    status = WriteEndpointReference(endpointReference.get(), writer, token, kEndpointReference);
+    if (status == 0) {
+        status = token.SetElementQNameList(kTypes, ToVector(types), NLX_TOKEN_LIST_BLANKS)
+                     .WriteElement();
+    }
+    if (status == 0 && scopesPresent) {
+        status = WriteScopes(token, kScopes, scopes, matchBy, matchByPresent);
+    }
+    if (status == 0) {
+        status =
+            token.SetElementList(kXAddrs, ToVector(xAddrs), NLX_TOKEN_LIST_BLANKS).WriteElement();
+    }
+    if (status == 0 && WritesMetadataVersion()) {
+        status = token.SetElementUInt(kMetadataVersion, metadataVersion, NLX_TOKEN_UINT_DECIMAL)
+                     .WriteElement();
+    }
+    if (status == 0)
+        status = parent.WriteEndElement();
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+// ---- Probe, Resolve, ProbeMatches, ResolveMatches
+
+NLX_Status NLX_WsDiscProbeType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    scopesPresent = false;
+    NLX_TokenWsDiscProbeType token;
+    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+        switch (token.Id()) {
+            case kProbeTypes:
+                return ReadTypes(reader, token, types);
+            case kProbeScopes:
+                scopesPresent = true;
+                return ReadScopes(reader, token, scopes, matchBy, matchByPresent);
+            default:
+                return token.SkipElement(reader);
+        }
+    });
+}
+
+NLX_Status NLX_WsDiscProbeType::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
+    parent.SetWriter(&writer);
+    NLX_Status status = parent.WriteStartElement();
+    if (status != 0)
+        return NLX_FAIL(status);
+    NLX_TokenWsDiscProbeType token;
+    token.SetWriter(&writer);
+    status = token.SetElementQNameList(kProbeTypes, ToVector(types), NLX_TOKEN_LIST_BLANKS)
+                 .WriteElement();
+    if (status == 0 && scopesPresent) {
+        status = WriteScopes(token, kProbeScopes, scopes, matchBy, matchByPresent);
+    }
+    if (status == 0)
+        status = parent.WriteEndElement();
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_WsDiscResolveType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    NLX_TokenWsDiscResolveType token;
+    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+        if (token.Id() == 0)
+            return ReadEndpointReference(endpointReference, reader, token);
+        return token.SkipElement(reader);
+    });
+}
+
+NLX_Status NLX_WsDiscResolveType::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
+    parent.SetWriter(&writer);
+    NLX_Status status = parent.WriteStartElement();
+    if (status != 0)
+        return NLX_FAIL(status);
+    NLX_TokenWsDiscResolveType token;
+    token.SetWriter(&writer);
+    status = WriteEndpointReference(endpointReference.get(), writer, token, 0);
+    if (status == 0)
+        status = parent.WriteEndElement();
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_WsDiscProbeMatchesType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    NLX_TokenWsDiscProbeMatchesType token;
+    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+        if (token.Id() != 0)
+            return token.SkipElement(reader);
+        probeMatch.push_back(std::make_unique<NLX_WsDiscProbeMatchType>());
+        return probeMatch.back()->Read(reader, token);
+    });
+}
+
+NLX_Status NLX_WsDiscProbeMatchesType::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
+    parent.SetWriter(&writer);
+    NLX_Status status = parent.WriteStartElement();
+    if (status != 0)
+        return NLX_FAIL(status);
+    NLX_TokenWsDiscProbeMatchesType token;
+    token.SetWriter(&writer);
+    for (const auto& match : probeMatch) {
+        token.SetElement(0);
+        status = match->Write(writer, token);
+        if (status != 0)
+            return NLX_FAIL(status);
+    }
+    status = parent.WriteEndElement();
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_WsDiscResolveMatchesType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    NLX_TokenWsDiscResolveMatchesType token;
+    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+        if (token.Id() != 0)
+            return token.SkipElement(reader);
+        resolveMatch = std::make_unique<NLX_WsDiscResolveMatchType>();
+        return resolveMatch->Read(reader, token);
+    });
+}
+
+NLX_Status NLX_WsDiscResolveMatchesType::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
+    parent.SetWriter(&writer);
+    NLX_Status status = parent.WriteStartElement();
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (resolveMatch) {
+        NLX_TokenWsDiscResolveMatchesType token;
+        token.SetWriter(&writer);
+        token.SetElement(0);
+        status = resolveMatch->Write(writer, token);
+        if (status != 0)
+            return NLX_FAIL(status);
+    }
+    status = parent.WriteEndElement();
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+// ---- AppSequence
+
+NLX_Status NLX_WsDiscAppSequenceType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    NLX_Status status = parent.GetAttributeUInt(L"InstanceId", nullptr, instanceId);
+    if (status == 0)
+        status = parent.GetAttributeUInt(L"MessageNumber", nullptr, messageNumber);
+    if (status != 0)
+        return NLX_FAIL(status);
+    sequenceId = parent.GetAttributeNs(L"SequenceId", nullptr, &sequenceIdPresent);
+    if (parent.IsEmptyElement())
+        return 0;
+    NLX_TokenWsDiscAppSequenceType token;
+    status = token.ReadNext(reader);
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (!token.IsEndOf(parent))
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    return 0;
+}
+
+NLX_Status NLX_WsDiscAppSequenceType::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
+    parent.SetWriter(&writer);
+    NLX_Status status =
+        parent.AddAttributeUInt(L"InstanceId", nullptr, instanceId, NLX_TOKEN_UINT_DECIMAL);
+    if (status == 0 && sequenceIdPresent) {
+        status = parent.AddAttribute(L"SequenceId", nullptr, sequenceId);
+    }
+    if (status == 0) {
+        status = parent.AddAttributeUInt(L"MessageNumber", nullptr, messageNumber,
+                                         NLX_TOKEN_UINT_DECIMAL);
+    }
+    if (status == 0)
+        status = parent.WriteElement();
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+// ---- header extensions
+
+const NLX_TokenEntry* NLX_WsAddressingHeaderExtension::GetNameTable() const {
+    return NLX_TokenWsAddr200408Elements::Table();
+}
+
+NLX_Status NLX_WsAddressingHeaderExtension::Read(NLX_XmlReader& reader, NLX_SoapEnvelope&) {
+    NLX_TokenWsAddr200408Elements token;
+    NLX_Status status = token.ReadNext(reader);
+    if (status != 0)
+        return NLX_FAIL(status);
+    std::wstring* text = nullptr;
+    std::unique_ptr<NLX_WsAddr200408EndpointReferenceType>* reference = nullptr;
+    switch (token.Id()) {
+        case kMessageId:
+            text = &messageId;
+            break;
+        case kRelatesTo:
+            text = &relatesTo;
+            break;
+        case kTo:
+            text = &to;
+            break;
+        case kAction:
+            text = &action;
+            break;
+        case kFrom:
+            reference = &from;
+            break;
+        case kReplyTo:
+            reference = &replyTo;
+            break;
+        case kFaultTo:
+            reference = &faultTo;
+            break;
+        default:
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
+    if (text != nullptr) {
+        *text = token.Text();
+        status = token.ReadEndElement(reader);
+        return status == 0 ? 0 : NLX_FAIL(status);
+    }
+    if (!*reference)
+        *reference = std::make_unique<NLX_WsAddr200408EndpointReferenceType>();
+    status = (*reference)->Read(reader, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_WsAddressingHeaderExtension::Write(NLX_XmlWriter& writer) {
+    NLX_TokenWsAddr200408Elements token;
+    token.SetWriter(&writer);
+    auto text = [&](int32_t id, const std::wstring& value) -> NLX_Status {
+        return value.empty() ? 0 : token.SetElementString(id, value).WriteElement();
+    };
+    NLX_Status status = text(kAction, action);
+    if (status == 0)
+        status = text(kMessageId, messageId);
+    if (status == 0)
+        status = text(kRelatesTo, relatesTo);
+    if (status == 0)
+        status = WriteEndpointReference(replyTo.get(), writer, token, kReplyTo);
+    if (status == 0)
+        status = text(kTo, to);
+    if (status == 0)
+        status = WriteEndpointReference(from.get(), writer, token, kFrom);
+    if (status == 0)
+        status = WriteEndpointReference(faultTo.get(), writer, token, kFaultTo);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+const NLX_TokenEntry* NLX_WsDiscoveryHeaderExtension::GetNameTable() const {
+    return NLX_TokenWsDiscoveryHeader::Table();
+}
+
+NLX_Status NLX_WsDiscoveryHeaderExtension::Read(NLX_XmlReader& reader, NLX_SoapEnvelope&) {
+    NLX_TokenWsDiscoveryHeader token;
+    NLX_Status status = token.ReadNext(reader);
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (token.Id() != 0)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (!appSequence)
+        appSequence = std::make_unique<NLX_WsDiscAppSequenceType>();
+    status = appSequence->Read(reader, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_WsDiscoveryHeaderExtension::Write(NLX_XmlWriter& writer) {
+    if (!appSequence)
+        return 0;
+    NLX_TokenWsDiscoveryHeader token;
+    token.SetWriter(&writer);
+    token.SetElement(0);
+    NLX_Status status = appSequence->Write(writer, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+// ---- body
+
+NLX_SoapType* NLX_SoapBodyWsDiscovery::Slot(int32_t type, bool create) {
+    auto slot = [create](auto& pointer) -> NLX_SoapType* {
+        using T = typename std::remove_reference_t<decltype(pointer)>::element_type;
+        if (!pointer && create)
+            pointer = std::make_unique<T>();
+        return pointer.get();
+    };
+    switch (type) {
+        case NLX_WSDISC_HELLO:
+            return slot(hello);
+        case NLX_WSDISC_BYE:
+            return slot(bye);
+        case NLX_WSDISC_PROBE:
+            return slot(probe);
+        case NLX_WSDISC_PROBE_MATCHES:
+            return slot(probeMatches);
+        case NLX_WSDISC_RESOLVE:
+            return slot(resolve);
+        case NLX_WSDISC_RESOLVE_MATCHES:
+            return slot(resolveMatches);
+        default:
+            return nullptr;
+    }
+}
+
+NLX_Status NLX_SoapBodyWsDiscovery::Read(NLX_XmlReader& reader) {
+    NLX_TokenWsDiscElements token;
+    NLX_Status status = token.ReadNext(reader);
+    while (status == 0 && token.Element().Kind() == NLX_XML_NODE_COMMENT) {
+        status = token.ReadNext(reader);
+    }
+    if (status != 0)
+        return NLX_FAIL(status);
+    const NLX_XmlNodeKind kind = token.Element().Kind();
+    NLX_SoapType* content = kind == NLX_XML_NODE_END ? nullptr : Slot(token.Id(), true);
+    if (content == nullptr)
+        return NLX_FAIL(NLX_STATUS_SOAP_INVALID_METHOD);
+    status = content->Read(reader, token);
+    if (status != 0)
+        return NLX_FAIL(status);
+    selected = token.Id();
+    return 0;
+}
+
+NLX_Status NLX_SoapBodyWsDiscovery::Write(NLX_XmlWriter& writer) {
+    NLX_SoapType* content = Slot(selected, false);
+    if (content == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    NLX_TokenWsDiscElements token;
+    token.SetWriter(&writer);
+    token.SetElement(selected);
+    NLX_Status status = content->Write(writer, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}

@@ -1,0 +1,214 @@
+#include "deviceprops/ThreadDelayQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/Clock.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+// The ids of the tasks that ran, in order, and those released.
+struct Record {
+    std::mutex lock;
+    std::vector<int> ran;
+    std::vector<int> released;
+    std::vector<int> Ran() {
+        std::lock_guard<std::mutex> hold(lock);
+        return ran;
+    }
+    std::vector<int> Released() {
+        std::lock_guard<std::mutex> hold(lock);
+        return released;
+    }
+};
+
+class RecordTask : public NLX_Task {
+  public:
+    RecordTask(Record& record, int id) : m_record(record), m_id(id) {}
+    NLX_Status Run() override {
+        std::lock_guard<std::mutex> hold(m_record.lock);
+        m_record.ran.push_back(m_id);
+        return 0;
+    }
+    void Release() override {
+        {
+            std::lock_guard<std::mutex> hold(m_record.lock);
+            m_record.released.push_back(m_id);
+        }
+        delete this;
+    }
+
+  private:
+    Record& m_record;
+    int m_id;
+};
+
+bool WaitUntil(const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+struct IdleState {
+    NLX_ThreadDelayQueue* queue = nullptr;
+    bool stop = true;
+    int calls = 0;
+};
+
+void OnIdle(void* argument) {
+    auto* state = static_cast<IdleState*>(argument);
+    ++state->calls;
+    bool stopped = false;
+    if (state->stop)
+        state->queue->StopIfIdle(stopped);
+}
+
+class ThreadDelayQueueTest : public nlx_test::LogTest {
+  protected:
+    void SetUp() override {
+        idle.queue = &queue;
+        Settle([&] { ASSERT_EQ(queue.Start(), 0); });
+    }
+    void TearDown() override {
+        queue.SetRequestToStop();
+        EXPECT_EQ(queue.WaitForExit(NLX_INFINITE), 0);
+    }
+    // Runs the action, then waits until the thread woke, took over what came
+    // in and waits again on the clock.
+    void Settle(const std::function<void()>& action) {
+        const int32_t before = queue.GetProgressCounter();
+        action();
+        ASSERT_TRUE(WaitUntil([&] {
+            return queue.GetProgressCounter() != before && queue.GetIncomingCount() == 0 &&
+                   NLX_ClockWaiterCount() == 1;
+        }));
+    }
+    void Advance(uint64_t ms) {
+        Settle([&] { clock.Advance(ms); });
+    }
+    RecordTask* Task(int id) { return new RecordTask(record, id); }
+
+    NLX_TestClock clock;
+    Record record;
+    IdleState idle;
+    NLX_ThreadDelayQueue queue{L"Camera Delay Queue", 0, OnIdle, &idle};
+};
+
+TEST_F(ThreadDelayQueueTest, RunsInDueOrderAcrossTheTickWrap) {
+    // 50 ms before the 32-bit millisecond tick wraps
+    Advance(0x100000000ull - NLX_ClockTicks() - 50);
+    ASSERT_EQ(NLX_ClockTicks(), 0xFFFFFFCEu);
+    Settle([&] { queue.AddTask(Task(3), 0, 100); });  // due after the wrap
+    Settle([&] { queue.AddTask(Task(1), 0, 20); });   // before it
+    Settle([&] { queue.AddTask(Task(2), 0, 70); });
+    Settle([&] { queue.AddTask(Task(4), 0, 100); });  // same due time: behind 3
+    Advance(30);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1}));
+    clock.Advance(39);  // short of the next due time: the thread sleeps on
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1}));
+    Advance(1);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2}));
+    Advance(30);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(record.Released(), (std::vector<int>{1, 2, 3, 4}));
+
+    // a delay of 0 runs on the next pass, after what was due earlier
+    Settle([&] { queue.AddTask(Task(5), 0, 10); });
+    clock.Advance(10);
+    Settle([&] { queue.AddTask(Task(6), 0, 0); });
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ThreadDelayQueueTest, RescheduleAndRemove) {
+    int keyA = 0;
+    int keyB = 0;
+    const auto a = reinterpret_cast<uintptr_t>(&keyA);
+    const auto b = reinterpret_cast<uintptr_t>(&keyB);
+    Settle([&] { queue.AddTask(Task(1), a, 1000); });
+    Settle([&] { queue.AddTask(Task(2), b, 1000); });
+    Settle([&] { EXPECT_EQ(queue.Reschedule(a, 100), 0); });  // earlier: the thread wakes
+    Advance(100);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1}));
+    EXPECT_EQ(queue.Reschedule(b, 3000), 0);  // later: no wake needed
+    Advance(900);
+    EXPECT_TRUE(record.Ran().size() == 1);
+    Advance(2100);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2}));
+
+    log.ExpectErrors();
+    EXPECT_EQ(queue.Reschedule(a, 10), NLX_STATUS_NOT_FOUND);
+    EXPECT_EQ(queue.RemoveTaskByKey(a), NLX_STATUS_NOT_FOUND);
+    Settle([&] { queue.AddTask(Task(3), a, 500); });
+    RecordTask* kept = Task(4);
+    Settle([&] { queue.AddTask(kept, b, 500); });
+    EXPECT_EQ(queue.RemoveTaskByKey(a), 0);
+    EXPECT_EQ(queue.RemoveTask(kept), 0);
+    EXPECT_EQ(queue.RemoveTask(kept), NLX_STATUS_NOT_FOUND);
+    EXPECT_EQ(record.Released(), (std::vector<int>{1, 2, 3}));  // 4 stays the caller's
+    kept->Release();
+    EXPECT_EQ(queue.AddTaskWithEvent(Task(5), -1, 0, 0), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(record.Released(), (std::vector<int>{1, 2, 3, 4, 5}));
+    clock.Advance(1000);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ThreadDelayQueueTest, EventRunsTheTaskEarly) {
+    NLX_SelectEvent early;
+    NLX_SelectEvent never;
+    ASSERT_EQ(early.Create(), 0);
+    ASSERT_EQ(never.Create(), 0);
+    Settle([&] { queue.AddTaskWithEvent(Task(1), early.GetHandle(), 0, 60000); });
+    Settle([&] { queue.AddTaskWithEvent(Task(2), never.GetHandle(), 0, 300); });
+    Settle([&] { early.Signal(); });
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1}));
+    EXPECT_TRUE(log.Contains(L"with signalled event handle"));
+    Advance(300);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ThreadDelayQueueTest, StopsItselfAfterTwelveIdleWaits) {
+    bool stopped = true;
+    Settle([&] { queue.AddTask(Task(1), 0, 100000); });
+    queue.StopIfIdle(stopped);
+    EXPECT_FALSE(stopped);  // a task is waiting
+    queue.RemoveTaskByKey(0);
+
+    idle.stop = false;
+    for (int i = 0; i < 12; ++i) Advance(5000);
+    EXPECT_EQ(idle.calls, 1);
+    EXPECT_TRUE(log.Contains(L"Delay queue idle cancelled"));
+
+    idle.stop = true;
+    for (int i = 0; i < 11; ++i) Advance(5000);
+    EXPECT_EQ(idle.calls, 1);
+    clock.Advance(5000);
+    ASSERT_TRUE(WaitUntil([&] { return queue.HasExited(); }));
+    EXPECT_EQ(idle.calls, 2);
+    EXPECT_TRUE(log.Contains(L"Delay queue idle timeout"));
+    EXPECT_TRUE(log.Contains(L"Camera Delay Queue - Thread 0x"));
+}
+
+TEST_F(ThreadDelayQueueTest, UnrunTasksAreReleasedAtExit) {
+    Settle([&] { queue.AddTask(Task(1), 0, 10000); });  // taken over: ready queue
+    queue.SetRequestToStop();
+    ASSERT_TRUE(WaitUntil([&] { return queue.HasExited(); }));
+    queue.AddTask(Task(2), 0, 10);  // nobody takes it over now
+    queue.ClearQueues();
+    EXPECT_TRUE(record.Ran().empty());
+    EXPECT_EQ(record.Released(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(log.Contains(L"Camera Delay Queue - SetRequestToStop task 0x"));
+    EXPECT_TRUE(log.Contains(L"from ready queue"));
+    EXPECT_TRUE(log.Contains(L"from queue"));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "soap/SoapTables.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/LogCapture.h"
+#include "xml/XmlReader.h"
+
+namespace {
+
+size_t Rows(const NLX_TokenEntry* table) {
+    size_t n = 0;
+    while (table[n].name != nullptr) ++n;
+    return n;
+}
+
+TEST(SoapTables, EveryTableRunsFromZeroWithUniqueNamesAndNamespaces) {
+    std::set<std::wstring> classes;
+    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) {
+        EXPECT_TRUE(classes.insert(t.className).second) << t.className;
+        std::set<std::wstring> names;
+        size_t n = Rows(t.table);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(t.table[i].id, static_cast<int32_t>(i)) << t.className;
+            EXPECT_TRUE(names.insert(t.table[i].name).second)
+                << t.className << " " << t.table[i].name;
+            EXPECT_NE(t.table[i].ns, nullptr) << t.className;
+        }
+        EXPECT_EQ(t.table[n].id, -1) << t.className;
+        EXPECT_EQ(t.table[n].ns, nullptr) << t.className;
+    }
+    EXPECT_EQ(Rows(NLX_TokenOnvifDeviceMsg::Table()), 180u);
+    EXPECT_EQ(Rows(NLX_TokenOnvifMediaMsg::Table()), 158u);
+    EXPECT_EQ(Rows(NLX_TokenOnvifPTZMsg::Table()), 38u);
+    EXPECT_EQ(Rows(NLX_TokenWsAddr200408ReferenceParametersType::Table()), 0u);
+}
+
+// The id a body table gives the root element of the text.
+template <class TokenClass>
+int32_t IdOf(const std::string& xml) {
+    NLX_XmlReader reader;
+    if (reader.Open(xml, NLX_XML_FORM_STANDARD) != 0)
+        return -2;
+    TokenClass token;
+    if (token.ReadNext(reader) != 0)
+        return -2;
+    return token.Id();
+}
+
+TEST(SoapTables, BodyTablesPairRequestsWithResponses) {
+    nlx_test::LogCapture log;
+    const std::string device = " xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/>";
+    EXPECT_EQ(IdOf<NLX_TokenOnvifDeviceMsg>("<GetServices" + device), 0);
+    EXPECT_EQ(IdOf<NLX_TokenOnvifDeviceMsg>("<GetServicesResponse" + device), 1);
+    EXPECT_EQ(IdOf<NLX_TokenOnvifDeviceMsg>("<DeleteGeoLocationResponse" + device), 179);
+    EXPECT_EQ(IdOf<NLX_TokenOnvifMediaMsg>(
+                  "<m:GetStreamUri xmlns:m=\"http://www.onvif.org/ver10/media/wsdl\"/>"),
+              132);
+    EXPECT_EQ(IdOf<NLX_TokenOnvifPTZMsg>(
+                  "<ContinuousMove xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"/>"),
+              28);
+    // the published PTZ namespace is not the one of the tables
+    EXPECT_EQ(IdOf<NLX_TokenOnvifPTZMsg>(
+                  "<ContinuousMove xmlns=\"http://www.onvif.org/ver20/ptz/wsdl\"/>"),
+              -1);
+    EXPECT_EQ(IdOf<NLX_TokenNotificationConsumerBinding>(
+                  "<Notify xmlns=\"http://docs.oasis-open.org/wsn/b-2\"/>"),
+              0);
+}
+
+}  // namespace
