@@ -148,7 +148,7 @@ void NLX_DevicePropertiesAccessControl::AssignDefaultIdAndName(uint32_t index) {
 
 // ---- setters
 
-#define NLX_AC_SETTER(Name, Type, field) \
+#define NLX_AC_SETTER(Name, Type, field)                                  \
     NLX_Status NLX_DevicePropertiesAccessControl::Set##Name(Type value) { \
         field = value;                                                    \
         SetModified(true);                                                \
@@ -257,8 +257,7 @@ void NLX_DevicePropertiesAccessControl::ResetExtAuth() {
     m_radiusAuthenType = -1;
 }
 
-NLX_Status NLX_DevicePropertiesAccessControl::ReadExtAuth(NLX_XmlReader& reader,
-                                                          NLX_Token& start) {
+NLX_Status NLX_DevicePropertiesAccessControl::ReadExtAuth(NLX_XmlReader& reader, NLX_Token& start) {
     ResetExtAuth();
     if (start.IsEmptyElement())
         return NLX_STATUS_OK;

@@ -20,9 +20,8 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesAnalyticsConfig::GetDefaultIdAn
 NLX_Status NLX_DevicePropertiesAnalyticsConfig::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenAnalyticsConfiguration token;
-    NLX_Status status = ReadChildren(reader, start, token, [](NLX_Token&) {
-        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    });
+    NLX_Status status = ReadChildren(
+        reader, start, token, [](NLX_Token&) { return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT); });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     SetModified(false);

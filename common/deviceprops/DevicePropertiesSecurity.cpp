@@ -48,7 +48,8 @@ NLX_DevicePropertiesSecurity::NLX_DevicePropertiesSecurity() {
     EditCertificateStore(false);
 }
 
-NLX_DevicePropertiesSecurity::NLX_DevicePropertiesSecurity(const NLX_DevicePropertiesSecurity& other)
+NLX_DevicePropertiesSecurity::NLX_DevicePropertiesSecurity(
+    const NLX_DevicePropertiesSecurity& other)
     : NLX_DevicePropertiesBase() {
     *this = other;
 }

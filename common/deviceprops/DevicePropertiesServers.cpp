@@ -71,8 +71,7 @@ NLX_DevicePropertiesBase* NLX_DevicePropertiesServerConfig::Clone() const {
     return new (std::nothrow) NLX_DevicePropertiesServerConfig(*this);
 }
 
-NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesServerConfig::GetDefaultIdAndNamePrefixes()
-    const {
+NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesServerConfig::GetDefaultIdAndNamePrefixes() const {
     return {L"ServerConfig", L"Server Configuration"};
 }
 

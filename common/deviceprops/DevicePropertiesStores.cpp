@@ -182,7 +182,8 @@ NLX_Status NLX_DevicePropertiesCertificateStore::Read(NLX_XmlReader& reader, NLX
 
 // ---- keys
 
-NLX_DevicePropertiesKeyStore::NLX_DevicePropertiesKeyStore(const NLX_DevicePropertiesKeyStore& other)
+NLX_DevicePropertiesKeyStore::NLX_DevicePropertiesKeyStore(
+    const NLX_DevicePropertiesKeyStore& other)
     : NLX_DevicePropertiesBase() {
     *this = other;
 }

@@ -6,7 +6,13 @@
 
 namespace {
 
-enum TimeZonesElement : int32_t { kTimeZones = 0, kTable = 1, kZone = 2, kDisplay = 3, kAutoDst = 4 };
+enum TimeZonesElement : int32_t {
+    kTimeZones = 0,
+    kTable = 1,
+    kZone = 2,
+    kDisplay = 3,
+    kAutoDst = 4
+};
 
 NLX_TimeZone UtcZone() {
     NLX_TimeZoneInfo info;

@@ -168,8 +168,8 @@ NLX_Status NLX_TaskRecurrenceInfo::Write(NLX_XmlWriter& writer) const {
     NLX_TokenTaskRecurrence token;
     token.SetWriter(&writer);
     token.SetElement(0);
-    NLX_Status status =
-        token.AddAttributeEnum(token.GetNameById(kRecurrenceType), nullptr, m_type, kRecurrenceTypes);
+    NLX_Status status = token.AddAttributeEnum(token.GetNameById(kRecurrenceType), nullptr, m_type,
+                                               kRecurrenceTypes);
     if (status == NLX_STATUS_OK)
         status = token.WriteStartElement();
     if (status == NLX_STATUS_OK)
@@ -335,7 +335,8 @@ NLX_Status NLX_TaskScheduleInfo::Write(NLX_XmlWriter& writer) const {
     if (status == NLX_STATUS_OK)
         status = m_recurrence.Write(writer);
     if (status == NLX_STATUS_OK && m_start.IsTimeOfDayValid())
-        status = NLX_WriteValueElement(token.SetElementTimestamp(kStart, m_start, NLX_TOKEN_TIME_TIME));
+        status =
+            NLX_WriteValueElement(token.SetElementTimestamp(kStart, m_start, NLX_TOKEN_TIME_TIME));
     if (status == NLX_STATUS_OK && m_end.IsTimeOfDayValid())
         status = NLX_WriteValueElement(token.SetElementTimestamp(kEnd, m_end, NLX_TOKEN_TIME_TIME));
     if (status == NLX_STATUS_OK) {

@@ -301,17 +301,15 @@ void NLX_TimeFilterBaseSet::AddChild(std::unique_ptr<NLX_TimeFilterBase> filter)
 NLX_Status NLX_TimeFilterFactoryBase::AddTimeRange(const NLX_Timestamp& start,
                                                    const NLX_Timestamp& end,
                                                    NLX_TimeFilterInterval** out) {
-    return AddConfigured(*this, out, [&](NLX_TimeFilterInterval& f) {
-        return f.SetTimeRange(start, end);
-    });
+    return AddConfigured(*this, out,
+                         [&](NLX_TimeFilterInterval& f) { return f.SetTimeRange(start, end); });
 }
 
 NLX_Status NLX_TimeFilterFactoryBase::AddDateRange(const NLX_Timestamp& start,
                                                    const NLX_Timestamp& end,
                                                    NLX_TimeFilterInterval** out) {
-    return AddConfigured(*this, out, [&](NLX_TimeFilterInterval& f) {
-        return f.SetDateRange(start, end);
-    });
+    return AddConfigured(*this, out,
+                         [&](NLX_TimeFilterInterval& f) { return f.SetDateRange(start, end); });
 }
 
 NLX_Status NLX_TimeFilterFactoryBase::AddTimeOfDay(const NLX_Timestamp& time,

@@ -80,10 +80,11 @@ TEST_F(AccessControlTest, DefaultsWriteAndReadBack) {
 
     // without users or policy: no list, and the default policy
     ASSERT_EQ(ReadGroup<NLX_TokenAccessControl>(
-                  back, "<accesscontrol><enabled>true</enabled><authrealm>r\u00e9alm</authrealm>"
-                        "<tacplus><protocol>radius</protocol><radauthentype>chap</radauthentype>"
-                        "<sharedkey>k3y</sharedkey><authentype>mschapv1</authentype></tacplus>"
-                        "</accesscontrol>"),
+                  back,
+                  "<accesscontrol><enabled>true</enabled><authrealm>r\u00e9alm</authrealm>"
+                  "<tacplus><protocol>radius</protocol><radauthentype>chap</radauthentype>"
+                  "<sharedkey>k3y</sharedkey><authentype>mschapv1</authentype></tacplus>"
+                  "</accesscontrol>"),
               0);
     EXPECT_EQ(back.GetUsers(), nullptr);
     EXPECT_TRUE(back.GetEnabled());
@@ -96,9 +97,10 @@ TEST_F(AccessControlTest, DefaultsWriteAndReadBack) {
     EXPECT_EQ(back.GetExtAuthSharedKey(), L"k3y");
 
     ASSERT_EQ(ReadGroup<NLX_TokenAccessControl>(
-                  back, "<accesscontrol><passwordpolicy><policy><flags>1</flags></policy>"
-                        "</passwordpolicy><extauth><protocol>kerberos</protocol></extauth>"
-                        "</accesscontrol>"),
+                  back,
+                  "<accesscontrol><passwordpolicy><policy><flags>1</flags></policy>"
+                  "</passwordpolicy><extauth><protocol>kerberos</protocol></extauth>"
+                  "</accesscontrol>"),
               0);
     EXPECT_EQ(back.GetExtAuthProtocol(), -1);
     EXPECT_EQ(back.GetTacacsAuthenType(), -1);
@@ -119,8 +121,9 @@ TEST_F(AccessControlTest, SharedKeyIsNeverLogged) {
     log.ExpectErrors();
     NLX_DevicePropertiesAccessControl group;
     EXPECT_NE(ReadGroup<NLX_TokenAccessControl>(
-                  group, "<accesscontrol><extauth><sharedkey>t0p-s3cret</sharedkey>"
-                         "<port>x<y/></port></extauth></accesscontrol>"),
+                  group,
+                  "<accesscontrol><extauth><sharedkey>t0p-s3cret</sharedkey>"
+                  "<port>x<y/></port></extauth></accesscontrol>"),
               0);
     EXPECT_FALSE(log.Contains(L"t0p-s3cret"));
 }

@@ -31,10 +31,11 @@ TEST_F(ConfigListsTest, EmptyPtzListGetsOneDefaultConfiguration) {
               "<ptz><ptzconfiguration id=\"PtzConfiguration_0\" name=\"PTZ Configuration 1\">"
               "</ptzconfiguration></ptz>");
 
-    ASSERT_EQ(ReadGroup<NLX_TokenPtz>(
-                  ptz, "<ptz><ptzconfiguration id=\"p\"><defpanspeed>0x10</defpanspeed>"
-                       "<defzoomspeed>7</defzoomspeed></ptzconfiguration></ptz>"),
-              0);
+    ASSERT_EQ(
+        ReadGroup<NLX_TokenPtz>(ptz,
+                                "<ptz><ptzconfiguration id=\"p\"><defpanspeed>0x10</defpanspeed>"
+                                "<defzoomspeed>7</defzoomspeed></ptzconfiguration></ptz>"),
+        0);
     ASSERT_EQ(ptz.GetCount(), 1u);
     EXPECT_EQ(ptz.GetItem(0)->GetDefaultPanSpeed(), 16u);
     EXPECT_EQ(ptz.GetItem(0)->GetDefaultTiltSpeed(), 0xFFFFu);
@@ -83,8 +84,9 @@ TEST_F(ConfigListsTest, MetadataConfigurations) {
     EXPECT_EQ(CompactXml(WriteGroup(back)), xml);
 
     ASSERT_EQ(ReadGroup<NLX_TokenMetadata>(
-                  back, "<metadata><metadataconfiguration><transmitmode>broadcast</transmitmode>"
-                        "</metadataconfiguration></metadata>"),
+                  back,
+                  "<metadata><metadataconfiguration><transmitmode>broadcast</transmitmode>"
+                  "</metadataconfiguration></metadata>"),
               0);
     EXPECT_EQ(back.GetItem(0)->GetTransmitMode(), -1);
     EXPECT_NE(CompactXml(WriteGroup(back)).find("<transmitmode>\?\?\?</transmitmode>"),
@@ -92,8 +94,9 @@ TEST_F(ConfigListsTest, MetadataConfigurations) {
 
     log.ExpectErrors();
     EXPECT_NE(ReadGroup<NLX_TokenMetadata>(
-                  back, "<metadata><metadataconfiguration><destination>300.1.1.1</destination>"
-                        "</metadataconfiguration></metadata>"),
+                  back,
+                  "<metadata><metadataconfiguration><destination>300.1.1.1</destination>"
+                  "</metadataconfiguration></metadata>"),
               0);
     EXPECT_EQ(back.GetCount(), 0u);  // the failed item is not added
 }
@@ -101,8 +104,9 @@ TEST_F(ConfigListsTest, MetadataConfigurations) {
 TEST_F(ConfigListsTest, AnalyticsGroup) {
     NLX_DevicePropertiesAnalytics analytics;
     EXPECT_TRUE(analytics.GetEnabled());
-    ASSERT_EQ(ReadGroup<NLX_TokenAnalytics>(analytics, "<analytics><enabled>false</enabled>"
-                                                       "</analytics>"),
+    ASSERT_EQ(ReadGroup<NLX_TokenAnalytics>(analytics,
+                                            "<analytics><enabled>false</enabled>"
+                                            "</analytics>"),
               0);
     EXPECT_FALSE(analytics.GetEnabled());
     ASSERT_EQ(analytics.GetCount(), 1u);
@@ -123,10 +127,11 @@ TEST_F(ConfigListsTest, AnalyticsGroup) {
     EXPECT_EQ(CompactXml(WriteGroup(copy)), xml);
 
     log.ExpectErrors();
-    EXPECT_EQ(ReadGroup<NLX_TokenAnalytics>(
-                  back, "<analytics><analyticsconfiguration><enabled>true</enabled>"
-                        "</analyticsconfiguration></analytics>"),
-              NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(
+        ReadGroup<NLX_TokenAnalytics>(back,
+                                      "<analytics><analyticsconfiguration><enabled>true</enabled>"
+                                      "</analyticsconfiguration></analytics>"),
+        NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(ReadGroup<NLX_TokenAnalytics>(back, "<analytics><analytics/></analytics>"),
               NLX_STATUS_FILE_INVALID_FORMAT);
 }

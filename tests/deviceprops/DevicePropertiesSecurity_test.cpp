@@ -69,8 +69,9 @@ TEST_F(SecurityTest, StoresDropEntriesWithoutIdAndKeepKeysWithoutData) {
     log.ExpectErrors();
     NLX_DevicePropertiesCertificateStore certificates;
     ASSERT_EQ(ReadGroup<NLX_TokenCertificateStore>(
-                  certificates, "<certificatestore><certificate>junk<x/></certificate>"
-                                "<certificate id=\"\">junk</certificate></certificatestore>"),
+                  certificates,
+                  "<certificatestore><certificate>junk<x/></certificate>"
+                  "<certificate id=\"\">junk</certificate></certificatestore>"),
               0);
     EXPECT_EQ(certificates.GetCount(), 0u);
     EXPECT_EQ(log.EntriesOfType(NLX_LOG_ERROR).size(), 2u);
@@ -83,8 +84,9 @@ TEST_F(SecurityTest, StoresDropEntriesWithoutIdAndKeepKeysWithoutData) {
 
     NLX_DevicePropertiesKeyStore keys;
     ASSERT_EQ(ReadGroup<NLX_TokenKeyStore>(
-                  keys, "<keystore id=\"ks\"><key>x</key><key id=\"k1\">not a key</key>"
-                        "<key id=\"k2\"/></keystore>"),
+                  keys,
+                  "<keystore id=\"ks\"><key>x</key><key id=\"k1\">not a key</key>"
+                  "<key id=\"k2\"/></keystore>"),
               0);
     ASSERT_EQ(keys.GetKeys().size(), 2u);
     EXPECT_FALSE(keys.GetKeys()[0]->IsParsed());
@@ -157,18 +159,20 @@ std::wstring Protect(const std::string& plain, const NLX_PasswordContext& contex
     std::wstring text;
     EXPECT_EQ(guid.ToString(text), 0);
     std::string stored;
-    EXPECT_EQ(NLX_EncryptSecret(plain, NLX_SERVER_PASSWORD_LABEL + std::string(text.begin(), text.end()),
-                                context.value, stored),
-              0);
+    EXPECT_EQ(
+        NLX_EncryptSecret(plain, NLX_SERVER_PASSWORD_LABEL + std::string(text.begin(), text.end()),
+                          context.value, stored),
+        0);
     return std::wstring(stored.begin(), stored.end());
 }
 
 TEST_F(SecurityTest, ServerEntries) {
     NLX_DevicePropertiesServers servers;
     ASSERT_EQ(ReadGroup<NLX_TokenServers>(
-                  servers, "<servers><server type=\"smtp\"><url>smtp://mail.example:25</url>"
-                           "<username>cam</username><password>AAAA</password></server>"
-                           "<server type=\"SMTP\"/></servers>"),
+                  servers,
+                  "<servers><server type=\"smtp\"><url>smtp://mail.example:25</url>"
+                  "<username>cam</username><password>AAAA</password></server>"
+                  "<server type=\"SMTP\"/></servers>"),
               0);
     ASSERT_EQ(servers.GetCount(), 2u);
     const NLX_DevicePropertiesServerConfig& mail = *servers.GetItem(0);
@@ -191,8 +195,9 @@ TEST_F(SecurityTest, ServerEntries) {
     EXPECT_EQ(status, 0);
 
     log.ExpectErrors();
-    EXPECT_EQ(ReadGroup<NLX_TokenServers>(servers, "<servers><server><port>1</port></server></servers>"),
-              NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(
+        ReadGroup<NLX_TokenServers>(servers, "<servers><server><port>1</port></server></servers>"),
+        NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
 TEST_F(SecurityTest, ServerPasswordComesBackOnlyOnItsDevice) {

@@ -143,8 +143,9 @@ TEST_F(TaskScheduleTest, XmlRoundTrip) {
 
 TEST_F(TaskScheduleTest, ReadingRecurrencesAndDateIntervals) {
     NLX_TaskScheduleInfo schedule;
-    ASSERT_EQ(ReadValue<NLX_TokenTaskSchedule>(schedule, "<schedule><start>10:00:00</start></schedule>"),
-              0);
+    ASSERT_EQ(
+        ReadValue<NLX_TokenTaskSchedule>(schedule, "<schedule><start>10:00:00</start></schedule>"),
+        0);
     EXPECT_EQ(schedule.GetRecurrence().GetType(), NLX_RECURRENCE_NONE);
     ASSERT_EQ(ReadValue<NLX_TokenTaskSchedule>(
                   schedule, "<schedule><recurrence type=\"yearly\"/></schedule>"),
@@ -153,16 +154,18 @@ TEST_F(TaskScheduleTest, ReadingRecurrencesAndDateIntervals) {
 
     log.ExpectErrors();
     ASSERT_EQ(ReadValue<NLX_TokenTaskSchedule>(
-                  schedule, "<schedule><recurrence type=\"weekly\"><dayofweek>monday Funday "
-                            "friday</dayofweek></recurrence></schedule>"),
+                  schedule,
+                  "<schedule><recurrence type=\"weekly\"><dayofweek>monday Funday "
+                  "friday</dayofweek></recurrence></schedule>"),
               0);
     EXPECT_EQ(schedule.GetRecurrence().GetDays().days, 0x22u);
     EXPECT_TRUE(log.Contains(L"Schedule - Ignoring invalid day of week 'Funday'"));
 
     NLX_TaskDateIntervalInfo interval;
     ASSERT_EQ(ReadValue<NLX_TokenTaskDateInterval>(
-                  interval, "<dateinterval><enabled>true</enabled><start>20000229</start>"
-                            "<end>19991231</end></dateinterval>"),
+                  interval,
+                  "<dateinterval><enabled>true</enabled><start>20000229</start>"
+                  "<end>19991231</end></dateinterval>"),
               0);
     EXPECT_EQ(interval.GetStart(), Date(2000, 2, 29));
     EXPECT_EQ(interval.GetEnd(), Date(2000, 12, 31));  // re-dated to 2000
@@ -174,8 +177,8 @@ TEST_F(TaskScheduleTest, ReadingRecurrencesAndDateIntervals) {
     EXPECT_NE(ReadValue<NLX_TokenTaskDateInterval>(
                   interval, "<dateinterval><start>00000301</start></dateinterval>"),
               0);
-    EXPECT_NE(ReadValue<NLX_TokenTaskSchedule>(schedule, "<schedule><start>25:00</start></schedule>"),
-              0);
+    EXPECT_NE(
+        ReadValue<NLX_TokenTaskSchedule>(schedule, "<schedule><start>25:00</start></schedule>"), 0);
     EXPECT_EQ(ReadValue<NLX_TokenTaskSchedule>(schedule, "<schedule><when/></schedule>"),
               NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(ReadValue<NLX_TokenTaskSchedule>(
@@ -250,8 +253,9 @@ TEST_F(TaskScheduleTest, BuildRefusesWhatCannotRun) {
 
     NLX_TaskScheduleInfo monthly;
     ASSERT_EQ(ReadValue<NLX_TokenTaskSchedule>(
-                  monthly, "<schedule><recurrence type=\"monthly\"/><start>09:00:00</start>"
-                           "</schedule>"),
+                  monthly,
+                  "<schedule><recurrence type=\"monthly\"/><start>09:00:00</start>"
+                  "</schedule>"),
               0);
     EXPECT_EQ(monthly.GetRecurrence().GetType(), NLX_RECURRENCE_MONTHLY);
     EXPECT_EQ(monthly.BuildTimeFilter(At(2024, 5, 6, 7, 0), root), NLX_STATUS_OPERATION_FAILED);
@@ -295,8 +299,9 @@ TEST_F(TaskScheduleTest, IdleConditions) {
     EXPECT_EQ(WriteValue(back), xml);
 
     ASSERT_EQ(ReadValue<NLX_TokenTaskIdleCondition>(
-                  back, "<idlecondition><stopstate>idle</stopstate><startidle>true</startidle>"
-                        "<startdelay units=\"seconds\">30</startdelay></idlecondition>"),
+                  back,
+                  "<idlecondition><stopstate>idle</stopstate><startidle>true</startidle>"
+                  "<startdelay units=\"seconds\">30</startdelay></idlecondition>"),
               0);
     EXPECT_TRUE(back.GetStartIf());
     EXPECT_EQ(back.GetStopState(), NLX_IDLE_STATE_NOT_IDLE);

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "deviceprops/GroupTestUtil.h"
 #include "comms/peer/PeerProcess.h"
 #include "deviceprops/DevicePropertiesSecurity.h"
+#include "deviceprops/GroupTestUtil.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -43,11 +43,11 @@ TEST_F(StoresOpenssl, CertificatesAndKeysRoundTripThroughTheXml) {
     ASSERT_EQ(parsed.WritePemText(certificatePem), 0);
 
     // the device's form: PEM texts as element texts
-    const std::string xml = "<security><keystore><key id=\"rsa\">" + ReadWholeFile(File("rsa.key")) +
-                            "</key><key id=\"ec\">" + ReadWholeFile(File("ec.key")) +
-                            "</key></keystore><certificatestore><certificate id=\"web\">" +
-                            ReadWholeFile(File("rsa.pem")) +
-                            "</certificate></certificatestore></security>";
+    const std::string xml =
+        "<security><keystore><key id=\"rsa\">" + ReadWholeFile(File("rsa.key")) +
+        "</key><key id=\"ec\">" + ReadWholeFile(File("ec.key")) +
+        "</key></keystore><certificatestore><certificate id=\"web\">" +
+        ReadWholeFile(File("rsa.pem")) + "</certificate></certificatestore></security>";
     NLX_DevicePropertiesSecurity security;
     ASSERT_EQ(nlx_test::ReadGroup<NLX_TokenSecurity>(security, xml), 0);
     const auto& keys = security.GetKeyStore()->GetKeys();
