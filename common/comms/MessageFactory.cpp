@@ -400,35 +400,6 @@ const wchar_t* const kCreatorNames[NLX_CREATOR_COUNT] = {
 
 }  // namespace
 
-const wchar_t* NLX_MessageProtocolText(int32_t protocol) {
-    static const wchar_t* const kTexts[] = {L"KVX",
-                                            L"KVX HDLC",
-                                            L"KVX SD Internal Camera",
-                                            L"Pelco D",
-                                            L"NTCIP (IP Wrapped)",
-                                            L"NTCIP (HDLC Wrapped)",
-                                            L"Cohu",
-                                            L"Simulation",
-                                            L"TI DM365 Serial Boot",
-                                            L"KVX Quillarbor RCU",
-                                            L"KVX Quillarbor Serial Install",
-                                            L"Pelco P",
-                                            L"ONVIF",
-                                            L"Pass-Through (Raw)",
-                                            L"Javelin",
-                                            L"Bosch",
-                                            L"Diamond",
-                                            L"FAST",
-                                            L"KVX CAN",
-                                            L"KVX HD Internal Camera",
-                                            L"",
-                                            L"Firmware Serial Install",
-                                            L""};
-    if (protocol < 0 || protocol >= static_cast<int32_t>(std::size(kTexts)))
-        return L"";
-    return kTexts[protocol];
-}
-
 void NLX_RegisterMessageCreator(NLX_MessageCreatorId id, NLX_MessageCreator creator) {
     if (id >= 0 && id < NLX_CREATOR_COUNT)
         g_creators[id].store(creator);

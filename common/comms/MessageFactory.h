@@ -36,8 +36,7 @@ enum NLX_eMessageProtocol : int32_t {
     NLX_PROTOCOL_ANALYTICS_HTTP = 22,
 };
 
-// The display text of a protocol ("Cohu"); empty for none.
-const wchar_t* NLX_MessageProtocolText(int32_t protocol);
+// The display text of a protocol is NLX_MessageProtocolText in core/UserTexts.h.
 
 // The creators that the factory reaches: one per message class, one per
 // protocol's sequence factory, and the sequences created directly.
