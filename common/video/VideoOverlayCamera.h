@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/MacAddress.h"
+#include "core/Address.h"
 #include "core/Status.h"
 
 // Figures of the video statistics, rates in hundredths of a frame per second.

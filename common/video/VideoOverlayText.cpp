@@ -344,7 +344,7 @@ bool NLX_VideoOverlayObjectText::UpdatePart(Part& part, const NLX_VideoOverlayPa
         case kMacAddress: {
             if (camera == nullptr) break;
             const NLX_MacAddress mac = camera->GetMacAddress();
-            const uint8_t* b = mac.Bytes();
+            const uint8_t* b = mac.GetBytes();
             text(NLX_Format(L"%02X-%02X-%02X-%02X-%02X-%02X", b[0], b[1], b[2], b[3], b[4], b[5]));
             break;
         }

@@ -124,11 +124,13 @@ struct Responder : NLX_CameraResponder {
     std::vector<std::string>& events;
 };
 
-// A script that finishes only when the test lets it.
+// A script that finishes only when the test lets it. The stop request is
+// recorded outside the object, which the camera deletes at shut-down.
 struct Script : NLX_CameraScriptRun {
+    explicit Script(std::atomic<bool>& stopRequested) : stopRequested(stopRequested) {}
     void RequestStop() override { stopRequested = true; }
     NLX_Status WaitUntilFinished(int milliseconds) override { return finished.Wait(milliseconds); }
-    std::atomic<bool> stopRequested{false};
+    std::atomic<bool>& stopRequested;
     NLX_Condition finished;
 };
 
@@ -136,9 +138,9 @@ TEST_F(CameraConnectionTest, ShutdownStopsInOrderAndRefusesLaterTasks) {
     std::vector<std::string> events;
     ASSERT_EQ(camera.AddResponder(std::make_unique<Responder>(events)), 0);
     ASSERT_EQ(camera.AddResponder(std::make_unique<Responder>(events)), 0);
-    auto script = std::make_unique<Script>();
-    Script* running = script.get();
-    running->finished.Set();
+    std::atomic<bool> stopRequested{false};
+    auto script = std::make_unique<Script>(stopRequested);
+    script->finished.Set();
     ASSERT_EQ(camera.SetScriptRun(std::move(script)), 0);
     ASSERT_EQ(camera.Connect(Network(L"127.0.0.1:4000", 0)), 0);
     ASSERT_EQ(camera.QueueTask(new NLX_TaskNull, 0, 60000), 0);
@@ -147,7 +149,7 @@ TEST_F(CameraConnectionTest, ShutdownStopsInOrderAndRefusesLaterTasks) {
     // Each responder is asked to stop (twice: by the request and by the stop), then waited for.
     EXPECT_EQ(events, (std::vector<std::string>{"stop", "stop", "stop", "stop", "wait", "wait"}));
     EXPECT_TRUE(log.Contains(L"Waiting for 2 responders to stop"));
-    EXPECT_TRUE(running->stopRequested.load());
+    EXPECT_TRUE(stopRequested.load());
     auto* transport = dynamic_cast<FakeTransport*>(camera.GetLinkParams()->GetTransportLink());
     ASSERT_NE(transport, nullptr);  // stays attached until the camera is deleted
     EXPECT_GE(transport->shutdownRequests, 2);

@@ -48,10 +48,8 @@ class FakeCamera : public NLX_VideoOverlayCamera {
         return true;
     }
     NLX_MacAddress GetMacAddress() const override {
-        NLX_MacAddress mac;
         const uint8_t bytes[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFE};
-        for (int i = 0; i < 6; ++i) mac.Bytes()[i] = bytes[i];
-        return mac;
+        return NLX_MacAddress(bytes);
     }
     uint64_t GetUptimeMilliseconds() const override { return 90061001; }
     bool GetVideoAddress(std::wstring& a, int32_t& port) const override {
