@@ -654,11 +654,9 @@ NLX_Status NLX_CameraActionList::Read(NLX_XmlReader& reader, NLX_Token& parent) 
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         const int32_t type = token.Id() - 1;
         std::unique_ptr<NLX_CameraAction> action = NLX_CreateCameraAction(type);
-        if (!action) {
-            // an action kind this build cannot hold is refused, not dropped
-            NLX_LOG(NLX_LOG_ERROR, L"ActionList - Action type %d not supported", type);
+        // an action kind this build cannot hold is refused, not dropped
+        if (!action)
             return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-        }
         status = action->Read(reader, token);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);

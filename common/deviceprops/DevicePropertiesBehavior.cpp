@@ -51,7 +51,8 @@ NLX_TaskTriggerSchedule* ScheduleTriggerOf(const NLX_DevicePropertiesTrigger* en
 
 }  // namespace
 
-NLX_DevicePropertiesBehavior::NLX_DevicePropertiesBehavior(const NLX_DevicePropertiesBehavior& other)
+NLX_DevicePropertiesBehavior::NLX_DevicePropertiesBehavior(
+    const NLX_DevicePropertiesBehavior& other)
     : NLX_DevicePropertiesBase() {
     *this = other;
 }
@@ -182,7 +183,8 @@ NLX_Status NLX_DevicePropertiesBehavior::ReadTask(NLX_XmlReader& reader, NLX_Tok
 
 // The older task form kept its own schedule: it becomes a trigger set with
 // one schedule trigger, which the task then names.
-NLX_Status NLX_DevicePropertiesBehavior::ConvertLegacySchedule(NLX_DevicePropertiesCameraTask& task) {
+NLX_Status NLX_DevicePropertiesBehavior::ConvertLegacySchedule(
+    NLX_DevicePropertiesCameraTask& task) {
     std::unique_ptr<NLX_DevicePropertiesTriggerSet> set(new (std::nothrow)
                                                             NLX_DevicePropertiesTriggerSet);
     std::unique_ptr<NLX_DevicePropertiesTrigger> entry(new (std::nothrow)
@@ -245,7 +247,8 @@ NLX_Status NLX_DevicePropertiesBehavior::AddActionList(
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_DevicePropertiesBehavior::AddTask(std::unique_ptr<NLX_DevicePropertiesCameraTask> task) {
+NLX_Status NLX_DevicePropertiesBehavior::AddTask(
+    std::unique_ptr<NLX_DevicePropertiesCameraTask> task) {
     if (!task)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_LockObject hold(GetLock());

@@ -19,7 +19,8 @@
 #include "deviceprops/DevicePropertiesTrigger.h"
 
 // The name of the periodic PTZ initialisation task and its default time.
-inline constexpr const wchar_t* NLX_PERIODIC_PTZ_INIT_TASK_NAME = L"Periodic PTZ Initialization Task";
+inline constexpr const wchar_t* NLX_PERIODIC_PTZ_INIT_TASK_NAME =
+    L"Periodic PTZ Initialization Task";
 inline constexpr const wchar_t* NLX_PERIODIC_PTZ_INIT_DEFAULT_TIME = L"03:00:00";
 
 class NLX_DevicePropertiesBehavior : public NLX_DevicePropertiesBase {

@@ -163,8 +163,7 @@ NLX_Status NLX_DevicePropertiesTriggerSets::Write(NLX_XmlWriter& writer) {
 }
 
 NLX_Status NLX_DevicePropertiesTriggerSets::ReadTriggerSet(
-    std::unique_ptr<NLX_DevicePropertiesTriggerSet>& set, NLX_XmlReader& reader,
-    NLX_Token& token) {
+    std::unique_ptr<NLX_DevicePropertiesTriggerSet>& set, NLX_XmlReader& reader, NLX_Token& token) {
     set.reset(new (std::nothrow) NLX_DevicePropertiesTriggerSet);
     if (!set)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);

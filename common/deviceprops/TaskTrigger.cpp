@@ -17,10 +17,9 @@ enum : int32_t {
     kNameMatch = 1,
 };
 
-constexpr NLX_TokenEntry kIdleStateNames[] = {
-    {L"idle", NLX_IDLE_STATE_IDLE, nullptr},
-    {L"notidle", NLX_IDLE_STATE_NOT_IDLE, nullptr},
-    {nullptr, -1, nullptr}};
+constexpr NLX_TokenEntry kIdleStateNames[] = {{L"idle", NLX_IDLE_STATE_IDLE, nullptr},
+                                              {L"notidle", NLX_IDLE_STATE_NOT_IDLE, nullptr},
+                                              {nullptr, -1, nullptr}};
 
 NLX_Status Traced(NLX_Status status) {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
@@ -110,8 +109,7 @@ NLX_Status NLX_TaskTriggerDelayed::SetCondition(const NLX_stIdleTriggerParams& p
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_TaskTriggerDelayed::BuildTimeFilter(const NLX_Timestamp&,
-                                                   NLX_TimeFilterAnd& root) {
+NLX_Status NLX_TaskTriggerDelayed::BuildTimeFilter(const NLX_Timestamp&, NLX_TimeFilterAnd& root) {
     m_filter = nullptr;
     NLX_TimeFilterExtTrigger* filter = nullptr;
     NLX_Status status;
@@ -182,7 +180,8 @@ NLX_Status NLX_TaskTriggerIdleState::Write(NLX_XmlWriter& writer) const {
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
     if (status == NLX_STATUS_OK)
-        status = NLX_WriteValueElement(token.SetElementEnum(kIdleState, m_idleState, kIdleStateNames));
+        status =
+            NLX_WriteValueElement(token.SetElementEnum(kIdleState, m_idleState, kIdleStateNames));
     if (status == NLX_STATUS_OK) {
         token.SetElement(kStartDelay);
         status = NLX_WriteTimespanUnitValue(m_startDelay, writer, token);
@@ -280,8 +279,7 @@ void NLX_TaskTriggerDetector::Describe(std::wstring& text) const {
     text += L"' is received";
 }
 
-NLX_Status NLX_TaskTriggerDetector::BuildTimeFilter(const NLX_Timestamp&,
-                                                    NLX_TimeFilterAnd& root) {
+NLX_Status NLX_TaskTriggerDetector::BuildTimeFilter(const NLX_Timestamp&, NLX_TimeFilterAnd& root) {
     m_filter = nullptr;
     m_events.clear();
     NLX_TimeFilterExtTrigger* filter = nullptr;

@@ -211,6 +211,8 @@ TEST_F(CameraActionTest, ReadingFailuresKeepWhatWasRead) {
               NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(ReadList(list, "<actions><gotopreset>1<x/></gotopreset></actions>"),
               NLX_STATUS_FILE_INVALID_FORMAT);
+    // a kind that this build does not hold is refused rather than dropped
+    EXPECT_EQ(ReadList(list, "<actions><setvpp/></actions>"), NLX_STATUS_NOT_IMPLEMENTED);
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
@@ -307,13 +309,13 @@ TEST_F(CameraActionTest, ExposureChangesWhatDiffersAndSendsOneAxisList) {
     p.highSensitivityMode = 1;
     p.wdrMode = 2;
     p.contrast = 50;
-    camera.exposure[NLX_EXPOSURE_GAIN] = 20;  // the same: no command
+    camera.exposure[NLX_EXPOSURE_MAX_AGC] = 0;  // the same: no change
     auto action = Make<NLX_CameraActionSetExposure>(p);
     EXPECT_EQ(Run(*action), 0);
     EXPECT_EQ(camera.calls,
               (std::vector<std::wstring>{
                   L"exp 0 1", L"exp 2 2", L"exp 9 1", L"exp 10 5", L"exp 12 1", L"exp 13 2",
-                  L"axes 4:3:65535:10 8:3:65535:30 7:3:65535:40 9:3:65535:50"}));
+                  L"axes 4:3:65535:10 6:3:65535:20 8:3:65535:30 7:3:65535:40 9:3:65535:50"}));
     EXPECT_EQ(camera.holds, 1);
     EXPECT_FALSE(camera.held);
 }

@@ -96,8 +96,9 @@ TEST_F(BehaviorTest, ActionListGroup) {
     EXPECT_TRUE(list.IsModified(false));
     list.SetId(L"CameraActionList_0");
     const std::string xml = CompactXml(WriteGroup(list));
-    EXPECT_EQ(xml, "<actionlist id=\"CameraActionList_0\"><actions><initptz></initptz></actions>"
-                   "</actionlist>");
+    EXPECT_EQ(xml,
+              "<actionlist id=\"CameraActionList_0\"><actions><initptz></initptz></actions>"
+              "</actionlist>");
     NLX_DevicePropertiesCameraActionList back;
     ASSERT_EQ(ReadGroup<NLX_TokenDevicePropertiesCameraActionList>(back, xml), 0);
     EXPECT_EQ(back.GetActions().GetCount(), 1u);
@@ -161,7 +162,8 @@ TEST_F(BehaviorTest, LegacyScheduleBecomesATriggerSet) {
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->GetCount(), 1u);
     EXPECT_EQ(set->GetItem(0)->GetId(), L"Trigger_0");
-    const auto* trigger = static_cast<const NLX_TaskTriggerSchedule*>(set->GetItem(0)->GetTrigger());
+    const auto* trigger =
+        static_cast<const NLX_TaskTriggerSchedule*>(set->GetItem(0)->GetTrigger());
     ASSERT_EQ(trigger->GetType(), NLX_TRIGGER_SCHEDULE);
     EXPECT_EQ(trigger->GetSchedule().GetStartTime().hour, 4);
     EXPECT_EQ(trigger->GetSchedule().GetStartTime().minute, 30);
@@ -192,7 +194,8 @@ TEST_F(BehaviorTest, AddOperationsGiveDefaultIds) {
     ASSERT_EQ(behavior.AddNewTriggerSet(&set), 0);
     EXPECT_EQ(set->GetId(), L"TriggerSet_0");
     EXPECT_EQ(set->GetName(), L"Trigger Set 1");
-    ASSERT_EQ(behavior.AddTriggerToSet(0, std::make_unique<NLX_DevicePropertiesTrigger>(), true), 0);
+    ASSERT_EQ(behavior.AddTriggerToSet(0, std::make_unique<NLX_DevicePropertiesTrigger>(), true),
+              0);
     EXPECT_TRUE(set->IsModified(false));
     EXPECT_TRUE(behavior.IsModified(false));
 
@@ -227,8 +230,8 @@ TEST_F(BehaviorTest, EnablingCreatesTheTaskOnce) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(task.GetTriggerSetId(), set->GetId());
     ASSERT_EQ(set->GetCount(), 1u);
-    const auto* trigger =
-        static_cast<const NLX_TaskTriggerSchedule*>(behavior.GetPeriodicPtzInitTrigger()->GetTrigger());
+    const auto* trigger = static_cast<const NLX_TaskTriggerSchedule*>(
+        behavior.GetPeriodicPtzInitTrigger()->GetTrigger());
     const NLX_TaskScheduleInfo& schedule = trigger->GetSchedule();
     EXPECT_EQ(schedule.GetRecurrence().GetType(), NLX_RECURRENCE_DAILY);
     EXPECT_EQ(schedule.GetRepeat().GetUnits(), NLX_TIMESPAN_NONE);

@@ -64,7 +64,8 @@ TEST_F(TriggerTest, Descriptions) {
     EXPECT_EQ(Describe(detector),
               L"When an analytics event happens: <No Event Matching Criteria Selected>");
     detector.SetNameMatch(L"Loiter");
-    EXPECT_EQ(Describe(detector), L"When an analytics event with a name containing 'Loiter' is received");
+    EXPECT_EQ(Describe(detector),
+              L"When an analytics event with a name containing 'Loiter' is received");
 
     NLX_TaskTriggerSchedule schedule;
     schedule.Set(0, DailyAt(3));
@@ -87,7 +88,8 @@ TEST_F(TriggerTest, EntryElementsRoundTrip) {
          "<startdelay units=\"minutes\">5</startdelay></idle></trigger>",
          NLX_TRIGGER_IDLE_STATE, L"5 minutes after becoming non-idle"},
         {"<trigger id=\"D\"><detector><namematch></namematch></detector></trigger>",
-         NLX_TRIGGER_DETECTOR, L"When an analytics event happens: <No Event Matching Criteria Selected>"},
+         NLX_TRIGGER_DETECTOR,
+         L"When an analytics event happens: <No Event Matching Criteria Selected>"},
         {"<trigger id=\"E\"></trigger>", -1, L"<no trigger>"},
     };
     for (const Case& c : cases) {
@@ -105,7 +107,8 @@ TEST_F(TriggerTest, EntryElementsRoundTrip) {
     NLX_DevicePropertiesTrigger entry;
     ASSERT_EQ(ReadEntry(entry, "<trigger><idle><idlestate>asleep</idlestate></idle></trigger>"), 0);
     EXPECT_EQ(static_cast<NLX_TaskTriggerIdleState*>(entry.GetTrigger())->GetIdleState(), -1);
-    EXPECT_NE(CompactXml(WriteGroup(entry)).find("<idlestate>?\?\?</idlestate>"), std::string::npos);
+    EXPECT_NE(CompactXml(WriteGroup(entry)).find("<idlestate>?\?\?</idlestate>"),
+              std::string::npos);
     ASSERT_EQ(ReadEntry(entry, "<trigger><idle/><preset><index>0x2</index></preset></trigger>"), 0);
     ASSERT_EQ(entry.GetTrigger()->GetType(), NLX_TRIGGER_PRESET);
     EXPECT_EQ(static_cast<NLX_TaskTriggerPreset*>(entry.GetTrigger())->GetPresetIndex(), 2);
@@ -206,7 +209,8 @@ TEST_F(TriggerTest, SetAddsAndDescribes) {
 
     text.clear();
     set.Describe(text);
-    EXPECT_EQ(text, L"After going to any preset or <no trigger> or After becoming <invalid idle state>");
+    EXPECT_EQ(text,
+              L"After going to any preset or <no trigger> or After becoming <invalid idle state>");
     EXPECT_EQ(set.FindTriggerByType(NLX_TRIGGER_IDLE_STATE), entry);
     EXPECT_EQ(set.FindTriggerByType(NLX_TRIGGER_SCHEDULE), nullptr);
 
@@ -231,8 +235,9 @@ TEST_F(TriggerTest, SetsReadAndWrite) {
     EXPECT_EQ(CompactXml(WriteGroup(sets)), xml);
 
     // defaults for items read without ids
-    ASSERT_EQ(ReadGroup<NLX_TokenTriggerSets>(sets, "<triggersets><triggerset><trigger/>"
-                                                    "<trigger/></triggerset></triggersets>"),
+    ASSERT_EQ(ReadGroup<NLX_TokenTriggerSets>(sets,
+                                              "<triggersets><triggerset><trigger/>"
+                                              "<trigger/></triggerset></triggersets>"),
               0);
     EXPECT_EQ(sets.GetItem(0)->GetId(), L"TriggerSet_0");
     EXPECT_EQ(sets.GetItem(0)->GetItem(1)->GetName(), L"Trigger 2");
