@@ -23,8 +23,14 @@ NLX_CameraLinkParams::~NLX_CameraLinkParams() {
 
 void NLX_CameraLinkParams::SetTransportLink(std::unique_ptr<NLX_CameraTransportLink> transport) {
     m_transport = std::move(transport);
+    SetTransport(m_transport ? m_transport->GetQueue() : nullptr);
     if (m_transport)
         m_transportType = m_transport->GetTransportType();
+}
+
+std::unique_ptr<NLX_CameraTransportLink> NLX_CameraLinkParams::TakeTransportLink() {
+    SetTransport(nullptr);
+    return std::move(m_transport);
 }
 
 void NLX_CameraLinkParams::SetAddress(const NLX_Address& address) {

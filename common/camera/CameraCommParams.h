@@ -19,13 +19,22 @@
 #include "core/Status.h"
 #include "core/Task.h"
 
-// What the parameters need of the link's transport thread, which they own.
+// What the parameters and the camera need of the link's transport thread,
+// which the parameters own.
 class NLX_CameraTransportLink {
   public:
     virtual ~NLX_CameraTransportLink() = default;
     virtual int32_t GetTransportType() const = 0;
-    // Stops the thread and waits for it.
-    virtual void ShutdownAndWait() = 0;
+    // Where the device's physical messages are queued.
+    virtual NLX_TransportQueue* GetQueue() = 0;
+    // Starts the thread: 0 or the start failure.
+    virtual NLX_Status Start() = 0;
+    // Asks the thread to stop and wakes it; returns at once.
+    virtual NLX_Status RequestShutdown() = 0;
+    // Stops the thread (bounded wait) and closes the link; queued messages
+    // are completed with 107.
+    virtual NLX_Status Shutdown() = 0;
+    void ShutdownAndWait() { Shutdown(); }
 };
 
 // "/onvif/device_service".
@@ -38,9 +47,12 @@ class NLX_CameraLinkParams : public NLX_CameraCommParams {
     NLX_CameraLinkParams& operator=(const NLX_CameraLinkParams&) = delete;
     virtual ~NLX_CameraLinkParams();
 
-    // Takes the transport over (null drops it without a shutdown) and its type.
+    // Takes the transport over (null drops it without a shutdown), its type
+    // and its queue.
     void SetTransportLink(std::unique_ptr<NLX_CameraTransportLink> transport);
     NLX_CameraTransportLink* GetTransportLink() const { return m_transport.get(); }
+    // Hands the transport to the caller; the parameters keep none.
+    std::unique_ptr<NLX_CameraTransportLink> TakeTransportLink();
     void SetTransportType(int32_t type) { m_transportType = type; }
     int32_t GetTransportType() const { return m_transportType; }
     // Also gives the three service URLs the address's authority once the

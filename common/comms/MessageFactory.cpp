@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "comms/MessageDevice.h"
+#include "comms/MessageHttp.h"
 #include "comms/MessageSimulator.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -15,6 +16,7 @@ std::atomic<NLX_MessageCreator> g_creators[NLX_CREATOR_COUNT];
 // The creators of this library are there from the start.
 const bool g_builtIn = [] {
     g_creators[NLX_CREATE_SIMULATOR].store(&NLX_CreateMessageSimulator);
+    g_creators[NLX_CREATE_HTTP].store(&NLX_CreateMessageHttp);
     g_creators[NLX_CREATE_SEQUENCE_UNSUPPORTED].store(&NLX_CreateMessageSequenceUnsupported);
     return true;
 }();

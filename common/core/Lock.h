@@ -102,10 +102,12 @@ class NLX_ConditionWaker final : public NLX_ClockWaiter {
 template <class Ready>
 bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int milliseconds, Ready ready) {
     if (milliseconds > 0 && NLX_GetClock().IsManual()) {
-        NLX_ConditionWaker waker(mutex, cv);
-        NLX_ClockWaitRegistration registration(waker);
+        // The deadline is fixed before the waiter becomes visible: a test that
+        // advances the clock as soon as it sees the waiter must not move it.
         const uint64_t deadline =
             NLX_ClockMicroseconds() + static_cast<uint64_t>(milliseconds) * 1000u;
+        NLX_ConditionWaker waker(mutex, cv);
+        NLX_ClockWaitRegistration registration(waker);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (ready())

@@ -1002,6 +1002,12 @@ NLX_Status NLX_Timestamp::Subtract(const NLX_Timestamp& other, NLX_Duration& d) 
     return NLX_STATUS_OK;
 }
 
+int32_t NLX_Hour12(int32_t hour) {
+    if (hour == 0)
+        return 12;
+    return hour > 12 ? hour - 12 : hour;
+}
+
 const wchar_t* NLX_Timestamp::GetMonthName() const {
     return NLX_MonthShortName(month);
 }

@@ -45,6 +45,10 @@ const wchar_t* NLX_WeekdayShortName(int32_t weekday);
 const wchar_t* NLX_WeekdayFullName(int32_t weekday);
 const wchar_t* NLX_MonthShortName(int32_t month);
 
+// The hour on a 12-hour clock: 12 for 0, the hour for 1 to 12, hour - 12
+// for 13 to 23.
+int32_t NLX_Hour12(int32_t hour);
+
 struct NLX_Duration;
 
 // A broken-down date and time without a zone; -1 in every field means unset.
@@ -121,6 +125,7 @@ struct NLX_Timestamp {
 
     const wchar_t* GetMonthName() const;
     const wchar_t* GetDayOfWeekName() const;
+    int32_t GetHour12() const { return NLX_Hour12(hour); }
 
     // Text formats (9, 10, 13, 19, 37, 64) over wide or 8-bit characters;
     // the length is in characters and a zero character ends the text early.

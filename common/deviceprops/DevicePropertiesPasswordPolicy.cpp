@@ -9,7 +9,13 @@
 
 namespace {
 
-enum PolicyElement : int32_t { kPolicy = 0, kFlags = 1, kPunct = 2, kMinLength = 3, kMaxLength = 4 };
+enum PolicyElement : int32_t {
+    kPolicy = 0,
+    kFlags = 1,
+    kPunct = 2,
+    kMinLength = 3,
+    kMaxLength = 4
+};
 
 bool IsUpper(wchar_t c) {
     return c >= L'A' && c <= L'Z';

@@ -1,0 +1,170 @@
+// Request/response round trips through the transport thread over loopback
+// UDP and TCP, beside the plain socket ping-pong (PlainRoundTrip in
+// Socket_bench.cpp) that is the floor. Each round trip queues a frame,
+// lets the transport write, frame, match and complete it, and waits for
+// the completion on the worker thread.
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "comms/TransportEthernet.h"
+#include "comms/peer/FrameProtocol.h"
+#include "core/WorkerThread.h"
+
+namespace {
+
+// Echoes datagrams to their sender, or one TCP connection; ends when the
+// socket is shut down.
+class EchoPeer {
+  public:
+    explicit EchoPeer(bool tcp) : m_tcp(tcp) {
+        m_socket = socket(AF_INET, tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+        if (tcp)
+            listen(m_socket, 1);
+        socklen_t size = sizeof(at);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &size);
+        port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~EchoPeer() {
+        shutdown(m_socket, SHUT_RDWR);
+        if (m_connection != -1)
+            shutdown(m_connection, SHUT_RDWR);
+        m_thread.join();
+        close(m_socket);
+    }
+    int port;
+
+  private:
+    void Run() {
+        char buffer[256];
+        if (!m_tcp) {
+            for (;;) {
+                sockaddr_in from = {};
+                socklen_t size = sizeof(from);
+                ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &size);
+                if (n <= 0)
+                    return;
+                sendto(m_socket, buffer, static_cast<size_t>(n), 0,
+                       reinterpret_cast<sockaddr*>(&from), size);
+            }
+        }
+        m_connection = accept(m_socket, nullptr, nullptr);
+        if (m_connection < 0)
+            return;
+        int one = 1;
+        setsockopt(m_connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        for (ssize_t n; (n = recv(m_connection, buffer, sizeof(buffer), 0)) > 0;)
+            send(m_connection, buffer, static_cast<size_t>(n), 0);
+        close(m_connection);
+    }
+    bool m_tcp;
+    int m_socket;
+    std::atomic<int> m_connection{-1};
+    std::thread m_thread;
+};
+
+// A device that wakes the benchmark when its request completes.
+class WaitingDevice : public nlx_test::FakeDevice {
+  public:
+    WaitingDevice() : FakeDevice(NLX_PROTOCOL_COHU) {}
+    NLX_Status OnChildComplete(NLX_Message* child) override {
+        RemoveChild(child);
+        child->Release();
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_done;
+        m_cv.notify_one();
+        return NLX_STATUS_OK;
+    }
+    void WaitFor(uint64_t count) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [&] { return m_done >= count; });
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    uint64_t m_done = 0;
+};
+
+// Signals when a message reports its end (on the transport thread, before
+// the completion goes to the worker).
+class EndSignal : public NLX_MessageCallback {
+  public:
+    void OnMessageProgress(void*, NLX_Status, int32_t step, uint32_t, int32_t percent) override {
+        if (step != 1 || percent != 100)
+            return;
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_ended;
+        m_cv.notify_one();
+    }
+    void WaitFor(uint64_t count) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [&] { return m_ended >= count; });
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    uint64_t m_ended = 0;
+};
+
+// range(0): TCP; range(1): 0 waits for the parent's completion on the
+// worker thread, 1 for the transport's end report (no worker hop).
+void TransportRoundTrip(benchmark::State& state) {
+    const bool tcp = state.range(0) != 0;
+    const bool toEnd = state.range(1) != 0;
+    EndSignal ended;
+    NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
+    EchoPeer echo(tcp);
+    WaitingDevice device;
+    std::unique_ptr<NLX_Transport> transport;
+    if (tcp)
+        transport = std::make_unique<NLX_TransportEthernetTcp>();
+    else
+        transport = std::make_unique<NLX_TransportEthernet>();
+    device.params.GetAddress().Parse((L"127.0.0.1:" + std::to_wstring(echo.port)).c_str());
+    device.params.GetAddress().SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+    device.params.SetTransport(transport.get());
+    transport->Start();
+    transport->WaitUntilStarted(5000);
+    uint64_t sent = 0;
+    for (auto _ : state) {
+        auto* request = new nlx_test::FrameMessage;
+        request->Initialize(&device, nlx_test::kFrameMessageId);
+        request->SetProtocol(NLX_PROTOCOL_COHU);
+        request->payload = "request-0000";
+        request->SetSequenceNumber(static_cast<uint32_t>(++sent & 0xFF));
+        if (toEnd)
+            request->SetCallback(&ended, nullptr, 0, 0, false);
+        device.AddChild(request);
+        transport->QueueMessage(request);
+        if (toEnd)
+            ended.WaitFor(sent);
+        else
+            device.WaitFor(sent);
+    }
+    device.WaitFor(sent);
+    transport->Shutdown();
+    transport.reset();
+    NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+}
+BENCHMARK(TransportRoundTrip)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"tcp", "transportEnd"})
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,286 @@
+#pragma once
+// The device object: one per connected camera or video device. It is the
+// root of its messages, owns its link parameters, lens model and device
+// configuration, mirrors every setting with its read and write state, and
+// reports every change through NLX_CameraCallback.
+//
+// The class is split by concern: the settings and tables (CameraSettings.h,
+// reset in CameraReset.cpp), the lens model (CameraParameters.h), the zoom
+// scale (CameraZoom.cpp), the link lifecycle (CameraConnection.cpp), the
+// message-device side (CameraDevice.cpp), the families (CameraModels.h) and
+// the option lists (CameraOptions.cpp).
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/CameraAnalyticsUnit.h"
+#include "camera/CameraCallback.h"
+#include "camera/CameraCommParams.h"
+#include "camera/CameraParameters.h"
+#include "camera/CameraResponder.h"
+#include "camera/CameraSettings.h"
+#include "comms/MessageDevice.h"
+#include "core/Address.h"
+#include "core/Buffer.h"
+#include "core/DeviceOperationsLog.h"
+#include "core/Lock.h"
+#include "core/Timestamp.h"
+#include "core/Version.h"
+
+// Declared with its values by the message factory.
+enum NLX_eMessageProtocol : int32_t;
+class NLX_DeviceProperties;
+class NLX_ThreadDelayQueue;
+class NLX_Task;
+class NLX_XmlReader;
+class NLX_XmlWriter;
+struct NLX_Token;
+
+inline constexpr int32_t NLX_CAMERA_FEATURE_COUNT = 90;
+inline constexpr int32_t NLX_CAMERA_OPEN_RETRIES = 5;
+// Bounds of the waits of a stop.
+inline constexpr int NLX_CAMERA_THREAD_STOP_WAIT_MS = 30000;
+inline constexpr int NLX_CAMERA_SCRIPT_STOP_WAIT_MS = 10000;
+inline constexpr int NLX_CAMERA_CANCEL_WAIT_MS = 30000;
+
+// Creates the transport thread for an address (not yet started); the
+// default makes the UDP, TCP, TLS or serial transport of the address.
+using NLX_CameraTransportFactory = NLX_Status (*)(const NLX_Address& address,
+                                                  std::unique_ptr<NLX_CameraTransportLink>& out);
+
+struct NLX_ExposureOption {
+    int32_t mode;
+    int32_t control;
+    int32_t reserved[2] = {0, 0};
+};
+struct NLX_ExposureOptions {
+    std::vector<NLX_ExposureOption> items;
+    std::vector<int32_t> values;
+};
+struct NLX_WhiteBalanceOption {
+    int32_t mode;
+    uint8_t flags[3] = {0, 0, 0};
+};
+
+class NLX_Camera : public NLX_MessageDevice {
+  public:
+    ~NLX_Camera() override;
+
+    // ---- virtual operations (families override a subset)
+    NLX_Status OnChildComplete(NLX_Message* message) override;
+    virtual NLX_Status OnTransportAttached();
+    virtual NLX_Status SetCameraModel(int32_t model, bool retype);
+    // 400: no video in the base.
+    virtual NLX_Status CreateVideoSource(const NLX_Address& address, void*& source);
+    virtual NLX_Status ReadConfiguration(NLX_XmlReader& reader, NLX_Token& token);
+    virtual NLX_Status WriteConfiguration(NLX_XmlWriter& writer);
+    virtual NLX_Status RequestRespondersStop();
+    virtual NLX_Status StopResponders();
+    virtual NLX_Status ReadProperties();
+    // Checks the reply of the model get: 0 or 103 (or 200).
+    virtual NLX_Status VerifyModel(NLX_Message& modelGet) = 0;
+    virtual NLX_Status ResetReadStates();
+    virtual NLX_Status SetAllReadStates(int32_t state);
+    // Recomputes the readable-feature flags; the base clears them all.
+    virtual NLX_Status UpdateFeatures(bool notify);
+
+    // ---- callback and features
+    void SetCallback(NLX_CameraCallback* callback) { m_callback.store(callback); }
+    NLX_CameraCallback* GetCallback() const { return m_callback.load(); }
+    void NotifySettingChanged(int32_t code);
+    void NotifySettingPending(int32_t code);
+    void NotifyOpenState(int32_t state, NLX_Status status);
+    bool IsFeatureSupported(int32_t feature) const override;
+    void SetFeature(int32_t feature, bool on);
+    void ClearFeatures();
+    // 0 without responses; with the flag set 310; else 0 unless already 310.
+    void InvalidateReading(int32_t feature, NLX_AtomicI32& state) const;
+    void ClearStateIfUnsupported(int32_t feature, NLX_AtomicI32& state) const;
+
+    // ---- settings
+    NLX_Status ResetAllSettings(int32_t state);
+    NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) { return m_settings[setting]; }
+    const NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) const { return m_settings[setting]; }
+    NLX_CameraPresetTable& GetPresets() { return m_presets; }
+    NLX_CameraSettingsPresetTable& GetSettingsPresets() { return m_settingsPresets; }
+    NLX_CameraIdLineTable& GetIdLines() { return m_idLines; }
+    int32_t GetIdLineCount() const;
+    NLX_CameraTourTable& GetTours() { return m_tours; }
+    NLX_CameraZoneTable& GetZones() { return m_zones; }
+    NLX_CameraTextSetting& GetSerialNumber() { return m_serialNumber; }
+    NLX_CameraAnalyticsUnit& GetAnalyticsUnit() { return m_analytics; }
+    // Texts of the tables, copied under the camera lock; 200 outside the table.
+    NLX_Status GetPresetNameText(int32_t index, std::wstring& name) const;
+    NLX_Status GetZoneName(int32_t index, std::wstring& name) const;
+    NLX_Status GetSettingsPresetName(int32_t index, std::wstring& name) const;
+    NLX_CameraAxis* GetAxisStates() { return m_parameters ? m_parameters->GetAxes() : nullptr; }
+
+    // ---- owned objects (null when their allocation failed)
+    NLX_CameraLinkParams* GetLinkParams() const { return m_commParams.get(); }
+    NLX_CameraParameters* GetCameraParameters() const { return m_parameters.get(); }
+    NLX_DeviceProperties* GetDeviceProperties() const { return m_properties.get(); }
+    NLX_DeviceOperationsLog* GetOperationsLog() const { return m_operationsLog.get(); }
+    NLX_Lock& GetLock() const { return m_lock; }
+    NLX_Semaphore& GetSettingSemaphore() { return m_settingSemaphore; }
+    NLX_eMessageProtocol GetProtocol() const { return m_protocol; }
+
+    // Versions: configuration, application, boot loader, mainboard, kernel,
+    // video interface, camera interface, internal camera (camera lock).
+    enum VersionSlot : int32_t { kConfiguration = 0, kApplication, kBootLoader, kMainboard, kKernel,
+                                 kVideoInterface, kCameraInterface, kInternalCamera, kVersionCount };
+    NLX_Version GetVersion(VersionSlot slot) const;
+    NLX_Status SetMode(int32_t mode);
+    int32_t GetStartupMode() const { return m_startupMode.load(); }
+
+    // ---- zoom scale
+    NLX_Status ClampZoomMagnification(int32_t& magnification) const;
+    int32_t ZoomToLogScale(int32_t magnification, bool clamp) const;
+    int32_t LogScaleToZoom(int32_t slider, bool clamp) const;
+    int32_t GetZoomLogPosition() const;
+    int32_t GetZoomLogMin() const;
+    int32_t GetZoomLogMax() const;
+    int32_t GetZoomLogOpticalMax() const;
+    static int32_t GetZoomLogDoublingStep();
+    int32_t ScaleZoomSpeed(int32_t value, int32_t low, int32_t high);
+    // Optical maximum x digital maximum / 100.
+    int32_t GetZoomMagnificationMax() const override;
+
+    // ---- connection lifecycle
+    NLX_Status Connect(const NLX_Address& address);
+    NLX_Status StopTransport();
+    NLX_Status AttachTransport(std::unique_ptr<NLX_CameraTransportLink> transport, const NLX_Address& address);
+    // The transport goes to the caller (the camera that takes the link over).
+    std::unique_ptr<NLX_CameraTransportLink> DetachTransport();
+    NLX_Status Shutdown();
+    // The task belongs to the call; event -1 for none, key 0 for none.
+    NLX_Status QueueDelayedTask(NLX_Task* task, int event, uintptr_t key, uint32_t delayMs);
+    NLX_Status QueueTask(NLX_Task* task, uintptr_t key, uint32_t delayMs) {
+        return QueueDelayedTask(task, -1, key, delayMs);
+    }
+    // Ownership passes to the camera.
+    NLX_Status AddResponder(std::unique_ptr<NLX_CameraResponder> responder);
+    NLX_Status SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script);
+    bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
+    void SetReadingAnnounced(bool on) { m_readingAnnounced.store(on); }
+    bool IsReadingFinished() const { return m_readingFinished.load(); }
+    void SetReadingFinished(bool on) { m_readingFinished.store(on); }
+    // For tests and tools: how Connect makes its transports (null restores
+    // the default).
+    static void SetTransportFactory(NLX_CameraTransportFactory factory);
+
+    // ---- model-dependent choice and option lists
+    NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetWideDynamicRangeChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetDefogChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetExposureOptions(NLX_ExposureOptions& options) const;
+    NLX_Status GetWhiteBalanceOptions(std::vector<NLX_WhiteBalanceOption>& list) const;
+
+    // ---- NLX_MessageDevice
+    NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }
+    int32_t GetCameraModel() const override;
+    int32_t GetMessageProtocol() const override { return m_protocol; }
+    int32_t GetAxisPosition(int32_t axis) const override;
+    bool IsPtzWritePending() const override;
+    NLX_Status SetAxisTarget(int32_t axis, int32_t position, int32_t target, int32_t code) override;
+    NLX_Status ClearAxisTarget(int32_t axis) override;
+    void SetPanPosition(int32_t position, bool notify) override;
+    void SetTiltPosition(int32_t position, bool notify) override;
+    void SetZoomPosition(int32_t position, bool notify) override;
+    void ClampPanPosition(int32_t& position) const override;
+    void ClampTiltPosition(int32_t& position) const override;
+    int32_t GetPanRangeMax() const override;
+    int32_t GetTiltRangeMax() const override;
+    bool IsCameraPassThroughOn() const override;
+    int32_t GetCameraLinkProtocol() const override { return m_cameraLinkProtocol.load(); }
+    NLX_Status SetCameraPassThrough(bool on) override;
+    uint32_t GetPresetCount() const override;
+    std::wstring GetPresetName(uint32_t index) const override;
+    void SetPresetName(uint32_t index, const std::wstring& name) override;
+    int32_t GetCurrentPresetIndex() const override;
+    std::wstring GetZoneText(uint32_t zone) const override;
+    bool GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& values) const override;
+
+  protected:
+    NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);
+    void SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters);
+
+  private:
+    // Stops the delay-queue thread and the script run that Shutdown took
+    // out; what did not stop in time is kept until the destructor.
+    NLX_Status StopDelayQueueAndScript(std::unique_ptr<NLX_ThreadDelayQueue> queue,
+                                       std::unique_ptr<NLX_CameraScriptRun> script);
+    // Cancels the outstanding messages and waits (bounded) for the cancel;
+    // what is left is completed with 107 by the transport's shutdown.
+    NLX_Status CancelMessages(NLX_CameraTransportLink* transport);
+    static void OnDelayQueueIdle(void* camera);
+    void ResetPresetsAndTours(int32_t state, bool hadPreset);
+    void ResetZonesAndIdLines(int32_t state);
+    void ResetParameters(int32_t state);
+    void ResetScalarSettings(int32_t state);
+
+    // ---- open retries
+    NLX_AtomicI32 m_quickRetries{NLX_CAMERA_OPEN_RETRIES};
+    NLX_AtomicI32 m_openRetries{NLX_CAMERA_OPEN_RETRIES};
+
+    // ---- settings
+    std::array<NLX_CameraSettingRecord, NLX_CS_COUNT> m_settings;
+    NLX_CameraPresetTable m_presets;
+    NLX_CameraSettingsPresetTable m_settingsPresets;
+    NLX_CameraIdLineTable m_idLines;
+    NLX_CameraTourTable m_tours;
+    NLX_CameraZoneTable m_zones;
+    NLX_CameraTextSetting m_serialNumber;
+    NLX_AtomicI32 m_deviceMode2{0};
+    NLX_AtomicI32 m_northPosition{0};
+    std::atomic<int64_t> m_uptime{0};
+    NLX_AtomicI32 m_cameraLinkProtocol{255};
+
+    // ---- owned objects
+    std::unique_ptr<NLX_CameraLinkParams> m_commParams;
+    std::unique_ptr<NLX_CameraParameters> m_parameters;
+    std::unique_ptr<NLX_DeviceProperties> m_properties;
+    std::unique_ptr<NLX_DeviceOperationsLog> m_operationsLog;
+    std::unique_ptr<NLX_BufferRam> m_configBackup;
+
+    mutable NLX_Lock m_lock;
+    std::array<NLX_AtomicI32, NLX_CAMERA_FEATURE_COUNT> m_features{};
+    std::atomic<NLX_CameraCallback*> m_callback{nullptr};
+
+    // ---- open progress
+    std::atomic<bool> m_openStep3Announced{false};
+    std::atomic<bool> m_readingAnnounced{false};
+    std::atomic<bool> m_readingFinished{false};
+    std::atomic<bool> m_refreshPending{false};
+    NLX_AtomicI32 m_delayedReads{0};
+    const NLX_eMessageProtocol m_protocol;
+
+    // ---- versions, clocks, identity (camera lock)
+    std::array<NLX_Version, kVersionCount> m_versions;
+    std::array<NLX_Timestamp, 4> m_times;
+    NLX_AtomicI32 m_startupMode{0};
+    NLX_AtomicI32 m_bootId{0};
+    NLX_MacAddress m_macAddress;
+    std::wstring m_text;
+
+    NLX_Semaphore m_settingSemaphore{1, 1};
+
+    // ---- stop order: responders, script and delay queue, messages, transport
+    std::vector<std::unique_ptr<NLX_CameraResponder>> m_responders;
+    std::unique_ptr<NLX_ThreadDelayQueue> m_delayQueue;
+    std::atomic<bool> m_delayQueueStopping{false};
+    std::unique_ptr<NLX_CameraScriptRun> m_script;
+    // A thread or script that did not stop in its time: never freed while
+    // it may still run; the destructor waits for them.
+    std::vector<std::unique_ptr<NLX_ThreadDelayQueue>> m_lateThreads;
+    std::unique_ptr<NLX_CameraScriptRun> m_lateScript;
+    std::atomic<bool> m_shutDown{false};
+
+    NLX_CameraAnalyticsUnit m_analytics;
+    uint64_t m_createdTick = 0;
+    int32_t m_createdWord = -1;
+};

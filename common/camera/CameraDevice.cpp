@@ -1,0 +1,162 @@
+// The camera as the message framework sees it: the values and positions
+// that messages read, and the answers given on the device's behalf.
+
+#include "camera/Camera.h"
+#include "core/SourceFile.h"
+
+#include <algorithm>
+
+#include "comms/MessageFactory.h"
+
+int32_t NLX_Camera::GetCameraModel() const {
+    if (m_parameters)
+        return m_parameters->model.load();
+    return m_commParams ? m_commParams->GetCameraModel() : -1;
+}
+
+int32_t NLX_Camera::GetAxisPosition(int32_t axis) const {
+    if (!m_parameters || axis < 0 || axis >= NLX_CameraParameters::kAxisCount)
+        return 0;
+    return m_parameters->GetAxis(axis).position.load();
+}
+
+bool NLX_Camera::IsPtzWritePending() const {
+    if (!m_parameters)
+        return false;
+    for (int32_t axis : {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt, NLX_CameraParameters::kZoom}) {
+        if (NLX_IsWritePending(m_parameters->GetAxis(axis).writeState.load()))
+            return true;
+    }
+    return false;
+}
+
+NLX_Status NLX_Camera::SetAxisTarget(int32_t axis, int32_t position, int32_t target, int32_t code) {
+    if (axis < 0 || axis >= NLX_CameraParameters::kAxisCount)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!m_parameters)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_CameraAxis& record = m_parameters->GetAxis(axis);
+    record.position = position;
+    record.readState = 0;
+    record.waitTarget = target;
+    record.waitForPosition = 1;
+    if (code >= 0)
+        NotifySettingChanged(code);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ClearAxisTarget(int32_t axis) {
+    if (axis < 0 || axis >= NLX_CameraParameters::kAxisCount)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!m_parameters)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    m_parameters->GetAxis(axis).waitForPosition = 0;
+    return NLX_STATUS_OK;
+}
+
+void NLX_Camera::SetPanPosition(int32_t position, bool notify) {
+    if (!m_parameters)
+        return;
+    m_parameters->GetAxis(NLX_CameraParameters::kPan).position = position;
+    m_parameters->GetAxis(NLX_CameraParameters::kPan).readState = 0;
+    if (notify)
+        NotifySettingChanged(9);
+}
+
+void NLX_Camera::SetTiltPosition(int32_t position, bool notify) {
+    if (!m_parameters)
+        return;
+    m_parameters->GetAxis(NLX_CameraParameters::kTilt).position = position;
+    m_parameters->GetAxis(NLX_CameraParameters::kTilt).readState = 0;
+    if (notify)
+        NotifySettingChanged(10);
+}
+
+void NLX_Camera::SetZoomPosition(int32_t position, bool notify) {
+    if (!m_parameters)
+        return;
+    m_parameters->GetAxis(NLX_CameraParameters::kZoom).position = position;
+    m_parameters->GetAxis(NLX_CameraParameters::kZoom).readState = 0;
+    if (notify)
+        NotifySettingChanged(NLX_CAMERA_CODE_ZOOM);
+}
+
+void NLX_Camera::ClampPanPosition(int32_t& position) const {
+    if (!m_parameters)
+        return;
+    position = std::clamp(position, m_parameters->panRange.minimum.load(), m_parameters->panRange.maximum.load());
+}
+
+void NLX_Camera::ClampTiltPosition(int32_t& position) const {
+    if (!m_parameters)
+        return;
+    position = std::clamp(position, m_parameters->tiltRange.minimum.load(), m_parameters->tiltRange.maximum.load());
+}
+
+int32_t NLX_Camera::GetPanRangeMax() const { return m_parameters ? m_parameters->panRange.maximum.load() : 35999; }
+
+int32_t NLX_Camera::GetTiltRangeMax() const { return m_parameters ? m_parameters->tiltRange.maximum.load() : 35999; }
+
+bool NLX_Camera::IsCameraPassThroughOn() const { return m_settings[NLX_CS_CameraPassThrough].value.load() != 0; }
+
+NLX_Status NLX_Camera::SetCameraPassThrough(bool on) {
+    m_settings[NLX_CS_CameraPassThrough].value = on ? 1 : 0;
+    m_settings[NLX_CS_CameraPassThrough].readState = 0;
+    return NLX_STATUS_OK;
+}
+
+uint32_t NLX_Camera::GetPresetCount() const { return static_cast<uint32_t>(m_presets.count.load()); }
+
+std::wstring NLX_Camera::GetPresetName(uint32_t index) const {
+    std::wstring name;
+    if (index < static_cast<uint32_t>(NLX_CAMERA_PRESET_COUNT)) {
+        NLX_LockObject hold(m_lock);
+        name = m_presets.entries[index].name;
+    }
+    return name;
+}
+
+void NLX_Camera::SetPresetName(uint32_t index, const std::wstring& name) {
+    if (index >= static_cast<uint32_t>(NLX_CAMERA_PRESET_COUNT))
+        return;
+    NLX_LockObject hold(m_lock);
+    m_presets.entries[index].name = name;
+    m_presets.entries[index].nameReadState = 0;
+}
+
+int32_t NLX_Camera::GetCurrentPresetIndex() const { return m_settings[NLX_CS_CurrentPreset].value.load(); }
+
+std::wstring NLX_Camera::GetZoneText(uint32_t zone) const {
+    std::wstring name;
+    if (zone < static_cast<uint32_t>(NLX_CAMERA_ZONE_COUNT)) {
+        NLX_LockObject hold(m_lock);
+        name = m_zones.entries[zone].name;
+    }
+    return name;
+}
+
+bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& values) const {
+    const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(messageId);
+    if (info == nullptr || info->readId != messageId)
+        return false;
+    const NLX_CameraSettingRecord& record = m_settings[info->setting];
+    values.clear();
+    values.emplace_back(static_cast<uint32_t>(record.value.load()));
+    return true;
+}
+
+NLX_Status NLX_Camera::ReadProperties() {
+    NLX_Message* message = nullptr;
+    NLX_Status status = NLX_CreateMessage(this, m_protocol, 18, message);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = AddChild(message);
+    if (status != NLX_STATUS_OK) {
+        message->Release();
+        return NLX_FAIL(status);
+    }
+    status = message->RunAsync(0);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    return NLX_STATUS_OK;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The camera families: each fixes its default model and protocol, creates
+// its lens model, sets its serial line and time-out defaults, checks and
+// limits the models it accepts and sets its readable-feature flags.
+
+#include <cstdint>
+
+#include "camera/Camera.h"
+
+// Prepares the NTCIP object table (the NTCIP subsystem installs it); 0 when
+// none is installed.
+using NLX_NtcipMibLoader = NLX_Status (*)();
+void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader);
+
+// The maker's first product line.
+class NLX_CameraQuillarbor : public NLX_Camera {
+  public:
+    NLX_CameraQuillarbor(NLX_eMessageProtocol protocol, int32_t unused = 0);
+    NLX_Status OnTransportAttached() override;
+    NLX_Status SetCameraModel(int32_t model, bool retype) override;
+    NLX_Status VerifyModel(NLX_Message& modelGet) override;
+    NLX_Status ResetReadStates() override;
+    NLX_Status SetAllReadStates(int32_t state) override;
+    NLX_Status UpdateFeatures(bool notify) override;
+    // Baud rates, framing and time-outs of the camera's protocol.
+    NLX_Status SetProtocolCommDefaults();
+
+  protected:
+    // The models a family accepts over the camera's protocol: 103 outside
+    // the set, 200 for a protocol without a rule.
+    virtual NLX_Status CheckModelForProtocol(int32_t model) const;
+};
+
+class NLX_CameraQuillarborII : public NLX_CameraQuillarbor {
+  public:
+    NLX_CameraQuillarborII(NLX_eMessageProtocol protocol, int32_t unused = 0);
+    NLX_Status SetCameraModel(int32_t model, bool retype) override;
+    NLX_Status UpdateFeatures(bool notify) override;
+
+  protected:
+    NLX_Status CheckModelForProtocol(int32_t model) const override;
+};
+
+class NLX_CameraSony : public NLX_Camera {
+  public:
+    NLX_CameraSony();
+    NLX_Status SetCameraModel(int32_t model, bool retype) override;
+    NLX_Status VerifyModel(NLX_Message& modelGet) override;
+    void SetModelFeatures();
+};
+
+// The three Hitachi blocks share their set-up; they differ in the model
+// reply they accept.
+class NLX_CameraHitachi : public NLX_Camera {
+  public:
+    NLX_Status VerifyModel(NLX_Message& modelGet) override;
+
+  protected:
+    struct Identity {
+        int32_t type;
+        int32_t versionLow;
+        int32_t versionHigh;
+    };
+    NLX_CameraHitachi(int32_t model, std::unique_ptr<NLX_CameraParameters> parameters,
+                      std::initializer_list<int32_t> baudRates, Identity identity);
+
+  private:
+    Identity m_identity;
+};
+
+class NLX_CameraHitachi454R : public NLX_CameraHitachi {
+  public:
+    NLX_CameraHitachi454R();
+};
+
+class NLX_CameraHitachi654R : public NLX_CameraHitachi {
+  public:
+    NLX_CameraHitachi654R();
+};
+
+class NLX_CameraHitachiDisc220 : public NLX_CameraHitachi {
+  public:
+    NLX_CameraHitachiDisc220();
+};
+
+// The placeholder a learn sequence connects before it knows the device.
+class NLX_CameraLearn : public NLX_Camera {
+  public:
+    explicit NLX_CameraLearn(NLX_eMessageProtocol protocol);
+    // Accepts any model.
+    NLX_Status VerifyModel(NLX_Message&) override { return NLX_STATUS_OK; }
+    NLX_Status SetProtocolCommDefaults();
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The network links under NLX_Transport: datagrams over one UDP socket
+// (NLX_TransportEthernet), and one TCP connection, plain or TLS
+// (NLX_TransportEthernetTcp).
+
+#include <functional>
+#include <memory>
+
+#include "comms/IoHandleSocket.h"
+#include "comms/IoHandleSocketTls.h"
+#include "comms/Transport.h"
+
+class NLX_TransportEthernet : public NLX_Transport {
+  public:
+    NLX_TransportEthernet();
+    ~NLX_TransportEthernet() override;
+
+    const NLX_IoHandleSocket& GetSocket() const { return m_socket; }
+
+  protected:
+    NLX_Status Connect(const NLX_Address& address, NLX_MessagePhysical* message) override;
+    NLX_Status Disconnect() override;
+    NLX_Status PrepareDisconnect() override { return SignalWakeup(); }
+    NLX_Status WaitForInput(uint32_t waitMs, bool& readable) override;
+    NLX_Status Write(const uint8_t* bytes, uint32_t& count,
+                     const NLX_Address* destination) override;
+    // Replies to a unicast request count only from the address and port it
+    // went to; datagrams from elsewhere are logged and dropped (count 0).
+    NLX_Status Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
+
+  private:
+    NLX_IoHandleSocket m_socket;
+    NLX_Address m_lastDestination;
+};
+
+class NLX_TransportEthernetTcp : public NLX_Transport {
+  public:
+    // Kind NLX_TRANSPORT_TCP or NLX_TRANSPORT_TCP_TLS.
+    explicit NLX_TransportEthernetTcp(int32_t kind = NLX_TRANSPORT_TCP);
+    ~NLX_TransportEthernetTcp() override;
+
+    // Called with each fresh TLS context before the handshake, so that the
+    // owner can add its trusted certificates (or, logged on every
+    // connection, turn verification off). Set before the thread starts.
+    using TlsSetup = std::function<NLX_Status(NLX_TlsSharedContext&)>;
+    void SetTlsSetup(TlsSetup setup) { m_tlsSetup = std::move(setup); }
+
+  protected:
+    NLX_Status Connect(const NLX_Address& address, NLX_MessagePhysical* message) override;
+    NLX_Status Disconnect() override;
+    NLX_Status PrepareDisconnect() override { return SignalWakeup(); }
+    NLX_Status WaitForInput(uint32_t waitMs, bool& readable) override;
+    void ArmIdleRead(NLX_SelectEventList& list) override;
+    void HandleIdleRead(NLX_SelectEventList& list) override;
+    NLX_Status Write(const uint8_t* bytes, uint32_t& count,
+                     const NLX_Address* destination) override;
+    NLX_Status Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
+
+  private:
+    NLX_Status MakeSocket(int32_t kind);
+    NLX_Status WaitForConnect(NLX_MessagePhysical* message, uint32_t timeoutMs);
+    NLX_Status FailConnect(const NLX_Address& address, NLX_Status status);
+
+    std::unique_ptr<NLX_TlsSharedContext> m_tlsContext;
+    std::unique_ptr<NLX_IoHandleSocket> m_socket;
+    TlsSetup m_tlsSetup;
+};
+
+// Waits on a link descriptor and the thread's wake-up event: 0 (readable
+// set when the descriptor has input), 203 on time-out, 500 when the
+// descriptor reports an error (logged).
+NLX_Status NLX_WaitForLinkInput(int descriptor, NLX_SelectEvent& wakeup, uint32_t waitMs,
+                                bool& readable, bool& failed);

@@ -1,0 +1,81 @@
+#include "deviceprops/DevicePropertiesPtz.h"
+
+#include "core/SourceFile.h"
+
+// Elements 1, 2, 3: "defpanspeed", "deftiltspeed", "defzoomspeed".
+
+NLX_DevicePropertiesBase* NLX_DevicePropertiesPtzConfig::Clone() const {
+    return new (std::nothrow) NLX_DevicePropertiesPtzConfig(*this);
+}
+
+NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesPtzConfig::GetDefaultIdAndNamePrefixes() const {
+    return {L"PtzConfiguration", L"PTZ Configuration"};
+}
+
+NLX_Status NLX_DevicePropertiesPtzConfig::SetDefaultPanSpeed(uint32_t speed) {
+    m_speeds[0] = speed;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesPtzConfig::SetDefaultTiltSpeed(uint32_t speed) {
+    m_speeds[1] = speed;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesPtzConfig::SetDefaultZoomSpeed(uint32_t speed) {
+    m_speeds[2] = speed;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesPtzConfig::Read(NLX_XmlReader& reader, NLX_Token& start) {
+    ReadAttributes(start);
+    NLX_TokenPtzConfiguration token;
+    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+        if (child.Id() < 1 || child.Id() > 3)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        NLX_Status s = child.GetTextUInt(m_speeds[child.Id() - 1]);
+        if (s == NLX_STATUS_OK)
+            s = child.ReadEndElement(reader);
+        return s == NLX_STATUS_OK ? s : NLX_FAIL(s);
+    });
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    SetModified(false);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesPtzConfig::Write(NLX_XmlWriter& writer) {
+    NLX_TokenPtzConfiguration token;
+    NLX_Status status = WriteElement(token, 0, writer);
+    for (int32_t i = 0; status == NLX_STATUS_OK && i < 3; ++i) {
+        if (m_speeds[i] != NLX_PTZ_SPEED_UNSET)
+            status = WriteValue(token.SetElementUInt(i + 1, m_speeds[i], NLX_TOKEN_UINT_DECIMAL));
+    }
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    SetModified(false);
+    return NLX_STATUS_OK;
+}
+
+NLX_DevicePropertiesBase* NLX_DevicePropertiesPtz::Clone() const {
+    return new (std::nothrow) NLX_DevicePropertiesPtz(*this);
+}
+
+NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesPtz::GetDefaultIdAndNamePrefixes() const {
+    return {L"Ptz", L"PTZ"};
+}
+
+NLX_Status NLX_DevicePropertiesPtz::Read(NLX_XmlReader& reader, NLX_Token& start) {
+    NLX_Status status = ReadConfigList(reader, start, 1, nullptr);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_DevicePropertiesPtz::Write(NLX_XmlWriter& writer) {
+    NLX_Status status = WriteConfigList(writer, nullptr);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}

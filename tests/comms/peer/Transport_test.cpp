@@ -1,0 +1,426 @@
+// The transports against real peers on loopback: socat responders running
+// frame_responder.py over UDP and TCP, and a plain socket standing in for a
+// second sender.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "comms/TransportEthernet.h"
+#include "comms/TransportSerial.h"
+#include "comms/peer/FrameProtocol.h"
+#include "comms/peer/PeerProcess.h"
+#include "core/WorkerThread.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using nlx_test::FrameMessage;
+
+const char* kPython = "/usr/bin/python3";
+
+std::string ResponderPath() {
+    return std::string(NLX_TEST_SOURCE_DIR) + "/peer/frame_responder.py";
+}
+
+std::string ResponderCommand() {
+    return std::string("EXEC:") + kPython + " " + ResponderPath();
+}
+
+size_t CountEntries(const nlx_test::LogCapture& log, std::wstring_view fragment) {
+    size_t n = 0;
+    for (const auto& e : log.Entries()) n += e.text.find(fragment) != std::wstring::npos;
+    return n;
+}
+
+// A device on a transport, with requests of the frame protocol.
+class TransportFixture : public nlx_test::LogTest {
+  protected:
+    void SetUp() override {
+        if (!nlx_test::HasProgram("socat") || access(kPython, X_OK) != 0)
+            GTEST_SKIP() << "socat or python3 is missing";
+        NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
+        // Generous for a loaded machine (a responder starts per datagram);
+        // the tests of time-outs shorten it.
+        device.params.SetResponseTimeouts(1000, 1000);
+    }
+    void ShortTimeouts() { device.params.SetResponseTimeouts(150, 150); }
+    void TearDown() override {
+        if (transport) {
+            transport->Shutdown();
+            nlx_test::WaitUntil(
+                [&] { return NLX_WorkerThread::Instance()->GetQueuedCount() == 0; });
+        }
+        transport.reset();
+        NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+    }
+    void Use(std::unique_ptr<NLX_Transport> t, int32_t kind, int port) {
+        transport = std::move(t);
+        transport->AddCallback(&counts);
+        device.params.GetAddress().Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
+        device.params.GetAddress().SetTransport(kind);
+        device.params.SetTransport(transport.get());
+        ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
+        ASSERT_EQ(transport->WaitUntilStarted(5000), NLX_STATUS_OK);
+    }
+    bool StartUdpResponder() {
+        port = nlx_test::FreeLoopbackPort(SOCK_DGRAM);
+        return peer.Start({"socat",
+                           "UDP4-RECVFROM:" + std::to_string(port) + ",bind=127.0.0.1,fork",
+                           ResponderCommand()}) &&
+               nlx_test::WaitUntil([&] { return nlx_test::IsBound(false, port); });
+    }
+    bool StartTcpResponder() {
+        port = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+        return peer.Start({"socat",
+                           "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                           ResponderCommand()}) &&
+               nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); });
+    }
+    // Queues one request and waits for its completion; returns it.
+    nlx_test::Completion Exchange(const std::string& payload, uint32_t seq, int32_t retries = 3,
+                                  int32_t responses = 1) {
+        const size_t before = device.CompletionCount();
+        auto* request = new FrameMessage;
+        request->Initialize(&device, nlx_test::kFrameMessageId);
+        request->SetProtocol(NLX_PROTOCOL_COHU);
+        request->payload = payload;
+        request->SetSequenceNumber(seq);
+        request->SetRetryLimit(retries);
+        request->SetResponsesExpected(responses);
+        device.AddChild(request);
+        EXPECT_EQ(transport->QueueMessage(request), NLX_STATUS_OK);
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() > before; }, 10000));
+        auto all = device.Completions();
+        return all.empty() ? nlx_test::Completion{} : all.back();
+    }
+
+    nlx_test::FakeDevice device{NLX_PROTOCOL_COHU};
+    nlx_test::CountingCallback counts;
+    nlx_test::PeerProcess peer;
+    std::unique_ptr<NLX_Transport> transport;
+    int port = 0;
+};
+
+// ---------------------------------------------------------------- UDP
+
+TEST_F(TransportFixture, UdpRequestGetsItsResponseAndCountsTraffic) {
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    EXPECT_EQ(transport->GetName(), L"Transport UDP");
+    auto done = Exchange("Ehello", 5);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    ASSERT_EQ(done.values.size(), 1u);
+    EXPECT_EQ(done.values[0], 5);
+    EXPECT_EQ(counts.messagesSent.load(), 1u);
+    EXPECT_EQ(counts.framesReceived.load(), 1u);
+    EXPECT_EQ(counts.bytesSent.load(), 10u);
+    EXPECT_EQ(counts.bytesReceived.load(), 10u);
+    EXPECT_TRUE(transport->IsConnected());
+}
+
+TEST_F(TransportFixture, UdpNoAnswerIsSentThreeTimesThenTimesOut) {
+    ShortTimeouts();
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    log.ExpectErrors();
+    auto done = Exchange("S", 1);
+    EXPECT_EQ(done.status, NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(counts.messagesSent.load(), 3u);
+    EXPECT_EQ(CountEntries(log, L"Resending Message.  "), 2u);
+}
+
+TEST_F(TransportFixture, UdpWrongSequenceAndGarbageAreDroppedWithinTheWait) {
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    log.ExpectErrors();  // the discarded frame is traced
+    auto wrong = Exchange("W", 9);
+    EXPECT_EQ(wrong.status, NLX_STATUS_OK);
+    ASSERT_EQ(wrong.values.size(), 1u);
+    EXPECT_EQ(wrong.values[0], 9);
+    EXPECT_TRUE(log.Contains(L"Discarding message of SEQ# 10 while waiting for SEQ # 9"));
+    auto garbage = Exchange("G", 11);
+    EXPECT_EQ(garbage.status, NLX_STATUS_OK);
+    EXPECT_EQ(CountEntries(log, L"Throwing away buffer of 1 bytes"), 3u);
+    EXPECT_EQ(counts.messagesSent.load(), 2u);
+}
+
+TEST_F(TransportFixture, UdpPeerFloodingWrongFramesCannotStretchTheDeadline) {
+    ShortTimeouts();
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    log.ExpectErrors();
+    const auto start = std::chrono::steady_clock::now();
+    auto done = Exchange("F", 3, 1);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(done.status, NLX_STATUS_TIME_OUT);
+    // 300 ms of response time-out; the flood goes on for 3 s.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+}
+
+// A request to one address ignores a datagram from another sender.
+TEST_F(TransportFixture, UdpRepliesFromAnotherSenderAreDropped) {
+    auto bound = [](int& s) {
+        s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+        socklen_t size = sizeof(at);
+        getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
+        return ntohs(at.sin_port);
+    };
+    int device_socket = -1, stranger = -1;
+    const int devicePort = bound(device_socket);
+    bound(stranger);
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, devicePort);
+    std::thread answer([&] {
+        uint8_t frame[64];
+        sockaddr_in from = {};
+        socklen_t size = sizeof(from);
+        ssize_t n = recvfrom(device_socket, frame, sizeof(frame), 0,
+                             reinterpret_cast<sockaddr*>(&from), &size);
+        if (n <= 0)
+            return;
+        sendto(stranger, frame, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from),
+               size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sendto(device_socket, frame, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from),
+               size);
+    });
+    auto done = Exchange("E", 4);
+    answer.join();
+    close(device_socket);
+    close(stranger);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    EXPECT_EQ(counts.framesReceived.load(), 1u);
+    EXPECT_TRUE(log.Contains(L"the request went to 127.0.0.1:" + std::to_wstring(devicePort)));
+}
+
+// ---------------------------------------------------------------- TCP
+
+TEST_F(TransportFixture, TcpIdleLinkDisconnectsAndReconnects) {
+    ASSERT_TRUE(StartTcpResponder());
+    Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
+    EXPECT_EQ(transport->GetIdleTimeout(), 60000u);
+    transport->SetIdleTimeout(200);
+    EXPECT_EQ(Exchange("E1", 1).status, NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return !transport->IsConnected(); }));
+    EXPECT_TRUE(log.Contains(L"Idle timeout, disconnecting from camera at 127.0.0.1:"));
+    EXPECT_EQ(Exchange("E2", 2).status, NLX_STATUS_OK);
+    EXPECT_EQ(CountEntries(log, L"Connected socket to camera at 127.0.0.1:"), 2u);
+}
+
+TEST_F(TransportFixture, TcpServerThatClosesIsSeenAndTheNextRequestReconnects) {
+    ASSERT_TRUE(StartTcpResponder());
+    Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
+    EXPECT_EQ(Exchange("C", 1, 3, 0).status, NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return !transport->IsConnected(); }));
+    EXPECT_TRUE(log.Contains(L"closed by server; disconnecting"));
+    EXPECT_EQ(Exchange("E", 2).status, NLX_STATUS_OK);
+}
+
+TEST_F(TransportFixture, TcpBytesOnAnIdleLinkAreDiscarded) {
+    ASSERT_TRUE(StartTcpResponder());
+    Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
+    log.ExpectErrors();
+    EXPECT_EQ(Exchange("O", 1).status, NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"received out of band"); }));
+    EXPECT_EQ(Exchange("E", 2).status, NLX_STATUS_OK);
+}
+
+TEST_F(TransportFixture, TcpConnectToAClosedPortFailsAndIsRetried) {
+    ShortTimeouts();
+    const int closed = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+    Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, closed);
+    log.ExpectErrors();
+    EXPECT_EQ(Exchange("E", 1).status, NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(CountEntries(log, L"Failed to open socket to camera at 127.0.0.1:"), 3u);
+}
+
+TEST_F(TransportFixture, StoppingCompletesQueuedMessagesWith204) {
+    ShortTimeouts();
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    log.ExpectErrors();
+    nlx_test::LastProgress progress[3];
+    for (int i = 0; i < 3; ++i) {
+        auto* request = new FrameMessage;
+        request->Initialize(&device, nlx_test::kFrameMessageId);
+        request->SetProtocol(NLX_PROTOCOL_COHU);
+        request->payload = "S";
+        request->SetCallback(&progress[i], nullptr, 0, 0, false);
+        device.AddChild(request);
+        transport->QueueMessage(request);
+    }
+    transport->RequestShutdown();
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() == 3; }));
+    for (const auto& c : device.Completions()) EXPECT_EQ(c.status, NLX_STATUS_SHUTTING_DOWN);
+    for (const auto& p : progress) {
+        EXPECT_EQ(p.percent.load(), 100);
+        EXPECT_EQ(p.status.load(), NLX_STATUS_SHUTTING_DOWN);
+    }
+    auto* late = new FrameMessage;
+    late->Initialize(&device, nlx_test::kFrameMessageId);
+    device.AddChild(late);
+    EXPECT_EQ(transport->QueueMessage(late), NLX_STATUS_SHUTTING_DOWN);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() == 4; }));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- serial
+
+namespace {
+
+// A pseudo-terminal whose far end runs the responder; it shows as a device
+// name under /dev while socat runs (socat removes the link when it ends).
+class SerialFixture : public TransportFixture {
+  protected:
+    void SetUp() override {
+        TransportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        if (access("/dev", W_OK) != 0)
+            GTEST_SKIP() << "/dev is not writable for the pseudo-terminal's name";
+        name = "ttyNLX" + std::to_string(getpid());
+        ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=/dev/" + name, ResponderCommand()}));
+        ASSERT_TRUE(
+            nlx_test::WaitUntil([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));
+        transport = std::make_unique<NLX_TransportSerial>();
+        transport->AddCallback(&counts);
+        NLX_Address& address = device.params.GetAddress();
+        ASSERT_EQ(address.Parse(std::wstring(name.begin(), name.end()).c_str()), NLX_STATUS_OK);
+        address.SetBaudRate(9600);
+        address.SetByteSize(8);
+        address.SetParity(0);
+        address.SetStopBits(1);
+        address.SetTransport(NLX_TRANSPORT_SERIAL);
+        device.params.SetTransport(transport.get());
+        ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
+        ASSERT_EQ(transport->WaitUntilStarted(5000), NLX_STATUS_OK);
+    }
+    std::string name;
+};
+
+}  // namespace
+
+TEST_F(SerialFixture, RequestsAndGarbageOverAPseudoTerminal) {
+    EXPECT_EQ(transport->GetName(), L"Transport Serial");
+    auto done = Exchange("Eserial", 21);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    ASSERT_EQ(done.values.size(), 1u);
+    EXPECT_EQ(done.values[0], 21);
+    EXPECT_TRUE(log.Contains(L"Opened /dev/" + std::wstring(name.begin(), name.end()) +
+                             L" at 9600 baud to control the Camera"));
+    log.ExpectErrors();
+    EXPECT_EQ(Exchange("G", 22).status, NLX_STATUS_OK);
+    EXPECT_EQ(Exchange("W", 23).status, NLX_STATUS_OK);
+    EXPECT_EQ(counts.framesReceived.load(), 7u);  // 1, 3 dropped bytes + 1, 1 wrong + 1
+}
+
+TEST_F(TransportFixture, SerialPortThatDoesNotExistGives300) {
+    transport = std::make_unique<NLX_TransportSerial>();
+    device.params.GetAddress().Parse(L"ttyNLXmissing0");
+    device.params.GetAddress().SetTransport(NLX_TRANSPORT_SERIAL);
+    device.params.SetTransport(transport.get());
+    ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
+    log.ExpectErrors();
+    EXPECT_EQ(Exchange("E", 1, 1).status, NLX_STATUS_COM_OPEN_FAILED);
+    EXPECT_TRUE(
+        log.Contains(L"A likely cause is that the Serial port does not exist on your computer."));
+    EXPECT_TRUE(log.Contains(L"Can't open /dev/ttyNLXmissing0 to control the Camera"));
+}
+
+// ---------------------------------------------------------------- TLS
+
+namespace {
+
+class TlsFixture : public TransportFixture {
+  protected:
+    void SetUp() override {
+        TransportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        if (!nlx_test::HasProgram("openssl"))
+            GTEST_SKIP() << "openssl is missing";
+        ASSERT_TRUE(nlx_test::MakeTestAuthority(dir));
+    }
+    bool StartTlsResponder(const std::string& leaf) {
+        port = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+        return peer.Start({"socat",
+                           "OPENSSL-LISTEN:" + std::to_string(port) +
+                               ",bind=127.0.0.1,reuseaddr,fork,verify=0,cert=" +
+                               dir.File(leaf + ".pem") + ",key=" + dir.File(leaf + ".key"),
+                           ResponderCommand()}) &&
+               nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); });
+    }
+    void UseTls(const std::string& ca) {
+        auto tls = std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP_TLS);
+        const std::string pem = nlx_test::ReadWholeFile(dir.File(ca + ".pem"));
+        tls->SetTlsSetup([pem](NLX_TlsSharedContext& context) {
+            return context.AddTrustedCertificates(reinterpret_cast<const uint8_t*>(pem.c_str()),
+                                                  pem.size() + 1);
+        });
+        Use(std::move(tls), NLX_TRANSPORT_TCP_TLS, port);
+    }
+    nlx_test::ScratchFolder dir;
+};
+
+}  // namespace
+
+TEST_F(TlsFixture, RequestsRunOverAVerifiedLinkAndCloseNotifyIsSeen) {
+    ASSERT_TRUE(StartTlsResponder("server"));
+    UseTls("ca");
+    EXPECT_EQ(transport->GetName(), L"Transport TCP/TLS");
+    auto done = Exchange("Etls", 31);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    ASSERT_EQ(done.values.size(), 1u);
+    EXPECT_EQ(done.values[0], 31);
+    EXPECT_EQ(Exchange("C", 32, 3, 0).status, NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return !transport->IsConnected(); }));
+    EXPECT_TRUE(log.Contains(L"closed by server; disconnecting"));
+    EXPECT_EQ(Exchange("E", 33).status, NLX_STATUS_OK);
+}
+
+TEST_F(TlsFixture, AServerThatDoesNotVerifyIsRefused) {
+    const struct {
+        const char* leaf;
+        const char* ca;
+    } cases[] = {{"server", "otherca"}, {"otherhost", "ca"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        ASSERT_TRUE(StartTlsResponder(c.leaf));
+        UseTls(c.ca);
+        log.ExpectErrors();
+        EXPECT_EQ(Exchange("E", 1, 1).status, NLX_STATUS_TIME_OUT);
+        EXPECT_TRUE(log.Contains(L"did not verify"));
+        EXPECT_EQ(counts.messagesSent.load(), 0u);
+        transport->Shutdown();
+        transport.reset();
+        peer.Stop();
+        log.Clear();
+    }
+}
+
+TEST(TransportLifetime, CallbacksAndAnUnstartedTransport) {
+    nlx_test::LogCapture log;
+    log.ExpectErrors();  // the refusals are traced
+    nlx_test::CountingCallback a, b;
+    NLX_TransportEthernet first;
+    EXPECT_EQ(first.AddCallback(nullptr), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(first.AddCallback(&a), NLX_STATUS_OK);
+    EXPECT_EQ(first.AddCallback(&a), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(first.AddCallback(&b), NLX_STATUS_OK);
+    NLX_TransportEthernetTcp second(NLX_TRANSPORT_TCP_TLS);
+    EXPECT_EQ(second.GetName(), L"Transport TCP/TLS");
+    EXPECT_EQ(second.CopyCallbacks(nullptr), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(second.CopyCallbacks(&first), NLX_STATUS_OK);
+    EXPECT_EQ(second.AddCallback(&b), NLX_STATUS_INVALID_CALL);
+    // Neither was started: destroying them returns at once.
+}
