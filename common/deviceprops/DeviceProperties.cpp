@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesElementTree.h"
 
 namespace {
@@ -77,6 +78,9 @@ const ChildRow* ChildByElement(int32_t id) {
 
 // A default child of the slot; the groups of later builds are kept as trees.
 std::unique_ptr<NLX_DevicePropertiesBase> CreateChild(NLX_DeviceProperties::ChildSlot slot) {
+    if (slot == NLX_DeviceProperties::kBehavior)
+        return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
+                                                             NLX_DevicePropertiesBehavior);
     return std::unique_ptr<NLX_DevicePropertiesBase>(
         new (std::nothrow) NLX_DevicePropertiesElementTree(kChildren[slot].element));
 }
@@ -187,6 +191,10 @@ NLX_DeviceProperties& NLX_DeviceProperties::operator=(const NLX_DeviceProperties
     return *this;
 }
 
+NLX_DevicePropertiesBehavior* NLX_DeviceProperties::GetBehavior() const {
+    return static_cast<NLX_DevicePropertiesBehavior*>(GetChild(kBehavior));
+}
+
 NLX_DevicePropertiesBase* NLX_DeviceProperties::Clone() const {
     return new (std::nothrow) NLX_DeviceProperties(*this);
 }
@@ -271,12 +279,6 @@ NLX_Status NLX_DeviceProperties::WriteRootValues(NLX_Token& t, bool withBootArgu
         put(t.SetElementBool(kSennetPelco, true));
     if (m_configSetup != NLX_CONFIGSETUP_USE_EXISTING) {
         put(t.SetElementEnum(kConfigSetup, m_configSetup, kConfigSetupNames));
-    }
-    // Until the behaviour group can hold the periodic PTZ initialisation, the
-    // two elements that carried it go back out as they came in.
-    if (m_ptzReinitRead) {
-        put(t.SetElementBool(kPtzReinitEnabled, m_ptzReinitEnabled));
-        put(t.SetElementString(kPtzReinitTimeOfDay, m_ptzReinitTimeOfDay));
     }
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
@@ -444,6 +446,16 @@ NLX_Status NLX_DeviceProperties::Read(NLX_XmlReader& reader, NLX_Token& start) {
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    // older files carried the periodic PTZ initialisation in two elements
+    if (m_ptzReinitEnabled) {
+        if (!GetBehavior())
+            status = ResetBehavior();
+        // a behaviour that already holds the task keeps it: never two of them
+        if (status == NLX_STATUS_OK && !GetBehavior()->FindPeriodicPtzInitTask())
+            status = GetBehavior()->CreatePeriodicPtzInitTask(true, m_ptzReinitTimeOfDay);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
     SetModified(false);
     return NLX_STATUS_OK;
 }

@@ -19,6 +19,8 @@
 #include "core/UserTexts.h"
 #include "deviceprops/DevicePropertiesBase.h"
 
+class NLX_DevicePropertiesBehavior;
+
 // A network service's port and whether the device offers it.
 struct NLX_DevicePort {
     int32_t port = 0;
@@ -223,7 +225,7 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     NLX_DevicePropertiesBase* GetVideo() const { return GetChild(kVideo); }
     NLX_DevicePropertiesBase* GetAccessControl() const { return GetChild(kAccessControl); }
     NLX_DevicePropertiesBase* GetTimeZones() const { return GetChild(kTimeZones); }
-    NLX_DevicePropertiesBase* GetBehavior() const { return GetChild(kBehavior); }
+    NLX_DevicePropertiesBehavior* GetBehavior() const;
     NLX_DevicePropertiesBase* GetMetadata() const { return GetChild(kMetadata); }
     NLX_DevicePropertiesBase* GetPtz() const { return GetChild(kPtz); }
     NLX_DevicePropertiesBase* GetServers() const { return GetChild(kServers); }
@@ -339,7 +341,7 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     NLX_DP_GET_SET(Dot1xClientCertId, m_dot1xClientCertId)
 
     // The periodic PTZ initialisation of older files ("ptzreiniten",
-    // "ptzreinittod"), kept as read until the behaviour group takes it over.
+    // "ptzreinittod") as read; the behaviour group holds it as a task.
     bool HasPtzReinit() const { return m_ptzReinitRead; }
     bool GetPtzReinitEnabled() const { return m_ptzReinitEnabled; }
     const std::wstring& GetPtzReinitTimeOfDay() const { return m_ptzReinitTimeOfDay; }

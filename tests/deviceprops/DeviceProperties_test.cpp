@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "GroupTestUtil.h"
+#include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesElementTree.h"
 #include "support/LogCapture.h"
 
@@ -235,14 +236,27 @@ TEST_F(DevicePropertiesTest, ModifiedCameraTypeAndLegacyPtzReinit) {
     ASSERT_EQ(p.ResetAnalytics(), 0);
     EXPECT_EQ(p.GetAnalytics()->GetCameraType(), 10u);
 
-    // kept as read until the behaviour group takes the periodic PTZ task over
-    ASSERT_EQ(ReadText(p, "<ptzreiniten>true</ptzreiniten><ptzreinittod>03:00:00</ptzreinittod>"),
-              0);
+    // the older elements become the behaviour's periodic PTZ initialisation task
+    const std::string legacy =
+        "<ptzreiniten>true</ptzreiniten><ptzreinittod>04:00:00</ptzreinittod>";
+    ASSERT_EQ(ReadText(p, legacy), 0);
     EXPECT_TRUE(p.HasPtzReinit());
-    EXPECT_EQ(p.GetPtzReinitTimeOfDay(), L"03:00:00");
-    EXPECT_TRUE(Has(WriteGroup(p),
-                    "<ptzreiniten>true</ptzreiniten>\r\n"
-                    "   <ptzreinittod>03:00:00</ptzreinittod>"));
+    ASSERT_NE(p.GetBehavior(), nullptr);
+    bool enabled = false;
+    NLX_Timestamp start;
+    p.GetBehavior()->GetPeriodicPtzInit(enabled, start);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(start.hour, 4);
+    EXPECT_FALSE(p.IsModified(true));
+    const std::string out = WriteGroup(p);
+    EXPECT_FALSE(Has(out, "ptzreinit"));
+    EXPECT_TRUE(Has(out, "name=\"Periodic PTZ Initialization Task\""));
+    // read again with the behaviour and the older elements: still one task
+    NLX_DeviceProperties again;
+    ASSERT_EQ(ReadGroup<NLX_TokenProperties>(again, out.substr(0, out.rfind("</properties>")) +
+                                                        legacy + "</properties>"),
+              0);
+    EXPECT_EQ(again.GetBehavior()->GetTasks().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include "deviceprops/DevicePropertiesCameraTask.h"
+
+#include <new>
+
+#include "core/Log.h"
+
+namespace {
+
+// Element ids of NLX_TokenCameraTask.
+enum : int32_t {
+    kAction = 1,
+    kSchedule = 2,
+    kEnabled = 3,
+    kIdleCondition = 4,
+    kTriggerSet = 5,
+};
+
+constexpr int32_t kActions = 1;  // of NLX_TokenDevicePropertiesCameraActionList
+
+NLX_Status Traced(NLX_Status status) {
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+}  // namespace
+
+// ---- action list
+
+NLX_DevicePropertiesCameraActionList::NLX_DevicePropertiesCameraActionList(
+    const NLX_DevicePropertiesCameraActionList& other)
+    : NLX_DevicePropertiesBase() {
+    *this = other;
+}
+
+NLX_DevicePropertiesCameraActionList& NLX_DevicePropertiesCameraActionList::operator=(
+    const NLX_DevicePropertiesCameraActionList& other) {
+    NLX_DevicePropertiesBase::operator=(other);
+    m_actions = other.m_actions;
+    return *this;
+}
+
+NLX_DevicePropertiesBase* NLX_DevicePropertiesCameraActionList::Clone() const {
+    return new (std::nothrow) NLX_DevicePropertiesCameraActionList(*this);
+}
+
+NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesCameraActionList::GetDefaultIdAndNamePrefixes()
+    const {
+    return {L"CameraActionList", L"Camera Action List"};
+}
+
+NLX_Status NLX_DevicePropertiesCameraActionList::AddAction(
+    std::unique_ptr<NLX_CameraAction> action) {
+    if (action && action->GetType() == NLX_CAMERA_ACTION_LIST) {
+        NLX_LOG(NLX_LOG_ERROR, L"ActionList - Recursive action lists are not supported");
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    }
+    NLX_Status status = m_actions.Append(std::move(action));
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraActionList::SetActions(const NLX_CameraActionList& actions) {
+    m_actions = actions;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraActionList::Write(NLX_XmlWriter& writer) {
+    NLX_TokenDevicePropertiesCameraActionList token;
+    NLX_Status status = WriteElement(token, 0, writer);
+    if (status == NLX_STATUS_OK)
+        status = m_actions.Write(writer);
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    SetModified(false);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraActionList::Read(NLX_XmlReader& reader, NLX_Token& start) {
+    m_actions.Clear();
+    ReadAttributes(start);
+    NLX_TokenDevicePropertiesCameraActionList token;
+    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+        if (child.Id() != kActions)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        return Traced(m_actions.Read(reader, child));
+    });
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    SetModified(false);
+    return NLX_STATUS_OK;
+}
+
+// ---- task
+
+NLX_DevicePropertiesCameraTask::NLX_DevicePropertiesCameraTask(
+    const NLX_DevicePropertiesCameraTask& other)
+    : NLX_DevicePropertiesBase() {
+    *this = other;
+}
+
+NLX_DevicePropertiesCameraTask& NLX_DevicePropertiesCameraTask::operator=(
+    const NLX_DevicePropertiesCameraTask& other) {
+    NLX_DevicePropertiesBase::operator=(other);
+    m_actionListId = other.m_actionListId;
+    m_triggerSetId = other.m_triggerSetId;
+    m_idleCondition = other.m_idleCondition;
+    m_enabled = other.m_enabled;
+    m_legacySchedule = other.m_legacySchedule;
+    m_hasLegacySchedule = other.m_hasLegacySchedule;
+    return *this;
+}
+
+NLX_DevicePropertiesBase* NLX_DevicePropertiesCameraTask::Clone() const {
+    return new (std::nothrow) NLX_DevicePropertiesCameraTask(*this);
+}
+
+NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesCameraTask::GetDefaultIdAndNamePrefixes() const {
+    return {L"CameraTask", L"Camera Task"};
+}
+
+NLX_Status NLX_DevicePropertiesCameraTask::SetActionListId(const std::wstring& id) {
+    m_actionListId = id;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraTask::SetTriggerSetId(const std::wstring& id) {
+    m_triggerSetId = id;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraTask::SetEnabled(bool enabled) {
+    m_enabled = enabled;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraTask::SetIdleCondition(
+    const NLX_TaskIdleConditionInfo& condition) {
+    m_idleCondition = condition;
+    SetModified(true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraTask::Write(NLX_XmlWriter& writer) {
+    NLX_TokenCameraTask token;
+    NLX_Status status = WriteElement(token, 0, writer);
+    if (status == NLX_STATUS_OK)
+        status = WriteValue(token.SetElementBool(kEnabled, m_enabled));
+    if (status == NLX_STATUS_OK)
+        status = WriteValue(token.SetElementString(kAction, m_actionListId));
+    if (status == NLX_STATUS_OK)
+        status = WriteValue(token.SetElementString(kTriggerSet, m_triggerSetId));
+    if (status == NLX_STATUS_OK)
+        status = m_idleCondition.Write(writer);
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    SetModified(false);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_DevicePropertiesCameraTask::Read(NLX_XmlReader& reader, NLX_Token& start) {
+    m_actionListId.clear();
+    m_triggerSetId.clear();
+    m_legacySchedule.Clear();
+    m_hasLegacySchedule = false;
+    m_idleCondition.Clear();
+    m_enabled = true;
+    ReadAttributes(start);
+    NLX_TokenCameraTask token;
+    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+        switch (child.Id()) {
+            case kAction:
+                m_actionListId = child.Text();
+                break;
+            case kTriggerSet:
+                m_triggerSetId = child.Text();
+                break;
+            case kEnabled:
+                m_enabled = child.IsTextTrue();
+                break;
+            case kSchedule:
+                m_hasLegacySchedule = true;
+                return Traced(m_legacySchedule.Read(reader, child));
+            case kIdleCondition:
+                return Traced(m_idleCondition.Read(reader, child));
+            default:
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        }
+        return Traced(child.ReadEndElement(reader));
+    });
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+
+    // what older files leave unset
+    NLX_TaskDateIntervalInfo interval = m_legacySchedule.GetDateInterval();
+    if (!interval.GetStart().IsMonthDayValid())
+        interval.SetDefaultStart();
+    if (!interval.GetEnd().IsMonthDayValid())
+        interval.SetDefaultEnd();
+    m_legacySchedule.SetDateInterval(interval);
+    if (!m_idleCondition.IsDelaySet()) {
+        m_idleCondition.SetDelayValue(60);
+        m_idleCondition.SetDelayUnits(NLX_TIMESPAN_SECONDS);
+    }
+    SetModified(false);
+    return NLX_STATUS_OK;
+}
