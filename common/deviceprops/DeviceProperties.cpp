@@ -3,6 +3,7 @@
 #include <new>
 
 #include "deviceprops/DevicePropertiesElementTree.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ const ChildRow* ChildByElement(int32_t id) {
 
 // A default child of the slot; the groups of later builds are kept as trees.
 std::unique_ptr<NLX_DevicePropertiesBase> CreateChild(NLX_DeviceProperties::ChildSlot slot) {
+    if (slot == NLX_DeviceProperties::kVideo)
+        return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
+                                                             NLX_DevicePropertiesVideo());
     return std::unique_ptr<NLX_DevicePropertiesBase>(
         new (std::nothrow) NLX_DevicePropertiesElementTree(kChildren[slot].element));
 }
@@ -112,6 +116,10 @@ NLX_DeviceProperties::NLX_DeviceProperties(const NLX_DeviceProperties& other)
 }
 
 NLX_DeviceProperties::~NLX_DeviceProperties() = default;
+
+NLX_DevicePropertiesVideo* NLX_DeviceProperties::GetVideo() const {
+    return static_cast<NLX_DevicePropertiesVideo*>(GetChild(kVideo));
+}
 
 NLX_DeviceProperties& NLX_DeviceProperties::operator=(const NLX_DeviceProperties& other) {
     if (&other == this)

@@ -19,6 +19,8 @@
 #include "core/UserTexts.h"
 #include "deviceprops/DevicePropertiesBase.h"
 
+class NLX_DevicePropertiesVideo;
+
 // A network service's port and whether the device offers it.
 struct NLX_DevicePort {
     int32_t port = 0;
@@ -220,7 +222,7 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
 
     // ---- child groups (possibly null)
     NLX_DevicePropertiesBase* GetChild(ChildSlot slot) const { return m_children[slot].get(); }
-    NLX_DevicePropertiesBase* GetVideo() const { return GetChild(kVideo); }
+    NLX_DevicePropertiesVideo* GetVideo() const;
     NLX_DevicePropertiesBase* GetAccessControl() const { return GetChild(kAccessControl); }
     NLX_DevicePropertiesBase* GetTimeZones() const { return GetChild(kTimeZones); }
     NLX_DevicePropertiesBase* GetBehavior() const { return GetChild(kBehavior); }
