@@ -4,6 +4,7 @@
 
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesElementTree.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 
 namespace {
 
@@ -81,6 +82,9 @@ std::unique_ptr<NLX_DevicePropertiesBase> CreateChild(NLX_DeviceProperties::Chil
     if (slot == NLX_DeviceProperties::kBehavior)
         return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
                                                              NLX_DevicePropertiesBehavior);
+    if (slot == NLX_DeviceProperties::kVideo)
+        return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
+                                                             NLX_DevicePropertiesVideo());
     return std::unique_ptr<NLX_DevicePropertiesBase>(
         new (std::nothrow) NLX_DevicePropertiesElementTree(kChildren[slot].element));
 }
@@ -116,6 +120,10 @@ NLX_DeviceProperties::NLX_DeviceProperties(const NLX_DeviceProperties& other)
 }
 
 NLX_DeviceProperties::~NLX_DeviceProperties() = default;
+
+NLX_DevicePropertiesVideo* NLX_DeviceProperties::GetVideo() const {
+    return static_cast<NLX_DevicePropertiesVideo*>(GetChild(kVideo));
+}
 
 NLX_DeviceProperties& NLX_DeviceProperties::operator=(const NLX_DeviceProperties& other) {
     if (&other == this)

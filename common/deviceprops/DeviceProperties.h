@@ -20,6 +20,7 @@
 #include "deviceprops/DevicePropertiesBase.h"
 
 class NLX_DevicePropertiesBehavior;
+class NLX_DevicePropertiesVideo;
 
 // A network service's port and whether the device offers it.
 struct NLX_DevicePort {
@@ -222,7 +223,7 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
 
     // ---- child groups (possibly null)
     NLX_DevicePropertiesBase* GetChild(ChildSlot slot) const { return m_children[slot].get(); }
-    NLX_DevicePropertiesBase* GetVideo() const { return GetChild(kVideo); }
+    NLX_DevicePropertiesVideo* GetVideo() const;
     NLX_DevicePropertiesBase* GetAccessControl() const { return GetChild(kAccessControl); }
     NLX_DevicePropertiesBase* GetTimeZones() const { return GetChild(kTimeZones); }
     NLX_DevicePropertiesBehavior* GetBehavior() const;

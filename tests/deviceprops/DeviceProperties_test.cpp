@@ -8,6 +8,7 @@
 #include "GroupTestUtil.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesElementTree.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -37,6 +38,8 @@ class DevicePropertiesTest : public nlx_test::LogTest {
 
 TEST_F(DevicePropertiesTest, DefaultWritesEveryDefaultAndReadsBackEqual) {
     NLX_DeviceProperties p;
+    // typing fills in the video defaults that a read completes to
+    p.SetCameraType(NLX_DEFAULT_CAMERA_TYPE);
     const std::string expected = Fixture("default-properties.xml");
     ASSERT_FALSE(expected.empty());
     NLX_Status status = -1;
@@ -58,6 +61,7 @@ TEST_F(DevicePropertiesTest, DefaultWritesEveryDefaultAndReadsBackEqual) {
 
 TEST_F(DevicePropertiesTest, CommunicationsValues) {
     NLX_DeviceProperties p;
+    p.SetCameraType(NLX_DEFAULT_CAMERA_TYPE);
     p.SetTransportWeb(NLX_SERVICE_TRANSPORT_UDP);
     p.SetTransportKvx(NLX_SERVICE_TRANSPORT_TCP_TLS);
     p.EditAddress(true).Parse(L"192.168.1.10:53935");
@@ -183,7 +187,7 @@ TEST_F(DevicePropertiesTest, BootArgumentsAndScopes) {
 
 TEST_F(DevicePropertiesTest, ChildGroupsKeepTheirContent) {
     const std::string inner =
-        "<video id=\"Video_0\"><encoder id=\"e1\"><codec>2</codec></encoder></video>"
+        "<video id=\"Video_0\"><encoder id=\"e1\"><videocodec>H265</videocodec></encoder></video>"
         "<analytics><enabled>true</enabled></analytics>"
         "<ptz id=\"Ptz_0\" name=\"PTZ 1\"><ptzconfiguration id=\"c\"><defpanspeed>3</defpanspeed>"
         "</ptzconfiguration></ptz>";
@@ -194,8 +198,9 @@ TEST_F(DevicePropertiesTest, ChildGroupsKeepTheirContent) {
     ASSERT_NE(p.GetAnalytics(), nullptr);
     EXPECT_EQ(p.GetAnalytics()->GetId(), L"Analytics_0");
     std::string out = WriteGroup(p);
-    EXPECT_TRUE(
-        Has(out, "      <encoder id=\"e1\">\r\n         <codec>2</codec>\r\n      </encoder>"));
+    ASSERT_NE(p.GetVideo()->FindStream(L"e1"), nullptr);
+    EXPECT_EQ(p.GetVideo()->FindStream(L"e1")->GetVideoCodec(), NLX_VIDEO_CODEC_H265);
+    EXPECT_TRUE(Has(out, "<encoder id=\"e1\""));
     EXPECT_TRUE(Has(out,
                     "<analytics id=\"Analytics_0\" name=\"Analytics 1\">\r\n"
                     "      <enabled>true</enabled>\r\n   </analytics>"));
