@@ -28,6 +28,7 @@ NLX_Camera::NLX_Camera(int32_t model, NLX_eMessageProtocol protocol) : m_protoco
     m_properties = MakeOrNull<NLX_DeviceProperties>();
     m_operationsLog = MakeOrNull<NLX_DeviceOperationsLog>();
     m_createdTick = NLX_ClockMicroseconds() / 1000u;
+    m_lastMotionUs = NLX_ClockMicroseconds();
     m_analytics.Reset(0);
     ResetAllSettings(NLX_STATUS_COM_READ_STATUS_NOT_READ);
     SetMode(3);

@@ -34,6 +34,7 @@
 // Declared with its values by the message factory.
 enum NLX_eMessageProtocol : int32_t;
 class NLX_DeviceProperties;
+class NLX_DeviceScript;
 class NLX_ThreadDelayQueue;
 class NLX_Task;
 class NLX_XmlReader;
@@ -65,6 +66,9 @@ struct NLX_WhiteBalanceOption {
     int32_t mode;
     uint8_t flags[3] = {0, 0, 0};
 };
+
+// (value - from) / (to - from) x (b - a) + a, truncated; a for an empty span.
+int32_t NLX_InterpolateInt(float value, float from, float to, int32_t a, int32_t b);
 
 class NLX_Camera : public NLX_MessageDevice {
   public:
@@ -172,6 +176,184 @@ class NLX_Camera : public NLX_MessageDevice {
     // the default).
     static void SetTransportFactory(NLX_CameraTransportFactory factory);
 
+    // ---- setting writes: each stores the pending value, marks the write
+    // (315) and the readings it changes, and asks the pending-settings walk
+    // to run (0 also while the walk is busy)
+    NLX_Status SetCameraPower(int32_t value);
+    NLX_Status SetHeaterPower(int32_t value);
+    NLX_Status SetWiper(int32_t value);
+    NLX_Status SetVideoOutput(int32_t value);
+    NLX_Status SetPresetVideoMode(int32_t value);
+    NLX_Status SetVideoOutputFormat(int32_t value);
+    NLX_Status SetDigitalSharpness(int32_t value);
+    NLX_Status SetWhiteBalance(int32_t mode);
+    NLX_Status SetWhiteBalanceGain(int32_t type, int32_t value);
+    NLX_Status SetExposureMode(int32_t mode);
+    NLX_Status SetDefogMode(int32_t mode);
+    NLX_Status SetHighSensitivityMode(int32_t mode);
+    NLX_Status SetWideDynamicRangeMode(int32_t mode);
+    NLX_Status SendNorthCommand(int32_t command);
+    NLX_Status SetCompassLabel(int32_t value);
+    NLX_Status SetPositionLabel(int32_t value);
+    NLX_Status SetPresetLabel(int32_t value);
+    NLX_Status SetZoneSectorLabel(int32_t value);
+    NLX_Status SetIdLineDisplayAtTop(int32_t value);
+    NLX_Status SetIdLinesGroupedWithDirection(int32_t value);
+    NLX_Status SetIdLineText(int32_t line, const std::wstring& text);
+    NLX_Status SetIdLineEnable(int32_t line, int32_t value);
+    NLX_Status SetIdLineBlink(int32_t line, int32_t value);
+    NLX_Status SetImageStabilization(int32_t value);
+    NLX_Status SetEisDuringPanTilt(int32_t value);
+    NLX_Status SetZoomDigitalMax(int32_t percent);
+    NLX_Status SetMaxAgc(int32_t value);
+    NLX_Status SetExposureCompensationMode(int32_t mode);
+    NLX_Status SetBacklightCompensationMode(int32_t mode);
+    NLX_Status SetShutterSpeed(int32_t value);
+    NLX_Status SetSlowShutterMode(int32_t mode);
+    NLX_Status SetDayShutterSpeed(int32_t value);
+    NLX_Status SetNightShutterSpeed(int32_t value);
+    NLX_Status SetDayNightMode(int32_t mode);
+    NLX_Status SetIrCutFilterThreshold(int32_t value);
+    NLX_Status SendContrastCommand(int32_t command);
+    NLX_Status SetLowLightSensitivity(int32_t value);
+    NLX_Status SetOnScreenMenuState(int32_t state);
+    NLX_Status SendOnScreenMenuCommand(int32_t command);
+    NLX_Status SendOnScreenMenuChar(int32_t character);
+    NLX_Status SendCameraOverlayCommand(int32_t command);
+    NLX_Status SetCameraOverlayReticle(int32_t value);
+    NLX_Status SetMaintenanceMode(int32_t value);
+    // The panels' pass-through switch (the message-device setter above
+    // stores what a sequence learnt and sends nothing).
+    NLX_Status WriteCameraPassThrough(bool on);
+    NLX_Status RefreshCameraPassThrough();
+    NLX_Status SetPressureLimits(int32_t first, int32_t second);
+    NLX_Status SetZoomSpeed(int32_t value);
+    NLX_Status SetZoomSpeedScaled(int32_t value, int32_t minimum, int32_t maximum);
+    NLX_Status StartDiagnostics(int32_t option);
+    NLX_Status RefreshDiagnostics();
+    NLX_Status SetSavedLogOption(uint32_t mask, bool flag);
+    NLX_Status SetHardwareOption(uint32_t mask, bool flag);
+    NLX_Status SetSavedSensorLogEnabled(bool flag);
+    NLX_Status SetSavedSensorLogFlags(int32_t value);
+    NLX_Status SetSavedSensorLogFrequencyUnits(int32_t value);
+    NLX_Status SetSavedSensorLogFrequencyValue(int32_t value);
+    NLX_Status ToggleMotorPower();
+    void MarkAnalyticsPreset(int32_t ignored, int32_t preset);
+    void MarkAnalyticsPositionLeft(int32_t first, int32_t second);
+    // The run is made by the script subsystem; 201 while one is kept.
+    NLX_Status StartScript(NLX_DeviceScript* script, std::unique_ptr<NLX_CameraScriptRun> run);
+    // Marks the exposure-related readings re-read where readable.
+    NLX_Status InvalidateExposureReadings();
+    // White-balance gain pairs {type, value, write state} and their readings.
+    struct WhiteBalanceGainPair {
+        NLX_AtomicI32 type{0};
+        NLX_AtomicI32 value{0};
+        NLX_AtomicI32 writeState{0};
+        NLX_AtomicI32 readValue{0};
+        NLX_AtomicI32 readState{0};
+    };
+    WhiteBalanceGainPair& GetRedGain() { return m_redGain; }
+    WhiteBalanceGainPair& GetBlueGain() { return m_blueGain; }
+    NLX_AtomicI32& GetDiagnosticsListReadState() { return m_diagnosticsListReadState; }
+    NLX_Status GetDiagnosticsList(std::vector<std::wstring>& list) const;
+
+    // ---- motion, presets, tours and zones
+    struct AxisCommand {
+        int32_t axis;
+        int32_t command;
+        int32_t speed;
+        int32_t position;
+    };
+    NLX_Status SetAxisCommands(const AxisCommand* commands, size_t count);
+    NLX_Status SetAxisCommand(int32_t axis, int32_t command, int32_t speed, int32_t position);
+    NLX_Status SetZoomFromSlider(int32_t slider);
+    NLX_Status SavePresetNamed(int32_t index, const std::wstring* name);
+    NLX_Status SavePreset(int32_t index);
+    NLX_Status SavePresetWithName(int32_t index, const std::wstring& name);
+    NLX_Status GotoPreset(int32_t index);
+    // Named apart from the message-device setter, which stores a name a
+    // sequence read and marks nothing.
+    NLX_Status WritePresetName(int32_t index, const std::wstring& name);
+    NLX_Status RestorePresetName(int32_t index);
+    NLX_Status SaveCameraPreset(int32_t index);
+    NLX_Status RecallCameraPreset(int32_t index);
+    NLX_Status ResetCameraPreset(int32_t index);
+    NLX_Status DeleteZone(int32_t index);
+    NLX_Status SetZoneLeftLimit(int32_t index);
+    NLX_Status SetZoneRightLimit(int32_t index);
+    NLX_Status SetPrivacyZoneEnabled(int32_t index, uint8_t enabled);
+    NLX_Status SetSectorEnabled(int32_t index, uint8_t enabled);
+    NLX_Status SetZoneName(int32_t index, const std::wstring& name);
+    NLX_Status StartTour(int32_t index);
+    NLX_Status StopTour(int32_t index);
+    NLX_Status SetTour(int32_t index, int32_t count, const NLX_CameraTourEntry* entries);
+    NLX_Status ClearTour(int32_t index);
+    NLX_Status EndTourEdit(int32_t index);
+    NLX_Status HoldActivityRecording();
+    NLX_Status ResumeActivityRecording();
+    void RecordMotionActivity();
+    uint64_t GetLastMotionTime() const { return m_lastMotionUs.load(); }
+
+    // ---- position list and reading marks
+    NLX_Status SendPositionList();
+    NLX_Status MarkExposureReadingsInProgress();
+    NLX_Status UnmarkExposureReadingsInProgress();
+    NLX_Status SetCurrentPreset(int32_t index, int32_t state);
+    NLX_Status ClearCurrentPreset(int32_t state);
+    NLX_Status ResetCurrentPreset() { return ClearCurrentPreset(NLX_STATUS_OK); }
+    NLX_Status SetPresetNameWriteState(int32_t index, int32_t state);
+    NLX_Status InvalidateMenuStateAfterMove();
+    NLX_Status DecrementDelayedReads();
+
+    // ---- setting reads: the value through the out argument, the read
+    // state (or 0 where noted) as the result
+    int32_t GetIdLinesGroupedWithDirection(uint8_t& value) const;  // 0
+    int32_t GetImageStabilization(int32_t& value) const;
+    int32_t GetEisDuringPanTilt(uint8_t& value) const;
+    int32_t GetMaxAgc(int32_t& value) const;
+    int32_t GetShutterSpeed(int32_t& value) const;  // 0
+    int32_t GetSlowShutterMode(int32_t& value) const;
+    int32_t GetDayShutterSpeed(int32_t& value) const;    // 0
+    int32_t GetNightShutterSpeed(int32_t& value) const;  // 0
+    int32_t GetDayNightMode(int32_t& value) const;       // 0
+    int32_t GetDayNightModeReadState() const;
+    int32_t GetIrCutFilterThreshold(int32_t& value) const;
+    int32_t GetLowLightSensitivity(int32_t& value) const;  // 0
+    int32_t GetExposureCompensationMode(int32_t& value) const;
+    int32_t GetBacklightCompensationMode(int32_t& value) const;
+    int32_t GetOnScreenMenuState(int32_t& value) const;
+    int32_t GetPendingMenuCommand(int32_t& value) const;  // the write state
+    int32_t GetCameraOverlayOffsetX(int32_t& value) const;
+    int32_t GetCameraOverlayOffsetY(int32_t& value) const;
+    int32_t GetCameraOverlayReticle(int32_t& value) const;
+    int32_t GetMaintenanceMode(int32_t& value) const;
+    int32_t GetPendingMaintenanceMode(int32_t& value) const;  // the write state
+    int32_t GetDiagnosticsStatus(int32_t& value) const;
+    int32_t GetDiagnosticsResult(int32_t& value) const;
+    int32_t GetTestCommandBitsA(int32_t& value) const;
+    int32_t GetZoomDigitalMax(int32_t& percent) const;  // 0
+    int32_t GetZoomDigitalMaxRange(int32_t& lowest, int32_t& highest) const;  // 0
+    int32_t GetMaxAgcRange(int32_t& minimum, int32_t& maximum) const;  // 0
+    int32_t GetGainRangeMin() const;
+    int32_t GetGainRangeMax() const;
+    int32_t GetGain(int32_t& value) const;
+    int32_t GetExposureCompensation(int32_t& value) const;
+    int32_t GetContrast(int32_t& value) const;
+    int32_t GetZoomMagnification() const;
+    static int32_t GetZoomMagnificationMin() { return 100; }
+    int32_t GetZoomOpticalMax() const;
+    int32_t GetZoomSpeedDefault() const;
+    int32_t GetFocusSpeedDefault() const;
+    int32_t MapZoomSpeedDefault(int32_t low, int32_t high) const;
+    static int32_t GetLabelCapacity() { return 255; }
+    void SetVideoInterfaceVersion(const NLX_Version& version, bool notify);
+    void SetCameraInterfaceVersion(const NLX_Version& version, bool notify);
+    void SetInternalCameraVersion(const NLX_Version& version, bool notify);
+    // 0 when the queued task of the key was rescheduled or removed; 104 when
+    // there is no such task, no thread, or (reschedule) the queue stops.
+    NLX_Status RescheduleDelayedTask(uintptr_t key, uint32_t delayMs);
+    NLX_Status CancelDelayedTask(uintptr_t key);
+
     // ---- model-dependent choice and option lists
     NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
     NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;
@@ -222,6 +404,28 @@ class NLX_Camera : public NLX_MessageDevice {
     void ResetZonesAndIdLines(int32_t state);
     void ResetParameters(int32_t state);
     void ResetScalarSettings(int32_t state);
+
+    // ---- setting writes
+    enum class ReadMark { kNone, kReRead, kIfReadable };
+    // Stores the pending value (and the value read when asked), marks the
+    // write 315 and the read state as the mark says.
+    void MarkWrite(NLX_eCameraSetting setting, int32_t value, ReadMark mark, bool alsoValue = false);
+    // Asks the pending-settings walk to run: a busy walk counts as success.
+    NLX_Status TryWalk();
+    NLX_Status SetBitOption(NLX_eCameraSetting setting, uint32_t mask, bool flag);
+    NLX_Status CheckIdLine(int32_t line) const;
+    void ForgetCurrentPresetForAnalytics(int32_t oldPreset);
+    void StoreVersion(VersionSlot slot, const NLX_Version& version, bool notify);
+    WhiteBalanceGainPair m_redGain;
+    WhiteBalanceGainPair m_blueGain;
+    NLX_AtomicI32 m_diagnosticsListReadState{0};
+    NLX_AtomicI32 m_diagnosticsOption{-1};
+    std::vector<std::wstring> m_diagnosticsList;  // camera lock
+    // Motion activity: last motion (monotonic microseconds), first-motion
+    // flag, and the hold that camera actions set while they run.
+    std::atomic<uint64_t> m_lastMotionUs{0};
+    NLX_AtomicI32 m_firstMotion{-1};
+    std::atomic<bool> m_holdActivity{false};
 
     // ---- open retries
     NLX_AtomicI32 m_quickRetries{NLX_CAMERA_OPEN_RETRIES};
