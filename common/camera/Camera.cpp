@@ -62,16 +62,6 @@ void NLX_Camera::SetCameraParameters(std::unique_ptr<NLX_CameraParameters> param
 
 // ---- virtual operations
 
-NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
-    // The response handling proper comes with the walk; until then a
-    // completed child is taken out and released.
-    if (message == nullptr)
-        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    RemoveChildAndCheckCancelDone(message);
-    message->Release();
-    return NLX_STATUS_OK;
-}
-
 NLX_Status NLX_Camera::OnTransportAttached() {
     NotifySettingChanged(NLX_CAMERA_CODE_TRANSPORT);
     return NLX_STATUS_OK;

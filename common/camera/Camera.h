@@ -354,6 +354,26 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status RescheduleDelayedTask(uintptr_t key, uint32_t delayMs);
     NLX_Status CancelDelayedTask(uintptr_t key);
 
+    // ---- pending-settings walk (CameraWalk.cpp)
+    // Only for the holder of the setting semaphore: starts the message of
+    // the first setting that needs one (the semaphore stays held) or
+    // releases the semaphore.
+    NLX_Status ServicePendingSettings();
+    // Tries the semaphore without waiting; a busy walk counts as success.
+    NLX_Status TryServicePendingSettings();
+    // A delayed re-read is due (delay-queue thread).
+    NLX_Status CompleteDelayedRead(NLX_AtomicI32* readState, bool counted);
+    bool IsRefreshPending() const { return m_refreshPending.load(); }
+    int32_t GetDelayedReadCount() const { return m_delayedReads.load(); }
+
+    // ---- reply helpers (CameraResponse.cpp)
+    NLX_Status CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& message);
+    void AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState);
+    NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message, int32_t code);
+    NLX_Status StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code);
+    NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
+    int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
+
     // ---- model-dependent choice and option lists
     NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
     NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;
@@ -426,6 +446,35 @@ class NLX_Camera : public NLX_MessageDevice {
     std::atomic<uint64_t> m_lastMotionUs{0};
     NLX_AtomicI32 m_firstMotion{-1};
     std::atomic<bool> m_holdActivity{false};
+
+    // ---- walk and replies
+    // What one message reads or writes: its state word, the values it
+    // carries and the callback code; a write names the reading it affects.
+    struct WalkTarget {
+        enum Kind { kInt, kPair, kRange, kText } kind = kInt;
+        NLX_AtomicI32* state = nullptr;
+        NLX_AtomicI32* value = nullptr;
+        NLX_AtomicI32* value2 = nullptr;
+        NLX_AtomicI32* readState = nullptr;
+        int32_t code = -1;
+    };
+    enum class StepForm { kTest, kSelected };
+    bool FindReadTarget(int32_t readId, WalkTarget& target);
+    bool FindWriteTarget(int32_t writeId, WalkTarget& target);
+    // 0: sent; 104: nothing to send at this step; else the failure.
+    NLX_Status StartMessage(int32_t messageId, const std::vector<uint32_t>& args, const std::wstring* text);
+    NLX_Status ReadStep(int32_t readId, StepForm form);
+    NLX_Status WriteStep(int32_t writeId, StepForm form);
+    NLX_Status EndWalkWithFailure(NLX_Status status);
+    NLX_Status WalkIdentification();
+    bool PropertiesNeedReading() const;
+    NLX_Status WalkWrites();
+    NLX_Status WalkReads();
+    NLX_Status ScreenStatus(NLX_Message& message, NLX_Status status, bool& process, bool& stop);
+    NLX_Status HandleReply(NLX_Message& message);
+    void MarkMessageFailed(int32_t messageId);
+    void FinishFailedReply(NLX_Status status);
+    NLX_AtomicI32 m_consecutiveTimeouts{0};
 
     // ---- open retries
     NLX_AtomicI32 m_quickRetries{NLX_CAMERA_OPEN_RETRIES};

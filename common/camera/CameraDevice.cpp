@@ -156,7 +156,11 @@ NLX_Status NLX_Camera::ReadProperties() {
         return NLX_FAIL(status);
     }
     status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK)
+    if (status != NLX_STATUS_OK) {
+        // No completion comes for a message that never started.
+        RemoveChildAndCheckCancelDone(message);
+        message->Release();
         return NLX_FAIL(status);
+    }
     return NLX_STATUS_OK;
 }

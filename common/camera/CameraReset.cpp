@@ -66,6 +66,10 @@ void NLX_Camera::ResetScalarSettings(int32_t state) {
         const int32_t readState = info.IsReadable() ? state : 0;
         ResetRecord(m_settings[info.setting], readState, info.resetValue, info.resetPending);
     }
+    // The diagnostics readings belong to a diagnostics run, not to the
+    // device state: only starting a run marks them.
+    m_settings[NLX_CS_DiagnosticsRunState].readState = 0;
+    m_settings[NLX_CS_DiagnosticsStatus].readState = 0;
     // The white-balance gains wait with a gain type of -1.
     m_settings[NLX_CS_WhiteBalanceGains].pending = -1;
     m_deviceMode2 = 0;

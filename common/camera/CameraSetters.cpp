@@ -46,15 +46,8 @@ void NLX_Camera::MarkWrite(NLX_eCameraSetting setting, int32_t value, ReadMark m
 }
 
 NLX_Status NLX_Camera::TryWalk() {
-    const NLX_Status status = m_settingSemaphore.Wait(0);
-    if (status == NLX_STATUS_TIME_OUT)
-        return NLX_STATUS_OK;
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    // The walk that sends the marks comes with the pending-settings walk;
-    // until then the marks wait for it.
-    m_settingSemaphore.Release(1);
-    return NLX_STATUS_OK;
+    const NLX_Status status = TryServicePendingSettings();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::InvalidateExposureReadings() {

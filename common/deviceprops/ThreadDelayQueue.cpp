@@ -140,9 +140,9 @@ NLX_Status NLX_ThreadDelayQueue::Reschedule(uintptr_t key, uint32_t delayMs) {
         entry.due = due;
         return true;
     };
-    if (m_incoming.ForEach(move) == 0 && m_ready.ForEach(move) == 0) {
-        return NLX_FAIL(NLX_STATUS_NOT_FOUND);
-    }
+    // Not queued is an answer, not a fault: the caller queues the task.
+    if (m_incoming.ForEach(move) == 0 && m_ready.ForEach(move) == 0)
+        return NLX_STATUS_NOT_FOUND;
     // the thread may sleep until the old due time: wake it to re-sort
     if (earlier) {
         NLX_Status status = AddTask(new (std::nothrow) NLX_TaskNull, 0, 0);

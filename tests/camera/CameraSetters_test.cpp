@@ -17,9 +17,16 @@ constexpr int32_t kNotWritten = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
 
 class CameraSettersTest : public nlx_test::LogTest {
   protected:
+    // The walk is kept busy (its semaphore held), so each test sees what the
+    // operations leave for it to send; the walk itself is tested on its own.
     CameraSettersTest() : camera(static_cast<NLX_eMessageProtocol>(0)) {
         camera.ClearFeatures();
         camera.SetCallback(&callback);
+        EXPECT_EQ(camera.GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+    }
+    ~CameraSettersTest() override {
+        if (camera.GetSettingSemaphore().GetCount() == 0)
+            camera.GetSettingSemaphore().Release(1);
     }
     NLX_CameraAxis& Axis(int32_t axis) { return camera.GetCameraParameters()->GetAxis(axis); }
     NLX_CameraSettingRecord& Setting(NLX_eCameraSetting s) { return camera.GetSetting(s); }
@@ -37,8 +44,8 @@ TEST_F(CameraSettersTest, SecondWriteBeforeTheWalkReplacesTheFirst) {
     EXPECT_EQ(Setting(NLX_CS_ShutterSpeed).writeState.load(), kNotWritten);
     // Re-read through the exposure marks, since the feature is set.
     EXPECT_EQ(Setting(NLX_CS_ShutterSpeed).readState.load(), kNotRead);
-    // The walk's semaphore is free again for the walk.
-    EXPECT_EQ(camera.GetSettingSemaphore().GetCount(), 1);
+    // The busy walk keeps its semaphore.
+    EXPECT_EQ(camera.GetSettingSemaphore().GetCount(), 0);
 }
 
 TEST_F(CameraSettersTest, WritesMarkTheirReReads) {
@@ -56,10 +63,8 @@ TEST_F(CameraSettersTest, WritesMarkTheirReReads) {
     EXPECT_EQ(Setting(NLX_CS_OsdMenuState).readState.load(), kNotRead);
 
     // A busy walk is no failure; the mark waits for it.
-    ASSERT_EQ(camera.GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
     EXPECT_EQ(camera.SetWiper(3), NLX_STATUS_OK);
     EXPECT_EQ(Setting(NLX_CS_Wiper).writeState.load(), kNotWritten);
-    camera.GetSettingSemaphore().Release(1);
 }
 
 TEST_F(CameraSettersTest, WithoutResponsesNothingIsReadBack) {
@@ -336,7 +341,6 @@ TEST_F(CameraSettersTest, SpeedMoveMarksPositionsInProgressAndStopsTours) {
 TEST_F(CameraSettersTest, EmptyPositionListIsDiscarded) {
     const NLX_MessageCreatorId id = NLX_ChooseMessageCreator(&camera, 0, 112).creator;
     NLX_RegisterMessageCreator(id, &CreateHeld);
-    ASSERT_EQ(camera.GetSettingSemaphore().Wait(0), NLX_STATUS_OK);  // as the walk holds it
     log.ExpectErrors();
     EXPECT_EQ(camera.SendPositionList(), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"Camera - Discarding empty PositionListSet message"));

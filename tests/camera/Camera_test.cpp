@@ -32,7 +32,10 @@ TEST_F(CameraTest, NewCameraHasEveryReadableSettingNotReadAndNothingToWrite) {
     for (const NLX_CameraSettingInfo& info : NLX_GetCameraSettingTable()) {
         const NLX_CameraSettingRecord& record = camera.GetSetting(info.setting);
         EXPECT_EQ(record.writeState.load(), 0) << info.name;
-        EXPECT_EQ(record.readState.load(), info.IsReadable() ? NLX_STATUS_COM_READ_STATUS_NOT_READ : 0) << info.name;
+        // The diagnostics readings wait for a diagnostics run.
+        const bool diagnostics = info.setting == NLX_CS_DiagnosticsRunState || info.setting == NLX_CS_DiagnosticsStatus;
+        EXPECT_EQ(record.readState.load(), info.IsReadable() && !diagnostics ? NLX_STATUS_COM_READ_STATUS_NOT_READ : 0)
+            << info.name;
         EXPECT_EQ(record.value.load(), info.resetValue) << info.name;
     }
     EXPECT_EQ(camera.GetSetting(NLX_CS_CameraType).value.load(), 255);

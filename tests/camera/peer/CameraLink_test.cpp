@@ -25,8 +25,11 @@ class LinkCamera : public NLX_CameraLearn {
     LinkCamera() : NLX_CameraLearn(static_cast<NLX_eMessageProtocol>(6)) {}
     ~LinkCamera() override { CancelChildrenAndWait(); }
     NLX_Status OnChildComplete(NLX_Message* message) override {
+        // Test frames are no camera settings: taken out and released here.
         completed.push_back(message->GetStatus());
-        return NLX_CameraLearn::OnChildComplete(message);
+        RemoveChildAndCheckCancelDone(message);
+        message->Release();
+        return NLX_STATUS_OK;
     }
     // Sends one frame through the camera's transport and waits for it.
     NLX_Status Exchange(const std::string& payload) {

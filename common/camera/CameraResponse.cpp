@@ -1,0 +1,386 @@
+// The response handler: screens a completed message's status, stores the
+// reply into the setting it belongs to, continues the pending-settings walk
+// and reports a failed open. Runs on the worker thread under the camera lock.
+
+#include <algorithm>
+
+#include "camera/Camera.h"
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "core/Task.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/ThreadDelayQueue.h"
+
+namespace {
+
+constexpr uint32_t kRereadDelayMs = 1000;
+
+bool IsOneOf(int32_t id, std::initializer_list<int32_t> ids) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool IsNotYet(NLX_Status status) {
+    return status == NLX_STATUS_COM_READ_STATUS_NOT_READ || status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
+           status == NLX_STATUS_COM_READ_STATUS_DELAYED;
+}
+
+// Runs a delayed re-read on the camera's delay-queue thread.
+class NLX_TaskSettingRead : public NLX_Task {
+  public:
+    NLX_TaskSettingRead(NLX_Camera& camera, NLX_AtomicI32& readState) : m_camera(camera), m_readState(readState) {}
+    NLX_Status Run() override { return m_camera.CompleteDelayedRead(&m_readState, true); }
+
+  private:
+    NLX_Camera& m_camera;
+    NLX_AtomicI32& m_readState;
+};
+
+}  // namespace
+
+// ---- reply helpers
+
+NLX_Status NLX_Camera::CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& message) {
+    const NLX_Status status = message.GetStatus();
+    if (status != NLX_STATUS_OK) {
+        if (status != NLX_STATUS_TIME_OUT)
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Invalid response was ignored: %S; continuing", NLX_StatusName(status));
+        writeState = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
+    } else if (writeState.load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS) {
+        writeState = NLX_STATUS_OK;
+    }
+    return status;
+}
+
+void NLX_Camera::AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState) {
+    if (message != nullptr && writeState.load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
+        writeState = message->GetStatus();
+    if (NLX_NeedsRead(readState.load())) {
+        readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
+        QueueDelayedRead(readState, kRereadDelayMs);
+    }
+}
+
+NLX_Status NLX_Camera::StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message,
+                                     int32_t code) {
+    int32_t number = 0;
+    const NLX_Status status = message.GetResponseInt(0, number);
+    if (status != NLX_STATUS_OK) {
+        readState = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
+    } else {
+        value = number;
+        NLX_Status valueStatus = NLX_STATUS_OK;
+        message.GetResponseValueStatus(0, valueStatus);
+        if (!IsNotYet(valueStatus)) {
+            readState = valueStatus;
+        } else if (code == -1) {
+            readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+        } else {
+            readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
+            QueueDelayedRead(readState, kRereadDelayMs);
+        }
+    }
+    if (code != -1)
+        NotifySettingChanged(code);
+    return status;
+}
+
+NLX_Status NLX_Camera::StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code) {
+    int32_t low = 0;
+    int32_t high = 0;
+    NLX_Status status = message.GetResponseInt(0, low);
+    if (status == NLX_STATUS_OK)
+        status = message.GetResponseInt(1, high);
+    if (status == NLX_STATUS_OK) {
+        range.Set(low, high);
+        range.readState = NLX_STATUS_OK;
+    } else {
+        range.readState = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
+    }
+    if (code != -1)
+        NotifySettingChanged(code);
+    return status;
+}
+
+NLX_Status NLX_Camera::QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs) {
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&readState);
+    {
+        NLX_LockObject hold(m_lock);
+        if (m_delayQueue && !m_delayQueueStopping.load() && m_delayQueue->Reschedule(key, delayMs) == NLX_STATUS_OK)
+            return NLX_STATUS_OK;
+    }
+    NLX_Task* task = new (std::nothrow) NLX_TaskSettingRead(*this, readState);
+    if (task == nullptr)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    m_delayedReads.fetch_add(1);
+    const NLX_Status status = QueueTask(task, key, delayMs);
+    if (status != NLX_STATUS_OK) {
+        m_delayedReads.fetch_sub(1);
+        return NLX_FAIL(status);
+    }
+    return NLX_STATUS_OK;
+}
+
+bool NLX_Camera::PropertiesNeedReading() const { return m_properties && m_properties->GetPropertiesRead() == 0; }
+
+// ---- the handler
+
+// Marks the setting of a message that failed as read or write error, so
+// that nothing stays in progress and the owner learns of it.
+void NLX_Camera::MarkMessageFailed(int32_t messageId) {
+    WalkTarget target;
+    if (FindReadTarget(messageId, target) && target.state->load() == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS) {
+        *target.state = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
+        NotifySettingChanged(target.code);
+    }
+    if (FindWriteTarget(messageId, target) && target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS) {
+        *target.state = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
+        NotifySettingChanged(target.code);
+    }
+}
+
+NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, bool& process, bool& stop) {
+    const int32_t id = message.GetMessageId();
+    const bool opened = m_readingAnnounced.load();
+    process = false;
+    stop = false;
+    switch (status) {
+        case NLX_STATUS_OK:
+            m_consecutiveTimeouts = 0;
+            process = true;
+            return status;
+        case NLX_STATUS_ABORT:
+            NLX_LOG(NLX_LOG_DEV, L"Camera received abort signal");
+            stop = true;
+            return NLX_FAIL(status);
+        case NLX_STATUS_CAMERA_INCORRECT_MODE:
+            process = id == 8200 || id == 8201;
+            return status;
+        case NLX_STATUS_INVALID_PARAMETER:
+        case NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE:
+            process = IsOneOf(id, {132, 264, 324, 325, 331, 332});
+            return status;
+        case NLX_STATUS_NOT_IMPLEMENTED:
+        case NLX_STATUS_AUTHORIZATION_FAILED:
+        case NLX_STATUS_COM_CAMERA_RETURNED_ERROR:
+            process = true;
+            return status;
+        case NLX_STATUS_COM_MESSAGE_BAD:
+            // A bad frame carries no reading: the setting records the error.
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Ignoring bad comm message");
+            return status;
+        case NLX_STATUS_TIME_OUT:
+            ++m_consecutiveTimeouts;
+            if (!opened) {
+                stop = true;
+                return NLX_FAIL(status);
+            }
+            if (m_parameters && IsOneOf(id, {36, 48, 66, 67})) {
+                const int32_t axis = id == 36 ? 0 : (id == 48 ? 1 : 2);
+                m_parameters->GetAxis(axis).readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+            } else if (id == 131) {
+                NLX_LOG(NLX_LOG_DEV, L"TEMP HACK: The Quillarbor does not respond to GetPresetName Request if the "
+                                     L"name has never been set.");
+                NLX_LOG(NLX_LOG_DEV, L"Ignoring timeout.");
+                process = true;
+            } else {
+                process = IsOneOf(id, {132, 264, 287, 324, 325, 331, 332, 344, 345, 346, 347, 371});
+            }
+            return status;
+        case NLX_STATUS_COM_MESSAGE_NOT_SENT:
+            if (!opened) {
+                stop = true;
+                return NLX_FAIL(status);
+            }
+            NLX_LOG(NLX_LOG_DEV, L"Ignoring message %d (0x%X) that was not sent.", id, id);
+            process = true;
+            return status;
+        default:
+            if (id == 344) {
+                process = true;
+                return status;
+            }
+            stop = true;
+            return NLX_FAIL(status);
+    }
+}
+
+NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
+    const int32_t id = message.GetMessageId();
+    NLX_CameraParameters* parameters = m_parameters.get();
+    switch (id) {
+        case 16: {
+            int32_t model = 0;
+            NLX_Status status = message.GetResponseInt(0, model);
+            if (status != NLX_STATUS_OK)
+                return NLX_FAIL(status);
+            status = VerifyModel(message);
+            if (status != NLX_STATUS_OK) {
+                NLX_LOG(NLX_LOG_ERROR, L"Failed to verify camera model");
+                return NLX_FAIL(status);
+            }
+            // Open state 2 follows once the identification reads are done.
+            if (!m_readingFinished.load())
+                NLX_LOG(NLX_LOG_EVENT, L"Open camera model %d succeeded; reading camera state.", model);
+            if (parameters != nullptr) {
+                parameters->modelMustBeRead = false;
+                if (parameters->model.exchange(model) != model)
+                    SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ);
+            }
+            return NLX_STATUS_OK;
+        }
+        case 17:
+            if (parameters != nullptr)
+                parameters->defaultsMustBeRead = false;
+            NotifySettingChanged(36);
+            return NLX_STATUS_OK;
+        case 18:
+            if (m_properties && m_properties->GetPropertiesRead() == 0)
+                m_properties->SetPropertiesRead(1);
+            return NLX_STATUS_OK;
+        case 226: {
+            std::wstring text;
+            const NLX_Status status = message.GetResponseString(0, text);
+            m_settings[NLX_CS_DeviceTime].readState = status;
+            NotifySettingChanged(34);
+            return NLX_STATUS_OK;
+        }
+        case 228: {
+            std::string bytes;
+            const NLX_Status status = message.GetResponseBytes(0, bytes);
+            m_settings[NLX_CS_Uptime].readState = status;
+            int64_t seconds = 0;
+            if (status == NLX_STATUS_OK && bytes.size() == 8) {
+                for (unsigned char c : bytes) seconds = static_cast<int64_t>((static_cast<uint64_t>(seconds) << 8) | c);
+                m_uptime = seconds * 1000;
+                NotifySettingChanged(35);
+            } else {
+                m_uptime = 0;
+            }
+            return NLX_STATUS_OK;
+        }
+        case 231: {
+            std::wstring text;
+            const NLX_Status status = message.GetResponseString(0, text);
+            m_serialNumber.readState = status;
+            if (status == NLX_STATUS_OK) {
+                m_serialNumber.text = text;
+                if (NLX_CameraCallback* callback = m_callback.load())
+                    callback->OnPropertyChanged(this, nullptr, 28);
+            }
+            return NLX_STATUS_OK;
+        }
+        default:
+            break;
+    }
+
+    WalkTarget target;
+    if (FindReadTarget(id, target)) {
+        if (target.kind == WalkTarget::kInt)
+            return StoreReplyInt(*target.state, *target.value, message, target.code);
+        int32_t second = 0;
+        NLX_Status status = message.GetResponseInt(1, second);
+        if (status == NLX_STATUS_OK)
+            status = StoreReplyInt(*target.state, *target.value, message, target.code);
+        else
+            *target.state = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
+        if (status == NLX_STATUS_OK) {
+            *target.value2 = second;
+            if (target.kind == WalkTarget::kRange)
+                *target.state = NLX_STATUS_OK;
+        }
+        return status;
+    }
+    if (FindWriteTarget(id, target)) {
+        const NLX_Status status = CompleteWrite(*target.state, message);
+        if (target.readState != nullptr)
+            AfterWrite(&message, *target.state, *target.readState);
+        NotifySettingChanged(target.code);
+        return status;
+    }
+    NLX_LOG(NLX_LOG_ABORT, L"Unknown Child messageId %d (0x%X)", id, id);
+    return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+void NLX_Camera::FinishFailedReply(NLX_Status status) {
+    if (!m_readingAnnounced.load()) {
+        if (status == NLX_STATUS_CAMERA_MODEL_INCORRECT) {
+            NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.  The wrong model number was reported by the camera.  "
+                                   L"Please select the correct model and try again.");
+            NotifyOpenState(0, status);
+            return;
+        }
+        NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
+        NotifyOpenState(0, status);
+        if (m_quickRetries.load() != 0) {
+            NLX_LOG(NLX_LOG_INFO, L"Cam - Timeout on initial ModelGet; quick retry %u",
+                    static_cast<uint32_t>(m_quickRetries.load()));
+            --m_quickRetries;
+            return;
+        }
+        if (!m_commParams)
+            return;
+        int32_t baud = 0;
+        m_commParams->GetAddress().GetBaudRate(baud);
+        if (m_openRetries.load() != 0)
+            --m_openRetries;
+        if ((m_openRetries.load() != 0 || baud == 0) && m_commParams->NextBaudRate() == NLX_STATUS_NO_MORE_ITEMS)
+            m_commParams->NextBaudRate();  // the list starts again
+        return;
+    }
+    if (m_refreshPending.load() && !m_readingFinished.load()) {
+        m_refreshPending = false;
+        NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
+        NotifyOpenState(0, status);
+    }
+}
+
+NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
+    if (message == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    NLX_LockObject hold(m_lock);
+    RemoveChild(message);
+    NLX_Status status = IsRootCancelled() ? NLX_STATUS_ABORT : message->GetStatus();
+    const int32_t id = message->GetMessageId();
+    const bool refreshAtEntry = m_refreshPending.load();
+
+    bool process = false;
+    bool stop = false;
+    status = ScreenStatus(*message, status, process, stop);
+    bool walked = false;
+    if (stop) {
+        MarkMessageFailed(id);
+    } else if (m_commParams && !m_commParams->AreResponsesEnabled() && !IsOneOf(id, {16, 17, 18, 112})) {
+        // The device does not answer: a sent write counts as done.
+        NLX_LOG(NLX_LOG_DEV, L"Camera - Not processing empty response message");
+        WalkTarget target;
+        if (FindWriteTarget(id, target) && target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
+            *target.state = NLX_STATUS_OK;
+        status = NLX_STATUS_OK;
+        if (GetChildCount() == 0) {
+            walked = true;
+            ServicePendingSettings();
+        }
+    } else {
+        if (process)
+            status = HandleReply(*message);
+        else
+            MarkMessageFailed(id);
+        // A reply that failed before the open succeeded ends the open.
+        if (GetChildCount() == 0 && (status == NLX_STATUS_OK || m_readingAnnounced.load())) {
+            walked = true;
+            ServicePendingSettings();
+        }
+    }
+
+    message->Release();
+    if (status != NLX_STATUS_OK) {
+        // The walk keeps the semaphore while its next message is out.
+        if (!walked)
+            m_settingSemaphore.Release(1);
+        FinishFailedReply(status);
+    }
+    if (refreshAtEntry && !m_refreshPending.load() && m_delayedReads.load() == 0)
+        NotifyOpenState(5, NLX_STATUS_OK);
+    RemoveChildAndCheckCancelDone(nullptr);
+    return NLX_STATUS_OK;
+}
