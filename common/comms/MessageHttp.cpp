@@ -3,7 +3,9 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "comms/HttpHeader.h"
 #include "comms/HttpNames.h"
+#include "core/HexText.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
@@ -232,6 +234,14 @@ NLX_Status NLX_MessageHttp::EndOfStream() {
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return Traced(TakeReceivedBody());
+}
+
+void NLX_MessageHttp::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                                        std::wstring& text) const {
+    const std::string masked =
+        NLX_MaskHttpSecrets(std::string_view(reinterpret_cast<const char*>(bytes), count));
+    NLX_AppendHexDump(reinterpret_cast<const uint8_t*>(masked.data()),
+                      static_cast<uint32_t>(masked.size()), text, asText);
 }
 
 NLX_Status NLX_MessageHttp::ProtocolHook(std::wstring& userAgent) const {
