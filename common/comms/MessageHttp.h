@@ -106,6 +106,9 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
 
   private:
     void ResetFields();
+    // Whether the next generation starts with the head: the first one, and
+    // the first of every new send attempt.
+    bool StartsAgain() const;
     NLX_Status GenerateHead(bool request);
     NLX_Status AppendBodyPiece();
     // Feeds the unread raw bytes to the codec; collects the body when done.
@@ -118,6 +121,7 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     int32_t m_linkKind = -1;
     bool m_complete = true;
     bool m_headTraced = false;
+    int32_t m_pieceAttempt = -1;  // the send attempt whose pieces are being generated
 };
 
 // The factory's creator for 0x9001 and 0x9002, from the pool "MsgHttp".
