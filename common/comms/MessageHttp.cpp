@@ -3,7 +3,9 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "comms/HttpHeader.h"
 #include "comms/HttpNames.h"
+#include "core/HexText.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
@@ -70,6 +72,7 @@ void NLX_MessageHttp::ResetFields() {
     m_linkKind = -1;
     m_complete = true;
     m_headTraced = false;
+    m_pieceAttempt = -1;
 }
 
 NLX_Status NLX_MessageHttp::ResetForReuse() {
@@ -115,7 +118,7 @@ NLX_Status NLX_MessageHttp::GenerateRawSendBuffer() {
 }
 
 NLX_Status NLX_MessageHttp::GenerateRequest() {
-    if (m_complete) {
+    if (StartsAgain()) {
         NLX_Status status = GenerateHead(true);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
@@ -124,7 +127,7 @@ NLX_Status NLX_MessageHttp::GenerateRequest() {
 }
 
 NLX_Status NLX_MessageHttp::GenerateResponse() {
-    if (m_complete) {
+    if (StartsAgain()) {
         NLX_Status status = GenerateHead(false);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
@@ -132,7 +135,13 @@ NLX_Status NLX_MessageHttp::GenerateResponse() {
     return Traced(AppendBodyPiece());
 }
 
+bool NLX_MessageHttp::StartsAgain() const {
+    // A send attempt that ended after some pieces is sent again whole.
+    return m_complete || GetAttempts() != m_pieceAttempt;
+}
+
 NLX_Status NLX_MessageHttp::GenerateHead(bool request) {
+    m_pieceAttempt = GetAttempts();
     // A message sent again starts its body again from the beginning.
     if (m_body) {
         NLX_Status status = m_body->SeekRead(NLX_SEEK_BEGIN, static_cast<int32_t>(m_bodyStart));
@@ -232,6 +241,14 @@ NLX_Status NLX_MessageHttp::EndOfStream() {
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return Traced(TakeReceivedBody());
+}
+
+void NLX_MessageHttp::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                                        std::wstring& text) const {
+    const std::string masked =
+        NLX_MaskHttpSecrets(std::string_view(reinterpret_cast<const char*>(bytes), count));
+    NLX_AppendHexDump(reinterpret_cast<const uint8_t*>(masked.data()),
+                      static_cast<uint32_t>(masked.size()), text, asText);
 }
 
 NLX_Status NLX_MessageHttp::ProtocolHook(std::wstring& userAgent) const {

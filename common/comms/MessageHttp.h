@@ -49,6 +49,9 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     NLX_Status ValidateRawReadBuffer() override;
     bool DisconnectAfterCompletion() const override { return m_http.disconnectAfterCompletion; }
     bool IsResponse() const override { return m_complete; }
+    // Authorization values are masked, in text and in hexadecimal dumps.
+    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                           std::wstring& text) const override;
     using NLX_MessagePhysical::ProtocolHook;
     // The User-Agent value; 105 (not traced) without one.
     NLX_Status ProtocolHook(std::wstring& userAgent) const;
@@ -58,7 +61,7 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     virtual NLX_Status GenerateResponse();
     // The peer closed the link: ends a response read to the close (one
     // without length or chunking); anything else unfinished fails with 105.
-    virtual NLX_Status EndOfStream();
+    NLX_Status EndOfStream() override;
 
     NLX_Status SetMethod(int32_t methodId);
     NLX_Status SetMethodByName(const std::wstring& name);
@@ -103,6 +106,9 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
 
   private:
     void ResetFields();
+    // Whether the next generation starts with the head: the first one, and
+    // the first of every new send attempt.
+    bool StartsAgain() const;
     NLX_Status GenerateHead(bool request);
     NLX_Status AppendBodyPiece();
     // Feeds the unread raw bytes to the codec; collects the body when done.
@@ -115,6 +121,7 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     int32_t m_linkKind = -1;
     bool m_complete = true;
     bool m_headTraced = false;
+    int32_t m_pieceAttempt = -1;  // the send attempt whose pieces are being generated
 };
 
 // The factory's creator for 0x9001 and 0x9002, from the pool "MsgHttp".

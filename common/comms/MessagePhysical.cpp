@@ -368,6 +368,11 @@ NLX_Status NLX_MessagePhysical::DiscardReadBytes(bool asText, uint8_t* bytes, ui
         destination ? destination->GetText().c_str() : nullptr, asText, bytes, count, n);
 }
 
+void NLX_MessagePhysical::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                                            std::wstring& text) const {
+    NLX_AppendHexDump(bytes, count, text, asText);
+}
+
 NLX_Status NLX_MessagePhysical::RemoveReadBytes(uint8_t* bytes, uint32_t& count, uint32_t n) {
     return NLX_MessagePhysicalFormat::RemoveBytes(bytes, count, n);
 }

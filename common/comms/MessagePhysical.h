@@ -95,6 +95,14 @@ class NLX_MessagePhysical : public NLX_Message {
     virtual void InheritPhysical(const NLX_MessagePhysical& other);
     virtual NLX_Status ProtocolHook(const NLX_Variant& argument);
     virtual NLX_Status DiscardReadBytes(bool asText, uint8_t* bytes, uint32_t& count, uint32_t n);
+    // Appends the dump of raw bytes of this protocol for the traffic log;
+    // protocols whose frames carry secrets mask them here.
+    virtual void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                                   std::wstring& text) const;
+    // The peer closed the link while this response was unfinished: 0 when
+    // the close ends it (the response is then complete), else the failure.
+    // Protocols whose frames never end with the close keep the failure.
+    virtual NLX_Status EndOfStream() { return NLX_STATUS_SOCKET_CLOSED; }
     virtual NLX_Status RemoveReadBytes(uint8_t* bytes, uint32_t& count, uint32_t n);
     // Device side: a 3-byte camera command (first byte 0x81 or 0x88) that
     // arrives while the device passes its camera through is answered here.

@@ -373,16 +373,24 @@ NLX_Status NLX_Transport::SendMessage(NLX_MessagePhysical* message) {
             return NLX_FAIL(status);
     }
     WaitForSendInterval(message);
-    NLX_Status status = message->GenerateRawSendBuffer();
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    if (message->GetRawLength() == 0)
-        return NLX_STATUS_OK;
-    status = WriteMessage(message);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    if (message->IsResponse())
-        message->NotifyCallback(0, 100, NLX_STATUS_OK);
+    // A message larger than one raw buffer (an HTTP body) answers IsResponse()
+    // false after each piece but the last; every piece is generated and
+    // written in turn. A generation without bytes ends the message.
+    for (;;) {
+        NLX_Status status = message->GenerateRawSendBuffer();
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        if (message->GetRawLength() == 0)
+            return NLX_STATUS_OK;
+        status = WriteMessage(message);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        if (message->IsResponse())
+            break;
+        if (IsShutdownRequested())
+            return NLX_STATUS_SHUTTING_DOWN;
+    }
+    message->NotifyCallback(0, 100, NLX_STATUS_OK);
     return NLX_STATUS_OK;
 }
 
@@ -412,15 +420,20 @@ NLX_Status NLX_Transport::WriteMessage(NLX_MessagePhysical* message) {
         message->NotifyCallback(0, static_cast<int32_t>(uint64_t{done} * 100u / total),
                                 NLX_STATUS_OK);
     }
-    AddMessagesSent(1);
-    message->LogTraffic(NLX_LOG_MSG_PARSED);
-    DumpBytes(NLX_LOG_MSG_HEX, data, total, message->IsTraceAsText());
+    // Each piece is dumped; the message counts once, after its last piece.
+    DumpBytes(NLX_LOG_MSG_HEX, *message, data, total, message->IsTraceAsText());
+    if (message->IsResponse()) {
+        AddMessagesSent(1);
+        message->LogTraffic(NLX_LOG_MSG_PARSED);
+    }
     return NLX_STATUS_OK;
 }
 
-void NLX_Transport::DumpBytes(int32_t type, const uint8_t* bytes, uint32_t count, bool asText) {
+void NLX_Transport::DumpBytes(int32_t type, const NLX_MessagePhysical& protocol,
+                              const uint8_t* bytes, uint32_t count, bool asText) {
+    // The message's protocol writes the dump, so that it can mask secrets.
     std::wstring dump;
-    NLX_AppendHexDump(bytes, count, dump, asText);
+    protocol.AppendTrafficDump(bytes, count, asText, dump);
     NLX_LOG(type, L"%S - %u bytes: %S", GetName(), count, dump);
 }
 
@@ -506,6 +519,10 @@ NLX_Status NLX_Transport::ReceiveResponseUntil(NLX_MessagePhysical* request, uin
             continue;
         uint32_t got = 0;
         status = ReadInput(got);
+        if (status == NLX_STATUS_SOCKET_CLOSED) {
+            status = EndOfInput(request, response);
+            break;
+        }
         if (status != NLX_STATUS_OK) {
             NLX_TRACE(status);
             break;
@@ -524,6 +541,8 @@ NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
     uint32_t count = NLX_TRANSPORT_READ_SIZE;
     NLX_Address source;
     NLX_Status status = Read(m_readBuffer, count, source);
+    if (status == NLX_STATUS_SOCKET_CLOSED)  // the caller decides whether that is a failure
+        return status;
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     count = std::min(count, NLX_TRANSPORT_READ_SIZE);
@@ -543,6 +562,28 @@ NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
     m_inputCount += count;
     got = count;
     return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Transport::EndOfInput(NLX_MessagePhysical* request, NLX_MessagePhysical*& response) {
+    // A response that ends with the close (HTTP without a length) is
+    // complete now; anything else cut short fails as a link failure, so that
+    // it is sent again.
+    // (EndOfStream traces its own failure.)
+    NLX_Status status = NLX_STATUS_SOCKET_CLOSED;
+    if (response && !response->IsResponse() && response->EndOfStream() == NLX_STATUS_OK &&
+        response->IsResponse())
+        status = NLX_STATUS_OK;
+    if (status == NLX_STATUS_OK) {
+        status = MatchResponse(request, response);
+        if (status == NLX_STATUS_OK)
+            response = nullptr;  // now the request's child
+    }
+    if (status != NLX_STATUS_OK)
+        NLX_TRACE(status);
+    // The peer is gone: the next message connects again.
+    NLX_LOG(NLX_LOG_INFO, L"%S - Connection closed by the peer; disconnecting", GetName());
+    Disconnect();
+    return status;
 }
 
 NLX_Status NLX_Transport::FrameInput(NLX_MessagePhysical* request, NLX_MessagePhysical*& response,
@@ -587,7 +628,7 @@ NLX_Status NLX_Transport::ProcessFrame(NLX_MessagePhysical* request, NLX_Message
     AddFramesReceived(1);
     const uint32_t n = frameLength != 0 ? frameLength : m_inputCount;
     const bool asText = request->IsTraceAsText();
-    DumpBytes(NLX_LOG_RSP_HEX, m_inputBuffer, n, asText);
+    DumpBytes(NLX_LOG_RSP_HEX, *request, m_inputBuffer, n, asText);
     if (!response) {
         int32_t protocol = request->GetProtocol();
         if (protocol < 0 && request->GetDevice())

@@ -147,7 +147,11 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     NLX_Status ReadInput(uint32_t& got);
     void WaitForSendInterval(const NLX_MessagePhysical* message);
     void CancelAllOnStop();
-    void DumpBytes(int32_t type, const uint8_t* bytes, uint32_t count, bool asText);
+    // The peer closed the link during a response wait: completes a response
+    // that ends with the close, and disconnects.
+    NLX_Status EndOfInput(NLX_MessagePhysical* request, NLX_MessagePhysical*& response);
+    void DumpBytes(int32_t type, const NLX_MessagePhysical& protocol, const uint8_t* bytes,
+                   uint32_t count, bool asText);
 
     const int32_t m_kind;
     std::atomic<bool> m_started{false};  // Shutdown waits only for a started thread

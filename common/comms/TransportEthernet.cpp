@@ -337,6 +337,10 @@ NLX_Status NLX_TransportEthernetTcp::Read(uint8_t* bytes, uint32_t& count, NLX_A
         count = 0;
         return NLX_STATUS_OK;
     }
+    // The close may end a response (read to the close): the transport
+    // decides whether it is a failure.
+    if (status == NLX_STATUS_SOCKET_CLOSED)
+        return status;
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;

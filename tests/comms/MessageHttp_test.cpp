@@ -113,6 +113,13 @@ TEST_F(MessageHttpTest, LargeBodyGoesOutOneRawBufferAtATimeAndAgainWhenResent) {
 
     // a resend (after a time-out) carries the whole body again
     EXPECT_EQ(Joined(Pieces(*m)), head + body);
+
+    // so does a new send attempt after a write failed between two pieces
+    m->CountAttempt();
+    ASSERT_EQ(m->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    ASSERT_FALSE(m->IsResponse());
+    m->CountAttempt();
+    EXPECT_EQ(Joined(Pieces(*m)), head + body);
 }
 
 TEST_F(MessageHttpTest, BinaryBodiesAreTracedInHex) {

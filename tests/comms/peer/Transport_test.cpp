@@ -4,16 +4,21 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <json/reader.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 
+#include "comms/HttpNames.h"
+#include "comms/MessageHttp.h"
 #include "comms/TransportEthernet.h"
 #include "comms/TransportSerial.h"
 #include "comms/peer/FrameProtocol.h"
+#include "comms/peer/HttpPeer.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
@@ -37,6 +42,47 @@ size_t CountEntries(const nlx_test::LogCapture& log, std::wstring_view fragment)
     for (const auto& e : log.Entries()) n += e.text.find(fragment) != std::wstring::npos;
     return n;
 }
+
+// What the response of a completed HTTP request carried, kept before the
+// device releases the request with its response.
+struct HttpResult {
+    NLX_Status status = NLX_STATUS_OK;
+    int32_t code = -1;
+    std::string body;
+    bool closes = false;
+};
+
+class RecordingDevice : public nlx_test::FakeDevice {
+  public:
+    using FakeDevice::FakeDevice;
+    NLX_Status OnChildComplete(NLX_Message* child) override {
+        if (auto* request = dynamic_cast<NLX_MessageHttp*>(child)) {
+            HttpResult result;
+            result.status = request->GetStatus();
+            if (auto* response = dynamic_cast<NLX_MessageHttp*>(request->GetFirstChild())) {
+                result.code = response->GetStatusCode();
+                result.closes = response->DisconnectAfterCompletion();
+                uint8_t byte = 0;
+                if (NLX_Buffer* body = response->GetBody())
+                    while (body->ReadByte(byte) == NLX_STATUS_OK)
+                        result.body += static_cast<char>(byte);
+            }
+            std::lock_guard<std::mutex> guard(m_httpLock);
+            m_http.push_back(result);
+        }
+        return FakeDevice::OnChildComplete(child);
+    }
+    HttpResult LastHttp() {
+        std::lock_guard<std::mutex> guard(m_httpLock);
+        HttpResult none;
+        none.status = NLX_STATUS_INTERNAL_ERROR;
+        return m_http.empty() ? none : m_http.back();
+    }
+
+  private:
+    std::mutex m_httpLock;
+    std::vector<HttpResult> m_http;
+};
 
 // A device on a transport, with requests of the frame protocol.
 class TransportFixture : public nlx_test::LogTest {
@@ -100,7 +146,21 @@ class TransportFixture : public nlx_test::LogTest {
         return all.empty() ? nlx_test::Completion{} : all.back();
     }
 
-    nlx_test::FakeDevice device{NLX_PROTOCOL_COHU};
+    // Sends one HTTP request and waits for its completion.
+    HttpResult HttpExchange(std::unique_ptr<NLX_MessageHttp> request) {
+        const size_t before = device.CompletionCount();
+        request->Initialize(&device, NLX_MSG_HTTP_REQUEST);
+        request->SetProtocol(NLX_PROTOCOL_ANALYTICS_HTTP);
+        request->SetRetryLimit(1);  // a lost response shows as 203, not as a resend
+        request->SetResponsesExpected(1);
+        NLX_MessageHttp* queued = request.release();
+        device.AddChild(queued);
+        EXPECT_EQ(transport->QueueMessage(queued), NLX_STATUS_OK);
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() > before; }, 10000));
+        return device.LastHttp();
+    }
+
+    RecordingDevice device{NLX_PROTOCOL_COHU};
     nlx_test::CountingCallback counts;
     nlx_test::PeerProcess peer;
     std::unique_ptr<NLX_Transport> transport;
@@ -232,6 +292,67 @@ TEST_F(TransportFixture, TcpBytesOnAnIdleLinkAreDiscarded) {
     EXPECT_EQ(Exchange("O", 1).status, NLX_STATUS_OK);
     EXPECT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"received out of band"); }));
     EXPECT_EQ(Exchange("E", 2).status, NLX_STATUS_OK);
+}
+
+std::unique_ptr<NLX_MessageHttp> HttpRequest(int32_t method, int port, const std::wstring& path) {
+    auto m = std::make_unique<NLX_MessageHttp>();
+    m->SetMethod(method);
+    m->SetUrl(L"http://127.0.0.1:" + std::to_wstring(port) + path);
+    return m;
+}
+
+// HTTP messages through the TCP transport: a GET with Basic credentials, a
+// JSON POST with Digest credentials and a body of three raw buffers, a
+// response read to the close, and a reconnect after it. No credential may
+// reach the log, in the sent frames or anywhere else.
+TEST_F(TransportFixture, TcpCarriesHttpMessagesWholeAndKeepsCredentialsOutOfTheLog) {
+    port = nlx_peer::FreePort();
+    nlx_peer::Process server(
+        {kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/http_peer.py", std::to_string(port)});
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }));
+    Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
+    const std::wstring basic = L"QWxhZGRpbjpvcGVuIHNlc2FtZQ==";
+    const std::wstring digest = L"6629fae49393a05397450978507c4ef1";
+
+    auto get = HttpRequest(NLX_HTTP_GET, port, L"/chunked");
+    get->SetHeader(NLX_HTTP_HEADER_AUTHORIZATION, L"Basic " + basic, true);
+    HttpResult chunked = HttpExchange(std::move(get));
+    EXPECT_EQ(chunked.status, NLX_STATUS_OK);
+    EXPECT_EQ(chunked.code, 200);
+    EXPECT_EQ(chunked.body, "hello chunked " + std::string(5000, 'x') + " world");
+
+    auto post = HttpRequest(NLX_HTTP_POST, port, L"/api");
+    post->SetHeader(NLX_HTTP_HEADER_AUTHORIZATION,
+                    L"Digest username=\"Mufasa\", realm=\"cam\", nonce=\"dcd98b\", uri=\"/api\", "
+                    L"response=\"" +
+                        digest + L"\"",
+                    true);
+    Json::Value value;
+    value["big"] = std::string(9000, 'b');
+    ASSERT_EQ(post->SetBodyJson(value, nullptr), NLX_STATUS_OK);
+    const uint32_t sentBefore = counts.messagesSent.load();
+    HttpResult json = HttpExchange(std::move(post));
+    EXPECT_EQ(json.status, NLX_STATUS_OK);
+    ASSERT_EQ(json.code, 200);
+    Json::Value reply;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    ASSERT_TRUE(
+        reader->parse(json.body.data(), json.body.data() + json.body.size(), &reply, nullptr));
+    EXPECT_EQ(reply["got"], value);
+    EXPECT_EQ(counts.messagesSent.load(), sentBefore + 1);  // three pieces, one message
+
+    HttpResult toClose = HttpExchange(HttpRequest(NLX_HTTP_GET, port, L"/close"));
+    EXPECT_EQ(toClose.status, NLX_STATUS_OK);
+    EXPECT_EQ(toClose.body, "until the close");
+    EXPECT_TRUE(toClose.closes);
+    EXPECT_FALSE(transport->IsConnected());
+    EXPECT_EQ(HttpExchange(HttpRequest(NLX_HTTP_GET, port, L"/chunked")).status, NLX_STATUS_OK);
+    EXPECT_EQ(CountEntries(log, L"Connected socket to camera at 127.0.0.1:"), 2u);
+
+    EXPECT_EQ(CountEntries(log, L"Authorization: *****"), 2u);
+    EXPECT_EQ(CountEntries(log, basic), 0u);
+    EXPECT_EQ(CountEntries(log, digest), 0u);
+    EXPECT_EQ(CountEntries(log, L"Mufasa"), 0u);
 }
 
 TEST_F(TransportFixture, TcpConnectToAClosedPortFailsAndIsRetried) {
