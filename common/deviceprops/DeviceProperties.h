@@ -4,8 +4,8 @@
 // network identity, serial line and service ports ("communications"), its
 // wired 802.1X settings ("wired802dot1x") and the owned child groups.
 //
-// Child groups whose classes are not part of this build (video, behaviour)
-// are kept as element trees (NLX_DevicePropertiesElementTree) and written back as they were read;
+// Child groups whose classes are not part of this build are kept as element
+// trees (NLX_DevicePropertiesElementTree) and written back as they were read;
 // users of the root treat every child pointer as possibly null.
 
 #include <array>

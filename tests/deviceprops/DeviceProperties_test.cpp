@@ -216,8 +216,9 @@ TEST_F(DevicePropertiesTest, ChildGroupsKeepTheirContent) {
                     "<analytics id=\"Analytics_0\" name=\"Analytics 1\">\r\n"
                     "      <enabled>true</enabled>\r\n"
                     "      <analyticsconfiguration id=\"AnalyticsConfiguration_0\""));
-    EXPECT_TRUE(Has(out, "<ptzconfiguration id=\"c\" name=\"PTZ Configuration 1\">\r\n"
-                         "         <defpanspeed>3</defpanspeed>"));
+    EXPECT_TRUE(Has(out,
+                    "<ptzconfiguration id=\"c\" name=\"PTZ Configuration 1\">\r\n"
+                    "         <defpanspeed>3</defpanspeed>"));
     EXPECT_LT(out.find("<ptz "), out.find("<analytics "));  // write order
     NLX_DeviceProperties back;
     ASSERT_EQ(ReadGroup<NLX_TokenProperties>(back, out), 0);
@@ -272,8 +273,8 @@ TEST_F(DevicePropertiesTest, EveryGroupRoundTrips) {
     NLX_DeviceProperties p;
     nlx_test::FillGroups(p);
     const std::string out = WriteGroup(p);
-    for (const char* element : {"<accesscontrol ", "<timezones ", "<metadata ", "<ptz ",
-                                "<servers ", "<analytics "}) {
+    for (const char* element :
+         {"<accesscontrol ", "<timezones ", "<metadata ", "<ptz ", "<servers ", "<analytics "}) {
         EXPECT_TRUE(Has(out, element)) << element;
     }
     EXPECT_TRUE(Has(out, "<transmitmode>multicast</transmitmode>"));
