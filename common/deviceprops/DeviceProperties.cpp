@@ -1,9 +1,15 @@
 #include "deviceprops/DeviceProperties.h"
 
 #include <new>
+#include <utility>
 
+#include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesAnalytics.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
-#include "deviceprops/DevicePropertiesElementTree.h"
+#include "deviceprops/DevicePropertiesMetadata.h"
+#include "deviceprops/DevicePropertiesPtz.h"
+#include "deviceprops/DevicePropertiesServers.h"
+#include "deviceprops/DevicePropertiesTimeZones.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 
 namespace {
@@ -77,16 +83,34 @@ const ChildRow* ChildByElement(int32_t id) {
     return nullptr;
 }
 
-// A default child of the slot; the groups of later builds are kept as trees.
+template <class T, class... Args>
+std::unique_ptr<NLX_DevicePropertiesBase> Make(Args&&... args) {
+    return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
+                                                         T(std::forward<Args>(args)...));
+}
+
+// A default child of the slot (null when memory runs out).
 std::unique_ptr<NLX_DevicePropertiesBase> CreateChild(NLX_DeviceProperties::ChildSlot slot) {
-    if (slot == NLX_DeviceProperties::kBehavior)
-        return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
-                                                             NLX_DevicePropertiesBehavior);
-    if (slot == NLX_DeviceProperties::kVideo)
-        return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
-                                                             NLX_DevicePropertiesVideo());
-    return std::unique_ptr<NLX_DevicePropertiesBase>(
-        new (std::nothrow) NLX_DevicePropertiesElementTree(kChildren[slot].element));
+    switch (slot) {
+        case NLX_DeviceProperties::kAccessControl:
+            return Make<NLX_DevicePropertiesAccessControl>();
+        case NLX_DeviceProperties::kTimeZones:
+            return Make<NLX_DevicePropertiesTimeZones>();
+        case NLX_DeviceProperties::kMetadata:
+            return Make<NLX_DevicePropertiesMetadata>();
+        case NLX_DeviceProperties::kPtz:
+            return Make<NLX_DevicePropertiesPtz>();
+        case NLX_DeviceProperties::kServers:
+            return Make<NLX_DevicePropertiesServers>();
+        case NLX_DeviceProperties::kAnalytics:
+            return Make<NLX_DevicePropertiesAnalytics>();
+        case NLX_DeviceProperties::kBehavior:
+            return Make<NLX_DevicePropertiesBehavior>();
+        case NLX_DeviceProperties::kVideo:
+            return Make<NLX_DevicePropertiesVideo>();
+        default:
+            return nullptr;  // every slot has its group
+    }
 }
 
 NLX_Status Put(NLX_Token& token) {
@@ -240,6 +264,31 @@ NLX_Status NLX_DeviceProperties::ResetChild(ChildSlot slot) {
     m_children[slot]->AssignDefaultIdAndName(0);
     m_children[slot]->SetCameraType(GetCameraType());
     return NLX_STATUS_OK;
+}
+
+// Each slot holds only what CreateChild makes for it.
+NLX_DevicePropertiesAccessControl* NLX_DeviceProperties::GetAccessControl() const {
+    return static_cast<NLX_DevicePropertiesAccessControl*>(GetChild(kAccessControl));
+}
+
+NLX_DevicePropertiesTimeZones* NLX_DeviceProperties::GetTimeZones() const {
+    return static_cast<NLX_DevicePropertiesTimeZones*>(GetChild(kTimeZones));
+}
+
+NLX_DevicePropertiesMetadata* NLX_DeviceProperties::GetMetadata() const {
+    return static_cast<NLX_DevicePropertiesMetadata*>(GetChild(kMetadata));
+}
+
+NLX_DevicePropertiesPtz* NLX_DeviceProperties::GetPtz() const {
+    return static_cast<NLX_DevicePropertiesPtz*>(GetChild(kPtz));
+}
+
+NLX_DevicePropertiesServers* NLX_DeviceProperties::GetServers() const {
+    return static_cast<NLX_DevicePropertiesServers*>(GetChild(kServers));
+}
+
+NLX_DevicePropertiesAnalytics* NLX_DeviceProperties::GetAnalytics() const {
+    return static_cast<NLX_DevicePropertiesAnalytics*>(GetChild(kAnalytics));
 }
 
 // ---- writing

@@ -128,6 +128,13 @@ const NLX_TokenEntry* NLX_ConfigSetupNames();
         return EditTransport(slot, modified);     \
     }
 
+class NLX_DevicePropertiesAccessControl;
+class NLX_DevicePropertiesTimeZones;
+class NLX_DevicePropertiesMetadata;
+class NLX_DevicePropertiesPtz;
+class NLX_DevicePropertiesServers;
+class NLX_DevicePropertiesAnalytics;
+
 class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
   private:
     // ---- the root's own element
@@ -224,13 +231,13 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     // ---- child groups (possibly null)
     NLX_DevicePropertiesBase* GetChild(ChildSlot slot) const { return m_children[slot].get(); }
     NLX_DevicePropertiesVideo* GetVideo() const;
-    NLX_DevicePropertiesBase* GetAccessControl() const { return GetChild(kAccessControl); }
-    NLX_DevicePropertiesBase* GetTimeZones() const { return GetChild(kTimeZones); }
+    NLX_DevicePropertiesAccessControl* GetAccessControl() const;
+    NLX_DevicePropertiesTimeZones* GetTimeZones() const;
     NLX_DevicePropertiesBehavior* GetBehavior() const;
-    NLX_DevicePropertiesBase* GetMetadata() const { return GetChild(kMetadata); }
-    NLX_DevicePropertiesBase* GetPtz() const { return GetChild(kPtz); }
-    NLX_DevicePropertiesBase* GetServers() const { return GetChild(kServers); }
-    NLX_DevicePropertiesBase* GetAnalytics() const { return GetChild(kAnalytics); }
+    NLX_DevicePropertiesMetadata* GetMetadata() const;
+    NLX_DevicePropertiesPtz* GetPtz() const;
+    NLX_DevicePropertiesServers* GetServers() const;
+    NLX_DevicePropertiesAnalytics* GetAnalytics() const;
     // A new default child with id and name for index 0 and the root's camera
     // type; 101 when it cannot be made (the child is then null).
     NLX_Status ResetChild(ChildSlot slot);

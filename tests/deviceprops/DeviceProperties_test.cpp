@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FilledProperties.h"
 #include "GroupTestUtil.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesElementTree.h"
@@ -46,11 +47,14 @@ TEST_F(DevicePropertiesTest, DefaultWritesEveryDefaultAndReadsBackEqual) {
     EXPECT_EQ(WriteGroup(p, &status), expected);
     EXPECT_EQ(status, 0);
 
+    // a typed root already holds the one default item of the metadata and PTZ
+    // lists, so it reads back exactly
+    const std::string again = expected;
     NLX_DeviceProperties back;
     back.SetDeviceName(L"old");
     ASSERT_EQ(ReadGroup<NLX_TokenProperties>(back, expected), 0);
     EXPECT_FALSE(back.IsModified(true));
-    EXPECT_EQ(WriteGroup(back), expected);
+    EXPECT_EQ(WriteGroup(back), again);
     EXPECT_EQ(back.GetPortKvx(), (NLX_DevicePort{53935, true}));
     EXPECT_EQ(back.GetPortAnalytics(), (NLX_DevicePort{4434, true}));
     EXPECT_EQ(back.GetTransportWeb(), NLX_SERVICE_TRANSPORT_TCP);
@@ -62,6 +66,9 @@ TEST_F(DevicePropertiesTest, DefaultWritesEveryDefaultAndReadsBackEqual) {
 TEST_F(DevicePropertiesTest, CommunicationsValues) {
     NLX_DeviceProperties p;
     p.SetCameraType(NLX_DEFAULT_CAMERA_TYPE);
+    // lists read back with one default item: hold it already
+    p.GetMetadata()->EnsureOneItem();
+    p.GetPtz()->EnsureOneItem();
     p.SetTransportWeb(NLX_SERVICE_TRANSPORT_UDP);
     p.SetTransportKvx(NLX_SERVICE_TRANSPORT_TCP_TLS);
     p.EditAddress(true).Parse(L"192.168.1.10:53935");
@@ -203,7 +210,11 @@ TEST_F(DevicePropertiesTest, ChildGroupsKeepTheirContent) {
     EXPECT_TRUE(Has(out, "<encoder id=\"e1\""));
     EXPECT_TRUE(Has(out,
                     "<analytics id=\"Analytics_0\" name=\"Analytics 1\">\r\n"
-                    "      <enabled>true</enabled>\r\n   </analytics>"));
+                    "      <enabled>true</enabled>\r\n"
+                    "      <analyticsconfiguration id=\"AnalyticsConfiguration_0\""));
+    EXPECT_TRUE(Has(out,
+                    "<ptzconfiguration id=\"c\" name=\"PTZ Configuration 1\">\r\n"
+                    "         <defpanspeed>3</defpanspeed>"));
     EXPECT_LT(out.find("<ptz "), out.find("<analytics "));  // write order
     NLX_DeviceProperties back;
     ASSERT_EQ(ReadGroup<NLX_TokenProperties>(back, out), 0);
@@ -217,7 +228,10 @@ TEST_F(DevicePropertiesTest, ChildGroupsKeepTheirContent) {
     EXPECT_TRUE(back.IsModified(false));
     EXPECT_EQ(WriteGroup(copy), out);
     EXPECT_EQ(WriteGroup(*clone), out);
-    EXPECT_TRUE(Has(WriteGroup(back), "<ptz id=\"Ptz_0\" name=\"PTZ 1\">\r\n   </ptz>"));
+    EXPECT_TRUE(Has(WriteGroup(back),
+                    "<ptz id=\"Ptz_0\" name=\"PTZ 1\">\r\n"
+                    "      <ptzconfiguration id=\"PtzConfiguration_0\" "
+                    "name=\"PTZ Configuration 1\">\r\n      </ptzconfiguration>\r\n   </ptz>"));
 }
 
 TEST_F(DevicePropertiesTest, ModifiedCameraTypeAndLegacyPtzReinit) {
@@ -262,6 +276,41 @@ TEST_F(DevicePropertiesTest, ModifiedCameraTypeAndLegacyPtzReinit) {
                                                         legacy + "</properties>"),
               0);
     EXPECT_EQ(again.GetBehavior()->GetTasks().size(), 1u);
+}
+
+TEST_F(DevicePropertiesTest, EveryGroupRoundTrips) {
+    NLX_DeviceProperties p;
+    p.SetCameraType(NLX_DEFAULT_CAMERA_TYPE);  // a complete video group, as reading makes it
+    nlx_test::FillGroups(p);
+    const std::string out = WriteGroup(p);
+    for (const char* element :
+         {"<accesscontrol ", "<timezones ", "<metadata ", "<ptz ", "<servers ", "<analytics "}) {
+        EXPECT_TRUE(Has(out, element)) << element;
+    }
+    EXPECT_TRUE(Has(out, "<transmitmode>multicast</transmitmode>"));
+    EXPECT_TRUE(Has(out, "<defpanspeed>40</defpanspeed>"));
+
+    NLX_DeviceProperties back;
+    ASSERT_EQ(ReadGroup<NLX_TokenProperties>(back, out), 0);
+    EXPECT_FALSE(back.IsModified(true));
+    EXPECT_EQ(WriteGroup(back), out);
+    // the groups read back as their own classes, not as kept text
+    EXPECT_TRUE(back.GetAccessControl()->GetEnabled());
+    EXPECT_EQ(back.GetAccessControl()->GetAuthRealm(), "Device S/N 1234");
+    ASSERT_EQ(back.GetAccessControl()->GetUsers()->GetCount(), 1u);
+    EXPECT_TRUE(back.GetTimeZones()->GetAutoDst());
+    EXPECT_EQ(back.GetTimeZones()->GetSelectedZone().Info().displayName,
+              L"(UTC+01:00) Europe/Berlin");
+    EXPECT_EQ(back.GetMetadata()->GetItems().front()->GetTransmitMode(), NLX_METADATA_MULTICAST);
+    EXPECT_EQ(back.GetPtz()->GetItems().front()->GetDefaultPanSpeed(), 40u);
+    ASSERT_EQ(back.GetServers()->GetCount(), 1u);
+    EXPECT_EQ(back.GetServers()->GetItems().front()->GetUserName(), L"mailer");
+    EXPECT_FALSE(back.GetAnalytics()->GetEnabled());
+    EXPECT_EQ(back.GetAnalytics()->GetSourceProfileId(), L"Profile_0");
+
+    NLX_DeviceProperties copy(back);
+    back.GetPtz()->GetItems().front()->SetDefaultPanSpeed(7);
+    EXPECT_EQ(WriteGroup(copy), out);  // deep copy
 }
 
 }  // namespace

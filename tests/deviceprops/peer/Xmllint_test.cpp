@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "../FilledProperties.h"
 #include "deviceprops/DeviceProperties.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -39,6 +40,17 @@ TEST_F(DevicePropertiesXmllintTest, WrittenPropertiesAreWellFormed) {
         ASSERT_EQ(writer.Close(), 0);
         EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", Save("p.xml", out)}), 0) << out;
     }
+}
+
+TEST_F(DevicePropertiesXmllintTest, RootWithEveryGroupIsWellFormed) {
+    NLX_DeviceProperties p;
+    nlx_test::FillGroups(p);
+    NLX_XmlWriter writer;
+    std::string out;
+    ASSERT_EQ(writer.Open(&out, NLX_XML_FORM_INTERNAL_10, L""), 0);
+    ASSERT_EQ(p.Write(writer), 0);
+    ASSERT_EQ(writer.Close(), 0);
+    EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", Save("all.xml", out)}), 0) << out;
 }
 
 }  // namespace
