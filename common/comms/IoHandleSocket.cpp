@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "comms/MessagePhysical.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SelectEvent.h"
@@ -17,7 +18,9 @@
 namespace {
 
 // The standard-output line kept for the option failures of Open.
-void PrintSetsockoptFailure() { std::fputs("Error: setsockopt return -1 \n", stdout); }
+void PrintSetsockoptFailure() {
+    std::fputs("Error: setsockopt return -1 \n", stdout);
+}
 
 std::wstring ErrorText(int error) {
     std::wstring text;
@@ -45,14 +48,18 @@ void SetFromSocketAddress(NLX_Address& address, const sockaddr_in& from, int32_t
     address.SetTransport(kind);
 }
 
-uint32_t ElapsedSince(uint32_t start) { return NLX_ClockTicks() - start; }
+uint32_t ElapsedSince(uint32_t start) {
+    return NLX_ClockTicks() - start;
+}
 
 uint32_t Remaining(uint32_t timeoutMs, uint32_t start) {
     uint32_t elapsed = ElapsedSince(start);
     return elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
 }
 
-bool IsStream(int32_t kind) { return kind == NLX_TRANSPORT_TCP || kind == NLX_TRANSPORT_TCP_TLS; }
+bool IsStream(int32_t kind) {
+    return kind == NLX_TRANSPORT_TCP || kind == NLX_TRANSPORT_TCP_TLS;
+}
 
 NLX_Status SetMembership(int handle, int option, const NLX_Address& group) {
     ip_mreq request = {};
@@ -118,14 +125,16 @@ NLX_Status NLX_IoHandleSocket::Open(int32_t kind, const NLX_Address* local) {
     }
     if (bind(handle, reinterpret_cast<const sockaddr*>(&bindAddress), sizeof(bindAddress)) != 0) {
         NLX_HERE.LogSocketError(NLX_LOG_ERROR);
-        NLX_LOG(NLX_LOG_ERROR, L"bind to address '%S' failed.", local ? local->GetText() : std::wstring(L"any"));
+        NLX_LOG(NLX_LOG_ERROR, L"bind to address '%S' failed.",
+                local ? local->GetText() : std::wstring(L"any"));
         ::close(handle);
         return NLX_STATUS_SOCKET_OPEN_FAILED;
     }
     if (local && local->IsMulticastMember() &&
         SetMembership(handle, IP_ADD_MEMBERSHIP, *local) != NLX_STATUS_OK) {
         NLX_HERE.LogSocketError(NLX_LOG_ERROR);
-        NLX_LOG(NLX_LOG_ERROR, L"setsockopt( IP_ADD_MEMBERSHIP, '%S' ) failed.", TextOrNoAddress(*local));
+        NLX_LOG(NLX_LOG_ERROR, L"setsockopt( IP_ADD_MEMBERSHIP, '%S' ) failed.",
+                TextOrNoAddress(*local));
         PrintSetsockoptFailure();
         ::close(handle);
         return NLX_STATUS_SOCKET_OPEN_FAILED;
@@ -150,7 +159,8 @@ NLX_Status NLX_IoHandleSocket::Open(int32_t kind, const NLX_Address* local) {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_IoHandleSocket::Attach(int32_t kind, int handle, bool owns, const NLX_Address* address) {
+NLX_Status NLX_IoHandleSocket::Attach(int32_t kind, int handle, bool owns,
+                                      const NLX_Address* address) {
     Close(0, NLX_SHUTDOWN_BOTH);
     m_kind = kind;
     m_handle = handle;
@@ -173,7 +183,8 @@ int32_t NLX_IoHandleSocket::WaitReady(int options, uint32_t timeoutMs) const {
     NLX_SelectEventList list;
     if (list.AddSocket(m_handle, options) != NLX_STATUS_OK)
         return -1;
-    NLX_WaitTime wait = {static_cast<int32_t>(timeoutMs / 1000), static_cast<int32_t>(timeoutMs % 1000) * 1000};
+    NLX_WaitTime wait = {static_cast<int32_t>(timeoutMs / 1000),
+                         static_cast<int32_t>(timeoutMs % 1000) * 1000};
     NLX_Status status = list.Wait(wait);
     if (status == NLX_STATUS_TIME_OUT)
         return 0;
@@ -186,8 +197,8 @@ NLX_Status NLX_IoHandleSocket::Connect(const NLX_Address& peer, uint32_t timeout
     if (m_handle == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     sockaddr_in to = SocketAddressOf(peer);
-    if (connect(m_handle, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0 && errno != EINPROGRESS &&
-        errno != EWOULDBLOCK) {
+    if (connect(m_handle, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0 &&
+        errno != EINPROGRESS && errno != EWOULDBLOCK) {
         NLX_HERE.LogSocketError(NLX_LOG_ERROR);
         NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X connect( '%S' ) failed", m_handle, peer.GetText());
         return NLX_STATUS_SOCKET_OPEN_FAILED;
@@ -257,7 +268,8 @@ NLX_Status NLX_IoHandleSocket::Close(uint32_t timeoutMs, int32_t direction) {
         if (m_address.IsMulticastMember() &&
             SetMembership(m_handle, IP_DROP_MEMBERSHIP, m_address) != NLX_STATUS_OK) {
             NLX_HERE.LogSocketError(NLX_LOG_ERROR);
-            NLX_LOG(NLX_LOG_ERROR, L"setsockopt( IP_DROP_MEMBERSHIP, '%S' ) failed.", TextOrNoAddress(m_address));
+            NLX_LOG(NLX_LOG_ERROR, L"setsockopt( IP_DROP_MEMBERSHIP, '%S' ) failed.",
+                    TextOrNoAddress(m_address));
             PrintSetsockoptFailure();
         }
         if (IsStream(m_kind) && direction != NLX_SHUTDOWN_NONE)
@@ -277,7 +289,8 @@ NLX_Status NLX_IoHandleSocket::SetNonBlocking(bool on) {
     if (flags < 0 || fcntl(m_handle, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) != 0) {
         int error = errno;
         NLX_HERE.LogSocketError(NLX_LOG_ERROR, error);
-        NLX_LOG(NLX_LOG_ERROR, L"ioctlsocket( FIONBIO ) failed to set socket to non-blocking mode: %d (%S)", error,
+        NLX_LOG(NLX_LOG_ERROR,
+                L"ioctlsocket( FIONBIO ) failed to set socket to non-blocking mode: %d (%S)", error,
                 ErrorText(error));
         return NLX_STATUS_OPERATION_FAILED;
     }
@@ -291,14 +304,16 @@ NLX_Status NLX_IoHandleSocket::SetMulticastLoop(bool on) {
     const unsigned char value = on ? 1 : 0;
     if (setsockopt(m_handle, IPPROTO_IP, IP_MULTICAST_LOOP, &value, sizeof(value)) != 0) {
         NLX_HERE.LogSocketError(NLX_LOG_ERROR);
-        NLX_LOG(NLX_LOG_ERROR, L"setsockopt( IP_MULTICAST_LOOP, '%S' ) failed.", TextOrNoAddress(m_address));
+        NLX_LOG(NLX_LOG_ERROR, L"setsockopt( IP_MULTICAST_LOOP, '%S' ) failed.",
+                TextOrNoAddress(m_address));
         PrintSetsockoptFailure();
         return NLX_STATUS_OPERATION_FAILED;
     }
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_IoHandleSocket::Send(const void* data, uint32_t& length, const NLX_Address* destination) {
+NLX_Status NLX_IoHandleSocket::Send(const void* data, uint32_t& length,
+                                    const NLX_Address* destination) {
     const uint32_t asked = length;
     length = 0;
     if (m_handle == -1)
@@ -310,7 +325,8 @@ NLX_Status NLX_IoHandleSocket::Send(const void* data, uint32_t& length, const NL
         sockaddr_in to = SocketAddressOf(*destination);
         if (destination->IsIpBroadcast())
             to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        sent = sendto(m_handle, data, asked, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        sent = sendto(m_handle, data, asked, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
+                      sizeof(to));
     } else if (m_kind == NLX_TRANSPORT_TCP || m_kind == NLX_TRANSPORT_TCP_TLS) {
         sent = send(m_handle, data, asked, MSG_NOSIGNAL);
     } else if (m_kind == NLX_TRANSPORT_NO_SOCKET) {
@@ -331,8 +347,8 @@ NLX_Status NLX_IoHandleSocket::Send(const void* data, uint32_t& length, const NL
     return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
 }
 
-NLX_Status NLX_IoHandleSocket::WriteAll(const void* data, uint32_t& length, const NLX_Address* destination,
-                                        uint32_t timeoutMs) {
+NLX_Status NLX_IoHandleSocket::WriteAll(const void* data, uint32_t& length,
+                                        const NLX_Address* destination, uint32_t timeoutMs) {
     const uint32_t start = NLX_ClockTicks();
     const uint8_t* next = static_cast<const uint8_t*>(data);
     uint32_t written = 0;
@@ -344,7 +360,8 @@ NLX_Status NLX_IoHandleSocket::WriteAll(const void* data, uint32_t& length, cons
             if (written == length)
                 return NLX_STATUS_OK;
             if (written > length) {
-                NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X - Wrote invalid byte count %u/%u", m_handle, written, length);
+                NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X - Wrote invalid byte count %u/%u", m_handle,
+                        written, length);
                 return NLX_FAIL(NLX_STATUS_TIME_OUT);
             }
             next += count;
@@ -352,7 +369,8 @@ NLX_Status NLX_IoHandleSocket::WriteAll(const void* data, uint32_t& length, cons
             return status;
         }
         uint32_t remaining = Remaining(timeoutMs, start);
-        NLX_LOG(NLX_LOG_DEV, L"Socket 0x%08X - Write would block attempt %u; wait up to %d ms for write avail.",
+        NLX_LOG(NLX_LOG_DEV,
+                L"Socket 0x%08X - Write would block attempt %u; wait up to %d ms for write avail.",
                 m_handle, attempt, remaining);
         int32_t events = WaitReady(NLX_SELECT_WRITE | NLX_SELECT_ERRORS, remaining);
         if (events <= 0 || !(events & NLX_SOCKET_WRITABLE))
@@ -360,8 +378,9 @@ NLX_Status NLX_IoHandleSocket::WriteAll(const void* data, uint32_t& length, cons
     }
 }
 
-NLX_Status NLX_IoHandleSocket::WriteBuffers(std::span<const NLX_SocketBlock> blocks, const NLX_Address* destination,
-                                            uint32_t timeoutMs, uint32_t* total) {
+NLX_Status NLX_IoHandleSocket::WriteBuffers(std::span<const NLX_SocketBlock> blocks,
+                                            const NLX_Address* destination, uint32_t timeoutMs,
+                                            uint32_t* total) {
     const uint32_t start = NLX_ClockTicks();
     uint32_t remaining = timeoutMs;
     uint32_t sum = 0;
@@ -387,6 +406,63 @@ NLX_Status NLX_IoHandleSocket::WriteBuffers(std::span<const NLX_SocketBlock> blo
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_IoHandleSocket::WriteMessage(NLX_MessagePhysical& message, uint32_t maxChunk,
+                                            uint32_t* total, const NLX_Address* destination) {
+    const uint32_t timeoutMs = message.GetResponseTimeout();
+    const uint32_t chunk = maxChunk == 0   ? NLX_RAW_BUFFER_SIZE - 52
+                           : maxChunk > 52 ? maxChunk - 52
+                                           : maxChunk;
+    if (total)
+        *total = 0;
+    if (!destination && message.GetCommParams())
+        destination = message.GetDestinationAddress();
+    if (message.GetRawLength() == 0) {
+        NLX_LOG(NLX_LOG_DEV,
+                L"Socket not sending zero-length message; did you forget to call "
+                L"GenerateRawSendBuffer?");
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    }
+    message.LogTraffic(NLX_LOG_MSG_PARSED_DEVICE);
+    uint32_t sum = 0;
+    for (;;) {
+        const uint8_t* data = message.GetRawBuffer();
+        for (uint32_t done = 0, rest = message.GetRawLength(); rest > 0;) {
+            uint32_t length = rest < chunk ? rest : chunk;
+            NLX_Status status = WriteAll(data + done, length, destination, timeoutMs);
+            if (status == NLX_STATUS_TIME_OUT || status == NLX_STATUS_SOCKET_CLOSED)
+                return status;
+            if (status != NLX_STATUS_OK)
+                return NLX_FAIL(status);
+            NLX_HERE.LogDump(message.IsTraceAsText(), NLX_LOG_MSG_HEX_DEVICE, data + done, length);
+            done += length;
+            rest -= length;
+            sum += length;
+            if (total)
+                *total = sum;
+        }
+        if (message.IsResponse())
+            return NLX_STATUS_OK;
+        NLX_Status status = message.GenerateRawSendBuffer();
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        if (message.GetRawLength() == 0)
+            return NLX_STATUS_OK;
+    }
+}
+
+NLX_Status NLX_IoHandleSocket::ReadMessage(NLX_MessagePhysical& message) {
+    NLX_Address sender;
+    uint32_t length = NLX_RAW_BUFFER_SIZE;
+    NLX_Status status = ReadBuffer(message.GetRawBuffer(), length, &sender);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    message.SetAddress(sender);
+    status = message.SetRawLength(length);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Address* sender) {
     const uint32_t capacity = length;
     length = 0;
@@ -401,7 +477,8 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
     socklen_t fromSize = sizeof(from);
     ssize_t got = 0;
     if (m_kind == NLX_TRANSPORT_UDP) {
-        got = recvfrom(m_handle, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        got =
+            recvfrom(m_handle, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
     } else if (IsStream(m_kind)) {
         got = recv(m_handle, buffer, capacity, 0);
     } else if (m_kind == NLX_TRANSPORT_NO_SOCKET) {
@@ -421,7 +498,8 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
         return NLX_STATUS_OK;
     }
     if (got == 0 && capacity != 0 && IsStream(m_kind)) {
-        NLX_LOG(NLX_LOG_DEV, L"Socket receive returned zero; the socket 0x%08X has been gracefully closed.",
+        NLX_LOG(NLX_LOG_DEV,
+                L"Socket receive returned zero; the socket 0x%08X has been gracefully closed.",
                 m_handle);
         return fail(NLX_STATUS_SOCKET_CLOSED);
     }
@@ -468,9 +546,13 @@ uint32_t GetBufferSize(int handle, int option) {
 
 }  // namespace
 
-uint32_t NLX_GetSocketSendBufferSize(int handle) { return GetBufferSize(handle, SO_SNDBUF); }
+uint32_t NLX_GetSocketSendBufferSize(int handle) {
+    return GetBufferSize(handle, SO_SNDBUF);
+}
 
-uint32_t NLX_GetSocketReceiveBufferSize(int handle) { return GetBufferSize(handle, SO_RCVBUF); }
+uint32_t NLX_GetSocketReceiveBufferSize(int handle) {
+    return GetBufferSize(handle, SO_RCVBUF);
+}
 
 NLX_Status NLX_RaiseSocketBufferSize(int handle, uint32_t wanted, int option) {
     // Linux caps the size silently and reports twice what it keeps, so a size

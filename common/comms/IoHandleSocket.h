@@ -24,6 +24,8 @@ inline constexpr int32_t NLX_SHUTDOWN_SEND = 1;
 inline constexpr int32_t NLX_SHUTDOWN_BOTH = 2;
 inline constexpr int32_t NLX_SHUTDOWN_NONE = -1;
 
+class NLX_MessagePhysical;
+
 // One block of WriteBuffers.
 struct NLX_SocketBlock {
     const void* data;
@@ -44,7 +46,8 @@ class NLX_IoHandleSocket {
     // socket cannot be made or bound.
     virtual NLX_Status Open(int32_t kind, const NLX_Address* local = nullptr);
     // Adopts a descriptor; with owns false it is never closed here.
-    virtual NLX_Status Attach(int32_t kind, int handle, bool owns, const NLX_Address* address = nullptr);
+    virtual NLX_Status Attach(int32_t kind, int handle, bool owns,
+                              const NLX_Address* address = nullptr);
     // Forgets the descriptor without closing it.
     virtual NLX_Status Reset();
     // Starts a connect; with a time-out it waits for it: 0, 501 refused, 203.
@@ -68,6 +71,16 @@ class NLX_IoHandleSocket {
     virtual NLX_Status WriteBuffers(std::span<const NLX_SocketBlock> blocks,
                                     const NLX_Address* destination, uint32_t timeoutMs,
                                     uint32_t* total = nullptr);
+    // Writes the message's raw send data in chunks (maxChunk 0: 4044 bytes;
+    // above 52: maxChunk - 52) within its response time-out, and the further
+    // buffers of a message that is not a single response. 201 for an empty
+    // message. The destination defaults to the message's own.
+    virtual NLX_Status WriteMessage(NLX_MessagePhysical& message, uint32_t maxChunk,
+                                    uint32_t* total = nullptr,
+                                    const NLX_Address* destination = nullptr);
+    // One datagram or what is available (at most 4096 bytes) into the
+    // message's raw buffer; the message's address becomes the sender.
+    virtual NLX_Status ReadMessage(NLX_MessagePhysical& message);
     // One recv or recvfrom; length in: capacity, out: bytes read. 502 when a
     // stream was closed by the peer; 203 for a datagram socket whose peer
     // port is unreachable; 503 when nothing waits on a non-blocking socket.

@@ -55,11 +55,13 @@ bool HasIpAddressName(const mbedtls_x509_crt& certificate, const uint8_t (&ip)[4
         return false;
     const unsigned char* end = p + certificate.v3_ext.len;
     size_t length = 0;
-    if (mbedtls_asn1_get_tag(&p, end, &length, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+    if (mbedtls_asn1_get_tag(&p, end, &length, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) !=
+        0)
         return false;
     end = p + length;
     while (p < end) {
-        if (mbedtls_asn1_get_tag(&p, end, &length, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+        if (mbedtls_asn1_get_tag(&p, end, &length,
+                                 MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
             return false;
         const unsigned char* extensionEnd = p + length;
         mbedtls_x509_buf oid = {};
@@ -73,13 +75,15 @@ bool HasIpAddressName(const mbedtls_x509_crt& certificate, const uint8_t (&ip)[4
             return false;
         if (MBEDTLS_OID_CMP(MBEDTLS_OID_SUBJECT_ALT_NAME, &oid) == 0) {
             const unsigned char* namesEnd = p + length;
-            if (mbedtls_asn1_get_tag(&p, namesEnd, &length, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+            if (mbedtls_asn1_get_tag(&p, namesEnd, &length,
+                                     MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
                 return false;
             while (p < namesEnd) {
                 int tag = *p++;
                 if (mbedtls_asn1_get_len(&p, namesEnd, &length) != 0)
                     return false;
-                if (tag == (MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7) && length == 4 && std::memcmp(p, ip, 4) == 0)
+                if (tag == (MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7) && length == 4 &&
+                    std::memcmp(p, ip, 4) == 0)
                     return true;
                 p += length;
             }
@@ -105,7 +109,8 @@ struct NLX_IoHandleSocketTls::Session {
     // connected address as an iPAddress; every other finding stands.
     static int Verify(void* context, mbedtls_x509_crt* certificate, int depth, uint32_t* flags) {
         const Session* session = static_cast<const Session*>(context);
-        if (depth == 0 && (*flags & MBEDTLS_X509_BADCERT_CN_MISMATCH) && HasIpAddressName(*certificate, session->ip))
+        if (depth == 0 && (*flags & MBEDTLS_X509_BADCERT_CN_MISMATCH) &&
+            HasIpAddressName(*certificate, session->ip))
             *flags &= ~static_cast<uint32_t>(MBEDTLS_X509_BADCERT_CN_MISMATCH);
         return 0;
     }
@@ -137,9 +142,11 @@ NLX_Status NLX_TlsSharedContext::Seed(const std::string& callerText) {
     std::string personal(first.begin(), first.end());
     personal += callerText;
     int result = mbedtls_ctr_drbg_seed(&m_drbg, mbedtls_entropy_func, &m_entropy,
-                                       reinterpret_cast<const unsigned char*>(personal.data()), personal.size());
+                                       reinterpret_cast<const unsigned char*>(personal.data()),
+                                       personal.size());
     if (result != 0) {
-        NLX_LOG(NLX_LOG_ERROR, L"Tls - Entropy seed failed: 0x%08X\n", static_cast<uint32_t>(-result));
+        NLX_LOG(NLX_LOG_ERROR, L"Tls - Entropy seed failed: 0x%08X\n",
+                static_cast<uint32_t>(-result));
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     return NLX_STATUS_OK;
@@ -150,7 +157,8 @@ NLX_Status NLX_TlsSharedContext::AddTrustedCertificates(const uint8_t* data, siz
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     int result = mbedtls_x509_crt_parse(&m_trusted, data, length);
     if (result < 0) {
-        NLX_LOG(NLX_LOG_ERROR, L"X509 - Unable to parse certificate: 0x%08X", static_cast<uint32_t>(-result));
+        NLX_LOG(NLX_LOG_ERROR, L"X509 - Unable to parse certificate: 0x%08X",
+                static_cast<uint32_t>(-result));
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     return NLX_STATUS_OK;
@@ -190,7 +198,8 @@ NLX_Status NLX_IoHandleSocketTls::Open(int32_t kind, const NLX_Address* local) {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_IoHandleSocketTls::Attach(int32_t kind, int handle, bool owns, const NLX_Address* address) {
+NLX_Status NLX_IoHandleSocketTls::Attach(int32_t kind, int handle, bool owns,
+                                         const NLX_Address* address) {
     NLX_Status status = NLX_IoHandleSocket::Attach(kind, handle, owns, address);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -218,7 +227,8 @@ bool NLX_IoHandleSocketTls::WaitForLibrary(int result, uint32_t start, uint32_t 
     uint32_t elapsed = NLX_ClockTicks() - start;
     if (elapsed >= timeoutMs)
         return false;
-    int options = (result == MBEDTLS_ERR_SSL_WANT_WRITE ? NLX_SELECT_WRITE : NLX_SELECT_READ) | NLX_SELECT_ERRORS;
+    int options = (result == MBEDTLS_ERR_SSL_WANT_WRITE ? NLX_SELECT_WRITE : NLX_SELECT_READ) |
+                  NLX_SELECT_ERRORS;
     return WaitReady(options, timeoutMs - elapsed) > 0;
 }
 
@@ -226,7 +236,8 @@ NLX_Status NLX_IoHandleSocketTls::Handshake() {
     if (!m_session || m_session->fd != -1 || m_handle == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     if (m_address.GetTransport() != NLX_TRANSPORT_TCP_TLS) {
-        NLX_LOG(NLX_LOG_ERROR, L"Socket - Invalid transport for TLS socket: %d", m_address.GetTransport());
+        NLX_LOG(NLX_LOG_ERROR, L"Socket - Invalid transport for TLS socket: %d",
+                m_address.GetTransport());
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
     if (!m_context)
@@ -245,7 +256,8 @@ NLX_Status NLX_IoHandleSocketTls::Handshake() {
         mbedtls_ssl_conf_verify(&s.config, &Session::Verify, &s);
     } else {
         mbedtls_ssl_conf_authmode(&s.config, MBEDTLS_SSL_VERIFY_OPTIONAL);
-        NLX_LOG(NLX_LOG_SYSTEM, L"Tls - Warning: peer verification is off; the server at %S is not authenticated",
+        NLX_LOG(NLX_LOG_SYSTEM,
+                L"Tls - Warning: peer verification is off; the server at %S is not authenticated",
                 m_address.GetText());
     }
     mbedtls_ssl_conf_rng(&s.config, mbedtls_ctr_drbg_random, m_context->GetGenerator());
@@ -270,26 +282,27 @@ NLX_Status NLX_IoHandleSocketTls::Handshake() {
         if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE) {
             if (WaitForLibrary(result, start, m_handshakeTimeoutMs))
                 continue;
-            NLX_LOG(NLX_LOG_ERROR, L"Tls - Handshake with %S timed out after %u ms", m_address.GetText(),
-                    m_handshakeTimeoutMs);
+            NLX_LOG(NLX_LOG_ERROR, L"Tls - Handshake with %S timed out after %u ms",
+                    m_address.GetText(), m_handshakeTimeoutMs);
             return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         }
         if (result == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED) {
             char reason[512] = {};
-            mbedtls_x509_crt_verify_info(reason, sizeof(reason), "", mbedtls_ssl_get_verify_result(&s.ssl));
+            mbedtls_x509_crt_verify_info(reason, sizeof(reason), "",
+                                         mbedtls_ssl_get_verify_result(&s.ssl));
             std::string text(reason);
-            while (!text.empty() && text.back() == '\n')
-                text.pop_back();
+            while (!text.empty() && text.back() == '\n') text.pop_back();
             for (char& c : text)
                 if (c == '\n')
                     c = ';';
-            NLX_LOG(NLX_LOG_ERROR, L"Tls - The certificate of %S did not verify: %S", m_address.GetText(),
-                    std::wstring(text.begin(), text.end()));
+            NLX_LOG(NLX_LOG_ERROR, L"Tls - The certificate of %S did not verify: %S",
+                    m_address.GetText(), std::wstring(text.begin(), text.end()));
         } else {
             char reason[160] = {};
             mbedtls_strerror(result, reason, sizeof(reason));
-            NLX_LOG(NLX_LOG_ERROR, L"Tls - Handshake with %S failed: -0x%04X (%S)", m_address.GetText(),
-                    static_cast<uint32_t>(-result), std::wstring(reason, reason + std::strlen(reason)));
+            NLX_LOG(NLX_LOG_ERROR, L"Tls - Handshake with %S failed: -0x%04X (%S)",
+                    m_address.GetText(), static_cast<uint32_t>(-result),
+                    std::wstring(reason, reason + std::strlen(reason)));
         }
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
@@ -302,7 +315,8 @@ NLX_Status NLX_IoHandleSocketTls::Send(const void* data, uint32_t& length, const
         return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
     const uint32_t start = NLX_ClockTicks();
     for (;;) {
-        int result = mbedtls_ssl_write(&m_session->ssl, static_cast<const unsigned char*>(data), asked);
+        int result =
+            mbedtls_ssl_write(&m_session->ssl, static_cast<const unsigned char*>(data), asked);
         if (result >= 0) {
             length = static_cast<uint32_t>(result);
             return NLX_STATUS_OK;
@@ -320,7 +334,8 @@ NLX_Status NLX_IoHandleSocketTls::ReadBuffer(void* buffer, uint32_t& length, NLX
     if (!m_session || !m_session->established)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     for (int call = 1;; ++call) {
-        int result = mbedtls_ssl_read(&m_session->ssl, static_cast<unsigned char*>(buffer), capacity);
+        int result =
+            mbedtls_ssl_read(&m_session->ssl, static_cast<unsigned char*>(buffer), capacity);
         if (result > 0) {
             if (sender && m_kind == NLX_TRANSPORT_TCP_TLS) {
                 *sender = m_address;
@@ -336,7 +351,8 @@ NLX_Status NLX_IoHandleSocketTls::ReadBuffer(void* buffer, uint32_t& length, NLX
         }
         if (result == MBEDTLS_ERR_SSL_WANT_WRITE)
             return NLX_STATUS_OK;
-        if (result == 0 || result == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY || result == MBEDTLS_ERR_NET_CONN_RESET)
+        if (result == 0 || result == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY ||
+            result == MBEDTLS_ERR_NET_CONN_RESET)
             return NLX_STATUS_SOCKET_CLOSED;
         NLX_HERE.LogSocketError(NLX_LOG_ERROR);
         if (result == MBEDTLS_ERR_NET_RECV_FAILED)

@@ -57,7 +57,8 @@ class NLX_IoHandleSocketTls : public NLX_IoHandleSocket {
     // Kind 5 only (200 otherwise).
     NLX_Status Open(int32_t kind, const NLX_Address* local = nullptr) override;
     // An adopted descriptor has no TLS session: Handshake answers 201.
-    NLX_Status Attach(int32_t kind, int handle, bool owns, const NLX_Address* address = nullptr) override;
+    NLX_Status Attach(int32_t kind, int handle, bool owns,
+                      const NLX_Address* address = nullptr) override;
     NLX_Status Reset() override;
     NLX_Status Connect(const NLX_Address& peer, uint32_t timeoutMs) override;
     // Runs the client handshake, waiting for socket readiness between steps

@@ -22,11 +22,17 @@ struct WipedText {
 
 }  // namespace
 
-NLX_Pkcs8Key::NLX_Pkcs8Key() { mbedtls_pk_init(&m_key); }
+NLX_Pkcs8Key::NLX_Pkcs8Key() {
+    mbedtls_pk_init(&m_key);
+}
 
-NLX_Pkcs8Key::NLX_Pkcs8Key(const NLX_Pkcs8Key& other) : NLX_Pkcs8Key() { *this = other; }
+NLX_Pkcs8Key::NLX_Pkcs8Key(const NLX_Pkcs8Key& other) : NLX_Pkcs8Key() {
+    *this = other;
+}
 
-NLX_Pkcs8Key::~NLX_Pkcs8Key() { mbedtls_pk_free(&m_key); }
+NLX_Pkcs8Key::~NLX_Pkcs8Key() {
+    mbedtls_pk_free(&m_key);
+}
 
 void NLX_Pkcs8Key::Free() {
     mbedtls_pk_free(&m_key);
@@ -42,7 +48,8 @@ NLX_Status NLX_Pkcs8Key::Parse(const uint8_t* data, size_t length, int32_t forma
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     int result = mbedtls_pk_parse_key(&m_key, data, length, nullptr, 0);
     if (result != 0) {
-        NLX_LOG(NLX_LOG_ERROR, L"Pkcs - Failed to parse key: -0x%04X", static_cast<uint32_t>(-result));
+        NLX_LOG(NLX_LOG_ERROR, L"Pkcs - Failed to parse key: -0x%04X",
+                static_cast<uint32_t>(-result));
         Free();
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
@@ -57,7 +64,8 @@ NLX_Status NLX_Pkcs8Key::ParseText(const std::wstring& pemText) {
         Free();
         return NLX_FAIL(status);
     }
-    status = Parse(reinterpret_cast<const uint8_t*>(ascii.text.c_str()), ascii.text.size() + 1, NLX_KEY_FORMAT_PEM);
+    status = Parse(reinterpret_cast<const uint8_t*>(ascii.text.c_str()), ascii.text.size() + 1,
+                   NLX_KEY_FORMAT_PEM);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
@@ -68,10 +76,12 @@ NLX_Status NLX_Pkcs8Key::WritePem(std::string& out) const {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     std::vector<unsigned char> buffer(8192, 0);
     // The library's writer takes a non-const context but does not change it.
-    int result = mbedtls_pk_write_key_pem(const_cast<mbedtls_pk_context*>(&m_key), buffer.data(), buffer.size() - 1);
+    int result = mbedtls_pk_write_key_pem(const_cast<mbedtls_pk_context*>(&m_key), buffer.data(),
+                                          buffer.size() - 1);
     if (result != 0) {
         mbedtls_platform_zeroize(buffer.data(), buffer.size());
-        NLX_LOG(NLX_LOG_ERROR, L"Pkcs - Failed to write key: -0x%04X", static_cast<uint32_t>(-result));
+        NLX_LOG(NLX_LOG_ERROR, L"Pkcs - Failed to write key: -0x%04X",
+                static_cast<uint32_t>(-result));
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     buffer.back() = 0;
@@ -113,4 +123,6 @@ NLX_Pkcs8Key& NLX_Pkcs8Key::operator=(const NLX_Pkcs8Key& other) {
     return *this;
 }
 
-std::unique_ptr<NLX_Pkcs8Key> NLX_Pkcs8Key::Clone() const { return std::make_unique<NLX_Pkcs8Key>(*this); }
+std::unique_ptr<NLX_Pkcs8Key> NLX_Pkcs8Key::Clone() const {
+    return std::make_unique<NLX_Pkcs8Key>(*this);
+}

@@ -8,13 +8,17 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 
-NLX_X509Certificate::NLX_X509Certificate() { mbedtls_x509_crt_init(&m_certificate); }
+NLX_X509Certificate::NLX_X509Certificate() {
+    mbedtls_x509_crt_init(&m_certificate);
+}
 
 NLX_X509Certificate::NLX_X509Certificate(const NLX_X509Certificate& other) : NLX_X509Certificate() {
     *this = other;
 }
 
-NLX_X509Certificate::~NLX_X509Certificate() { mbedtls_x509_crt_free(&m_certificate); }
+NLX_X509Certificate::~NLX_X509Certificate() {
+    mbedtls_x509_crt_free(&m_certificate);
+}
 
 void NLX_X509Certificate::Free() {
     mbedtls_x509_crt_free(&m_certificate);
@@ -30,7 +34,8 @@ NLX_Status NLX_X509Certificate::Parse(const uint8_t* data, size_t length, int32_
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     int result = mbedtls_x509_crt_parse(&m_certificate, data, length);
     if (result < 0) {
-        NLX_LOG(NLX_LOG_DEV, L"X509 - Unable to parse certificate: 0x%08X", static_cast<uint32_t>(-result));
+        NLX_LOG(NLX_LOG_DEV, L"X509 - Unable to parse certificate: 0x%08X",
+                static_cast<uint32_t>(-result));
         Free();
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
@@ -45,7 +50,8 @@ NLX_Status NLX_X509Certificate::ParseText(const std::wstring& pemText) {
         Free();
         return NLX_FAIL(status);
     }
-    status = Parse(reinterpret_cast<const uint8_t*>(ascii.c_str()), ascii.size() + 1, NLX_KEY_FORMAT_PEM);
+    status = Parse(reinterpret_cast<const uint8_t*>(ascii.c_str()), ascii.size() + 1,
+                   NLX_KEY_FORMAT_PEM);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
@@ -58,11 +64,12 @@ NLX_Status NLX_X509Certificate::WritePem(std::string& out) const {
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     std::vector<unsigned char> buffer(8192, 0);
     size_t written = 0;
-    int result = mbedtls_pem_write_buffer("-----BEGIN CERTIFICATE-----\n", "-----END CERTIFICATE-----\n",
-                                          m_certificate.raw.p, m_certificate.raw.len, buffer.data(),
-                                          buffer.size() - 1, &written);
+    int result = mbedtls_pem_write_buffer(
+        "-----BEGIN CERTIFICATE-----\n", "-----END CERTIFICATE-----\n", m_certificate.raw.p,
+        m_certificate.raw.len, buffer.data(), buffer.size() - 1, &written);
     if (result != 0) {
-        NLX_LOG(NLX_LOG_ERROR, L"X509 - Unable to write certificate data: 0x%08X", static_cast<uint32_t>(-result));
+        NLX_LOG(NLX_LOG_ERROR, L"X509 - Unable to write certificate data: 0x%08X",
+                static_cast<uint32_t>(-result));
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     if (written > buffer.size())

@@ -13,6 +13,18 @@ namespace {
 std::atomic<NLX_Log*> g_instance{nullptr};
 std::atomic<NLX_LogDeviceSinkFactory> g_deviceSinkFactory{nullptr};
 
+// Set while this thread runs the device log under the log's lock: an entry it
+// makes (a trace of a failing write) would wait for that lock forever, so it
+// is dropped.
+thread_local bool t_inDeviceLog = false;
+
+struct DeviceLogScope {
+    DeviceLogScope() { t_inDeviceLog = true; }
+    ~DeviceLogScope() { t_inDeviceLog = false; }
+    DeviceLogScope(const DeviceLogScope&) = delete;
+    DeviceLogScope& operator=(const DeviceLogScope&) = delete;
+};
+
 constexpr const wchar_t* kTypeNames[NLX_LOG_TYPE_COUNT] = {
     L"Info",      L"System",    L"Event",     L"Error",     L"Abort",  L"Cmd",
     L"RawCmd",    L"RawCmdWrap", L"MsgSeq",   L"MsgHex",    L"MsgParsed", L"RspParsed",
@@ -83,7 +95,7 @@ void NLX_Log::SetCallback(NLX_LogCallback* callback) {
 
 void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
                        std::span<const NLX_FormatArg> args) {
-    if (!IsValidType(type)) return;
+    if (!IsValidType(type) || t_inDeviceLog) return;
     NLX_LogEntry* entry = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -111,6 +123,7 @@ void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wst
                 m_list.push_back(entry);
             }
             if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && m_deviceLog && GoesToDeviceLog(type)) {
+                DeviceLogScope scope;
                 m_deviceLog->Append(*entry);
             }
         }
@@ -185,6 +198,7 @@ void NLX_Log::OpenDeviceLog(std::wstring& report) {
         report = L"The persistent device log could not be created";
         return;
     }
+    DeviceLogScope scope;
     m_deviceLog = factory(report);
 }
 

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "comms/MessagePhysical.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -218,6 +219,40 @@ TEST_F(IoHandleSocketTest, ReceiveBufferRaisesToAnAcceptedSize) {
     // Far above the system's cap: the halving settles on a size it takes.
     EXPECT_EQ(NLX_RaiseSocketReceiveBufferSize(s.GetHandle(), 1u << 30), NLX_STATUS_OK);
     EXPECT_GE(NLX_GetSocketReceiveBufferSize(s.GetHandle()), before);
+}
+
+// A message whose raw buffer the test fills itself.
+class RawMessage : public NLX_MessagePhysical {
+  public:
+    NLX_Status CalculateMinBytesToReadForResponse(const uint8_t*, uint32_t&, uint32_t&,
+                                                  uint32_t&) override {
+        return NLX_STATUS_NOT_IMPLEMENTED;
+    }
+};
+
+TEST_F(IoHandleSocketTest, WriteMessageChunksAndReadMessageTakesTheSender) {
+    NLX_IoHandleSocket a, b;
+    NLX_Address local = Loopback(0);
+    ASSERT_EQ(a.Open(NLX_TRANSPORT_UDP, &local), NLX_STATUS_OK);
+    ASSERT_EQ(b.Open(NLX_TRANSPORT_UDP, &local), NLX_STATUS_OK);
+    const NLX_Address toB = Loopback(PortOf(b.GetHandle()));
+    RawMessage out;
+    std::string bytes(NLX_RAW_BUFFER_SIZE, 'm');
+    ASSERT_EQ(out.SetRawBuffer(bytes.data(), NLX_RAW_BUFFER_SIZE), NLX_STATUS_OK);
+    uint32_t total = 0;
+    ASSERT_EQ(a.WriteMessage(out, 0, &total, &toB), NLX_STATUS_OK);
+    EXPECT_EQ(total, NLX_RAW_BUFFER_SIZE);
+
+    RawMessage in;
+    ASSERT_EQ(b.ReadMessage(in), NLX_STATUS_OK);
+    EXPECT_EQ(in.GetRawLength(), 4044u);
+    EXPECT_EQ(in.GetAddress().GetPort(), PortOf(a.GetHandle()));
+    ASSERT_EQ(b.ReadMessage(in), NLX_STATUS_OK);
+    EXPECT_EQ(in.GetRawLength(), 52u);
+
+    log.ExpectErrors();
+    RawMessage empty;
+    EXPECT_EQ(a.WriteMessage(empty, 40, nullptr, &toB), NLX_STATUS_INVALID_CALL);
 }
 
 }  // namespace

@@ -19,12 +19,14 @@ namespace {
 // Runs a program with its arguments (no shell); its exit code and output.
 int RunProgram(std::vector<std::string> argv, std::string* output = nullptr) {
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
         int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            dup2(null, STDERR_FILENO);
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -35,16 +37,19 @@ int RunProgram(std::vector<std::string> argv, std::string* output = nullptr) {
     std::string text;
     char block[4096];
     ssize_t n;
-    while ((n = read(pipeFds[0], block, sizeof(block))) > 0) text.append(block, static_cast<size_t>(n));
+    while ((n = read(pipeFds[0], block, sizeof(block))) > 0)
+        text.append(block, static_cast<size_t>(n));
     close(pipeFds[0]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-    if (output) *output = text;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0)
+        return -1;
+    if (output)
+        *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class NamespaceFixture : public nlx_test::LogTest {
-protected:
+  protected:
     void SetUp() override {
         name = "nlxif" + std::to_string(getpid());
         if (geteuid() != 0 || RunProgram({"ip", "netns", "add", name}) != 0) {
@@ -62,7 +67,8 @@ protected:
         ASSERT_EQ(Ip({"route", "add", "default", "via", "192.168.1.1", "dev", "nlx0"}), 0);
     }
     void TearDown() override {
-        if (made) RunProgram({"ip", "netns", "del", name});
+        if (made)
+            RunProgram({"ip", "netns", "del", name});
     }
     int Ip(std::vector<std::string> args, std::string* output = nullptr) {
         args.insert(args.begin(), {"ip", "-n", name});
@@ -74,8 +80,10 @@ protected:
         NLX_Status status = NLX_STATUS_OPERATION_FAILED;
         std::thread inside([&] {
             int fd = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return;
-            if (setns(fd, CLONE_NEWNET) == 0) status = list.Load();
+            if (fd < 0)
+                return;
+            if (setns(fd, CLONE_NEWNET) == 0)
+                status = list.Load();
             close(fd);
         });
         inside.join();
@@ -86,7 +94,9 @@ protected:
     bool made = false;
 };
 
-uint32_t PrefixMask(int prefix) { return prefix == 0 ? 0 : ~((1u << (32 - prefix)) - 1); }
+uint32_t PrefixMask(int prefix) {
+    return prefix == 0 ? 0 : ~((1u << (32 - prefix)) - 1);
+}
 
 TEST_F(NamespaceFixture, ListMatchesIpAddr) {
     NLX_NetworkInterfaceList list;
@@ -100,7 +110,8 @@ TEST_F(NamespaceFixture, ListMatchesIpAddr) {
 
     size_t position = 0;
     for (const Json::Value& link : links) {
-        if (link["link_type"].asString() == "loopback") continue;
+        if (link["link_type"].asString() == "loopback")
+            continue;
         ASSERT_LT(position, list.size()) << "loopback is left out, every other link listed";
         const NLX_NetworkInterface& item = list[position++];
         EXPECT_EQ(item.index, link["ifindex"].asInt());
@@ -114,9 +125,11 @@ TEST_F(NamespaceFixture, ListMatchesIpAddr) {
 
         std::vector<std::pair<std::wstring, uint32_t>> expected;
         for (const Json::Value& a : link["addr_info"]) {
-            if (a["family"].asString() != "inet") continue;
+            if (a["family"].asString() != "inet")
+                continue;
             std::string local = a["local"].asString();
-            expected.emplace_back(std::wstring(local.begin(), local.end()), PrefixMask(a["prefixlen"].asInt()));
+            expected.emplace_back(std::wstring(local.begin(), local.end()),
+                                  PrefixMask(a["prefixlen"].asInt()));
         }
         ASSERT_EQ(item.addresses.size(), expected.size()) << ifname;
         for (size_t i = 0; i < expected.size(); ++i) {

@@ -19,7 +19,8 @@ NLX_NetworkInterface Adapter(const wchar_t* description,
                              std::initializer_list<std::pair<const char*, const char*>> addresses) {
     NLX_NetworkInterface i;
     i.description = description;
-    for (const auto& [address, mask] : addresses) i.addresses.emplace_back(HostIp(address), HostIp(mask), false);
+    for (const auto& [address, mask] : addresses)
+        i.addresses.emplace_back(HostIp(address), HostIp(mask), false);
     return i;
 }
 
@@ -42,7 +43,8 @@ TEST_F(NetworkInterfaceTest, AddressRecord) {
 TEST_F(NetworkInterfaceTest, BestLocalAddressForADevice) {
     NLX_NetworkInterfaceList list;
     list.push_back(Adapter(L"eth0", {{"192.168.1.5", "255.255.255.0"}, {"10.0.0.7", "255.0.0.0"}}));
-    list.push_back(Adapter(L"eth1", {{"192.168.1.9", "255.255.255.0"}, {"10.1.0.9", "255.255.0.0"}}));
+    list.push_back(
+        Adapter(L"eth1", {{"192.168.1.9", "255.255.255.0"}, {"10.1.0.9", "255.255.0.0"}}));
     list.push_back(Adapter(L"eth2", {{"0.0.0.0", "0.0.0.0"}}));
     struct Case {
         const wchar_t* device;
@@ -59,7 +61,8 @@ TEST_F(NetworkInterfaceTest, BestLocalAddressForADevice) {
         NLX_Address device = Device(c.device);
         EXPECT_EQ(list.FindAddressFor(device).addressText, c.local) << c.device;
         const NLX_NetworkInterface* i = list.FindInterfaceFor(device);
-        EXPECT_EQ(i ? i->description : std::wstring(L"(none)"), c.adapter ? c.adapter : L"(none)") << c.device;
+        EXPECT_EQ(i ? i->description : std::wstring(L"(none)"), c.adapter ? c.adapter : L"(none)")
+            << c.device;
     }
     // Within one adapter the longer mask wins.
     EXPECT_EQ(list[1].FindAddressFor(Device(L"10.1.2.3")).addressText, L"10.1.0.9");
@@ -84,12 +87,15 @@ TEST_F(NetworkInterfaceTest, DescriptionsFindTheirAdapter) {
     EXPECT_EQ(list[2].Describe(), L"wlan0");
     EXPECT_EQ(list[2].GetFirstAddress().GetIpv4(), 0u);
     EXPECT_EQ(list[1].GetFirstAddress().GetText(), L"172.16.0.2");
-    for (const NLX_NetworkInterface& i : list) EXPECT_EQ(list.FindByDescription(i.Describe()), &i) << i.Describe();
-    EXPECT_EQ(list.FindByDescription(L"eth10 [172.16.0.9]"), &list[1]) << "the stored addresses may have changed";
+    for (const NLX_NetworkInterface& i : list)
+        EXPECT_EQ(list.FindByDescription(i.Describe()), &i) << i.Describe();
+    EXPECT_EQ(list.FindByDescription(L"eth10 [172.16.0.9]"), &list[1])
+        << "the stored addresses may have changed";
     EXPECT_EQ(list.FindByDescription(L"Ethernet (any adapter)"), nullptr);
 
     list.push_back(Adapter(L"", {}));
-    EXPECT_EQ(list.FindByDescription(L"anything"), &list[3]) << "an empty description occurs in every text";
+    EXPECT_EQ(list.FindByDescription(L"anything"), &list[3])
+        << "an empty description occurs in every text";
 }
 
 TEST_F(NetworkInterfaceTest, UnknownIndexFailsToRead) {

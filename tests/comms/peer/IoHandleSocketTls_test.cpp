@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/SelectEvent.h"
 #include "comms/peer/PeerProcess.h"
+#include "core/SelectEvent.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -37,16 +37,18 @@ class TlsPeer : public nlx_test::LogTest {
     // socat's TLS listener for one connection, running the command on it.
     void StartServer(const std::string& certificate, const std::string& command) {
         port = nlx_test::FreeLoopbackPort(SOCK_STREAM);
-        const std::string listen = "OPENSSL-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,cert=" +
-                                   s_dir->File(certificate + ".pem") + ",key=" + s_dir->File(certificate + ".key") +
-                                   ",verify=0";
+        const std::string listen =
+            "OPENSSL-LISTEN:" + std::to_string(port) +
+            ",bind=127.0.0.1,reuseaddr,cert=" + s_dir->File(certificate + ".pem") +
+            ",key=" + s_dir->File(certificate + ".key") + ",verify=0";
         ASSERT_TRUE(server.Start({"socat", listen, command}));
         ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }));
     }
 
     void Trust(const std::string& ca) {
         std::string pem = nlx_test::ReadWholeFile(s_dir->File(ca + ".pem"));
-        ASSERT_EQ(context.AddTrustedCertificates(reinterpret_cast<const uint8_t*>(pem.c_str()), pem.size() + 1),
+        ASSERT_EQ(context.AddTrustedCertificates(reinterpret_cast<const uint8_t*>(pem.c_str()),
+                                                 pem.size() + 1),
                   NLX_STATUS_OK);
     }
 

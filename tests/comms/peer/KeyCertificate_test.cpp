@@ -17,8 +17,12 @@ namespace {
 using nlx_test::ReadWholeFile;
 using nlx_test::RunProgram;
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
+std::string Narrow(const std::wstring& s) {
+    return std::string(s.begin(), s.end());
+}
 
 class KeyCertificate : public nlx_test::LogTest {
   protected:
@@ -44,8 +48,8 @@ TEST_F(KeyCertificate, Pkcs8KeysComeBackInTheirLibraryForm) {
     for (const Case& c : {Case{"RSA", "rsa_keygen_bits:2048", L"BEGIN RSA PRIVATE KEY"},
                           Case{"EC", "ec_paramgen_curve:P-256", L"BEGIN EC PRIVATE KEY"}}) {
         SCOPED_TRACE(c.algorithm);
-        ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", c.algorithm, "-pkeyopt", c.option, "-out",
-                              File("key.pem")}),
+        ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", c.algorithm, "-pkeyopt", c.option,
+                              "-out", File("key.pem")}),
                   0);
         NLX_Pkcs8Key key;
         ASSERT_EQ(key.ParseText(Wide(ReadWholeFile(File("key.pem")))), NLX_STATUS_OK);
@@ -65,19 +69,24 @@ TEST_F(KeyCertificate, Pkcs8KeysComeBackInTheirLibraryForm) {
 }
 
 TEST_F(KeyCertificate, DerKeyParsesAndEncryptedKeyIsRefused) {
-    ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
-                          File("key.pem")}),
+    ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt",
+                          "ec_paramgen_curve:P-256", "-out", File("key.pem")}),
               0);
-    ASSERT_EQ(RunProgram({"openssl", "pkey", "-in", File("key.pem"), "-outform", "DER", "-out", File("key.der")}), 0);
+    ASSERT_EQ(RunProgram({"openssl", "pkey", "-in", File("key.pem"), "-outform", "DER", "-out",
+                          File("key.der")}),
+              0);
     const std::string der = ReadWholeFile(File("key.der"));
     NLX_Pkcs8Key key;
-    EXPECT_EQ(key.Parse(reinterpret_cast<const uint8_t*>(der.data()), der.size(), NLX_KEY_FORMAT_DER), NLX_STATUS_OK);
+    EXPECT_EQ(
+        key.Parse(reinterpret_cast<const uint8_t*>(der.data()), der.size(), NLX_KEY_FORMAT_DER),
+        NLX_STATUS_OK);
 
-    ASSERT_EQ(RunProgram({"openssl", "pkey", "-in", File("key.pem"), "-aes256", "-passout", "pass:secret", "-out",
-                          File("encrypted.pem")}),
+    ASSERT_EQ(RunProgram({"openssl", "pkey", "-in", File("key.pem"), "-aes256", "-passout",
+                          "pass:secret", "-out", File("encrypted.pem")}),
               0);
     log.ExpectErrors();
-    EXPECT_EQ(key.ParseText(Wide(ReadWholeFile(File("encrypted.pem")))), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(key.ParseText(Wide(ReadWholeFile(File("encrypted.pem")))),
+              NLX_STATUS_OPERATION_FAILED);
     EXPECT_FALSE(key.IsParsed());
     EXPECT_TRUE(log.Contains(L"Pkcs - Failed to parse key: -0x"));
 }
@@ -97,18 +106,21 @@ TEST_F(KeyCertificate, EmptyObjectsRefuseAndCopyOnlyTheirId) {
     NLX_X509Certificate certificate;
     const uint8_t byte = 0;
     EXPECT_EQ(certificate.Parse(&byte, 1, 2), NLX_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(certificate.Parse(nullptr, 0, NLX_KEY_FORMAT_PEM), NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    EXPECT_EQ(certificate.Parse(nullptr, 0, NLX_KEY_FORMAT_PEM),
+              NLX_STATUS_UNEXPECTED_NULL_POINTER);
     EXPECT_FALSE(certificate.IsParsed());
     EXPECT_EQ(certificate.ParseText(L"caf\u00e9"), NLX_STATUS_OPERATION_FAILED);
 }
 
 TEST_F(KeyCertificate, CertificatesFromDerAndBundles) {
     ASSERT_TRUE(nlx_test::MakeTestAuthority(dir));
-    ASSERT_EQ(RunProgram({"openssl", "x509", "-in", File("server.pem"), "-outform", "DER", "-out", File("server.der")}),
+    ASSERT_EQ(RunProgram({"openssl", "x509", "-in", File("server.pem"), "-outform", "DER", "-out",
+                          File("server.der")}),
               0);
     const std::string der = ReadWholeFile(File("server.der"));
     NLX_X509Certificate certificate;
-    ASSERT_EQ(certificate.Parse(reinterpret_cast<const uint8_t*>(der.data()), der.size(), NLX_KEY_FORMAT_DER),
+    ASSERT_EQ(certificate.Parse(reinterpret_cast<const uint8_t*>(der.data()), der.size(),
+                                NLX_KEY_FORMAT_DER),
               NLX_STATUS_OK);
     std::string pem;
     ASSERT_EQ(certificate.WritePem(pem), NLX_STATUS_OK);

@@ -84,7 +84,8 @@ inline int RunProgram(std::vector<std::string> args, const std::string& output =
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -116,7 +117,8 @@ class PeerProcess {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);  // its own group: children go with it
+        posix_spawnattr_setflags(&attributes,
+                                 POSIX_SPAWN_SETPGROUP);  // its own group: children go with it
         posix_spawnattr_setpgroup(&attributes, 0);
         int started = posix_spawnp(&m_pid, argv[0], &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -172,9 +174,10 @@ inline std::string ReadWholeFile(const std::string& path) {
 inline bool MakeTestAuthority(const ScratchFolder& dir) {
     auto f = [&](const std::string& n) { return dir.File(n); };
     for (const char* ca : {"ca", "otherca"}) {
-        if (RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f(std::string(ca) + ".key"),
-                        "-out", f(std::string(ca) + ".pem"), "-days", "2", "-subj", std::string("/CN=Test ") + ca,
-                        "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+        if (RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                        f(std::string(ca) + ".key"), "-out", f(std::string(ca) + ".pem"), "-days",
+                        "2", "-subj", std::string("/CN=Test ") + ca, "-addext",
+                        "basicConstraints=critical,CA:TRUE", "-addext",
                         "keyUsage=critical,keyCertSign,cRLSign"}) != 0)
             return false;
     }
@@ -183,16 +186,19 @@ inline bool MakeTestAuthority(const ScratchFolder& dir) {
         const char* subject;
         const char* san;
     };
-    for (const Leaf& leaf : {Leaf{"server", "/CN=Test link server", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
-                             Leaf{"otherhost", "/CN=otherhost", "subjectAltName=DNS:otherhost"}}) {
+    for (const Leaf& leaf :
+         {Leaf{"server", "/CN=Test link server", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
+          Leaf{"otherhost", "/CN=otherhost", "subjectAltName=DNS:otherhost"}}) {
         const std::string n = leaf.name;
-        std::ofstream(f(n + ".ext")) << "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
-                                        "extendedKeyUsage=serverAuth\n"
-                                     << leaf.san << "\n";
-        if (RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", f(n + ".key"), "-out",
-                        f(n + ".csr"), "-subj", leaf.subject}) != 0 ||
-            RunProgram({"openssl", "x509", "-req", "-in", f(n + ".csr"), "-CA", f("ca.pem"), "-CAkey", f("ca.key"),
-                        "-CAcreateserial", "-out", f(n + ".pem"), "-days", "2", "-extfile", f(n + ".ext")}) != 0)
+        std::ofstream(f(n + ".ext"))
+            << "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
+               "extendedKeyUsage=serverAuth\n"
+            << leaf.san << "\n";
+        if (RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", f(n + ".key"),
+                        "-out", f(n + ".csr"), "-subj", leaf.subject}) != 0 ||
+            RunProgram({"openssl", "x509", "-req", "-in", f(n + ".csr"), "-CA", f("ca.pem"),
+                        "-CAkey", f("ca.key"), "-CAcreateserial", "-out", f(n + ".pem"), "-days",
+                        "2", "-extfile", f(n + ".ext")}) != 0)
             return false;
     }
     return true;
