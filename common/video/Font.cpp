@@ -41,21 +41,39 @@ class FaceHolder {
     FT_Face face = nullptr;
 };
 
+// One fontconfig configuration for the process, released at exit (the
+// library's implicit default would stay allocated).
+class FontConfig {
+  public:
+    FontConfig() : config(FcInitLoadConfigAndFonts()) {}
+    ~FontConfig() {
+        if (config) FcConfigDestroy(config);
+    }
+    FcConfig* config;
+};
+
+FcConfig* SharedFontConfig() {
+    static FontConfig shared;
+    return shared.config;
+}
+
 // The installed file that fontconfig matches to the face (metric-compatible
 // faces stand in for the desktop faces the configurations name).
 NLX_Status FindFontFile(const NLX_SystemFont& font, std::string& path, int& index) {
     std::string family;
     NLX_WideToUtf8(font.face, family);
+    FcConfig* config = SharedFontConfig();
+    if (config == nullptr) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return NLX_FAIL(NLX_STATUS_NOT_FOUND);
     FcChar8* file = nullptr;
