@@ -8,20 +8,6 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 
-namespace {
-
-// Wipes key text on every way out.
-struct WipedText {
-    ~WipedText() { Wipe(); }
-    void Wipe() {
-        mbedtls_platform_zeroize(text.data(), text.size());
-        text.clear();
-    }
-    std::string text;
-};
-
-}  // namespace
-
 NLX_Pkcs8Key::NLX_Pkcs8Key() {
     mbedtls_pk_init(&m_key);
 }
@@ -57,20 +43,6 @@ NLX_Status NLX_Pkcs8Key::Parse(const uint8_t* data, size_t length, int32_t forma
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Pkcs8Key::ParseText(const std::wstring& pemText) {
-    WipedText ascii;
-    NLX_Status status = NLX_WideToAscii(pemText, ascii.text, NLX_CONVERT_FAIL);
-    if (status != NLX_STATUS_OK) {
-        Free();
-        return NLX_FAIL(status);
-    }
-    status = Parse(reinterpret_cast<const uint8_t*>(ascii.text.c_str()), ascii.text.size() + 1,
-                   NLX_KEY_FORMAT_PEM);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
-}
-
 NLX_Status NLX_Pkcs8Key::WritePem(std::string& out) const {
     if (!m_parsed)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
@@ -91,38 +63,7 @@ NLX_Status NLX_Pkcs8Key::WritePem(std::string& out) const {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Pkcs8Key::WritePemText(std::wstring& out) const {
-    WipedText pem;
-    NLX_Status status = WritePem(pem.text);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    status = NLX_AsciiToWide(pem.text, out, NLX_CONVERT_FAIL);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_Pkcs8Key::SetId(const std::wstring& id) {
-    if (id.empty())
-        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    m_id = id;
-    return NLX_STATUS_OK;
-}
-
 NLX_Pkcs8Key& NLX_Pkcs8Key::operator=(const NLX_Pkcs8Key& other) {
-    if (&other == this)
-        return *this;
-    Free();
-    m_id = other.m_id;
-    if (!other.m_parsed)
-        return *this;
-    std::wstring text;
-    if (other.WritePemText(text) != NLX_STATUS_OK || ParseText(text) != NLX_STATUS_OK)
-        NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
-    mbedtls_platform_zeroize(text.data(), text.size() * sizeof(wchar_t));
+    CopyFrom(other);
     return *this;
-}
-
-std::unique_ptr<NLX_Pkcs8Key> NLX_Pkcs8Key::Clone() const {
-    return std::make_unique<NLX_Pkcs8Key>(*this);
 }

@@ -9,13 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "comms/PemObject.h"
 #include "core/Status.h"
 
-// Data formats of Parse; Mbed TLS tells PEM from DER itself.
-inline constexpr int32_t NLX_KEY_FORMAT_PEM = 0;
-inline constexpr int32_t NLX_KEY_FORMAT_DER = 1;
-
-class NLX_Pkcs8Key {
+class NLX_Pkcs8Key : public NLX_PemObject<NLX_Pkcs8Key> {
   public:
     NLX_Pkcs8Key();
     NLX_Pkcs8Key(const NLX_Pkcs8Key& other);
@@ -26,22 +23,14 @@ class NLX_Pkcs8Key {
     // 105 for data that does not parse (encrypted keys too), 200 for a format
     // other than 0 or 1. After a failure the object holds no key.
     NLX_Status Parse(const uint8_t* data, size_t length, int32_t format);
-    NLX_Status ParseText(const std::wstring& pemText);
     // 201 when no key is held.
     NLX_Status WritePem(std::string& out) const;
-    NLX_Status WritePemText(std::wstring& out) const;
 
-    // 200 for an empty identifier, which leaves the old one.
-    NLX_Status SetId(const std::wstring& id);
-    const std::wstring& GetId() const { return m_id; }
-    bool IsParsed() const { return m_parsed; }
-    std::unique_ptr<NLX_Pkcs8Key> Clone() const;
     const mbedtls_pk_context& GetContext() const { return m_key; }
 
   private:
+    friend class NLX_PemObject<NLX_Pkcs8Key>;
     void Free();
 
-    std::wstring m_id;
     mbedtls_pk_context m_key;
-    bool m_parsed = false;
 };

@@ -311,20 +311,8 @@ NLX_Status NLX_User::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     ClearPasswords();
     realm.clear();
     realmSet = false;
-    if (parent.IsEmptyElement())
-        return 0;
     NLX_TokenUser child;
-    for (;;) {
-        NLX_Status status = child.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (child.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
-        if (child.IsEndOf(parent))
-            return 0;
-        if (child.Element().Kind() == NLX_XML_NODE_END) {
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        }
+    return NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
         std::string ascii;
         switch (child.Id()) {
             case kUserName:
@@ -334,8 +322,7 @@ NLX_Status NLX_User::Read(NLX_XmlReader& reader, NLX_Token& parent) {
                 ClearPasswords();
                 break;
             case kPassword:
-                status = ReadPassword(child);
-                if (status != 0)
+                if (NLX_Status status = ReadPassword(child); status != 0)
                     return NLX_FAIL(status);
                 break;
             case kAccessLevel:
@@ -354,10 +341,8 @@ NLX_Status NLX_User::Read(NLX_XmlReader& reader, NLX_Token& parent) {
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        status = child.ReadEndElement(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+        return child.ReadEndElement(reader);
+    });
 }
 
 NLX_Status NLX_User::Write(NLX_XmlWriter& writer) const {

@@ -43,20 +43,6 @@ NLX_Status NLX_X509Certificate::Parse(const uint8_t* data, size_t length, int32_
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_X509Certificate::ParseText(const std::wstring& pemText) {
-    std::string ascii;
-    NLX_Status status = NLX_WideToAscii(pemText, ascii, NLX_CONVERT_FAIL);
-    if (status != NLX_STATUS_OK) {
-        Free();
-        return NLX_FAIL(status);
-    }
-    status = Parse(reinterpret_cast<const uint8_t*>(ascii.c_str()), ascii.size() + 1,
-                   NLX_KEY_FORMAT_PEM);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
-}
-
 NLX_Status NLX_X509Certificate::WritePem(std::string& out) const {
     if (!m_parsed)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
@@ -79,37 +65,7 @@ NLX_Status NLX_X509Certificate::WritePem(std::string& out) const {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_X509Certificate::WritePemText(std::wstring& out) const {
-    std::string pem;
-    NLX_Status status = WritePem(pem);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    status = NLX_AsciiToWide(pem, out, NLX_CONVERT_FAIL);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_X509Certificate::SetId(const std::wstring& id) {
-    if (id.empty())
-        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    m_id = id;
-    return NLX_STATUS_OK;
-}
-
 NLX_X509Certificate& NLX_X509Certificate::operator=(const NLX_X509Certificate& other) {
-    if (&other == this)
-        return *this;
-    Free();
-    m_id = other.m_id;
-    if (!other.m_parsed)
-        return *this;
-    std::wstring text;
-    if (other.WritePemText(text) != NLX_STATUS_OK || ParseText(text) != NLX_STATUS_OK)
-        NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
+    CopyFrom(other);
     return *this;
-}
-
-std::unique_ptr<NLX_X509Certificate> NLX_X509Certificate::Clone() const {
-    return std::make_unique<NLX_X509Certificate>(*this);
 }

@@ -11,7 +11,7 @@
 #include "comms/Pkcs8Key.h"
 #include "core/Status.h"
 
-class NLX_X509Certificate {
+class NLX_X509Certificate : public NLX_PemObject<NLX_X509Certificate> {
   public:
     NLX_X509Certificate();
     NLX_X509Certificate(const NLX_X509Certificate& other);
@@ -23,21 +23,14 @@ class NLX_X509Certificate {
     // no data, 200 for a format other than 0 or 1, 105 for data that does not
     // parse. After a failure the object holds nothing.
     NLX_Status Parse(const uint8_t* data, size_t length, int32_t format);
-    NLX_Status ParseText(const std::wstring& pemText);
     // The first certificate; 201 when nothing is held.
     NLX_Status WritePem(std::string& out) const;
-    NLX_Status WritePemText(std::wstring& out) const;
 
-    NLX_Status SetId(const std::wstring& id);
-    const std::wstring& GetId() const { return m_id; }
-    bool IsParsed() const { return m_parsed; }
-    std::unique_ptr<NLX_X509Certificate> Clone() const;
     const mbedtls_x509_crt& GetChain() const { return m_certificate; }
 
   private:
+    friend class NLX_PemObject<NLX_X509Certificate>;
     void Free();
 
-    std::wstring m_id;
     mbedtls_x509_crt m_certificate;
-    bool m_parsed = false;
 };

@@ -54,105 +54,67 @@ void NLX_SoapFault::Clear() {
 }
 
 NLX_Status NLX_SoapFault::Read(NLX_XmlReader& reader, NLX_Token& parent) {
-    if (parent.IsEmptyElement())
-        return 0;
     NLX_TokenSoapFault token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (token.IsEndOf(parent))
-            return 0;
-        if (token.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kFaultCode:
-                status = ReadCode(reader, token);
-                break;
+                return ReadCode(reader, token);
             case kFaultReason:
-                status = ReadReason(reader, token);
-                break;
+                return ReadReason(reader, token);
             case kFaultDetail:
-                status = token.SkipElement(reader);
-                break;
+                return token.SkipElement(reader);
             default:
-                status = NLX_FAIL(Invalid());
-                break;
+                return NLX_FAIL(Invalid());
         }
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+    });
+}
+
+// A value and an optional subcode chain; the code and each subcode share
+// this shape, with the value read by 'readValue'.
+template <class Token, class ReadValue, class ReadSubcode>
+static NLX_Status ReadCodeShape(NLX_XmlReader& reader, NLX_Token& parent, ReadValue readValue,
+                                ReadSubcode readSubcode) {
+    Token token;
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
+        if (token.Id() == kValue) {
+            readValue(token);
+            return token.ReadEndElement(reader);
+        }
+        if (token.Id() == kSubcode)
+            return readSubcode(token);
+        return NLX_FAIL(Invalid());
+    });
 }
 
 NLX_Status NLX_SoapFault::ReadCode(NLX_XmlReader& reader, NLX_Token& parent) {
-    if (parent.IsEmptyElement())
-        return 0;
-    NLX_TokenSoapFaultCode token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (token.IsEndOf(parent))
-            return 0;
-        if (token.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
-        if (token.Id() == kValue) {
+    return ReadCodeShape<NLX_TokenSoapFaultCode>(
+        reader, parent,
+        [&](NLX_Token& token) {
             code.value = token.GetTextEnum(NLX_TokenSoapFaultCodeValue::Table());
-            status = token.ReadEndElement(reader);
-        } else if (token.Id() == kSubcode) {
+        },
+        [&](NLX_Token& token) {
             if (!code.subcode)
                 code.subcode = std::make_unique<NLX_SoapFaultSubcode>();
-            status = ReadSubcode(reader, token, *code.subcode, 1);
-        } else {
-            status = NLX_FAIL(Invalid());
-        }
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+            return ReadSubcode(reader, token, *code.subcode, 1);
+        });
 }
 
 NLX_Status NLX_SoapFault::ReadSubcode(NLX_XmlReader& reader, NLX_Token& parent,
                                       NLX_SoapFaultSubcode& subcode, size_t depth) {
     if (depth > NLX_SOAP_MAX_SUBCODE_DEPTH)
         return NLX_FAIL(Invalid());
-    if (parent.IsEmptyElement())
-        return 0;
-    NLX_TokenSoapFaultSubcode token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (token.IsEndOf(parent))
-            return 0;
-        if (token.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
-        if (token.Id() == kValue) {
-            subcode.value = token.GetTextQName();
-            status = token.ReadEndElement(reader);
-        } else if (token.Id() == kSubcode) {
+    return ReadCodeShape<NLX_TokenSoapFaultSubcode>(
+        reader, parent, [&](NLX_Token& token) { subcode.value = token.GetTextQName(); },
+        [&](NLX_Token& token) {
             if (!subcode.subcode)
                 subcode.subcode = std::make_unique<NLX_SoapFaultSubcode>();
-            status = ReadSubcode(reader, token, *subcode.subcode, depth + 1);
-        } else {
-            status = NLX_FAIL(Invalid());
-        }
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+            return ReadSubcode(reader, token, *subcode.subcode, depth + 1);
+        });
 }
 
 NLX_Status NLX_SoapFault::ReadReason(NLX_XmlReader& reader, NLX_Token& parent) {
-    if (parent.IsEmptyElement())
-        return 0;
     NLX_TokenSoapFaultReason token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (token.IsEndOf(parent))
-            return 0;
-        if (token.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() != 0)
             return NLX_FAIL(Invalid());
         // the xml prefix is bound by definition, declared or not
@@ -161,10 +123,8 @@ NLX_Status NLX_SoapFault::ReadReason(NLX_XmlReader& reader, NLX_Token& parent) {
         if (!present)
             lang = token.GetAttribute(L"xml:lang");
         reasons.push_back({token.Text(), lang});
-        status = token.ReadEndElement(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+        return token.ReadEndElement(reader);
+    });
 }
 
 NLX_Status NLX_SoapFault::Write(NLX_XmlWriter& writer, NLX_Token& parent) {

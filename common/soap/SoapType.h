@@ -23,31 +23,6 @@ class NLX_SoapType {
     virtual NLX_Status Write(NLX_XmlWriter& writer, NLX_Token& parent) = 0;
 };
 
-// Reads the children of the parent token's element, one node at a time into
-// the token, up to the parent's end tag; the handler consumes each child
-// element whole (its end tag or its content). An empty parent has none.
-template <class Handler>
-NLX_Status NLX_SoapReadChildren(NLX_XmlReader& reader, const NLX_Token& parent, NLX_Token& token,
-                                Handler handle) {
-    if (parent.IsEmptyElement())
-        return 0;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (token.IsEndOf(parent))
-            return 0;
-        const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT)
-            continue;
-        if (kind == NLX_XML_NODE_END)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        status = handle();
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
-}
-
 // The text and child elements of one element as read, kept apart from the
 // reader: names stay as written and every namespace prefix the content uses
 // is declared again when it is written, so QName texts (topic expressions)

@@ -38,7 +38,7 @@ NLX_Status NLX_WsAddr200408EndpointReferenceType::Read(NLX_XmlReader& reader, NL
     portTypePresent = false;
     serviceNamePresent = false;
     NLX_TokenWsAddr200408EndpointReferenceType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case k04Address:
                 address = token.Text();
@@ -93,7 +93,7 @@ NLX_Status NLX_WsAddr200408EndpointReferenceType::Write(NLX_XmlWriter& writer, N
 
 NLX_Status NLX_WsAddr200508EndpointReferenceType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsAddr200508EndpointReferenceType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case k05Address:
                 address = token.Text();

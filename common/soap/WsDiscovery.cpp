@@ -79,7 +79,7 @@ NLX_Status NLX_WsDiscAnnouncementType::Read(NLX_XmlReader& reader, NLX_Token& pa
     scopesPresent = false;
     ReadStarts();
     NLX_TokenWsDiscHelloType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kEndpointReference:
                 return ReadEndpointReference(endpointReference, reader, token);
@@ -140,7 +140,7 @@ NLX_Status NLX_WsDiscAnnouncementType::Write(NLX_XmlWriter& writer, NLX_Token& p
 NLX_Status NLX_WsDiscProbeType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     scopesPresent = false;
     NLX_TokenWsDiscProbeType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kProbeTypes:
                 return ReadTypes(reader, token, types);
@@ -172,7 +172,7 @@ NLX_Status NLX_WsDiscProbeType::Write(NLX_XmlWriter& writer, NLX_Token& parent) 
 
 NLX_Status NLX_WsDiscResolveType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscResolveType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() == 0)
             return ReadEndpointReference(endpointReference, reader, token);
         return token.SkipElement(reader);
@@ -194,7 +194,7 @@ NLX_Status NLX_WsDiscResolveType::Write(NLX_XmlWriter& writer, NLX_Token& parent
 
 NLX_Status NLX_WsDiscProbeMatchesType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscProbeMatchesType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() != 0)
             return token.SkipElement(reader);
         probeMatch.push_back(std::make_unique<NLX_WsDiscProbeMatchType>());
@@ -221,7 +221,7 @@ NLX_Status NLX_WsDiscProbeMatchesType::Write(NLX_XmlWriter& writer, NLX_Token& p
 
 NLX_Status NLX_WsDiscResolveMatchesType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscResolveMatchesType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() != 0)
             return token.SkipElement(reader);
         resolveMatch = std::make_unique<NLX_WsDiscResolveMatchType>();

@@ -56,7 +56,7 @@ NLX_Status NLX_WsnBaseExpressionType::Write(NLX_XmlWriter& writer, NLX_Token& pa
 NLX_Status NLX_WsnBaseNotificationMessageHolderType::Read(NLX_XmlReader& reader,
                                                           NLX_Token& parent) {
     NLX_TokenWsnBaseNotificationMessageHolderType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kSubscriptionReference:
                 return ReadReplacing(subscriptionReference, reader, token);
@@ -94,7 +94,7 @@ NLX_Status NLX_WsnBaseNotificationMessageHolderType::Write(NLX_XmlWriter& writer
 
 NLX_Status NLX_WsnBaseFilterType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsnBaseFilterType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kTopicExpression:
                 return ReadAppending(topicExpression, reader, token);
@@ -129,7 +129,7 @@ NLX_Status NLX_WsnBaseFilterType::Write(NLX_XmlWriter& writer, NLX_Token& parent
 
 NLX_Status NLX_WsnBaseNotify::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsnBaseNotify token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() != 0)
             return token.SkipElement(reader);
         return ReadAppending(notificationMessage, reader, token);

@@ -20,7 +20,7 @@ constexpr int32_t kUsernameToken = 0;  // NLX_TokenWsSecElements
 NLX_Status NLX_WsSecUsernameTokenType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     id = parent.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &idPresent);
     NLX_TokenWsSecUsernameTokenType token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() != kUsername)
             return token.SkipElement(reader);
         usernameId = token.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &usernameIdPresent);
@@ -54,7 +54,7 @@ NLX_Status NLX_OnvifSecurityUsernameToken::Read(NLX_XmlReader& reader, NLX_Token
     noncePresent = false;
     id = parent.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &idPresent);
     NLX_TokenOasisSecurityUsernameToken token;
-    return NLX_SoapReadChildren(reader, parent, token, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kOnvifUsername:
                 usernameId = token.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &usernameIdPresent);
@@ -104,7 +104,7 @@ NLX_Status NLX_SoapHeaderExtensionOasisSecurity::Read(NLX_XmlReader& reader, NLX
     }
     tokenPresent = false;
     NLX_TokenWsSecElements child;
-    return NLX_SoapReadChildren(reader, entry, child, [&]() -> NLX_Status {
+    return NLX_ReadChildElements(reader, entry, child, [&]() -> NLX_Status {
         if (child.Id() != kUsernameToken)
             return child.SkipElement(reader);
         tokenPresent = true;

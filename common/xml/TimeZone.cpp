@@ -627,54 +627,41 @@ NLX_Status ReadRuleChildren(NLX_XmlReader& reader, const NLX_Token& parent, cons
     *f.daylightBias = -60;
     *f.standardRuleType = *f.daylightRuleType = 0;
     *f.standardDate = *f.daylightDate = ZeroRule();
-    if (parent.IsEmptyElement()) {
-        SettleRuleTypes(f);
-        return 0;
-    }
     NLX_TokenTimeZone child;
-    for (;;) {
-        NLX_Status status = child.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (child.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
-        if (child.IsEndOf(parent))
-            break;
-        if (child.Element().Kind() == NLX_XML_NODE_END) {
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        }
+    NLX_Status status = NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
+        NLX_Status read = 0;
         switch (child.Id()) {
             case kBias:
-                status = ReadBias(child, f);
+                read = ReadBias(child, f);
                 break;
             case kStd:
-                status = ReadRule(child, *f.standardDate, *f.standardRuleType);
+                read = ReadRule(child, *f.standardDate, *f.standardRuleType);
                 break;
             case kDlt:
-                status = ReadRule(child, *f.daylightDate, *f.daylightRuleType);
+                read = ReadRule(child, *f.daylightDate, *f.daylightRuleType);
                 break;
             case kDynDst: {
                 if (years == nullptr)
                     return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
                 NLX_TimeZoneYearRule entry;
                 NLX_TokenTimeZone names;
-                status = child.GetAttributeInt(names.GetNameById(kYear), nullptr, entry.year);
-                if (status == 0)
-                    status = ReadRuleChildren(reader, child, FieldsOf(entry), nullptr);
-                if (status != 0)
+                read = child.GetAttributeInt(names.GetNameById(kYear), nullptr, entry.year);
+                if (read == 0)
+                    read = ReadRuleChildren(reader, child, FieldsOf(entry), nullptr);
+                if (read != 0)
                     return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
                 years->push_back(entry);
-                continue;  // its end tag is read
+                return 0;  // its end tag is read
             }
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        if (status != 0)
-            return NLX_FAIL(status);
-        status = child.ReadEndElement(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+        if (read != 0)
+            return NLX_FAIL(read);
+        return child.ReadEndElement(reader);
+    });
+    if (status != 0)
+        return status;
     SettleRuleTypes(f);
     return 0;
 }
@@ -868,27 +855,16 @@ NLX_Status NLX_TimeZoneTable::LoadFromSystem(const std::string& zoneinfoFolder) 
 
 NLX_Status NLX_TimeZoneTable::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     Clear();
-    if (parent.IsEmptyElement())
-        return 0;
     NLX_TokenTimeZoneTable child;
-    for (;;) {
-        NLX_Status status = child.ReadNext(reader);
-        if (status != 0)
-            return NLX_FAIL(status);
-        if (child.Element().Kind() == NLX_XML_NODE_COMMENT)
-            continue;
-        if (child.IsEndOf(parent))
-            return 0;
-        if (child.Id() != kTableTz || child.Element().Kind() == NLX_XML_NODE_END) {
+    return NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
+        if (child.Id() != kTableTz)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        }
         NLX_TimeZoneInfo info;
-        status = NLX_TimeZone::Read(reader, child, info);
+        NLX_Status status = NLX_TimeZone::Read(reader, child, info);
         if (status == 0)
             status = Append(info);
-        if (status != 0)
-            return NLX_FAIL(status);
-    }
+        return status;
+    });
 }
 
 NLX_Status NLX_TimeZoneTable::Write(NLX_XmlWriter& writer) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "core/SourceFile.h"
 #include "core/Status.h"
 #include "core/Timestamp.h"
 #include "xml/Namespace.h"
@@ -95,8 +96,7 @@ class NLX_Token {
     NLX_Token& SetElementTimeZone(int32_t id, const NLX_TimeZone& zone, int32_t selector);
     NLX_Token& SetElementList(int32_t id, const std::vector<std::wstring>& items, int32_t form);
     NLX_Token& SetElementUIntList(int32_t id, const std::vector<uint32_t>& items, int32_t form);
-    NLX_Token& SetElementQNameList(int32_t id, const std::vector<NLX_XsQName>& items,
-                                   int32_t form);
+    NLX_Token& SetElementQNameList(int32_t id, const std::vector<NLX_XsQName>& items, int32_t form);
 
     // ---- attributes of the current element (ns null or empty = none)
     NLX_Status AddNewAttribute(const wchar_t* name, const wchar_t* ns, const std::wstring& value);
@@ -181,8 +181,7 @@ class NLX_Token {
                                 const NLX_EnumName* enumTable, bool* found = nullptr) const;
 
     static std::wstring FormatList(const std::vector<std::wstring>& items, int32_t form);
-    static void ParseList(const std::wstring& text, int32_t form,
-                          std::vector<std::wstring>& items);
+    static void ParseList(const std::wstring& text, int32_t form, std::vector<std::wstring>& items);
 
   private:
     NLX_Token& SetFromEntry(const NLX_TokenEntry* entry, const std::wstring& text);
@@ -222,3 +221,29 @@ class NLX_XmlBinaryInclude {
     std::wstring text;
     std::wstring href;
 };
+
+// Reads the children of the parent token's element, one node at a time into
+// the token, up to the parent's end tag; the handler consumes each child
+// element whole (its end tag or its content). Comments are passed over; a
+// stray end tag is invalid. An empty parent has none.
+template <class Handler>
+NLX_Status NLX_ReadChildElements(NLX_XmlReader& reader, const NLX_Token& parent, NLX_Token& token,
+                                 Handler handle) {
+    if (parent.IsEmptyElement())
+        return 0;
+    for (;;) {
+        NLX_Status status = token.ReadNext(reader);
+        if (status != 0)
+            return NLX_FAIL(status);
+        if (token.IsEndOf(parent))
+            return 0;
+        const NLX_XmlNodeKind kind = token.Element().Kind();
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        status = handle();
+        if (status != 0)
+            return NLX_FAIL(status);
+    }
+}
