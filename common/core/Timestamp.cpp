@@ -14,6 +14,17 @@
 
 namespace {
 
+// Formats into a fixed buffer, then into the string.
+template <class T>
+NLX_Status FormatToString(const T& value, std::wstring& text, NLX_TextFormat format) {
+    wchar_t buffer[NLX_TIME_TEXT_CAPACITY] = {};
+    NLX_Status status = value.Format(buffer, NLX_TIME_TEXT_CAPACITY, format);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    text = buffer;
+    return NLX_STATUS_OK;
+}
+
 constexpr const wchar_t* kWeekdayShort[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
 constexpr const wchar_t* kWeekdayFull[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                            L"Thursday", L"Friday", L"Saturday"};
@@ -1102,12 +1113,7 @@ NLX_Status NLX_Timestamp::FromString(const std::wstring& text, NLX_TextFormat fo
 }
 
 NLX_Status NLX_Timestamp::ToString(std::wstring& text, NLX_TextFormat format) const {
-    wchar_t buffer[NLX_TIME_TEXT_CAPACITY] = {};
-    NLX_Status status = Format(buffer, NLX_TIME_TEXT_CAPACITY, format);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    text = buffer;
-    return NLX_STATUS_OK;
+    return FormatToString(*this, text, format);
 }
 
 void NLX_Timestamp::LogUtcTimeSet() const {
@@ -1228,12 +1234,7 @@ NLX_Status NLX_Duration::FromString(const std::wstring& text, NLX_TextFormat for
 }
 
 NLX_Status NLX_Duration::ToString(std::wstring& text, NLX_TextFormat format) const {
-    wchar_t buffer[NLX_TIME_TEXT_CAPACITY] = {};
-    NLX_Status status = Format(buffer, NLX_TIME_TEXT_CAPACITY, format);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    text = buffer;
-    return NLX_STATUS_OK;
+    return FormatToString(*this, text, format);
 }
 
 // ---- NLX_TimespanUnitValue
