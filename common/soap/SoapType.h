@@ -2,6 +2,7 @@
 // The interface every WS-* and ONVIF type reads and writes itself through,
 // and a captured element content that such types keep to write back whole.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,34 @@ class NLX_SoapType {
     // element; writes the whole element.
     virtual NLX_Status Write(NLX_XmlWriter& writer, NLX_Token& parent) = 0;
 };
+
+// A fresh object replaces the one held and reads the element.
+template <class T>
+NLX_Status NLX_SoapReadReplacing(std::unique_ptr<T>& slot, NLX_XmlReader& reader,
+                                 NLX_Token& token) {
+    slot = std::make_unique<T>();
+    NLX_Status status = slot->Read(reader, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+// A fresh object is appended and reads the element.
+template <class T>
+NLX_Status NLX_SoapReadAppending(std::vector<std::unique_ptr<T>>& items, NLX_XmlReader& reader,
+                                 NLX_Token& token) {
+    items.push_back(std::make_unique<T>());
+    NLX_Status status = items.back()->Read(reader, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+// Writes the object as element 'id' of the token, if there is one.
+template <class T>
+NLX_Status NLX_SoapWriteIfPresent(T* item, NLX_XmlWriter& writer, NLX_Token& token, int32_t id) {
+    if (item == nullptr)
+        return 0;
+    token.SetElement(id);
+    NLX_Status status = item->Write(writer, token);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
 
 // The text and child elements of one element as read, kept apart from the
 // reader: names stay as written and every namespace prefix the content uses

@@ -14,24 +14,6 @@ constexpr int32_t k05Address = 0;
 constexpr int32_t k05ReferenceParameters = 1;
 constexpr int32_t k05Metadata = 2;
 
-// A fresh object of the placeholder kind replaces the one held and reads.
-template <class T>
-NLX_Status ReadReplacing(std::unique_ptr<T>& slot, NLX_XmlReader& reader, NLX_Token& token) {
-    slot = std::make_unique<T>();
-    NLX_Status status = slot->Read(reader, token);
-    return status == 0 ? 0 : NLX_FAIL(status);
-}
-
-template <class T>
-NLX_Status WriteIfPresent(const std::unique_ptr<T>& slot, NLX_XmlWriter& writer, NLX_Token& token,
-                          int32_t id) {
-    if (!slot)
-        return 0;
-    token.SetElement(id);
-    NLX_Status status = slot->Write(writer, token);
-    return status == 0 ? 0 : NLX_FAIL(status);
-}
-
 }  // namespace
 
 NLX_Status NLX_WsAddr200408EndpointReferenceType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
@@ -44,9 +26,9 @@ NLX_Status NLX_WsAddr200408EndpointReferenceType::Read(NLX_XmlReader& reader, NL
                 address = token.Text();
                 return token.ReadEndElement(reader);
             case k04ReferenceProperties:
-                return ReadReplacing(referenceProperties, reader, token);
+                return NLX_SoapReadReplacing(referenceProperties, reader, token);
             case k04ReferenceParameters:
-                return ReadReplacing(referenceParameters, reader, token);
+                return NLX_SoapReadReplacing(referenceParameters, reader, token);
             case k04PortType:
                 portType = token.GetTextQName();
                 portTypePresent = true;
@@ -71,10 +53,12 @@ NLX_Status NLX_WsAddr200408EndpointReferenceType::Write(NLX_XmlWriter& writer, N
     token.SetWriter(&writer);
     status = token.SetElementString(k04Address, address).WriteElement();
     if (status == 0) {
-        status = WriteIfPresent(referenceProperties, writer, token, k04ReferenceProperties);
+        status = NLX_SoapWriteIfPresent(referenceProperties.get(), writer, token,
+                                        k04ReferenceProperties);
     }
     if (status == 0) {
-        status = WriteIfPresent(referenceParameters, writer, token, k04ReferenceParameters);
+        status = NLX_SoapWriteIfPresent(referenceParameters.get(), writer, token,
+                                        k04ReferenceParameters);
     }
     if (status == 0 && portTypePresent) {
         status = token.SetElementQName(k04PortType, portType).WriteElement();
@@ -99,9 +83,9 @@ NLX_Status NLX_WsAddr200508EndpointReferenceType::Read(NLX_XmlReader& reader, NL
                 address = token.Text();
                 return token.ReadEndElement(reader);
             case k05ReferenceParameters:
-                return ReadReplacing(referenceParameters, reader, token);
+                return NLX_SoapReadReplacing(referenceParameters, reader, token);
             case k05Metadata:
-                return ReadReplacing(metadata, reader, token);
+                return NLX_SoapReadReplacing(metadata, reader, token);
             default:
                 return token.SkipElement(reader);
         }
@@ -117,10 +101,11 @@ NLX_Status NLX_WsAddr200508EndpointReferenceType::Write(NLX_XmlWriter& writer, N
     token.SetWriter(&writer);
     status = token.SetElementString(k05Address, address).WriteElement();
     if (status == 0) {
-        status = WriteIfPresent(referenceParameters, writer, token, k05ReferenceParameters);
+        status = NLX_SoapWriteIfPresent(referenceParameters.get(), writer, token,
+                                        k05ReferenceParameters);
     }
     if (status == 0)
-        status = WriteIfPresent(metadata, writer, token, k05Metadata);
+        status = NLX_SoapWriteIfPresent(metadata.get(), writer, token, k05Metadata);
     if (status == 0)
         status = parent.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);

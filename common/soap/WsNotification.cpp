@@ -12,30 +12,6 @@ constexpr int32_t kMessage = 3;
 constexpr int32_t kTopicExpression = 0;
 constexpr int32_t kMessageContent = 1;
 
-template <class T>
-NLX_Status ReadReplacing(std::unique_ptr<T>& slot, NLX_XmlReader& reader, NLX_Token& token) {
-    slot = std::make_unique<T>();
-    NLX_Status status = slot->Read(reader, token);
-    return status == 0 ? 0 : NLX_FAIL(status);
-}
-
-template <class T>
-NLX_Status ReadAppending(std::vector<std::unique_ptr<T>>& items, NLX_XmlReader& reader,
-                         NLX_Token& token) {
-    items.push_back(std::make_unique<T>());
-    NLX_Status status = items.back()->Read(reader, token);
-    return status == 0 ? 0 : NLX_FAIL(status);
-}
-
-template <class T>
-NLX_Status WriteOne(T* item, NLX_XmlWriter& writer, NLX_Token& token, int32_t id) {
-    if (item == nullptr)
-        return 0;
-    token.SetElement(id);
-    NLX_Status status = item->Write(writer, token);
-    return status == 0 ? 0 : NLX_FAIL(status);
-}
-
 }  // namespace
 
 NLX_Status NLX_WsnBaseExpressionType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
@@ -59,13 +35,13 @@ NLX_Status NLX_WsnBaseNotificationMessageHolderType::Read(NLX_XmlReader& reader,
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kSubscriptionReference:
-                return ReadReplacing(subscriptionReference, reader, token);
+                return NLX_SoapReadReplacing(subscriptionReference, reader, token);
             case kTopic:
-                return ReadReplacing(topic, reader, token);
+                return NLX_SoapReadReplacing(topic, reader, token);
             case kProducerReference:
-                return ReadReplacing(producerReference, reader, token);
+                return NLX_SoapReadReplacing(producerReference, reader, token);
             case kMessage:
-                return ReadReplacing(message, reader, token);
+                return NLX_SoapReadReplacing(message, reader, token);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -80,13 +56,14 @@ NLX_Status NLX_WsnBaseNotificationMessageHolderType::Write(NLX_XmlWriter& writer
         return NLX_FAIL(status);
     NLX_TokenWsnBaseNotificationMessageHolderType token;
     token.SetWriter(&writer);
-    status = WriteOne(subscriptionReference.get(), writer, token, kSubscriptionReference);
+    status =
+        NLX_SoapWriteIfPresent(subscriptionReference.get(), writer, token, kSubscriptionReference);
     if (status == 0)
-        status = WriteOne(topic.get(), writer, token, kTopic);
+        status = NLX_SoapWriteIfPresent(topic.get(), writer, token, kTopic);
     if (status == 0)
-        status = WriteOne(producerReference.get(), writer, token, kProducerReference);
+        status = NLX_SoapWriteIfPresent(producerReference.get(), writer, token, kProducerReference);
     if (status == 0)
-        status = WriteOne(message.get(), writer, token, kMessage);
+        status = NLX_SoapWriteIfPresent(message.get(), writer, token, kMessage);
     if (status == 0)
         status = parent.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -97,9 +74,9 @@ NLX_Status NLX_WsnBaseFilterType::Read(NLX_XmlReader& reader, NLX_Token& parent)
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
             case kTopicExpression:
-                return ReadAppending(topicExpression, reader, token);
+                return NLX_SoapReadAppending(topicExpression, reader, token);
             case kMessageContent:
-                return ReadAppending(messageContent, reader, token);
+                return NLX_SoapReadAppending(messageContent, reader, token);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -114,12 +91,12 @@ NLX_Status NLX_WsnBaseFilterType::Write(NLX_XmlWriter& writer, NLX_Token& parent
     NLX_TokenWsnBaseFilterType token;
     token.SetWriter(&writer);
     for (const auto& item : topicExpression) {
-        status = WriteOne(item.get(), writer, token, kTopicExpression);
+        status = NLX_SoapWriteIfPresent(item.get(), writer, token, kTopicExpression);
         if (status != 0)
             return NLX_FAIL(status);
     }
     for (const auto& item : messageContent) {
-        status = WriteOne(item.get(), writer, token, kMessageContent);
+        status = NLX_SoapWriteIfPresent(item.get(), writer, token, kMessageContent);
         if (status != 0)
             return NLX_FAIL(status);
     }
@@ -132,7 +109,7 @@ NLX_Status NLX_WsnBaseNotify::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         if (token.Id() != 0)
             return token.SkipElement(reader);
-        return ReadAppending(notificationMessage, reader, token);
+        return NLX_SoapReadAppending(notificationMessage, reader, token);
     });
 }
 
@@ -144,7 +121,7 @@ NLX_Status NLX_WsnBaseNotify::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
     NLX_TokenWsnBaseNotify token;
     token.SetWriter(&writer);
     for (const auto& holder : notificationMessage) {
-        status = WriteOne(holder.get(), writer, token, 0);
+        status = NLX_SoapWriteIfPresent(holder.get(), writer, token, 0);
         if (status != 0)
             return NLX_FAIL(status);
     }
