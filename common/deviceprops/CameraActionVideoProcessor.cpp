@@ -71,9 +71,8 @@ enum MetadataElement : int32_t { kMdTransmitMode = 1, kMdDestination };
 // The codecs; 0 (detected from the stream) has an empty text, so that a
 // default part reads back as it was written.
 constexpr NLX_TokenEntry kCodecNames[] = {
-    {L"MPEG4", 1, nullptr}, {L"H264", 2, nullptr}, {L"MJPEG", 3, nullptr},
-    {L"H265", 4, nullptr},  {L"MPEG2", 5, nullptr}, {L"", 0, nullptr},
-    {nullptr, -1, nullptr},
+    {L"MPEG4", 1, nullptr}, {L"H264", 2, nullptr}, {L"MJPEG", 3, nullptr}, {L"H265", 4, nullptr},
+    {L"MPEG2", 5, nullptr}, {L"", 0, nullptr},     {nullptr, -1, nullptr},
 };
 
 constexpr uint32_t kQuadCellsAll = (1u << NLX_VPP_QUAD_CELLS) - 1;
@@ -288,8 +287,7 @@ void WriteEncoderChildren(ChildWriter& w, const NLX_VideoProcessorEncoderPart& p
     w.Pair(kEnFrameRate, p.frameRate.GetNumerator(), p.frameRate.GetDenominator(),
            NLX_VPP_ENCODER_FRAME_RATE);
     w.UInt(kEnBitRate, p.bitRate, NLX_VPP_ENCODER_BIT_RATE);
-    w.Enum(kEnBitRateMode, p.bitRateMode, NLX_VideoBitRateModeNames,
-           NLX_VPP_ENCODER_BIT_RATE_MODE);
+    w.Enum(kEnBitRateMode, p.bitRateMode, NLX_VideoBitRateModeNames, NLX_VPP_ENCODER_BIT_RATE_MODE);
     w.UInt(kEnIdrRate, p.idrRate, NLX_VPP_ENCODER_IDR_RATE);
     w.UInt(kEnQuality, p.quality, NLX_VPP_ENCODER_QUALITY);
     w.Enum(kEnSliceMode, p.sliceMode, NLX_VideoSliceModeNames, NLX_VPP_ENCODER_SLICE_MODE);
@@ -619,8 +617,8 @@ void NLX_CameraActionTarget::ApplyVideoSourceChanges(const std::wstring&,
 void NLX_CameraActionTarget::ApplyVideoOutputChanges(const std::wstring&,
                                                      const NLX_VideoProcessorChangeSetParams&) {}
 
-void NLX_CameraActionTarget::FillVideoProcessorChangeSet(
-    NLX_VideoProcessorChangeSetParams&) const {}
+void NLX_CameraActionTarget::FillVideoProcessorChangeSet(NLX_VideoProcessorChangeSetParams&) const {
+}
 
 std::wstring NLX_CameraActionTarget::GetMediaProfileName(const std::wstring& id) const {
     return NoGroupName(NameKind::kProfile, id);
@@ -652,8 +650,7 @@ NLX_VideoProcessorChangeSetParams NLX_GetDefaultVideoProcessorParams() {
     return NLX_VideoProcessorChangeSetParams{};
 }
 
-NLX_Status NLX_CameraActionSetVideoProcessorParams::Read(NLX_XmlReader& reader,
-                                                         NLX_Token& parent) {
+NLX_Status NLX_CameraActionSetVideoProcessorParams::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     m_setting = NLX_VideoProcessorChangeSetParams{};
     if (parent.IsEmptyElement())
         return NLX_STATUS_OK;
