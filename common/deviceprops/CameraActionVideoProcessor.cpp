@@ -594,7 +594,7 @@ void ReprotectConfiguredPassword(NLX_VideoProcessorSourcePart& part, const NLX_G
     NLX_SecureClearString(part.password);
     NLX_CredentialsContext context{std::string(), guid};
     std::wstring clear;
-    if (configured.GetPassword(clear, context) == NLX_STATUS_OK)
+    if (configured.GetPassword(clear, context) == NLX_STATUS_OK && !clear.empty())
         ProtectText(clear, guid, part.password);
     NLX_SecureClearString(clear);
 }
@@ -791,10 +791,11 @@ void NLX_CameraActionSetVideoProcessorParams::ApplyChangeSet(
         NLX_VideoProcessorChangeSetParams copy(changes);
         NLX_VideoProcessorSourcePart& source = copy.source;
         if (source.Has(NLX_VPP_SOURCE_PASSWORD)) {
-            // the owner gets the clear password, or none when it cannot be had
+            // the owner gets the clear password, or none when it cannot be
+            // had; an empty text is no password
             NLX_Guid guid;
             std::wstring clear;
-            if (camera.GetDeviceGuid(guid) == NLX_STATUS_OK)
+            if (!source.password.empty() && camera.GetDeviceGuid(guid) == NLX_STATUS_OK)
                 UnprotectText(source.password, guid, clear);
             NLX_SecureClearString(source.password);
             source.password = std::move(clear);

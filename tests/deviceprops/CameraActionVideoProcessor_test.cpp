@@ -570,6 +570,12 @@ TEST_F(VideoProcessorCancelTest, CancelRestoresTheConfiguredNetworkSourcePasswor
     EXPECT_EQ(reverted.password, L"configured");
     EXPECT_EQ(reverted.fieldFlags, NLX_VPP_SOURCE_PASSWORD);
     EXPECT_EQ(reverted.rtspUrl, L"rtsp://10.0.0.5/qzVideo");
+
+    // a source without a password hands over none, without a failure
+    ASSERT_EQ(network->SetPasswordText(L""), 0);
+    Cancel(action);
+    ASSERT_EQ(camera.handed.size(), 3u);
+    EXPECT_EQ(camera.handed[2].changes.source.password, L"");
 }
 
 TEST_F(VideoProcessorCancelTest, MissingTargetsLeaveTheActionsOwnValues) {
