@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/ValueXml.h"
 #include "xml/TokenTables.h"
 
@@ -179,6 +180,9 @@ std::unique_ptr<NLX_CameraAction> NLX_CreateCameraAction(int32_t type) {
             break;
         case NLX_CAMERA_ACTION_SET_EXPOSURE:
             action = new (std::nothrow) NLX_CameraActionSetExposure;
+            break;
+        case NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR:
+            action = new (std::nothrow) NLX_CameraActionSetVideoProcessorParams;
             break;
         case NLX_CAMERA_ACTION_INITIALIZE_PTZ:
             action = new (std::nothrow) NLX_CameraActionInitializePtz;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Guid.h"
 #include "core/Status.h"
 #include "core/Timestamp.h"
 #include "video/ViaEvent.h"
@@ -78,6 +79,8 @@ enum NLX_eExposureSetting : int32_t {
     NLX_EXPOSURE_CONTRAST,
 };
 
+class NLX_VideoProcessorChangeSetParams;
+
 // What the actions need of a camera. The getters give the camera's current
 // value through the out argument and its read state as the result; the
 // setters record the change for the camera's pending-settings walk.
@@ -109,6 +112,33 @@ class NLX_CameraActionTarget {
 
     // Re-initialises the positioning (flag set) in the requester's name.
     virtual NLX_Status SendReset(const std::wstring& requester, bool flag) = 0;
+
+    // ---- the video configuration, for the set-video-processor action. The
+    // defaults behave as a camera without device properties does.
+
+    // The GUID that binds stored passwords to the device; 108 (untraced)
+    // when the camera cannot give one.
+    virtual NLX_Status GetDeviceGuid(NLX_Guid& guid) const;
+    // Find the profile, source or output by id and hand it with the change
+    // set to the camera's owner; a missing one is traced (102 for a
+    // profile, 108 otherwise).
+    virtual void ApplyVideoProfileChanges(const std::wstring& id,
+                                          const NLX_VideoProcessorChangeSetParams& changes);
+    virtual void ApplyVideoSourceChanges(const std::wstring& id,
+                                         const NLX_VideoProcessorChangeSetParams& changes);
+    virtual void ApplyVideoOutputChanges(const std::wstring& id,
+                                         const NLX_VideoProcessorChangeSetParams& changes);
+    // Copies the configuration's current values into the enabled parts
+    // (NLX_FillVideoProcessorChangeSet over the camera's properties).
+    virtual void FillVideoProcessorChangeSet(NLX_VideoProcessorChangeSetParams& changes) const;
+    // Display names of the video objects by id: a fixed "<No ... Id>" text
+    // for an empty id, the id itself without a video group.
+    virtual std::wstring GetMediaProfileName(const std::wstring& id) const;
+    virtual std::wstring GetVideoSourceName(const std::wstring& id) const;
+    virtual std::wstring GetVideoEncoderName(const std::wstring& id) const;
+    virtual std::wstring GetVideoDisplayName(const std::wstring& id) const;
+    virtual std::wstring GetPtzConfigName(const std::wstring& id) const;
+    virtual std::wstring GetMetadataConfigName(const std::wstring& id) const;
 };
 
 // What triggered an action: the analytics events, when it was one.

@@ -7,6 +7,8 @@
 #include "core/Address.h"
 #include "deviceprops/DevicePropertiesConfigList.h"
 
+class NLX_VideoProcessorChangeSetParams;
+
 inline constexpr int32_t NLX_METADATA_UNICAST = 0;
 inline constexpr int32_t NLX_METADATA_MULTICAST = 1;
 
@@ -22,6 +24,8 @@ class NLX_DevicePropertiesMetadataConfig : public NLX_DevicePropertiesBase {
     // 0 unicast, 1 multicast; -1 stands for a name that is not known.
     NLX_Status SetTransmitMode(int32_t mode);
     NLX_Status SetDestination(const NLX_Address& address);
+    // Fills the metadata part: transmit mode, destination and the filter.
+    void CopyToChangeSet(NLX_VideoProcessorChangeSetParams& changes) const;
 
     const std::wstring& GetEventFilterExpr() const { return m_eventFilterExpr; }
     const std::wstring& GetEventFilterDialect() const { return m_eventFilterDialect; }

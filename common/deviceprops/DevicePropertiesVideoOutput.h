@@ -11,6 +11,8 @@
 #include "core/FrameRate.h"
 #include "deviceprops/DevicePropertiesBase.h"
 
+class NLX_VideoProcessorChangeSetParams;
+
 // An overlay flags list whose first value is this stands for the default set.
 inline constexpr uint32_t NLX_OVERLAY_FLAGS_DEFAULT = 0xFFFFFFFF;
 
@@ -100,6 +102,8 @@ class NLX_DevicePropertiesVideoDisplay : public NLX_DevicePropertiesVideoOutput 
     // Set while the display has no explicit source: the video group then
     // gives it the first video source after a read.
     bool IsEnabled() const { return m_enabled; }
+    // Fills the display part: resolution, frame rate and overlay flags.
+    void ExportToVideoProcessorParams(NLX_VideoProcessorChangeSetParams& params) const;
 
   private:
     bool m_enabled = true;
@@ -130,6 +134,8 @@ class NLX_DevicePropertiesVideoProfile : public NLX_DevicePropertiesBase {
     void SetEncoderId(const std::wstring& id);
     void SetPtzId(const std::wstring& id);
     void SetMetadataId(const std::wstring& id);
+    // Fills the profile part with the four ids.
+    void ExportToVideoProcessorParams(NLX_VideoProcessorChangeSetParams& params) const;
 
   private:
     std::wstring m_sourceId;

@@ -37,9 +37,14 @@ struct NLX_CredentialsContext {
     NLX_Guid guid;
 };
 
+class NLX_VideoProcessorChangeSetParams;
+
 class NLX_DevicePropertiesVideoSource : public NLX_DevicePropertiesBase {
   public:
     virtual int32_t GetSourceType() const = 0;
+    // Fills the source part of a change set; a camera source has nothing
+    // to give.
+    virtual void ExportToVideoProcessorParams(NLX_VideoProcessorChangeSetParams&) const {}
     NLX_DefaultIdAndNamePrefixes GetDefaultIdAndNamePrefixes() const override {
         return {L"VideoSource", L"Video Source"};
     }
@@ -67,6 +72,8 @@ class NLX_DevicePropertiesVideoSourceNetwork : public NLX_DevicePropertiesVideoS
     // Leaves the modified flag as it is.
     NLX_Status Write(NLX_XmlWriter& writer) override;
     int32_t GetSourceType() const override { return NLX_VIDEO_SOURCE_NETWORK; }
+    // The password goes over in its stored, protected form.
+    void ExportToVideoProcessorParams(NLX_VideoProcessorChangeSetParams& params) const override;
 
     NLX_Status SetSourceType(int32_t type);
     NLX_Status SetCodec(int32_t codec);
@@ -139,6 +146,7 @@ class NLX_DevicePropertiesVideoSourceQuad : public NLX_DevicePropertiesVideoSour
     // Leaves the modified flag as it is.
     NLX_Status Write(NLX_XmlWriter& writer) override;
     int32_t GetSourceType() const override { return NLX_VIDEO_SOURCE_QUAD; }
+    void ExportToVideoProcessorParams(NLX_VideoProcessorChangeSetParams& params) const override;
 
     // Grid 2 x 2, 30000, 1920 x 1080, 16:9, centred aspect, default overlay
     // flags in every cell; the cell ids stay.

@@ -78,6 +78,8 @@ class NLX_DevicePropertiesVideoStreaming : public NLX_DevicePropertiesVideoOutpu
     // The profile of the codec: MPEG-4 Simple, H.264 High, H.265 Main, none
     // for MJPEG; another codec is logged and clears it.
     void UpdateProfileForCodec();
+    // Fills the encoder and the stream parts with every field they hold.
+    void FillChangeSetParams(NLX_VideoProcessorChangeSetParams& changes) const;
 
   private:
     void StoreBitRate(int32_t kbits);

@@ -212,7 +212,7 @@ TEST_F(CameraActionTest, ReadingFailuresKeepWhatWasRead) {
     EXPECT_EQ(ReadList(list, "<actions><gotopreset>1<x/></gotopreset></actions>"),
               NLX_STATUS_FILE_INVALID_FORMAT);
     // a kind that this build does not hold is refused rather than dropped
-    EXPECT_EQ(ReadList(list, "<actions><setvpp/></actions>"), NLX_STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(ReadList(list, "<actions><sendemail/></actions>"), NLX_STATUS_NOT_IMPLEMENTED);
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
