@@ -234,9 +234,12 @@ TEST_F(VideoGroupTest, ValuesWriteOnlyAwayFromTheirDefaultsAndRoundTrip) {
     ASSERT_EQ(back.RemoveOverlay(), 0);
     out = WriteGroup(back);
     EXPECT_FALSE(Has(out, "<overlay id"));
-    ASSERT_EQ(ReadVideo(back, "<overlay id=\"o\"><x>1</x></overlay>"), 0);
+    ASSERT_EQ(ReadVideo(back, "<overlay id=\"o\"></overlay>"), 0);
     ASSERT_NE(back.GetOverlay(), nullptr);
-    EXPECT_TRUE(Has(CompactXml(WriteGroup(back)), "<overlay id=\"o\" name=\"Video Overlay 1\"><x>1</x></overlay>"));
+    EXPECT_TRUE(Has(CompactXml(WriteGroup(back)), "<overlay id=\"o\" name=\"Video Overlay 1\"></overlay>"));
+    // the overlay group reads its own content: an unknown child fails the read
+    log.ExpectErrors();
+    EXPECT_EQ(ReadVideo(back, "<overlay id=\"o\"><x>1</x></overlay>"), NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
 TEST_F(VideoGroupTest, StrictReading) {
