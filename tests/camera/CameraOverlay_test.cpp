@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "camera/Camera.h"
 #include "camera/CameraModels.h"
+#include "camera/CameraPropertyRecorder.h"
 #include "camera/CameraTypes.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
@@ -12,30 +12,6 @@
 #include "video/VideoOverlayObject.h"
 
 namespace {
-
-// Records the property changes a camera reports, in order.
-class PropertyRecorder : public NLX_CameraCallback {
-  public:
-    using Event = std::pair<NLX_DevicePropertiesBase*, int32_t>;
-    void OnSettingPending(NLX_Camera*, int32_t) override {}
-    void OnSettingChanged(NLX_Camera*, int32_t code) override { settings.push_back(code); }
-    void OnOpenState(NLX_Camera*, int32_t, NLX_Status) override {}
-    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase* object, int32_t code) override {
-        events.emplace_back(object, code);
-    }
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
-
-    std::vector<int32_t> Codes() const {
-        std::vector<int32_t> codes;
-        for (const Event& e : events) codes.push_back(e.second);
-        return codes;
-    }
-    std::vector<Event> events;
-    std::vector<int32_t> settings;
-};
 
 class CameraOverlayTest : public nlx_test::LogTest {
   protected:
@@ -54,7 +30,7 @@ class CameraOverlayTest : public nlx_test::LogTest {
     }
 
     NLX_CameraQuillarbor camera;
-    PropertyRecorder recorder;
+    nlx_test::PropertyRecorder recorder;
     NLX_DevicePropertiesVideo* video = nullptr;
     NLX_DevicePropertiesVideoOverlay* overlay = nullptr;
 };
@@ -74,7 +50,7 @@ TEST_F(CameraOverlayTest, SettingATextCreatesTheObjectOnceAndReportsOnlyChanges)
     EXPECT_EQ(Output(0)->GetOverlayFlags(), (std::vector<uint32_t>{1, 0}));
     EXPECT_EQ(Output(1)->GetOverlayFlags(), (std::vector<uint32_t>{NLX_OVERLAY_FLAGS_DEFAULT}));
     NLX_DeviceProperties* root = camera.GetDeviceProperties();
-    const std::vector<PropertyRecorder::Event> expected = {
+    const std::vector<nlx_test::PropertyRecorder::Event> expected = {
         {Output(0), 34}, {overlay, 90}, {root, 0}, {overlay, 88}, {root, 2}};
     EXPECT_EQ(recorder.events, expected);
 
@@ -247,7 +223,7 @@ TEST_F(CameraOverlayTest, RemovingAnObjectShiftsTheLaterIdsOfOutputsAndQuadCells
             EXPECT_EQ(flags, cells[cell]) << cell;
         }
     }
-    const std::vector<PropertyRecorder::Event> expected = {{Output(0), 34}, {quad, 242}, {quad, 242}};
+    const std::vector<nlx_test::PropertyRecorder::Event> expected = {{Output(0), 34}, {quad, 242}, {quad, 242}};
     EXPECT_EQ(recorder.events, expected);
 
     log.ExpectErrors();
