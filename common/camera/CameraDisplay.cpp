@@ -99,9 +99,13 @@ NLX_Status NLX_Camera::GetIdLineText(int32_t index, std::wstring& text) const {
 NLX_Status NLX_Camera::GetFactoryTestSettings(FactoryTestSettings& settings) const {
     settings.enabled = m_settings[NLX_CS_SensorLogEnabled].value.load() != 0;
     settings.value = m_settings[NLX_CS_SensorLogFlags].value.load();
-    // the span keeps what it had where the device's values are out of range
-    settings.span.SetUnits(m_settings[NLX_CS_SensorLogFrequencyUnits].value.load());
-    settings.span.SetValue(static_cast<uint32_t>(m_settings[NLX_CS_SensorLogFrequencyValue].value.load()));
+    // values not read yet (or out of range) leave the span as it was
+    const int32_t units = m_settings[NLX_CS_SensorLogFrequencyUnits].value.load();
+    const int32_t value = m_settings[NLX_CS_SensorLogFrequencyValue].value.load();
+    if (units == NLX_TIMESPAN_NONE || (units >= NLX_TIMESPAN_HOURS && units <= NLX_TIMESPAN_SECONDS))
+        settings.span.SetUnits(units);
+    if (value > 0)
+        settings.span.SetValue(static_cast<uint32_t>(value));
     return NLX_STATUS_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include "camera/Camera.h"
 #include "camera/CameraTypes.h"
+#include "camera/OverlayDisplayAssignment.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
@@ -59,22 +60,6 @@ bool SameArea(const NLX_OverlayArea& a, const NLX_OverlayArea& b) {
     return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
 
-NLX_OverlayObjectIdList ToIdList(const std::vector<uint32_t>& flags) {
-    NLX_OverlayObjectIdList list;
-    if (NLX_IsDefaultOverlayFlags(flags)) {
-        list.SetAll();
-        return list;
-    }
-    for (uint32_t id : flags) list.Add(static_cast<int32_t>(id));
-    return list;
-}
-
-std::vector<uint32_t> ToFlags(const NLX_OverlayObjectIdList& list) {
-    std::vector<uint32_t> flags;
-    for (int32_t id : list.GetIds()) flags.push_back(static_cast<uint32_t>(id));
-    return flags;
-}
-
 // Takes a deleted object out of a list; true when the list changed.
 bool DropFromList(NLX_OverlayObjectIdList& list, int32_t index) {
     const auto& ids = list.GetIds();
@@ -91,14 +76,14 @@ void ShowNewOverlayObject(NLX_Camera& camera, NLX_DevicePropertiesVideo& video, 
         NLX_DevicePropertiesVideoOutput* output = nullptr;
         if (video.GetOutput(i, output) != NLX_STATUS_OK || !output)
             continue;
-        NLX_OverlayObjectIdList list = ToIdList(output->GetOverlayFlags());
+        NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(output->GetOverlayFlags());
         if (list.IsAll())
             continue;
         const NLX_OverlayObjectIdList before = list;
         list.Add(index);
         if (list == before)
             continue;
-        output->SetOverlayFlags(ToFlags(list));
+        output->SetOverlayFlags(NLX_OverlayIdsToFlags(list));
         NotifyProperty(camera, output, kCodeOutputOverlayList);
     }
 }
@@ -299,10 +284,10 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
         NLX_DevicePropertiesVideoOutput* output = nullptr;
         if (video->GetOutput(i, output) != NLX_STATUS_OK || !output)
             continue;
-        NLX_OverlayObjectIdList list = ToIdList(output->GetOverlayFlags());
+        NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(output->GetOverlayFlags());
         if (!DropFromList(list, index))
             continue;
-        output->SetOverlayFlags(ToFlags(list));
+        output->SetOverlayFlags(NLX_OverlayIdsToFlags(list));
         NotifyProperty(*this, output, kCodeOutputOverlayList);
     }
     for (uint32_t i = 0; i < video->GetSourceCount(); ++i) {
@@ -316,10 +301,10 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
             std::vector<uint32_t> flags;
             if (quad->GetCellOverlayFlags(flags, cell) != NLX_STATUS_OK)
                 continue;
-            NLX_OverlayObjectIdList list = ToIdList(flags);
+            NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(flags);
             if (!DropFromList(list, index))
                 continue;
-            quad->SetCellOverlayFlags(cell, ToFlags(list));
+            quad->SetCellOverlayFlags(cell, NLX_OverlayIdsToFlags(list));
             NotifyProperty(*this, quad, kCodeQuadCellOverlayList);
         }
     }
