@@ -35,19 +35,29 @@ int32_t Shown(const NLX_CameraSettingRecord& record, int32_t& value) {
 
 }  // namespace
 
-int32_t NLX_Camera::GetCameraPowerShown(int32_t& value) const { return Shown(m_settings[NLX_CS_CameraPower], value); }
+int32_t NLX_Camera::GetCameraPowerShown(int32_t& value) const {
+    return Shown(m_settings[NLX_CS_CameraPower], value);
+}
 
 int32_t NLX_Camera::GetImageStabilizationShown(int32_t& value) const {
     return Shown(m_settings[NLX_CS_ImageStabilization], value);
 }
 
-int32_t NLX_Camera::GetCompassLabel(int32_t& value) const { return Shown(m_settings[NLX_CS_DirectionLabel], value); }
+int32_t NLX_Camera::GetCompassLabel(int32_t& value) const {
+    return Shown(m_settings[NLX_CS_DirectionLabel], value);
+}
 
-int32_t NLX_Camera::GetPositionLabel(int32_t& value) const { return Shown(m_settings[NLX_CS_PositionLabel], value); }
+int32_t NLX_Camera::GetPositionLabel(int32_t& value) const {
+    return Shown(m_settings[NLX_CS_PositionLabel], value);
+}
 
-int32_t NLX_Camera::GetPresetLabel(int32_t& value) const { return Shown(m_settings[NLX_CS_PresetLabel], value); }
+int32_t NLX_Camera::GetPresetLabel(int32_t& value) const {
+    return Shown(m_settings[NLX_CS_PresetLabel], value);
+}
 
-int32_t NLX_Camera::GetZoneSectorLabel(int32_t& value) const { return Shown(m_settings[NLX_CS_SectorLabel], value); }
+int32_t NLX_Camera::GetZoneSectorLabel(int32_t& value) const {
+    return Shown(m_settings[NLX_CS_SectorLabel], value);
+}
 
 int32_t NLX_Camera::GetIdLineCount(int32_t& count) const {
     const uint32_t read = static_cast<uint32_t>(m_idLines.count.value.load());
@@ -69,7 +79,8 @@ NLX_Status NLX_Camera::GetPresetName(int32_t index, std::wstring& name) const {
 }
 
 NLX_Status NLX_Camera::GetCameraPresetName(int32_t index, std::wstring& name) const {
-    if (index < 0 || index >= m_settingsPresets.count.load() || index >= NLX_CAMERA_SETTINGS_PRESET_COUNT)
+    if (index < 0 || index >= m_settingsPresets.count.load() ||
+        index >= NLX_CAMERA_SETTINGS_PRESET_COUNT)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_LockObject hold(m_lock);
     name = m_settingsPresets.entries[index].name;
@@ -102,7 +113,8 @@ NLX_Status NLX_Camera::GetFactoryTestSettings(FactoryTestSettings& settings) con
     // values not read yet (or out of range) leave the span as it was
     const int32_t units = m_settings[NLX_CS_SensorLogFrequencyUnits].value.load();
     const int32_t value = m_settings[NLX_CS_SensorLogFrequencyValue].value.load();
-    if (units == NLX_TIMESPAN_NONE || (units >= NLX_TIMESPAN_HOURS && units <= NLX_TIMESPAN_SECONDS))
+    if (units == NLX_TIMESPAN_NONE ||
+        (units >= NLX_TIMESPAN_HOURS && units <= NLX_TIMESPAN_SECONDS))
         settings.span.SetUnits(units);
     if (value > 0)
         settings.span.SetValue(static_cast<uint32_t>(value));
@@ -121,7 +133,8 @@ NLX_Status NLX_Camera::ClearAnalyticsObjectList() {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::SetAnalyticsUnitIdentity(const NLX_Version& version, const std::wstring& text1,
+NLX_Status NLX_Camera::SetAnalyticsUnitIdentity(const NLX_Version& version,
+                                                const std::wstring& text1,
                                                 const std::wstring& text2) {
     {
         NLX_LockObject hold(m_lock);
@@ -138,11 +151,13 @@ NLX_Status NLX_Camera::SetAnalyticsUnitIdentity(const NLX_Version& version, cons
 
 // ---- configuration changes
 
-NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output, bool enabled) {
+NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output,
+                                             bool enabled) {
     NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
     if (!video)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    const std::wstring sourceId = video->GetSourceCount() > 0 ? video->GetSourceId(0) : std::wstring();
+    const std::wstring sourceId =
+        video->GetSourceCount() > 0 ? video->GetSourceId(0) : std::wstring();
     if (output.GetOutputType() == NLX_VIDEO_OUTPUT_DISPLAY) {
         auto& display = static_cast<NLX_DevicePropertiesVideoDisplay&>(output);
         display.SetSourceId(enabled ? sourceId : std::wstring());
@@ -208,7 +223,8 @@ NLX_Status NLX_Camera::SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource&
         NLX_LockObject hold(m_lock);
         context.guid = NLX_MakeDeviceGuid(m_macAddress);
     }
-    NLX_Status status = static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(source).SetPassword(password, context);
+    NLX_Status status =
+        static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(source).SetPassword(password, context);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     NotifyProperty(*this, &source, kCodeSourcePassword);

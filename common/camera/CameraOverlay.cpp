@@ -50,7 +50,8 @@ bool CanScale(const NLX_FontSize& from, const NLX_FontSize& to) {
     return from.width != 0 && from.height != 0 && to.width != 0 && to.height != 0;
 }
 
-NLX_OverlayArea ScaleArea(const NLX_OverlayArea& area, const NLX_FontSize& from, const NLX_FontSize& to) {
+NLX_OverlayArea ScaleArea(const NLX_OverlayArea& area, const NLX_FontSize& from,
+                          const NLX_FontSize& to) {
     const long double rx = static_cast<long double>(to.width) / from.width;
     const long double ry = static_cast<long double>(to.height) / from.height;
     return {Scale(area.x1, rx), Scale(area.y1, ry), Scale(area.x2, rx), Scale(area.y2, ry)};
@@ -91,8 +92,9 @@ void ShowNewOverlayObject(NLX_Camera& camera, NLX_DevicePropertiesVideo& video, 
 // Stores through 'change' unless the object existed and 'same' holds; then
 // reports the change as an edit inside the tree.
 template <class Same, class Change>
-NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex, const NLX_OverlayTextStyle* style, bool notify,
-                                       Same same, Change change) {
+NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex,
+                           const NLX_OverlayTextStyle* style, bool notify, Same same,
+                           Change change) {
     NLX_VideoOverlayObjectText* object = nullptr;
     bool created = false;
     NLX_Status status = camera.GetOrCreateOverlayText(deviceIndex, style, object, &created);
@@ -112,7 +114,8 @@ NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex, const NLX_Ov
 
 }  // namespace
 
-NLX_Status NLX_Camera::FindOverlayTextObject(int32_t deviceIndex, NLX_VideoOverlayObjectText*& object) const {
+NLX_Status NLX_Camera::FindOverlayTextObject(int32_t deviceIndex,
+                                             NLX_VideoOverlayObjectText*& object) const {
     object = nullptr;
     NLX_DevicePropertiesVideoOverlay* overlay = OverlayOf(m_properties.get());
     if (!overlay)
@@ -149,7 +152,8 @@ NLX_Status NLX_Camera::HasOverlayText(int32_t deviceIndex, bool& has) const {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame, NLX_OverlayArea& area) const {
+NLX_Status NLX_Camera::GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame,
+                                      NLX_OverlayArea& area) const {
     NLX_VideoOverlayObjectText* object = nullptr;
     FindOverlayTextObject(deviceIndex, object);
     area = {};
@@ -172,7 +176,8 @@ NLX_Status NLX_Camera::ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style,
             object.SetNativeResolutionForFormat(style->setting1);
         if (style->x >= 0 && style->y >= 0) {
             const NLX_OverlayArea area = object.GetStoredArea();
-            object.SetArea(style->x, style->y, style->x + area.x2 - area.x1, style->y + area.y2 - area.y1);
+            object.SetArea(style->x, style->y, style->x + area.x2 - area.x1,
+                           style->y + area.y2 - area.y1);
         }
         if (style->blinkOn >= 0 && style->blinkOff >= 0)
             object.SetBlinkIntervals(style->blinkOn, style->blinkOff);
@@ -183,20 +188,30 @@ NLX_Status NLX_Camera::ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style,
     }
     const int32_t model = GetCameraModel();
     switch (model) {
-        case 6: case 10: case 12: case 22: case 25: case 30: case 33:
+        case 6:
+        case 10:
+        case 12:
+        case 22:
+        case 25:
+        case 30:
+        case 33:
             object.SetFontIndex(0);
             break;
-        case 9: case 28: case 31:
+        case 9:
+        case 28:
+        case 31:
             object.SetFontIndex(4);
             break;
         default:
-            NLX_LOG(NLX_LOG_ERROR, L"Camera - Unknown model %d while creating overlay object", model);
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Unknown model %d while creating overlay object",
+                    model);
             break;
     }
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex,
+                                              const NLX_OverlayTextStyle* style,
                                               NLX_VideoOverlayObjectText*& object, bool* created) {
     object = nullptr;
     if (created)
@@ -212,7 +227,8 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex, const NLX_Ove
         // an image object gives its number up to the new text object
         found->SetDeviceIndex(-1);
     }
-    std::unique_ptr<NLX_VideoOverlayObjectText> text(new (std::nothrow) NLX_VideoOverlayObjectText());
+    std::unique_ptr<NLX_VideoOverlayObjectText> text(new (std::nothrow)
+                                                         NLX_VideoOverlayObjectText());
     if (!text)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     text->SetDeviceIndex(deviceIndex);
@@ -229,26 +245,30 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex, const NLX_Ove
 NLX_Status NLX_Camera::SetOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
                                       const std::wstring& text, bool notify) {
     return EditOverlayText(
-        *this, deviceIndex, style, notify, [&](NLX_VideoOverlayObjectText& o) { return o.GetTemplate() == text; },
+        *this, deviceIndex, style, notify,
+        [&](NLX_VideoOverlayObjectText& o) { return o.GetTemplate() == text; },
         [&](NLX_VideoOverlayObjectText& o) { o.SetText(text); });
 }
 
 NLX_Status NLX_Camera::SetOverlayColor(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
                                        const NLX_Color& color, bool notify) {
     return EditOverlayText(
-        *this, deviceIndex, style, notify, [&](NLX_VideoOverlayObjectText& o) { return o.GetForeColor() == color; },
+        *this, deviceIndex, style, notify,
+        [&](NLX_VideoOverlayObjectText& o) { return o.GetForeColor() == color; },
         [&](NLX_VideoOverlayObjectText& o) { o.SetForeColor(color); });
 }
 
 NLX_Status NLX_Camera::SetOverlayTextEnabled(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
                                              uint8_t enabled, bool notify) {
     return EditOverlayText(
-        *this, deviceIndex, style, notify, [&](NLX_VideoOverlayObjectText& o) { return o.GetEnabled() == enabled; },
+        *this, deviceIndex, style, notify,
+        [&](NLX_VideoOverlayObjectText& o) { return o.GetEnabled() == enabled; },
         [&](NLX_VideoOverlayObjectText& o) { o.SetEnabled(enabled); });
 }
 
 NLX_Status NLX_Camera::SetOverlayArea(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
-                                      const NLX_FontSize& frame, NLX_OverlayArea& area, bool notify) {
+                                      const NLX_FontSize& frame, NLX_OverlayArea& area,
+                                      bool notify) {
     NLX_OverlayArea stored = area;
     NLX_FontSize reference;
     auto fit = [&](const NLX_VideoOverlayObjectText& o) {
@@ -275,7 +295,8 @@ NLX_Status NLX_Camera::SetOverlayArea(int32_t deviceIndex, const NLX_OverlayText
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video, int32_t index) {
+NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video,
+                                                      int32_t index) {
     if (!video)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (index == -1)

@@ -13,7 +13,8 @@ NLX_DevicePropertiesVideo* VideoOf(NLX_Camera* camera) {
 
 }  // namespace
 
-NLX_DevicePropertiesVideoOutput* NLX_FindCameraVideoOutput(const std::wstring& id, NLX_Camera* camera) {
+NLX_DevicePropertiesVideoOutput* NLX_FindCameraVideoOutput(const std::wstring& id,
+                                                           NLX_Camera* camera) {
     NLX_DevicePropertiesVideo* video = VideoOf(camera);
     NLX_DevicePropertiesVideoOutput* output = nullptr;
     if (video)
@@ -21,17 +22,20 @@ NLX_DevicePropertiesVideoOutput* NLX_FindCameraVideoOutput(const std::wstring& i
     return output;
 }
 
-NLX_DevicePropertiesVideoStreaming* NLX_FindCameraVideoStream(const std::wstring& id, NLX_Camera* camera) {
+NLX_DevicePropertiesVideoStreaming* NLX_FindCameraVideoStream(const std::wstring& id,
+                                                              NLX_Camera* camera) {
     NLX_DevicePropertiesVideo* video = VideoOf(camera);
     return video ? video->FindStream(id) : nullptr;
 }
 
-NLX_DevicePropertiesVideoProfile* NLX_FindCameraVideoProfile(const std::wstring& id, NLX_Camera* camera) {
+NLX_DevicePropertiesVideoProfile* NLX_FindCameraVideoProfile(const std::wstring& id,
+                                                             NLX_Camera* camera) {
     NLX_DevicePropertiesVideo* video = VideoOf(camera);
     return video ? video->FindProfile(id) : nullptr;
 }
 
-NLX_DevicePropertiesVideoSource* NLX_FindCameraVideoSource(const std::wstring& id, NLX_Camera* camera) {
+NLX_DevicePropertiesVideoSource* NLX_FindCameraVideoSource(const std::wstring& id,
+                                                           NLX_Camera* camera) {
     NLX_DevicePropertiesVideo* video = VideoOf(camera);
     NLX_DevicePropertiesVideoSource* source = nullptr;
     if (video)

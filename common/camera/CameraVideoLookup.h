@@ -10,7 +10,11 @@ class NLX_DevicePropertiesVideoProfile;
 class NLX_DevicePropertiesVideoSource;
 class NLX_DevicePropertiesVideoStreaming;
 
-NLX_DevicePropertiesVideoOutput* NLX_FindCameraVideoOutput(const std::wstring& id, NLX_Camera* camera);
-NLX_DevicePropertiesVideoStreaming* NLX_FindCameraVideoStream(const std::wstring& id, NLX_Camera* camera);
-NLX_DevicePropertiesVideoProfile* NLX_FindCameraVideoProfile(const std::wstring& id, NLX_Camera* camera);
-NLX_DevicePropertiesVideoSource* NLX_FindCameraVideoSource(const std::wstring& id, NLX_Camera* camera);
+NLX_DevicePropertiesVideoOutput* NLX_FindCameraVideoOutput(const std::wstring& id,
+                                                           NLX_Camera* camera);
+NLX_DevicePropertiesVideoStreaming* NLX_FindCameraVideoStream(const std::wstring& id,
+                                                              NLX_Camera* camera);
+NLX_DevicePropertiesVideoProfile* NLX_FindCameraVideoProfile(const std::wstring& id,
+                                                             NLX_Camera* camera);
+NLX_DevicePropertiesVideoSource* NLX_FindCameraVideoSource(const std::wstring& id,
+                                                           NLX_Camera* camera);

@@ -27,7 +27,11 @@ void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_
 // Models whose outputs of one resolution draw the same overlay.
 bool SharesListsByResolution(int32_t model) {
     switch (model) {
-        case 6: case 9: case 10: case 12: case 22:
+        case 6:
+        case 9:
+        case 10:
+        case 12:
+        case 22:
             return true;
         default:
             return false;
@@ -113,8 +117,9 @@ NLX_Status NLX_OverlayDisplayAssignment::Build(NLX_Camera* camera) {
         for (uint32_t j = 0; j < overlay->GetObjectCount(); ++j) {
             NLX_VideoOverlayObject* object = overlay->GetObject(j);
             if (object && object->GetObjectType() == NLX_OVERLAY_OBJECT_TEXT)
-                objectTexts.push_back(NLX_Format(L"%u) ", j + 1) +
-                                      static_cast<NLX_VideoOverlayObjectText*>(object)->GetTemplate());
+                objectTexts.push_back(
+                    NLX_Format(L"%u) ", j + 1) +
+                    static_cast<NLX_VideoOverlayObjectText*>(object)->GetTemplate());
             else
                 objectTexts.push_back(NLX_Format(L"%u) <No Text>", j + 1));
         }
@@ -168,8 +173,8 @@ NLX_Status NLX_OverlayDisplayAssignment::Apply(NLX_Camera* camera) {
                 source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
                 continue;
             auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-            if (quad->SetCellOverlayFlags(static_cast<uint32_t>(target.cell), NLX_OverlayIdsToFlags(target.shown)) ==
-                NLX_STATUS_OK)
+            if (quad->SetCellOverlayFlags(static_cast<uint32_t>(target.cell),
+                                          NLX_OverlayIdsToFlags(target.shown)) == NLX_STATUS_OK)
                 NotifyProperty(*camera, quad, kCodeQuadCellOverlayList);
         }
     }

@@ -45,7 +45,8 @@ TEST_F(CameraDisplayTest, ShownValuesArePendingWhileAWriteIsOutstanding) {
         record.readState = 0;
         record.pending = 2;
         int32_t value = -1;
-        for (int32_t writing : {NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS}) {
+        for (int32_t writing :
+             {NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN, NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS}) {
             record.writeState = writing;
             EXPECT_EQ((camera.*c.get)(value), writing) << c.setting;
             EXPECT_EQ(value, 2) << c.setting;
@@ -80,7 +81,8 @@ TEST_F(CameraDisplayTest, TableNamesAndIdLinesWithinTheirBounds) {
     line.index = 2;
     ASSERT_EQ(camera.GetIdLine(line), 0);
     EXPECT_EQ(line.text, L"North gate");
-    EXPECT_EQ(std::vector<int>({line.enabled, line.blink, line.blinkCapable}), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(std::vector<int>({line.enabled, line.blink, line.blinkCapable}),
+              (std::vector<int>{1, 1, 1}));
     std::wstring text;
     EXPECT_EQ(camera.GetIdLineText(2, text), 0);
     EXPECT_EQ(text, L"North gate");
@@ -104,7 +106,8 @@ TEST_F(CameraDisplayTest, TableNamesAndIdLinesWithinTheirBounds) {
     EXPECT_EQ(text, L"Sector 6");
     EXPECT_EQ(camera.GetZoneName(24, text), NLX_STATUS_INVALID_PARAMETER);
     camera.GetZones().lastSector = 3;
-    EXPECT_EQ(camera.GetZoneName(5, text), NLX_STATUS_INVALID_PARAMETER) << "between the two ranges";
+    EXPECT_EQ(camera.GetZoneName(5, text), NLX_STATUS_INVALID_PARAMETER)
+        << "between the two ranges";
 }
 
 TEST_F(CameraDisplayTest, EnablingAStreamGivesItAProfileAndDisablingClearsEveryUse) {
@@ -164,7 +167,9 @@ TEST_F(CameraDisplayTest, OptionFlagsScopesAndPasswords) {
     NLX_DeviceProperties* root = camera.GetDeviceProperties();
     const size_t fixed = root->GetScopes().size();
     recorder.events.clear();
-    ASSERT_EQ(camera.AddDeviceScopes({L"onvif://www.onvif.org/location/yard", L"onvif://www.onvif.org/name/a"}), 0);
+    ASSERT_EQ(camera.AddDeviceScopes(
+                  {L"onvif://www.onvif.org/location/yard", L"onvif://www.onvif.org/name/a"}),
+              0);
     ASSERT_EQ(root->GetScopes().size(), fixed + 2);
     EXPECT_EQ(root->GetScopes().back().GetKind(), NLX_SCOPE_CONFIGURABLE);
     ASSERT_EQ(camera.ReplaceDeviceScopes({L"onvif://www.onvif.org/name/b"}), 0);
@@ -177,7 +182,8 @@ TEST_F(CameraDisplayTest, OptionFlagsScopesAndPasswords) {
     recorder.events.clear();
     ASSERT_EQ(camera.SetNetworkSourcePassword(*network, L"s3cret"), 0);
     auto& source = static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(*network);
-    EXPECT_EQ(source.GetPasswordText().find(L"s3cret"), std::wstring::npos) << "never stored in the clear";
+    EXPECT_EQ(source.GetPasswordText().find(L"s3cret"), std::wstring::npos)
+        << "never stored in the clear";
     NLX_CredentialsContext context;
     context.guid = NLX_MakeDeviceGuid(NLX_MacAddress());
     std::wstring plain;

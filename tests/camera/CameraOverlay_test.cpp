@@ -101,13 +101,15 @@ TEST_F(CameraOverlayTest, AreaIsScaledBetweenTheCallersFrameAndTheReferenceFrame
     EXPECT_TRUE(recorder.events.empty());
     area = {-5, -5, 10, 10};
     ASSERT_EQ(camera.SetOverlayArea(2, nullptr, {1920, 1080}, area, true), 0);
-    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}), (std::vector<int32_t>{0, 0, 10, 10}));
+    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}),
+              (std::vector<int32_t>{0, 0, 10, 10}));
     EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{0, 88, 2}));
 
     // an empty frame leaves the area in reference units both ways
     area = {10, 20, 30, 40};
     ASSERT_EQ(camera.SetOverlayArea(2, nullptr, {0, 0}, area, false), 0);
-    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}), (std::vector<int32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}),
+              (std::vector<int32_t>{10, 20, 30, 40}));
 }
 
 TEST_F(CameraOverlayTest, AnImageObjectGivesItsNumberToANewTextObject) {
@@ -135,7 +137,8 @@ TEST_F(CameraOverlayTest, WithoutAnOverlayGroupNothingIsCreatedAndTheAccessorsGi
 
     log.ExpectErrors();
     bool created = true;
-    EXPECT_EQ(camera.GetOrCreateOverlayText(1, nullptr, text, &created), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(camera.GetOrCreateOverlayText(1, nullptr, text, &created),
+              NLX_STATUS_OPERATION_FAILED);
     EXPECT_FALSE(created);
     EXPECT_EQ(camera.SetOverlayText(1, nullptr, L"x", true), NLX_STATUS_OPERATION_FAILED);
     EXPECT_TRUE(recorder.events.empty());
@@ -154,7 +157,8 @@ TEST_F(CameraOverlayTest, WithoutAnOverlayGroupNothingIsCreatedAndTheAccessorsGi
     EXPECT_EQ(camera.HasOverlayText(1, has), 0);
     EXPECT_FALSE(has);
     EXPECT_EQ(camera.GetOverlayArea(1, {100, 100}, area), 0);
-    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}), (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}),
+              (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
 TEST_F(CameraOverlayTest, StyleAndModelDecideTheNewObjectsLook) {
@@ -163,7 +167,8 @@ TEST_F(CameraOverlayTest, StyleAndModelDecideTheNewObjectsLook) {
         int32_t styleFont;  // -2: no style
         int32_t font;
     };
-    for (const Case& c : {Case{9, -2, 4}, Case{28, -1, 4}, Case{6, -2, 0}, Case{33, -1, 0}, Case{6, 2, 2}}) {
+    for (const Case& c :
+         {Case{9, -2, 4}, Case{28, -1, 4}, Case{6, -2, 0}, Case{33, -1, 0}, Case{6, 2, 2}}) {
         camera.SetCameraModel(c.model, false);
         NLX_OverlayTextStyle style;
         style.setting2 = c.styleFont;
@@ -186,7 +191,8 @@ TEST_F(CameraOverlayTest, StyleAndModelDecideTheNewObjectsLook) {
     EXPECT_TRUE(text.GetForeColor() == NLX_Color::FromStandardIndex(2));
     EXPECT_TRUE(text.GetBackColor() == NLX_Color::FromStandardIndex(16));
     const NLX_OverlayArea area = text.GetArea();
-    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}), (std::vector<int32_t>{40, 50, 140, 70}));
+    EXPECT_EQ(std::vector<int32_t>({area.x1, area.y1, area.x2, area.y2}),
+              (std::vector<int32_t>{40, 50, 140, 70}));
     EXPECT_EQ(text.GetShowInterval(), 500);
     EXPECT_EQ(text.GetHideInterval(), 250);
     EXPECT_EQ(text.GetNativeResolution(), (NLX_FontSize{1280, 720}));
@@ -223,11 +229,13 @@ TEST_F(CameraOverlayTest, RemovingAnObjectShiftsTheLaterIdsOfOutputsAndQuadCells
             EXPECT_EQ(flags, cells[cell]) << cell;
         }
     }
-    const std::vector<nlx_test::PropertyRecorder::Event> expected = {{Output(0), 34}, {quad, 242}, {quad, 242}};
+    const std::vector<nlx_test::PropertyRecorder::Event> expected = {
+        {Output(0), 34}, {quad, 242}, {quad, 242}};
     EXPECT_EQ(recorder.events, expected);
 
     log.ExpectErrors();
-    EXPECT_EQ(camera.RemoveOverlayObjectFromOutputs(nullptr, 2), NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    EXPECT_EQ(camera.RemoveOverlayObjectFromOutputs(nullptr, 2),
+              NLX_STATUS_UNEXPECTED_NULL_POINTER);
     EXPECT_EQ(camera.RemoveOverlayObjectFromOutputs(video, -1), NLX_STATUS_INVALID_PARAMETER);
 }
 

@@ -29,7 +29,8 @@ class OverlayDisplayAssignmentTest : public nlx_test::LogTest {
         gate->SetText(L"Gate");
         EXPECT_EQ(overlay->AddObject(std::move(gate)), 0);
         EXPECT_EQ(overlay->AddObject(std::make_unique<NLX_VideoOverlayObjectImage>()), 0);
-        for (int i = 0; i < 2; ++i) EXPECT_EQ(overlay->AddObject(std::make_unique<NLX_VideoOverlayObjectText>()), 0);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(overlay->AddObject(std::make_unique<NLX_VideoOverlayObjectText>()), 0);
         // three outputs: two of resolution 5, one of resolution 4
         while (video->GetOutputCount() < 3) {
             NLX_DevicePropertiesVideoStreaming* stream = nullptr;
@@ -65,7 +66,8 @@ TEST_F(OverlayDisplayAssignmentTest, BuildListsOutputsThenQuadCellsAndTheObjects
     EXPECT_EQ(assignment.targets[0].output, Output(0));
     EXPECT_EQ(assignment.targets[0].cell, -1);
     EXPECT_EQ(Ids(assignment.targets[0]), (std::vector<int32_t>{1}));
-    const wchar_t* cells[] = {L" (Row 1; Col 1)", L" (Row 1; Col 2)", L" (Row 2; Col 1)", L" (Row 2; Col 2)"};
+    const wchar_t* cells[] = {L" (Row 1; Col 1)", L" (Row 1; Col 2)", L" (Row 2; Col 1)",
+                              L" (Row 2; Col 2)"};
     for (size_t i = 0; i < 4; ++i) {
         const NLX_OverlayDisplayTarget& target = assignment.targets[outputs + i];
         EXPECT_EQ(target.text, quad->GetName() + cells[i]);
@@ -73,7 +75,8 @@ TEST_F(OverlayDisplayAssignmentTest, BuildListsOutputsThenQuadCellsAndTheObjects
         EXPECT_EQ(target.cell, static_cast<int32_t>(i));
     }
     EXPECT_EQ(Ids(assignment.targets[outputs + 1]), (std::vector<int32_t>{0, 3}));
-    EXPECT_EQ(Ids(assignment.targets[outputs]), (std::vector<int32_t>{-1})) << "a new cell shows every object";
+    EXPECT_EQ(Ids(assignment.targets[outputs]), (std::vector<int32_t>{-1}))
+        << "a new cell shows every object";
     const std::deque<std::wstring> texts = {L"1) Gate", L"2) <No Text>", L"3) ", L"4) "};
     EXPECT_EQ(assignment.objectTexts, texts);
 
@@ -91,7 +94,8 @@ TEST_F(OverlayDisplayAssignmentTest, SomeModelsShareListsBetweenOutputsOfOneReso
         ASSERT_EQ(assignment.Build(&camera), 0);
         assignment.cameraModel = c.model;
         ASSERT_EQ(assignment.SetShown(0, 3, true), 0);
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Ids(assignment.targets[i]), c.lists[i]) << c.model << " " << i;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Ids(assignment.targets[i]), c.lists[i]) << c.model << " " << i;
         // hiding follows the same rule
         ASSERT_EQ(assignment.SetShown(2, 1, false), 0);
         EXPECT_EQ(assignment.IsShown(0, 1), c.model == 25);
@@ -113,8 +117,10 @@ TEST_F(OverlayDisplayAssignmentTest, AllObjectsReplaceTheListAndAnyObjectReplace
 
     log.ExpectErrors();
     const int32_t targets = static_cast<int32_t>(assignment.targets.size());
-    for (const auto& [target, object] : std::vector<std::pair<int32_t, int32_t>>{{targets, 0}, {-1, 0}, {0, 4}, {0, -2}}) {
-        EXPECT_EQ(assignment.SetShown(target, object, true), NLX_STATUS_INVALID_PARAMETER) << target << " " << object;
+    for (const auto& [target, object] :
+         std::vector<std::pair<int32_t, int32_t>>{{targets, 0}, {-1, 0}, {0, 4}, {0, -2}}) {
+        EXPECT_EQ(assignment.SetShown(target, object, true), NLX_STATUS_INVALID_PARAMETER)
+            << target << " " << object;
         EXPECT_FALSE(assignment.IsShown(target, object));
     }
 }

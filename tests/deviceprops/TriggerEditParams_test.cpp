@@ -18,8 +18,9 @@ TEST_F(TriggerEditParamsTest, DefaultScheduleRunsFromThisHourToTheNext) {
         int32_t start;
         int32_t end;
     };
-    for (const Case& c : {Case{kMidnight + (23 * 60 + 40) * kMinute, 23, 0}, Case{kMidnight + 5 * kMinute, 0, 1},
-                          Case{kMidnight + (9 * 60 + 59) * kMinute + 59000, 9, 10}}) {
+    for (const Case& c :
+         {Case{kMidnight + (23 * 60 + 40) * kMinute, 23, 0}, Case{kMidnight + 5 * kMinute, 0, 1},
+          Case{kMidnight + (9 * 60 + 59) * kMinute + 59000, 9, 10}}) {
         NLX_TestClock clock(c.at);
         NLX_TriggerEditParams params;
         params.SetDefaultSchedule();
@@ -42,10 +43,12 @@ TEST_F(TriggerEditParamsTest, DefaultScheduleRunsFromThisHourToTheNext) {
     EXPECT_EQ(params.schedule.GetStartTime().hour, 2);
 }
 
-TEST_F(TriggerEditParamsTest, NewTaskTriggerStartsEnabledWithTheDefaultScheduleAndAMinutesIdleDelay) {
+TEST_F(TriggerEditParamsTest,
+       NewTaskTriggerStartsEnabledWithTheDefaultScheduleAndAMinutesIdleDelay) {
     NLX_NewTaskTrigger trigger;
     EXPECT_TRUE(trigger.enabled);
-    EXPECT_EQ(trigger.scheduleTrigger.GetSchedule().GetRecurrence().GetType(), NLX_RECURRENCE_DAILY);
+    EXPECT_EQ(trigger.scheduleTrigger.GetSchedule().GetRecurrence().GetType(),
+              NLX_RECURRENCE_DAILY);
     EXPECT_EQ(trigger.scheduleTrigger.GetSchedule().GetRecurrence().GetDays().days, 0u);
 
     NLX_TestClock clock(kMidnight + 14 * 60 * kMinute);
