@@ -162,12 +162,18 @@ NLX_Status NLX_Camera::GetPresetNameText(int32_t index, std::wstring& name) cons
     return NLX_STATUS_OK;
 }
 
+// Only the model's sector and privacy-zone ranges hold zones.
 NLX_Status NLX_Camera::GetZoneName(int32_t index, std::wstring& name) const {
-    if (index < 0 || index >= NLX_CAMERA_ZONE_COUNT)
+    auto inside = [index](const NLX_AtomicI32& first, const NLX_AtomicI32& last) {
+        return index >= first.load() && index <= last.load();
+    };
+    if (index < 0 || index >= NLX_CAMERA_ZONE_COUNT ||
+        !(inside(m_zones.firstSector, m_zones.lastSector) ||
+          inside(m_zones.firstPrivacyZone, m_zones.lastPrivacyZone)))
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_LockObject hold(m_lock);
     name = m_zones.entries[index].name;
-    return NLX_STATUS_OK;
+    return m_zones.entries[index].nameReadState.load();
 }
 
 NLX_Status NLX_Camera::GetSettingsPresetName(int32_t index, std::wstring& name) const {

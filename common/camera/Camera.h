@@ -33,8 +33,16 @@
 
 // Declared with its values by the message factory.
 enum NLX_eMessageProtocol : int32_t;
+class NLX_Color;
 class NLX_DeviceProperties;
+class NLX_DevicePropertiesVideo;
+class NLX_DevicePropertiesVideoOutput;
+class NLX_DevicePropertiesVideoSource;
 class NLX_DeviceScript;
+class NLX_VideoOverlayObjectText;
+struct NLX_FontSize;
+struct NLX_OverlayArea;
+struct NLX_OverlayTextStyle;
 class NLX_ThreadDelayQueue;
 class NLX_Task;
 class NLX_XmlReader;
@@ -117,7 +125,9 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_CameraZoneTable& GetZones() { return m_zones; }
     NLX_CameraTextSetting& GetSerialNumber() { return m_serialNumber; }
     NLX_CameraAnalyticsUnit& GetAnalyticsUnit() { return m_analytics; }
-    // Texts of the tables, copied under the camera lock; 200 outside the table.
+    // Texts of the tables, copied under the camera lock; 200 outside the table
+    // (zones: outside the sector and privacy-zone ranges); a zone name gives
+    // its read state.
     NLX_Status GetPresetNameText(int32_t index, std::wstring& name) const;
     NLX_Status GetZoneName(int32_t index, std::wstring& name) const;
     NLX_Status GetSettingsPresetName(int32_t index, std::wstring& name) const;
@@ -152,6 +162,73 @@ class NLX_Camera : public NLX_MessageDevice {
     int32_t ScaleZoomSpeed(int32_t value, int32_t low, int32_t high);
     // Optical maximum x digital maximum / 100.
     int32_t GetZoomMagnificationMax() const override;
+
+    // ---- overlay texts by device index (CameraOverlay.cpp) and what the
+    // panels, scripts and answerers show (CameraDisplay.cpp)
+    // 0 with null when there is no overlay group; 108 (untraced) when it has
+    // no text object for the index.
+    NLX_Status FindOverlayTextObject(int32_t deviceIndex, NLX_VideoOverlayObjectText*& object) const;
+    NLX_Status GetOverlayObjectColor(int32_t deviceIndex, NLX_Color& color) const;
+    NLX_Status GetOverlayTextEnabled(int32_t deviceIndex, uint8_t& enabled) const;
+    NLX_Status GetOverlayText(int32_t deviceIndex, std::wstring& text) const;
+    NLX_Status HasOverlayText(int32_t deviceIndex, bool& has) const;
+    // The area in the units of a frame of the given size.
+    NLX_Status GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame, NLX_OverlayArea& area) const;
+    // A new text object is shown on the outputs and added to the overlay
+    // group; the style may be null.
+    NLX_Status GetOrCreateOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                                      NLX_VideoOverlayObjectText*& object, bool* created);
+    NLX_Status SetOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style, const std::wstring& text,
+                              bool notify);
+    // The area is given, and handed back clamped, in the units of the frame.
+    NLX_Status SetOverlayArea(int32_t deviceIndex, const NLX_OverlayTextStyle* style, const NLX_FontSize& frame,
+                              NLX_OverlayArea& area, bool notify);
+    NLX_Status SetOverlayColor(int32_t deviceIndex, const NLX_OverlayTextStyle* style, const NLX_Color& color,
+                               bool notify);
+    NLX_Status SetOverlayTextEnabled(int32_t deviceIndex, const NLX_OverlayTextStyle* style, uint8_t enabled,
+                                     bool notify);
+    NLX_Status ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style, NLX_VideoOverlayObjectText& object) const;
+    // After overlay object 'index' was deleted: no output or quad cell shows
+    // it and the later ids move down.
+    NLX_Status RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video, int32_t index);
+    // "Shown" values: the pending value and the write state while a write
+    // is pending, else the value read and the read state.
+    int32_t GetCameraPowerShown(int32_t& value) const;
+    int32_t GetImageStabilizationShown(int32_t& value) const;
+    int32_t GetCompassLabel(int32_t& value) const;
+    int32_t GetPositionLabel(int32_t& value) const;
+    int32_t GetPresetLabel(int32_t& value) const;
+    int32_t GetZoneSectorLabel(int32_t& value) const;
+    // The count clamped to 16 (logged); the count's read state.
+    int32_t GetIdLineCount(int32_t& count) const;
+    // The name's read state; 200 outside the table or the model's count.
+    NLX_Status GetPresetName(int32_t index, std::wstring& name) const;
+    NLX_Status GetCameraPresetName(int32_t index, std::wstring& name) const;
+    struct IdLineRecord {
+        int32_t index = 0;
+        uint8_t enabled = 0;
+        uint8_t blink = 0;
+        std::wstring text;
+        uint8_t blinkCapable = 0;
+    };
+    NLX_Status GetIdLine(IdLineRecord& line) const;
+    NLX_Status GetIdLineText(int32_t index, std::wstring& text) const;
+    struct FactoryTestSettings {
+        bool enabled = false;
+        int32_t value = 0;
+        NLX_TimespanUnitValue span;
+    };
+    NLX_Status GetFactoryTestSettings(FactoryTestSettings& settings) const;
+    NLX_Status ClearDiagnosticsList();
+    NLX_Status ClearAnalyticsObjectList();
+    NLX_Status SetAnalyticsUnitIdentity(const NLX_Version& version, const std::wstring& text1,
+                                        const std::wstring& text2);
+    NLX_Status SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output, bool enabled);
+    NLX_Status ApplyVideoOptionFlags(NLX_DevicePropertiesVideo& video, uint32_t flags);
+    NLX_Status AddDeviceScopes(const std::vector<std::wstring>& texts);
+    NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
+    // Only a network source takes the password, kept under the device's GUID.
+    NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source, const std::wstring& password);
 
     // ---- connection lifecycle
     NLX_Status Connect(const NLX_Address& address);

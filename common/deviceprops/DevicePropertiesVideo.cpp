@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/Log.h"
-#include "deviceprops/DevicePropertiesElementTree.h"
 
 const NLX_TokenEntry NLX_VideoAspectRatioNames[] = {
     {L"none", 0, nullptr}, {L"hdtosd43", 1, nullptr}, {nullptr, -1, nullptr}};
@@ -72,9 +71,9 @@ std::unique_ptr<T> MakeChild(uint32_t cameraType) {
 
 }  // namespace
 
-std::unique_ptr<NLX_DevicePropertiesBase> NLX_DevicePropertiesVideo::NewOverlay() {
-    std::unique_ptr<NLX_DevicePropertiesBase> overlay(
-        new (std::nothrow) NLX_DevicePropertiesElementTree(L"overlay"));
+std::unique_ptr<NLX_DevicePropertiesVideoOverlay> NLX_DevicePropertiesVideo::NewOverlay() {
+    std::unique_ptr<NLX_DevicePropertiesVideoOverlay> overlay(
+        new (std::nothrow) NLX_DevicePropertiesVideoOverlay());
     if (overlay)
         overlay->AssignDefaultIdAndName(0);
     return overlay;
@@ -119,9 +118,14 @@ NLX_DevicePropertiesVideo& NLX_DevicePropertiesVideo::operator=(
         m_overlay.reset();
         return *this;
     }
-    m_overlay.reset(other.m_overlay->Clone());
-    if (!m_overlay)
-        NLX_TRACE(NLX_STATUS_MALLOC_FAILED);
+    if (!m_overlay) {
+        m_overlay.reset(new (std::nothrow) NLX_DevicePropertiesVideoOverlay());
+        if (!m_overlay) {
+            NLX_TRACE(NLX_STATUS_MALLOC_FAILED);
+            return *this;
+        }
+    }
+    *m_overlay = *other.m_overlay;
     return *this;
 }
 

@@ -4,9 +4,6 @@
 // together, the overlay group and the device-wide video options. Reading a
 // configuration or setting the camera type completes the lists with the
 // display, streams, profiles and source that the camera type needs.
-//
-// The overlay group is held through its base class; until its own class is
-// part of the build it is kept as the element tree it was read from.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +14,7 @@
 
 #include "deviceprops/DevicePropertiesBase.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
+#include "deviceprops/DevicePropertiesVideoOverlay.h"
 #include "deviceprops/DevicePropertiesVideoSource.h"
 #include "deviceprops/DevicePropertiesVideoStreaming.h"
 
@@ -73,7 +71,7 @@ class NLX_DevicePropertiesVideo : public NLX_DevicePropertiesBase {
     void SetShowVideoLoss(bool on) { SetOption(NLX_VIDEO_OPTION_SHOW_VIDEO_LOSS, on); }
 
     // Unlocked: callers hold the lock or work on the editing thread.
-    NLX_DevicePropertiesBase* GetOverlay() const { return m_overlay.get(); }
+    NLX_DevicePropertiesVideoOverlay* GetOverlay() const { return m_overlay.get(); }
     const Profiles& GetProfiles() const { return m_profiles; }
     size_t GetSourceCount() const { return m_sources.size(); }
     size_t GetOutputCount() const { return m_outputs.size(); }
@@ -159,7 +157,7 @@ class NLX_DevicePropertiesVideo : public NLX_DevicePropertiesBase {
 
   private:
     // A default overlay group, VideoOverlay_0; null when memory runs out.
-    static std::unique_ptr<NLX_DevicePropertiesBase> NewOverlay();
+    static std::unique_ptr<NLX_DevicePropertiesVideoOverlay> NewOverlay();
     bool HasOption(uint32_t bit) const { return (m_options & bit) != 0; }
     void SetOption(uint32_t bit, bool on);
     void ClearLists();
@@ -175,7 +173,7 @@ class NLX_DevicePropertiesVideo : public NLX_DevicePropertiesBase {
     void CreateTypeStreams(uint32_t type, NLX_DevicePropertiesVideoStreaming*& typed);
     void TakeOutputsOfType(Outputs& list, int32_t outputType);
 
-    std::unique_ptr<NLX_DevicePropertiesBase> m_overlay;
+    std::unique_ptr<NLX_DevicePropertiesVideoOverlay> m_overlay;
     Sources m_sources;
     Outputs m_outputs;
     Profiles m_profiles;

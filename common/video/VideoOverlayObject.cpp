@@ -384,6 +384,7 @@ void NLX_VideoOverlayObjectText::Assign(const NLX_VideoOverlayObjectText& o) {
     m_backColor = o.m_backColor;
     m_borderColor = o.m_borderColor;
     m_blendMode = o.m_blendMode;
+    m_enabled = o.m_enabled;
     m_parts = o.m_parts;
 }
 

@@ -228,6 +228,10 @@ class NLX_VideoOverlayObjectText : public NLX_VideoOverlayObject {
     void SetImageList(const NLX_ImageMap* images);
     const std::wstring& GetImageName() const { return m_imageName; }
     void SetImageName(const std::wstring& name);
+    // Whether a remote controller has switched the text on; kept beside the
+    // object, not in its XML.
+    uint8_t GetEnabled() const { return m_enabled; }
+    void SetEnabled(uint8_t enabled) { m_enabled = enabled; }
 
   protected:
     const NLX_Font* FindFont() const;
@@ -254,6 +258,7 @@ class NLX_VideoOverlayObjectText : public NLX_VideoOverlayObject {
     NLX_Color m_backColor;
     NLX_Color m_borderColor;
     NLX_VideoOverlayBlendMode m_blendMode = NLX_OVERLAY_BLEND_NONE;
+    uint8_t m_enabled = 1;
     std::vector<Part> m_parts;
 };
 

@@ -72,7 +72,8 @@ TEST_F(CameraTest, DefaultNames) {
     }
     for (const Case& c : {Case{0, L"Sector 1"}, Case{15, L"Sector 16"}, Case{16, L"Privacy Zone 1"},
                           Case{23, L"Privacy Zone 8"}}) {
-        ASSERT_EQ(camera.GetZoneName(c.index, name), 0);
+        // a zone name gives its read state: not read yet on a new camera
+        ASSERT_EQ(camera.GetZoneName(c.index, name), NLX_STATUS_COM_READ_STATUS_NOT_READ);
         EXPECT_EQ(name, c.name);
     }
     ASSERT_EQ(camera.GetSettingsPresetName(63, name), 0);

@@ -234,9 +234,39 @@ TEST_F(VideoGroupTest, ValuesWriteOnlyAwayFromTheirDefaultsAndRoundTrip) {
     ASSERT_EQ(back.RemoveOverlay(), 0);
     out = WriteGroup(back);
     EXPECT_FALSE(Has(out, "<overlay id"));
-    ASSERT_EQ(ReadVideo(back, "<overlay id=\"o\"><x>1</x></overlay>"), 0);
+    ASSERT_EQ(ReadVideo(back, "<overlay id=\"o\"></overlay>"), 0);
     ASSERT_NE(back.GetOverlay(), nullptr);
-    EXPECT_TRUE(Has(CompactXml(WriteGroup(back)), "<overlay id=\"o\" name=\"Video Overlay 1\"><x>1</x></overlay>"));
+    EXPECT_TRUE(Has(CompactXml(WriteGroup(back)), "<overlay id=\"o\" name=\"Video Overlay 1\"></overlay>"));
+    // the overlay group reads its own content: an unknown child fails the read
+    log.ExpectErrors();
+    EXPECT_EQ(ReadVideo(back, "<overlay id=\"o\"><x>1</x></overlay>"), NLX_STATUS_FILE_INVALID_FORMAT);
+}
+
+TEST_F(VideoGroupTest, OverlayObjectsTravelWithTheGroup) {
+    NLX_DevicePropertiesVideo video;
+    video.SetCameraType(9);
+    auto text = std::make_unique<NLX_VideoOverlayObjectText>();
+    text->SetText(L"Gate");
+    text->SetDeviceIndex(4);
+    ASSERT_EQ(video.GetOverlay()->AddObject(std::move(text)), 0);
+    const std::string out = WriteGroup(video);
+
+    NLX_DevicePropertiesVideo back;
+    back.SetCameraType(9);
+    ASSERT_EQ(ReadGroup<NLX_TokenVideo>(back, out), 0);
+    ASSERT_EQ(back.GetOverlay()->GetObjectCount(), 1u);
+    auto* read = static_cast<NLX_VideoOverlayObjectText*>(back.GetOverlay()->GetObjectForDeviceIndex(4));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetTemplate(), L"Gate");
+    EXPECT_EQ(back.GetOverlay()->GetFonts().size(), 1u);
+    EXPECT_EQ(WriteGroup(back), out);
+
+    // a copy of the group owns copies of the objects
+    NLX_DevicePropertiesVideo copy;
+    copy = back;
+    ASSERT_EQ(copy.GetOverlay()->GetObjectCount(), 1u);
+    EXPECT_NE(copy.GetOverlay()->GetObject(0), back.GetOverlay()->GetObject(0));
+    EXPECT_EQ(WriteGroup(copy), out);
 }
 
 TEST_F(VideoGroupTest, StrictReading) {
