@@ -146,7 +146,8 @@ NLX_Status NLX_Camera::SetAxisCommands(const NLX_CameraAxisCommand* commands, si
     std::vector<AxisCommand> list;
     list.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        list.push_back({commands[i].axis, commands[i].command, commands[i].speed, commands[i].position});
+        list.push_back(
+            {commands[i].axis, commands[i].command, commands[i].speed, commands[i].position});
     const NLX_Status status = SetAxisCommands(list.data(), list.size());
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

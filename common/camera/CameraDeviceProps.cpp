@@ -7,7 +7,6 @@
 // its lists); these operations never take the camera lock, and they report
 // only after the group's lock is left.
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -63,16 +62,7 @@ NLX_DevicePropertiesVideoSourceQuad* AsQuad(NLX_DevicePropertiesVideoSource* sou
     return NetworkOrQuad<NLX_DevicePropertiesVideoSourceQuad>(source, NLX_VIDEO_SOURCE_QUAD);
 }
 
-std::wstring NameOrFixedText(const std::wstring& id, const wchar_t* noId,
-                             const std::function<std::wstring()>& name) {
-    return id.empty() ? std::wstring(noId) : name();
-}
-
-}  // namespace
-
 // ---- how every operation reports
-
-namespace {
 
 void Report(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
     if (NLX_CameraCallback* callback = camera.GetCallback())
@@ -308,7 +298,8 @@ void NLX_Camera::SetVideoOutputResolution(Output* output, int32_t resolution) {
     EditObject(*this, output, 18, [&](Output& o) {
         o.SetResolution(resolution);
         NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
-        auto* overlay = video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;
+        auto* overlay =
+            video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;
         if (overlay != nullptr && resolution != -1)
             overlay->UpdateFontSizeForResolution(resolution);
     });
@@ -412,7 +403,8 @@ void NLX_Camera::SetVideoSourceNetworkCodecAutoDetect(Source* source, bool on) {
 }
 
 void NLX_Camera::SetVideoSourceNetworkRtpAddress(Source* source, const NLX_Address& address) {
-    EditObject(*this, AsNetwork(source), 228, [&](Network& n) { return n.SetRtpAddressValue(address); });
+    EditObject(*this, AsNetwork(source), 228,
+               [&](Network& n) { return n.SetRtpAddressValue(address); });
 }
 
 void NLX_Camera::SetVideoSourceNetworkRtpAddress(Source* source, const std::wstring& text) {
@@ -420,7 +412,8 @@ void NLX_Camera::SetVideoSourceNetworkRtpAddress(Source* source, const std::wstr
 }
 
 void NLX_Camera::SetVideoSourceNetworkRtpPayloadType(Source* source, uint32_t type) {
-    EditObject(*this, AsNetwork(source), 229, [&](Network& n) { return n.SetRtpPayloadType(type); });
+    EditObject(*this, AsNetwork(source), 229,
+               [&](Network& n) { return n.SetRtpPayloadType(type); });
 }
 
 void NLX_Camera::SetVideoSourceNetworkRtpClockRate(Source* source, uint32_t rate) {
@@ -460,7 +453,8 @@ void NLX_Camera::SetVideoSourceQuadAspectRatio(Source* source, int32_t index) {
 }
 
 void NLX_Camera::SetVideoSourceQuadSourceAspectRatioMode(Source* source, int32_t mode) {
-    EditObject(*this, AsQuad(source), 238, [&](Quad& q) { return q.SetSourceAspectRatioMode(mode); });
+    EditObject(*this, AsQuad(source), 238,
+               [&](Quad& q) { return q.SetSourceAspectRatioMode(mode); });
 }
 
 void NLX_Camera::SetVideoSourceQuadColumns(Source* source, uint32_t columns) {
@@ -471,7 +465,8 @@ void NLX_Camera::SetVideoSourceQuadRows(Source* source, uint32_t rows) {
     EditObject(*this, AsQuad(source), 240, [&](Quad& q) { return q.SetRows(rows); });
 }
 
-void NLX_Camera::SetVideoSourceQuadCellSourceId(Source* source, uint32_t cell, const std::wstring& id) {
+void NLX_Camera::SetVideoSourceQuadCellSourceId(Source* source, uint32_t cell,
+                                                const std::wstring& id) {
     EditObject(*this, AsQuad(source), 241, [&](Quad& q) { return q.SetCellSourceId(cell, id); });
 }
 
@@ -623,7 +618,8 @@ NLX_Status NLX_Camera::SetVideoSource(int32_t type, uint32_t index, Source*& sou
     NLX_DevicePropertiesVideo* video = VideoOf(*this);
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    if (index > video->GetSourceCount() || type < NLX_VIDEO_SOURCE_NETWORK || type > NLX_VIDEO_SOURCE_QUAD)
+    if (index > video->GetSourceCount() || type < NLX_VIDEO_SOURCE_NETWORK ||
+        type > NLX_VIDEO_SOURCE_QUAD)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     const size_t before = video->GetSourceCount();
     std::unique_ptr<Source> replaced;
@@ -744,60 +740,57 @@ uint32_t NLX_Camera::GetVideoSourceCount() const {
     return video != nullptr ? static_cast<uint32_t>(video->GetSourceCount()) : 0;
 }
 
-namespace {
-
-// The group's display name of the id; the id itself without the group.
-template <class Group, class Name>
-std::wstring NameIn(const Group* group, const std::wstring& id, Name name) {
-    return group != nullptr ? name(*group) : id;
-}
-
-}  // namespace
+// An empty id has a fixed text; without its group an id is its own name.
 
 std::wstring NLX_Camera::GetMediaProfileName(const std::wstring& id) const {
-    return NameOrFixedText(id, L"<No Media Profile Id>", [&] {
-        return NameIn(VideoOf(*this), id, [&](const NLX_DevicePropertiesVideo& v) { return v.GetProfileDisplayName(id); });
-    });
+    if (id.empty())
+        return L"<No Media Profile Id>";
+    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    return video != nullptr ? video->GetProfileDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetVideoSourceName(const std::wstring& id) const {
-    return NameOrFixedText(id, L"<No Video Source Id>", [&] {
-        return NameIn(VideoOf(*this), id, [&](const NLX_DevicePropertiesVideo& v) { return v.GetSourceDisplayName(id); });
-    });
+    if (id.empty())
+        return L"<No Video Source Id>";
+    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    return video != nullptr ? video->GetSourceDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetVideoEncoderName(const std::wstring& id) const {
-    return NameOrFixedText(id, L"<No Video Encoder Id>", [&] {
-        return NameIn(VideoOf(*this), id, [&](const NLX_DevicePropertiesVideo& v) { return v.GetStreamDisplayName(id); });
-    });
+    if (id.empty())
+        return L"<No Video Encoder Id>";
+    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    return video != nullptr ? video->GetStreamDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetVideoDisplayName(const std::wstring& id) const {
-    return NameOrFixedText(id, L"<No Video Display Id>", [&] {
-        return NameIn(VideoOf(*this), id, [&](const NLX_DevicePropertiesVideo& v) { return v.GetDisplayDisplayName(id); });
-    });
+    if (id.empty())
+        return L"<No Video Display Id>";
+    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    return video != nullptr ? video->GetDisplayDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetPtzConfigName(const std::wstring& id) const {
-    return NameOrFixedText(id, L"<No PTZ Config Id>", [&] {
-        const NLX_DevicePropertiesPtz* ptz = m_properties ? m_properties->GetPtz() : nullptr;
-        return NameIn(ptz, id, [&](const NLX_DevicePropertiesPtz& p) {
-            std::wstring text;
-            p.GetDisplayNameById(text, id);
-            return text;
-        });
-    });
+    if (id.empty())
+        return L"<No PTZ Config Id>";
+    const NLX_DevicePropertiesPtz* ptz = m_properties ? m_properties->GetPtz() : nullptr;
+    if (ptz == nullptr)
+        return id;
+    std::wstring text;
+    ptz->GetDisplayNameById(text, id);
+    return text;
 }
 
 std::wstring NLX_Camera::GetMetadataConfigName(const std::wstring& id) const {
-    return NameOrFixedText(id, L"<No Metadata Config Id>", [&] {
-        const NLX_DevicePropertiesMetadata* metadata = m_properties ? m_properties->GetMetadata() : nullptr;
-        return NameIn(metadata, id, [&](const NLX_DevicePropertiesMetadata& m) {
-            std::wstring text;
-            m.GetDisplayNameById(text, id);
-            return text;
-        });
-    });
+    if (id.empty())
+        return L"<No Metadata Config Id>";
+    const NLX_DevicePropertiesMetadata* metadata =
+        m_properties ? m_properties->GetMetadata() : nullptr;
+    if (metadata == nullptr)
+        return id;
+    std::wstring text;
+    metadata->GetDisplayNameById(text, id);
+    return text;
 }
 
 // ---- change sets handed to the owner
@@ -843,7 +836,8 @@ NLX_Status NLX_Camera::ApplyVideoOutputChanges(const std::wstring& id, void* cha
 namespace {
 
 // A task made now brings its group's three new items with it.
-void ReportNewPtzInitTask(NLX_Camera& camera, NLX_DevicePropertiesBehavior& behavior, bool allThree) {
+void ReportNewPtzInitTask(NLX_Camera& camera, NLX_DevicePropertiesBehavior& behavior,
+                          bool allThree) {
     Report(camera, &behavior, kCodeTaskAdded);
     if (!allThree)
         return;

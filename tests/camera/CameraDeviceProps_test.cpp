@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "CameraTestSupport.h"
 #include "camera/Camera.h"
 #include "camera/CameraModels.h"
 #include "camera/CameraTypes.h"
-#include "CameraTestSupport.h"
 #include "core/FrameRate.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
@@ -30,7 +30,8 @@ class PropertyCallback : public nlx_test::RecordingCameraCallback {
         std::lock_guard<std::mutex> hold(m_lock);
         m_reports.emplace_back(object, code);
     }
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase* profile, void* changes) override {
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase* profile,
+                                  void* changes) override {
         requested = {profile, changes};
     }
     std::vector<Report> Take() {
@@ -46,7 +47,9 @@ class PropertyCallback : public nlx_test::RecordingCameraCallback {
 
 class CameraDevicePropsTest : public nlx_test::LogTest {
   protected:
-    CameraDevicePropsTest() : camera(static_cast<NLX_eMessageProtocol>(0)) { camera.SetCallback(&callback); }
+    CameraDevicePropsTest() : camera(static_cast<NLX_eMessageProtocol>(0)) {
+        camera.SetCallback(&callback);
+    }
 
     NLX_DeviceProperties& Root() { return *camera.GetDeviceProperties(); }
     NLX_DevicePropertiesVideo& Video() { return *Root().GetVideo(); }
@@ -92,45 +95,60 @@ TEST_F(CameraDevicePropsTest, RootSettersChangeTheFieldAndReportTheirCode) {
          [](auto& r) { return !r.GetSerialExpectResponse(); }, 13},
         {"multi-drop", [](NLX_Camera& c) { c.SetMultiDropId(7); },
          [](auto& r) { return r.GetMultiDropId() == 7u; }, 117},
-        {"mtu", [](NLX_Camera& c) { c.SetIpMtu(1400); }, [](auto& r) { return r.GetEthernetMtu() == 1400u; }, 62},
-        {"telnet", [](NLX_Camera& c) { c.SetTelnetEnabled(true); }, [](auto& r) { return r.GetTelnetEnabled(); }, 63},
-        {"chart", [](NLX_Camera& c) { c.SetChartNtcip(true); }, [](auto& r) { return r.GetChartNtcip(); }, 64},
-        {"sennet", [](NLX_Camera& c) { c.SetSennetPelco(true); }, [](auto& r) { return r.GetSennetPelco(); }, 65},
+        {"mtu", [](NLX_Camera& c) { c.SetIpMtu(1400); },
+         [](auto& r) { return r.GetEthernetMtu() == 1400u; }, 62},
+        {"telnet", [](NLX_Camera& c) { c.SetTelnetEnabled(true); },
+         [](auto& r) { return r.GetTelnetEnabled(); }, 63},
+        {"chart", [](NLX_Camera& c) { c.SetChartNtcip(true); },
+         [](auto& r) { return r.GetChartNtcip(); }, 64},
+        {"sennet", [](NLX_Camera& c) { c.SetSennetPelco(true); },
+         [](auto& r) { return r.GetSennetPelco(); }, 65},
         {"ntcip community", [](NLX_Camera& c) { c.SetNtcipCommunity(L"n"); },
          [](auto& r) { return r.GetNtcipCommunity() == L"n"; }, 66},
         {"ro community", [](NLX_Camera& c) { c.SetSnmpReadOnlyCommunity(L"ro"); },
          [](auto& r) { return r.GetSnmpRoCommunity() == L"ro"; }, 67},
         {"rw community", [](NLX_Camera& c) { c.SetSnmpReadWriteCommunity(L"rw"); },
          [](auto& r) { return r.GetSnmpRwCommunity() == L"rw"; }, 68},
-        {"v1", [](NLX_Camera& c) { c.SetSnmpV1Enabled(true); }, [](auto& r) { return r.GetSnmpV1Enabled(); }, 69},
-        {"v2c", [](NLX_Camera& c) { c.SetSnmpV2cEnabled(true); }, [](auto& r) { return r.GetSnmpV2cEnabled(); }, 70},
-        {"v3", [](NLX_Camera& c) { c.SetSnmpV3Enabled(true); }, [](auto& r) { return r.GetSnmpV3Enabled(); }, 71},
+        {"v1", [](NLX_Camera& c) { c.SetSnmpV1Enabled(true); },
+         [](auto& r) { return r.GetSnmpV1Enabled(); }, 69},
+        {"v2c", [](NLX_Camera& c) { c.SetSnmpV2cEnabled(true); },
+         [](auto& r) { return r.GetSnmpV2cEnabled(); }, 70},
+        {"v3", [](NLX_Camera& c) { c.SetSnmpV3Enabled(true); },
+         [](auto& r) { return r.GetSnmpV3Enabled(); }, 71},
         {"snmp ca", [](NLX_Camera& c) { c.SetSnmpCaCertId(L"ca"); },
          [](auto& r) { return r.GetSnmpCaCertId() == L"ca"; }, 72},
         {"snmp server", [](NLX_Camera& c) { c.SetSnmpServerCertId(L"s"); },
          [](auto& r) { return r.GetSnmpServerCertId() == L"s"; }, 73},
         {"snmp clients", [&](NLX_Camera& c) { c.SetSnmpClientCertIds(list); },
          [&](auto& r) { return r.GetSnmpClientCertIds() == list; }, 74},
-        {"host", [](NLX_Camera& c) { c.SetDnsHostName(L"h"); }, [](auto& r) { return r.GetDnsHostName() == L"h"; }, 77},
-        {"domain", [](NLX_Camera& c) { c.SetDnsDomain(L"d"); }, [](auto& r) { return r.GetDnsDomain() == L"d"; }, 78},
+        {"host", [](NLX_Camera& c) { c.SetDnsHostName(L"h"); },
+         [](auto& r) { return r.GetDnsHostName() == L"h"; }, 77},
+        {"domain", [](NLX_Camera& c) { c.SetDnsDomain(L"d"); },
+         [](auto& r) { return r.GetDnsDomain() == L"d"; }, 78},
         {"search", [&](NLX_Camera& c) { c.SetDnsSearchDomains(list); },
          [&](auto& r) { return r.GetDnsSearchDomains() == list; }, 79},
-        {"dns dhcp", [](NLX_Camera& c) { c.SetDnsFromDhcp(false); }, [](auto& r) { return !r.GetDnsFromDhcp(); }, 80},
+        {"dns dhcp", [](NLX_Camera& c) { c.SetDnsFromDhcp(false); },
+         [](auto& r) { return !r.GetDnsFromDhcp(); }, 80},
         {"dns servers", [&](NLX_Camera& c) { c.SetDnsServers(list); },
          [&](auto& r) { return r.GetDnsServers() == list; }, 81},
-        {"ntp", [](NLX_Camera& c) { c.SetNtpEnabled(true); }, [](auto& r) { return r.GetNtpEnabled(); }, 82},
-        {"ntp dhcp", [](NLX_Camera& c) { c.SetNtpFromDhcp(false); }, [](auto& r) { return !r.GetNtpFromDhcp(); }, 83},
+        {"ntp", [](NLX_Camera& c) { c.SetNtpEnabled(true); },
+         [](auto& r) { return r.GetNtpEnabled(); }, 82},
+        {"ntp dhcp", [](NLX_Camera& c) { c.SetNtpFromDhcp(false); },
+         [](auto& r) { return !r.GetNtpFromDhcp(); }, 83},
         {"ntp servers", [&](NLX_Camera& c) { c.SetNtpServers(list); },
          [&](auto& r) { return r.GetNtpServers() == list; }, 84},
-        {"802.1x", [](NLX_Camera& c) { c.SetWired8021xEnabled(true); }, [](auto& r) { return r.GetDot1xEnabled(); }, 245},
-        {"eap", [](NLX_Camera& c) { c.SetWired8021xEapMethod(3); }, [](auto& r) { return r.GetDot1xEapMethod() == 3; }, 246},
+        {"802.1x", [](NLX_Camera& c) { c.SetWired8021xEnabled(true); },
+         [](auto& r) { return r.GetDot1xEnabled(); }, 245},
+        {"eap", [](NLX_Camera& c) { c.SetWired8021xEapMethod(3); },
+         [](auto& r) { return r.GetDot1xEapMethod() == 3; }, 246},
         {"identity", [](NLX_Camera& c) { c.SetWired8021xIdentity(L"i"); },
          [](auto& r) { return r.GetDot1xIdentity() == L"i"; }, 247},
         {"dot1x ca", [](NLX_Camera& c) { c.SetWired8021xCaCertId(L"c"); },
          [](auto& r) { return r.GetDot1xCaCertId() == L"c"; }, 248},
         {"dot1x client", [](NLX_Camera& c) { c.SetWired8021xClientCertId(L"k"); },
          [](auto& r) { return r.GetDot1xClientCertId() == L"k"; }, 249},
-        {"https", [](NLX_Camera& c) { c.SetHttpsCertId(L"w"); }, [](auto& r) { return r.GetHttpsCertId() == L"w"; }, 250},
+        {"https", [](NLX_Camera& c) { c.SetHttpsCertId(L"w"); },
+         [](auto& r) { return r.GetHttpsCertId() == L"w"; }, 250},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -209,9 +227,11 @@ TEST_F(CameraDevicePropsTest, SourceSettersTouchOnlyTheirKindOfSource) {
     camera.SetVideoSourceNetworkStreamOverTcp(quad, true);
     camera.SetVideoSourceQuadAspectRatio(quad, 0);
     camera.SetVideoSourceQuadResolution(network, 0);
-    EXPECT_EQ(static_cast<NLX_DevicePropertiesVideoSourceNetwork*>(network)->GetCodec(), NLX_VIDEO_CODEC_H265);
+    EXPECT_EQ(static_cast<NLX_DevicePropertiesVideoSourceNetwork*>(network)->GetCodec(),
+              NLX_VIDEO_CODEC_H265);
     auto* grid = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(quad);
-    EXPECT_EQ(std::make_pair(grid->GetAspectRatioX(), grid->GetAspectRatioY()), std::make_pair(4, 3));
+    EXPECT_EQ(std::make_pair(grid->GetAspectRatioX(), grid->GetAspectRatioY()),
+              std::make_pair(4, 3));
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{network, 226}, {network, 228}, {quad, 237}}));
 
     // A refused value changes nothing and is not reported.
@@ -227,7 +247,8 @@ TEST_F(CameraDevicePropsTest, CreateVideoOutputChecksTheIndexAndReportsAGrowthOn
     const uint32_t count = static_cast<uint32_t>(Video().GetOutputCount());
     NLX_DevicePropertiesVideoOutput* output = nullptr;
     log.ExpectErrors();
-    EXPECT_EQ(camera.CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count + 1, output), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count + 1, output),
+              NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(callback.Take().empty());
 
     ASSERT_EQ(camera.CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count, output), NLX_STATUS_OK);
@@ -281,7 +302,8 @@ TEST_F(CameraDevicePropsTest, ProfilesGrowOnlyAtTheEnd) {
     EXPECT_EQ(camera.ApplyVideoProfileChanges(profile->GetId(), &changes), NLX_STATUS_OK);
     EXPECT_EQ(callback.requested, std::make_pair(static_cast<NLX_DevicePropertiesBase*>(profile),
                                                  static_cast<void*>(&changes)));
-    EXPECT_EQ(camera.ApplyVideoProfileChanges(L"nothing", &changes), NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    EXPECT_EQ(camera.ApplyVideoProfileChanges(L"nothing", &changes),
+              NLX_STATUS_UNEXPECTED_NULL_POINTER);
 }
 
 TEST_F(CameraDevicePropsTest, DeleteAllReportsBeforeTheItemsGo) {
@@ -363,7 +385,8 @@ TEST_F(CameraDevicePropsTest, TheBracketAroundAnEdit) {
     camera.NotifyPropertiesChanged(true);
     camera.NotifyPropertiesChanged(false);
     EXPECT_FALSE(Video().GetShowVideoLoss());
-    EXPECT_EQ(callback.Take(), (std::vector<Report>{{&Root(), 0}, {&Video(), 123}, {&Root(), 2}, {&Root(), 1}}));
+    EXPECT_EQ(callback.Take(),
+              (std::vector<Report>{{&Root(), 0}, {&Video(), 123}, {&Root(), 2}, {&Root(), 1}}));
 }
 
 TEST_F(CameraDevicePropsTest, PeriodicPtzInitialisationReportsTheNewTaskOnce) {
@@ -374,8 +397,9 @@ TEST_F(CameraDevicePropsTest, PeriodicPtzInitialisationReportsTheNewTaskOnce) {
     const NLX_DevicePropertiesCameraTask* task = behavior->FindPeriodicPtzInitTask();
     ASSERT_NE(task, nullptr);
     EXPECT_TRUE(task->GetEnabled());
-    EXPECT_EQ(callback.Take(),
-              (std::vector<Report>{{behavior, 124}, {behavior, 125}, {behavior, 126}, {task, 129}}));
+    EXPECT_EQ(
+        callback.Take(),
+        (std::vector<Report>{{behavior, 124}, {behavior, 125}, {behavior, 126}, {task, 129}}));
     camera.SetPeriodicPtzInitEnabled(false);
     EXPECT_FALSE(task->GetEnabled());
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{task, 129}}));
@@ -392,8 +416,9 @@ TEST_F(CameraDevicePropsTest, PeriodicPtzStartTimeReportsTheScheduleTrigger) {
     const NLX_DevicePropertiesBase* set = behavior->GetPeriodicPtzInitTriggerSet();
     const NLX_DevicePropertiesBase* trigger = behavior->GetPeriodicPtzInitTrigger();
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(callback.Take(), (std::vector<Report>{{behavior, 124}, {behavior, 125}, {behavior, 126},
-                                                    {set, 130}, {trigger, 130}}));
+    EXPECT_EQ(callback.Take(),
+              (std::vector<Report>{
+                  {behavior, 124}, {behavior, 125}, {behavior, 126}, {set, 130}, {trigger, 130}}));
     bool enabled = true;
     NLX_Timestamp read;
     behavior->GetPeriodicPtzInit(enabled, read);
