@@ -332,4 +332,43 @@ TEST_F(CameraMovesTest, ATourEditIsCheckedWhenItEnds) {
     EXPECT_EQ(tour.entries[1].preset, -1);
 }
 
+class CameraAreaMoveTest : public nlx_test::LogTest {
+  protected:
+    void SetUp() override {
+        ScriptedDevice::Instance().Reset();
+        std::lock_guard<std::mutex> hold(g_sentLock);
+        g_sent.clear();
+        NLX_RegisterMessageCreator(NLX_CREATE_KVX, &CreateRecordingMessage);
+    }
+    void TearDown() override { NLX_RegisterMessageCreator(NLX_CREATE_KVX, nullptr); }
+};
+
+TEST_F(CameraAreaMoveTest, AnAreaMoveSendsTheRectangleAndReadsThePositionsAgain) {
+    NLX_CameraQuillarbor camera(static_cast<NLX_eMessageProtocol>(0));
+    camera.ClearFeatures();
+    for (int32_t feature : {0, 6, 7}) camera.SetFeature(feature, true);
+    // The walk stays busy: only the area move goes out.
+    ASSERT_EQ(camera.GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+    NLX_CameraAxis& pan = camera.GetCameraParameters()->GetAxis(NLX_CameraParameters::kPan);
+    pan.readState = 0;
+    ScriptedDevice::Instance().holdId = 8196;
+    ASSERT_EQ(camera.SendAreaPtz({10, 20, 300, 400, L"Profile_1"}), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([] { return ScriptedDevice::Instance().held != nullptr; }));
+    NLX_Message* held = std::exchange(ScriptedDevice::Instance().held, nullptr);
+    if (camera.RemoveChild(held) != nullptr)
+        held->Release();
+    std::vector<Sent> sent;
+    {
+        std::lock_guard<std::mutex> hold(g_sentLock);
+        sent = g_sent;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 8196);
+    EXPECT_EQ(sent[0].args,
+              (std::vector<uint32_t>{436, 10, 437, 20, 438, 300, 439, 400, 440, 441, 1}));
+    EXPECT_EQ(sent[0].texts, std::vector<std::wstring>{L"Profile_1"});
+    EXPECT_EQ(pan.readState.load(), kNotRead);
+    camera.GetSettingSemaphore().Release(1);
+}
+
 }  // namespace
