@@ -63,8 +63,9 @@ bool ToIndex(uint32_t index, int32_t& out) {
 }  // namespace
 
 NLX_Status NLX_Camera::GetCurrentPresetIndex(int32_t& index) {
-    index = m_settings[NLX_CS_CurrentPreset].value.load();
-    return NLX_STATUS_OK;
+    const NLX_CameraSettingRecord& current = m_settings[NLX_CS_CurrentPreset];
+    index = current.value.load();
+    return current.readState.load();
 }
 
 NLX_Status NLX_Camera::GotoPreset(uint32_t index) {

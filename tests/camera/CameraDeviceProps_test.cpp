@@ -208,7 +208,10 @@ TEST_F(CameraDevicePropsTest, OverlayListsAreStoredAsTheOutputsFlags) {
     EXPECT_TRUE(NLX_IsDefaultOverlayFlags(display->GetOverlayFlags()));
     camera.SetVideoDisplaySourceId(display, L"VideoSource_3");
     EXPECT_EQ(display->GetSourceId(), L"VideoSource_3");
-    EXPECT_EQ(callback.Take(), (std::vector<Report>{{display, 34}, {display, 34}, {display, 25}}));
+    camera.SetVideoOutputResolution(display, 4);
+    EXPECT_EQ(display->GetResolution(), 4);
+    EXPECT_EQ(callback.Take(),
+              (std::vector<Report>{{display, 34}, {display, 34}, {display, 25}, {display, 18}}));
 }
 
 TEST_F(CameraDevicePropsTest, SourceSettersTouchOnlyTheirKindOfSource) {
