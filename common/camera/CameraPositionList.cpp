@@ -2,6 +2,8 @@
 // and the reading marks around moves: readings a move changes are read
 // again, and not read at all while a speed move runs.
 
+#include <utility>
+
 #include "camera/Camera.h"
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
@@ -130,8 +132,10 @@ NLX_Status NLX_Camera::SendAreaPtz(const AreaPtz& area) {
     NLX_Status status = NLX_CreateDeviceMessage(this, kPropertiesSet, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    const std::pair<uint32_t, int32_t> sides[] = {
-        {kAreaPtzLeft, area.left}, {kAreaPtzTop, area.top}, {kAreaPtzRight, area.right}, {kAreaPtzBottom, area.bottom}};
+    const std::pair<uint32_t, int32_t> sides[] = {{kAreaPtzLeft, area.left},
+                                                  {kAreaPtzTop, area.top},
+                                                  {kAreaPtzRight, area.right},
+                                                  {kAreaPtzBottom, area.bottom}};
     for (const auto& [id, value] : sides) {
         if (status == NLX_STATUS_OK)
             status = message->AppendRequestArgUInt(id);
@@ -219,7 +223,9 @@ void ForEachExposureReading(NLX_Camera& camera, Visit visit) {
 }  // namespace
 
 NLX_Status NLX_Camera::InvalidateExposureReadings() {
-    ForEachExposureReading(*this, [this](int32_t feature, NLX_AtomicI32& state) { InvalidateReading(feature, state); });
+    ForEachExposureReading(*this, [this](int32_t feature, NLX_AtomicI32& state) {
+        InvalidateReading(feature, state);
+    });
     return NLX_STATUS_OK;
 }
 
