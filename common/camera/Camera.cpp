@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesSecurity.h"
 #include "deviceprops/ThreadDelayQueue.h"
 
 namespace {
@@ -26,6 +27,7 @@ NLX_Camera::NLX_Camera(int32_t model, NLX_eMessageProtocol protocol) : m_protoco
     if (m_commParams)
         m_commParams->SetCameraModel(model);
     m_properties = MakeOrNull<NLX_DeviceProperties>();
+    m_security = MakeOrNull<NLX_DevicePropertiesSecurity>();
     m_operationsLog = MakeOrNull<NLX_DeviceOperationsLog>();
     m_createdTick = NLX_ClockMicroseconds() / 1000u;
     m_lastMotionUs = NLX_ClockMicroseconds();
@@ -50,6 +52,7 @@ NLX_Camera::~NLX_Camera() {
     m_parameters.reset();
     m_commParams.reset();  // shuts the transport down
     m_properties.reset();
+    m_security.reset();
     m_operationsLog.reset();
     m_configBackup.reset();
     m_responders.clear();

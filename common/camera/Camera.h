@@ -30,16 +30,25 @@
 #include "core/Lock.h"
 #include "core/Timestamp.h"
 #include "core/Version.h"
+#include "deviceprops/CameraAction.h"
 
 // Declared with its values by the message factory.
 enum NLX_eMessageProtocol : int32_t;
 class NLX_Color;
 class NLX_DeviceProperties;
+class NLX_DevicePropertiesBase;
+class NLX_DevicePropertiesSecurity;
 class NLX_DevicePropertiesVideo;
 class NLX_DevicePropertiesVideoOutput;
+class NLX_DevicePropertiesVideoProfile;
 class NLX_DevicePropertiesVideoSource;
+class NLX_DevicePropertiesVideoStreaming;
 class NLX_DeviceScript;
+class NLX_FrameRate;
+class NLX_OverlayObjectIdList;
+class NLX_TimeZone;
 class NLX_VideoOverlayObjectText;
+class NLX_X509Certificate;
 struct NLX_FontSize;
 struct NLX_OverlayArea;
 struct NLX_OverlayTextStyle;
@@ -78,7 +87,7 @@ struct NLX_WhiteBalanceOption {
 // (value - from) / (to - from) x (b - a) + a, truncated; a for an empty span.
 int32_t NLX_InterpolateInt(float value, float from, float to, int32_t a, int32_t b);
 
-class NLX_Camera : public NLX_MessageDevice {
+class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
   public:
     ~NLX_Camera() override;
 
@@ -459,6 +468,164 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status GetExposureOptions(NLX_ExposureOptions& options) const;
     NLX_Status GetWhiteBalanceOptions(std::vector<NLX_WhiteBalanceOption>& list) const;
 
+    // ---- device-property operations (CameraDeviceProps.cpp): each changes
+    // one field or list of the configuration tree through the group's own
+    // setter, then reports it with OnPropertyChanged (object, code). A
+    // missing group makes a setter do nothing.
+    void SetDeviceName(const std::wstring& name);
+    void SetIpConfigMode(int32_t mode);
+    // The address parsed again from the text; a text that does not parse
+    // leaves the field and raises nothing.
+    void SetIpAddress(const std::wstring& text);
+    void SetIpNetMask(const std::wstring& text);
+    void SetIpGateway(const std::wstring& text);
+    void SetSerialProtocol(NLX_eMessageProtocol protocol);
+    void SetSerialBaud(uint32_t baud);
+    void SetSerialMode(int32_t mode);
+    void SetSerialRxTermination(bool on);
+    void SetSerialTxTermination(bool on);
+    void SetSerialExpectResponse(bool on);
+    void SetMultiDropId(uint32_t id);
+    void SetIpMtu(uint32_t mtu);
+    void SetTelnetEnabled(bool on);
+    void SetChartNtcip(bool on);
+    void SetSennetPelco(bool on);
+    void SetNtcipCommunity(const std::wstring& community);
+    void SetSnmpReadOnlyCommunity(const std::wstring& community);
+    void SetSnmpReadWriteCommunity(const std::wstring& community);
+    void SetSnmpV1Enabled(bool on);
+    void SetSnmpV2cEnabled(bool on);
+    void SetSnmpV3Enabled(bool on);
+    void SetSnmpCaCertId(const std::wstring& id);
+    void SetSnmpServerCertId(const std::wstring& id);
+    void SetSnmpClientCertIds(const std::vector<std::wstring>& ids);
+    void SetDnsHostName(const std::wstring& name);
+    void SetDnsDomain(const std::wstring& domain);
+    void SetDnsSearchDomains(const std::vector<std::wstring>& domains);
+    void SetDnsFromDhcp(bool on);
+    void SetDnsServers(const std::vector<std::wstring>& servers);
+    void SetNtpEnabled(bool on);
+    void SetNtpFromDhcp(bool on);
+    void SetNtpServers(const std::vector<std::wstring>& servers);
+    void SetWired8021xEnabled(bool on);
+    void SetWired8021xEapMethod(int32_t method);
+    void SetWired8021xIdentity(const std::wstring& identity);
+    void SetWired8021xCaCertId(const std::wstring& id);
+    void SetWired8021xClientCertId(const std::wstring& id);
+    void SetHttpsCertId(const std::wstring& id);
+    void SetVideoOutputResolution(NLX_DevicePropertiesVideoOutput* output, int32_t resolution);
+    void SetVideoOutputFrameRate(NLX_DevicePropertiesVideoOutput* output, const NLX_FrameRate& rate);
+    void SetVideoOutputBitRate(NLX_DevicePropertiesVideoStreaming* stream, int32_t kbits);
+    void SetVideoOutputBitRateMode(NLX_DevicePropertiesVideoStreaming* stream, int32_t mode);
+    void SetVideoOutputIdrRate(NLX_DevicePropertiesVideoStreaming* stream, int32_t frames);
+    void SetVideoOutputTransmitMode(NLX_DevicePropertiesVideoStreaming* stream, int32_t mode);
+    void SetVideoOutputOverlayMode(NLX_DevicePropertiesVideoOutput* output, int32_t mode);
+    void SetVideoOutputQuality(NLX_DevicePropertiesVideoStreaming* stream, int32_t quality);
+    void SetVideoOutputDestination(NLX_DevicePropertiesVideoStreaming* stream, const NLX_Address& address);
+    void SetVideoOutputContainer(NLX_DevicePropertiesVideoStreaming* stream, int32_t container);
+    void SetVideoOutputCodec(NLX_DevicePropertiesVideoStreaming* stream, int32_t codec);
+    void SetVideoOutputProfile(NLX_DevicePropertiesVideoStreaming* stream, int32_t profile);
+    void SetVideoOutputOverlayList(NLX_DevicePropertiesVideoOutput* output, const NLX_OverlayObjectIdList& list);
+    void SetVideoOutputSliceMode(NLX_DevicePropertiesVideoStreaming* stream, int32_t mode);
+    void SetVideoDisplaySourceId(NLX_DevicePropertiesVideoOutput* output, const std::wstring& id);
+    void SetVideoProfileSourceId(NLX_DevicePropertiesVideoProfile* profile, const std::wstring& id);
+    void SetVideoProfileEncoderId(NLX_DevicePropertiesVideoProfile* profile, const std::wstring& id);
+    void SetVideoProfilePtzId(NLX_DevicePropertiesVideoProfile* profile, const std::wstring& id);
+    void SetVideoSourceName(NLX_DevicePropertiesVideoSource* source, const std::wstring& name);
+    // The network-source setters leave other sources alone, unreported.
+    void SetVideoSourceNetworkType(NLX_DevicePropertiesVideoSource* source, int32_t type);
+    void SetVideoSourceNetworkCodec(NLX_DevicePropertiesVideoSource* source, int32_t codec);
+    void SetVideoSourceNetworkCodecAutoDetect(NLX_DevicePropertiesVideoSource* source, bool on);
+    void SetVideoSourceNetworkRtpAddress(NLX_DevicePropertiesVideoSource* source, const NLX_Address& address);
+    void SetVideoSourceNetworkRtpAddress(NLX_DevicePropertiesVideoSource* source, const std::wstring& text);
+    void SetVideoSourceNetworkRtpPayloadType(NLX_DevicePropertiesVideoSource* source, uint32_t type);
+    void SetVideoSourceNetworkRtpClockRate(NLX_DevicePropertiesVideoSource* source, uint32_t rate);
+    void SetVideoSourceNetworkRtspUrl(NLX_DevicePropertiesVideoSource* source, const std::wstring& url);
+    void SetVideoSourceNetworkUserName(NLX_DevicePropertiesVideoSource* source, const std::wstring& name);
+    void SetVideoSourceNetworkStreamOverTcp(NLX_DevicePropertiesVideoSource* source, bool on);
+    // The quad-source setters likewise leave other sources alone.
+    void SetVideoSourceQuadResolution(NLX_DevicePropertiesVideoSource* source, int32_t resolution);
+    void SetVideoSourceQuadAspectRatio(NLX_DevicePropertiesVideoSource* source, int32_t index);
+    void SetVideoSourceQuadSourceAspectRatioMode(NLX_DevicePropertiesVideoSource* source, int32_t mode);
+    void SetVideoSourceQuadColumns(NLX_DevicePropertiesVideoSource* source, uint32_t columns);
+    void SetVideoSourceQuadRows(NLX_DevicePropertiesVideoSource* source, uint32_t rows);
+    void SetVideoSourceQuadCellSourceId(NLX_DevicePropertiesVideoSource* source, uint32_t cell,
+                                        const std::wstring& id);
+    void SetVideoSourceQuadCellOverlayList(NLX_DevicePropertiesVideoSource* source, uint32_t cell,
+                                           const NLX_OverlayObjectIdList& list);
+    void SetSnapshotUploadEnabled(bool on);
+    void SetSnapshotUploadUrl(const std::wstring& url);
+    void SetVideoAspectRatioConversion(int32_t value);
+    void SetVideoBootLogo(int32_t value);
+    void SetVideoMisbTimestamps(bool on);
+    void SetVideoMulticastAlwaysOn(bool on);
+    void SetVideoShowBootOverlay(bool on);
+    void SetVideoShowVideoLoss(bool on);
+    // Both create the time-zones group when the root has none.
+    void SetTimeZone(const NLX_TimeZone& zone);
+    void SetAutoDst(bool on);
+    // The bracket around an edit of the tree: (root, 0) ... (root, 2 or 1).
+    void NotifyPropertiesChanging();
+    void NotifyPropertiesChanged(bool complete);
+    NLX_Status CreateVideoOutput(int32_t type, uint32_t index, NLX_DevicePropertiesVideoOutput*& output);
+    NLX_Status GetOrAddVideoProfile(NLX_DevicePropertiesVideoProfile*& profile, uint32_t index);
+    NLX_Status AddVideoSource(int32_t type, NLX_DevicePropertiesVideoSource*& source, bool notify);
+    NLX_Status SetVideoSource(int32_t type, uint32_t index, NLX_DevicePropertiesVideoSource*& source);
+    NLX_Status GetOrCreateCertificate(NLX_X509Certificate*& certificate, uint32_t index);
+    NLX_Status DeleteAllCertificates();
+    NLX_Status DeleteAllVideoOutputs();
+    NLX_Status DeleteAllVideoEncoders();
+    NLX_Status DeleteAllVideoDisplays();
+    NLX_Status DeleteAllVideoProfiles();
+    NLX_Status DeleteAllVideoSources(bool notify);
+    std::wstring GetVideoProfileId(uint32_t index) const;
+    std::wstring GetVideoSourceId(uint32_t index) const;
+    std::wstring GetVideoEncoderId(uint32_t index) const;
+    std::wstring GetVideoDisplayId(uint32_t index) const;
+    uint32_t GetVideoProfileCount() const;
+    uint32_t GetVideoSourceCount() const;
+    std::wstring GetMediaProfileName(const std::wstring& id) const;
+    std::wstring GetVideoSourceName(const std::wstring& id) const;
+    std::wstring GetVideoEncoderName(const std::wstring& id) const;
+    std::wstring GetVideoDisplayName(const std::wstring& id) const;
+    std::wstring GetPtzConfigName(const std::wstring& id) const;
+    std::wstring GetMetadataConfigName(const std::wstring& id) const;
+    // The change sets are the owner's; found items are handed on to it.
+    NLX_Status ApplyVideoProfileChanges(const std::wstring& id, void* changes);
+    NLX_Status ApplyVideoSourceChanges(const std::wstring& id, void* changes);
+    NLX_Status ApplyVideoOutputChanges(const std::wstring& id, void* changes);
+    void SetPeriodicPtzInitEnabled(bool enabled);
+    void SetPeriodicPtzInitStartTime(const NLX_Timestamp& time);
+    // Null when its allocation failed.
+    NLX_DevicePropertiesSecurity* GetDevicePropertiesSecurity() const { return m_security.get(); }
+
+    // ---- area move and tour editing
+    struct AreaPtz {
+        int32_t left;
+        int32_t top;
+        int32_t right;
+        int32_t bottom;
+        std::wstring profileToken;
+    };
+    // The device frames the rectangle of the profile's picture.
+    NLX_Status SendAreaPtz(const AreaPtz& area);
+    NLX_Status BeginTourEdit(int32_t index);
+    NLX_Status AddTourEntry(int32_t preset, int32_t dwell);
+
+    // ---- NLX_CameraActionTarget (CameraActions.cpp; the activity hold and
+    // the white-balance setters above serve it as they are)
+    NLX_Status GetCurrentPresetIndex(int32_t& index) override;
+    NLX_Status GotoPreset(uint32_t index) override;
+    bool IsTourRunning(uint32_t index) override;
+    NLX_Status StartTour(uint32_t index) override;
+    NLX_Status StopAllTours() override;
+    NLX_Status GetWhiteBalance(int32_t& mode) override;
+    NLX_Status GetExposureSetting(NLX_eExposureSetting setting, int32_t& value) override;
+    NLX_Status SetExposureSetting(NLX_eExposureSetting setting, int32_t value) override;
+    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override;
+    // Message 229; the device mode is read again after the restart.
+    NLX_Status SendReset(const std::wstring& requester, bool flag) override;
+
     // ---- NLX_MessageDevice
     NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }
     int32_t GetCameraModel() const override;
@@ -576,6 +743,7 @@ class NLX_Camera : public NLX_MessageDevice {
     std::unique_ptr<NLX_DeviceProperties> m_properties;
     std::unique_ptr<NLX_DeviceOperationsLog> m_operationsLog;
     std::unique_ptr<NLX_BufferRam> m_configBackup;
+    std::unique_ptr<NLX_DevicePropertiesSecurity> m_security;
 
     mutable NLX_Lock m_lock;
     std::array<NLX_AtomicI32, NLX_CAMERA_FEATURE_COUNT> m_features{};

@@ -418,6 +418,25 @@ NLX_Status NLX_Camera::ClearTour(int32_t index) {
     return TryWalk();
 }
 
+NLX_Status NLX_Camera::BeginTourEdit(int32_t index) {
+    if (!TourIndexOk(index, m_tours.count.load()))
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    NLX_LockObject hold(m_lock);
+    m_tours.edit.Clear();
+    m_tours.editIndex = index;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::AddTourEntry(int32_t preset, int32_t dwell) {
+    NLX_LockObject hold(m_lock);
+    NLX_CameraTour& edit = m_tours.edit;
+    if (m_tours.editIndex.load() < 0 || edit.entryCount >= NLX_CAMERA_TOUR_ENTRY_COUNT)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    // The values are checked when the edit ends, before the tour is replaced.
+    edit.entries[edit.entryCount++] = NLX_CameraTourEntry{preset, dwell};
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_Camera::EndTourEdit(int32_t index) {
     int32_t count = 0;
     std::array<NLX_CameraTourEntry, NLX_CAMERA_TOUR_ENTRY_COUNT> entries;

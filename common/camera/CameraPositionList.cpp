@@ -2,6 +2,8 @@
 // and the reading marks around moves: readings a move changes are read
 // again, and not read at all while a speed move runs.
 
+#include <utility>
+
 #include "camera/Camera.h"
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
@@ -16,6 +18,15 @@ constexpr int32_t kWriting = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
 constexpr int32_t kPositionListSet = 112;
 constexpr int32_t kCodeCurrentPreset = 25;
 constexpr int32_t kFeatureAnalytics = 88;
+constexpr int32_t kPropertiesSet = 8196;
+// The maker's property ids of an area move.
+constexpr uint32_t kAreaPtzLeft = 436;
+constexpr uint32_t kAreaPtzTop = 437;
+constexpr uint32_t kAreaPtzRight = 438;
+constexpr uint32_t kAreaPtzBottom = 439;
+constexpr uint32_t kAreaPtzVideoProfile = 440;
+constexpr uint32_t kAreaPtzRunCommand = 441;
+constexpr int32_t kMakerProtocol = 0;
 
 // The readable-feature index of each axis's position.
 constexpr int32_t kAxisFeature[NLX_CameraParameters::kAxisCount] = {6, 7, 0, 2, 4, 27, 51, 64, 49, 0};
@@ -111,38 +122,112 @@ NLX_Status NLX_Camera::SendPositionList() {
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_Camera::SendAreaPtz(const AreaPtz& area) {
+    // Nothing to frame on a device without a readable position.
+    if (!IsFeatureSupported(6) && !IsFeatureSupported(7) && !IsFeatureSupported(0))
+        return NLX_STATUS_OK;
+    if (m_protocol != kMakerProtocol)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    NLX_Message* message = nullptr;
+    NLX_Status status = NLX_CreateDeviceMessage(this, kPropertiesSet, message);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    const std::pair<uint32_t, int32_t> sides[] = {{kAreaPtzLeft, area.left},
+                                                  {kAreaPtzTop, area.top},
+                                                  {kAreaPtzRight, area.right},
+                                                  {kAreaPtzBottom, area.bottom}};
+    for (const auto& [id, value] : sides) {
+        if (status == NLX_STATUS_OK)
+            status = message->AppendRequestArgUInt(id);
+        if (status == NLX_STATUS_OK)
+            status = message->AppendRequestArgUInt(static_cast<uint32_t>(value));
+    }
+    if (status == NLX_STATUS_OK)
+        status = message->AppendRequestArgUInt(kAreaPtzVideoProfile);
+    if (status == NLX_STATUS_OK)
+        status = message->AppendRequestArgString(area.profileToken);
+    if (status == NLX_STATUS_OK)
+        status = message->AppendRequestArgUInt(kAreaPtzRunCommand);
+    if (status == NLX_STATUS_OK)
+        status = message->AppendRequestArgUInt(1);
+    if (status == NLX_STATUS_OK)
+        status = AddChild(message);
+    if (status != NLX_STATUS_OK) {
+        message->Release();
+        return NLX_FAIL(status);
+    }
+    status = message->RunAsync(0);
+    if (status != NLX_STATUS_OK) {
+        if (RemoveChild(message) != nullptr)
+            message->Release();
+        return NLX_FAIL(status);
+    }
+    if (m_parameters) {
+        InvalidateReading(6, m_parameters->GetAxis(NLX_CameraParameters::kPan).readState);
+        InvalidateReading(7, m_parameters->GetAxis(NLX_CameraParameters::kTilt).readState);
+        InvalidateReading(0, m_parameters->GetAxis(NLX_CameraParameters::kZoom).readState);
+        InvalidateReading(2, m_parameters->GetAxis(NLX_CameraParameters::kFocus).readState);
+        InvalidateReading(3, m_parameters->autoFocus.readState);
+    }
+    InvalidateExposureReadings();
+    return NLX_STATUS_OK;
+}
+
 namespace {
 
-// The exposure readings in the order they are marked, with their features.
+// The exposure readings in the order they are marked, each with the feature
+// that makes it readable: a setting record, an axis position or auto iris.
+struct ExposureReading {
+    enum Kind { kSetting, kAxis, kAutoIris } kind;
+    int32_t index;    // setting or axis
+    int32_t feature;  // -1: the setting's own
+};
+
+constexpr ExposureReading kExposureReadings[] = {
+    {ExposureReading::kSetting, NLX_CS_ExposureMode, -1},
+    {ExposureReading::kSetting, NLX_CS_ShutterSpeed, -1},
+    {ExposureReading::kSetting, NLX_CS_SlowShutter, -1},
+    {ExposureReading::kAutoIris, 0, 4},
+    {ExposureReading::kAxis, NLX_CameraParameters::kIris, 50},
+    {ExposureReading::kAxis, NLX_CameraParameters::kExposureCompensation, 64},
+    {ExposureReading::kSetting, NLX_CS_MaximumAgc, -1},
+    {ExposureReading::kAxis, NLX_CameraParameters::kBrightness, 49},
+    {ExposureReading::kSetting, NLX_CS_DayNightMode, -1},
+    {ExposureReading::kAxis, NLX_CameraParameters::kGain, 51},
+    {ExposureReading::kSetting, NLX_CS_DefogMode, -1},
+    {ExposureReading::kSetting, NLX_CS_DefogAuto, -1},
+    {ExposureReading::kSetting, NLX_CS_HighSensitivity, -1},
+    {ExposureReading::kSetting, NLX_CS_WideDynamicRange, -1},
+    {ExposureReading::kAxis, NLX_CameraParameters::kContrast, 85},
+};
+
+// Visits (feature, read state) of each exposure reading in order; the lens
+// readings are left out while the camera has no lens model.
 template <class Visit>
 void ForEachExposureReading(NLX_Camera& camera, Visit visit) {
     NLX_CameraParameters* parameters = camera.GetCameraParameters();
-    auto setting = [&](NLX_eCameraSetting s) {
-        visit(NLX_GetCameraSettingInfo(s)->feature, camera.GetSetting(s).readState);
-    };
-    auto axis = [&](int32_t a, int32_t feature) {
-        if (parameters)
-            visit(feature, parameters->GetAxis(a).readState);
-    };
-    setting(NLX_CS_ExposureMode);
-    setting(NLX_CS_ShutterSpeed);
-    setting(NLX_CS_SlowShutter);
-    if (parameters)
-        visit(4, parameters->autoIris.readState);
-    axis(NLX_CameraParameters::kIris, 50);
-    axis(NLX_CameraParameters::kExposureCompensation, 64);
-    setting(NLX_CS_MaximumAgc);
-    axis(NLX_CameraParameters::kBrightness, 49);
-    setting(NLX_CS_DayNightMode);
-    axis(NLX_CameraParameters::kGain, 51);
-    setting(NLX_CS_DefogMode);
-    setting(NLX_CS_DefogAuto);
-    setting(NLX_CS_HighSensitivity);
-    setting(NLX_CS_WideDynamicRange);
-    axis(NLX_CameraParameters::kContrast, 85);
+    for (const ExposureReading& reading : kExposureReadings) {
+        if (reading.kind == ExposureReading::kSetting) {
+            const auto setting = static_cast<NLX_eCameraSetting>(reading.index);
+            visit(NLX_GetCameraSettingInfo(setting)->feature, camera.GetSetting(setting).readState);
+        } else if (parameters == nullptr) {
+            continue;
+        } else if (reading.kind == ExposureReading::kAxis) {
+            visit(reading.feature, parameters->GetAxis(reading.index).readState);
+        } else {
+            visit(reading.feature, parameters->autoIris.readState);
+        }
+    }
 }
 
 }  // namespace
+
+NLX_Status NLX_Camera::InvalidateExposureReadings() {
+    ForEachExposureReading(*this, [this](int32_t feature, NLX_AtomicI32& state) {
+        InvalidateReading(feature, state);
+    });
+    return NLX_STATUS_OK;
+}
 
 NLX_Status NLX_Camera::MarkExposureReadingsInProgress() {
     if (m_commParams && !m_commParams->AreResponsesEnabled())

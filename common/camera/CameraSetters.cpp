@@ -50,33 +50,6 @@ NLX_Status NLX_Camera::TryWalk() {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_Camera::InvalidateExposureReadings() {
-    auto mark = [this](NLX_eCameraSetting setting) {
-        InvalidateReading(NLX_GetCameraSettingInfo(setting)->feature, m_settings[setting].readState);
-    };
-    auto markAxis = [this](int32_t axis, int32_t feature) {
-        if (m_parameters)
-            InvalidateReading(feature, m_parameters->GetAxis(axis).readState);
-    };
-    mark(NLX_CS_ExposureMode);
-    mark(NLX_CS_ShutterSpeed);
-    mark(NLX_CS_SlowShutter);
-    if (m_parameters)
-        InvalidateReading(4, m_parameters->autoIris.readState);
-    markAxis(NLX_CameraParameters::kIris, 50);
-    markAxis(NLX_CameraParameters::kExposureCompensation, 64);
-    mark(NLX_CS_MaximumAgc);
-    markAxis(NLX_CameraParameters::kBrightness, 49);
-    mark(NLX_CS_DayNightMode);
-    markAxis(NLX_CameraParameters::kGain, 51);
-    mark(NLX_CS_DefogMode);
-    mark(NLX_CS_DefogAuto);
-    mark(NLX_CS_HighSensitivity);
-    mark(NLX_CS_WideDynamicRange);
-    markAxis(NLX_CameraParameters::kContrast, 85);
-    return NLX_STATUS_OK;
-}
-
 // ---- single-value writes
 
 NLX_Status NLX_Camera::SetCameraPower(int32_t value) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "comms/MessageDevice.h"
 #include "core/Guid.h"
 #include "core/Status.h"
 #include "core/Timestamp.h"
@@ -42,8 +43,8 @@ inline constexpr int32_t NLX_WB_AUTO = 7;
 inline constexpr int32_t NLX_WB_GAIN_RED = 5;
 inline constexpr int32_t NLX_WB_GAIN_BLUE = 6;
 
-// Axes and the absolute-position command of an axis command.
-inline constexpr int32_t NLX_AXIS_IRIS = 4;
+// Axes (the iris is the device's NLX_AXIS_IRIS) and the absolute-position
+// command of an axis command.
 inline constexpr int32_t NLX_AXIS_GAIN = 6;
 inline constexpr int32_t NLX_AXIS_EXPOSURE_COMPENSATION = 7;
 inline constexpr int32_t NLX_AXIS_BRIGHTNESS = 8;

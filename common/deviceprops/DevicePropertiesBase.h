@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -157,6 +158,28 @@ class NLX_DevicePropertiesObjectListT : public NLX_DevicePropertiesBase {
     void AddItem(std::unique_ptr<T> item) {
         item->AssignDefaultIdAndName(NextFreeIndex());
         m_items.push_back(std::move(item));
+    }
+
+    // The item at the index, or a new default item appended at the end for
+    // any other index; 101 when it cannot be made.
+    NLX_Status GetOrCreateItem(size_t index, T*& item) {
+        NLX_LockObject hold(GetLock());
+        item = nullptr;
+        if (index < m_items.size()) {
+            item = m_items[index].get();
+            return NLX_STATUS_OK;
+        }
+        std::unique_ptr<T> created(new (std::nothrow) T());
+        if (!created)
+            return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        item = created.get();
+        AddItem(std::move(created));
+        return NLX_STATUS_OK;
+    }
+    // The id of the item at the index; empty past the end.
+    std::wstring GetIdAt(size_t index) const {
+        NLX_LockObject hold(GetLock());
+        return index < m_items.size() ? m_items[index]->GetId() : std::wstring();
     }
 
     NLX_Status WriteItems(NLX_XmlWriter& writer) {

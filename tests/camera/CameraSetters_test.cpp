@@ -430,4 +430,43 @@ TEST_F(CameraSettersTest, DelayedTaskHelpersWithoutAQueue) {
     EXPECT_EQ(camera.CancelDelayedTask(1), NLX_STATUS_NO_MORE_ITEMS);
 }
 
+TEST_F(CameraSettersTest, EveryExposureReadingIsMarkedReadAndHeldByItsFeature) {
+    NLX_CameraParameters& p = *camera.GetCameraParameters();
+    auto setting = [&](NLX_eCameraSetting s) -> NLX_AtomicI32& { return Setting(s).readState; };
+    auto axis = [&](int32_t a) -> NLX_AtomicI32& { return p.GetAxis(a).readState; };
+    const std::pair<int32_t, NLX_AtomicI32*> readings[] = {
+        {44, &setting(NLX_CS_ExposureMode)},
+        {27, &setting(NLX_CS_ShutterSpeed)},
+        {30, &setting(NLX_CS_SlowShutter)},
+        {4, &p.autoIris.readState},
+        {50, &axis(NLX_CameraParameters::kIris)},
+        {64, &axis(NLX_CameraParameters::kExposureCompensation)},
+        {26, &setting(NLX_CS_MaximumAgc)},
+        {49, &axis(NLX_CameraParameters::kBrightness)},
+        {31, &setting(NLX_CS_DayNightMode)},
+        {51, &axis(NLX_CameraParameters::kGain)},
+        {45, &setting(NLX_CS_DefogMode)},
+        {46, &setting(NLX_CS_DefogAuto)},
+        {47, &setting(NLX_CS_HighSensitivity)},
+        {48, &setting(NLX_CS_WideDynamicRange)},
+        {85, &axis(NLX_CameraParameters::kContrast)},
+    };
+    for (const auto& [feature, state] : readings) {
+        SCOPED_TRACE(feature);
+        camera.ClearFeatures();
+        for (const auto& other : readings) *other.second = 0;
+        camera.SetFeature(feature, true);
+        camera.InvalidateExposureReadings();
+        EXPECT_EQ(state->load(), kNotRead);
+        camera.MarkExposureReadingsInProgress();
+        EXPECT_EQ(state->load(), kInProgress);
+        camera.UnmarkExposureReadingsInProgress();
+        EXPECT_EQ(state->load(), kNotRead);
+        // Only the reading of the feature.
+        int marked = 0;
+        for (const auto& other : readings) marked += other.second->load() != 0;
+        EXPECT_EQ(marked, 1);
+    }
+}
+
 }  // namespace
