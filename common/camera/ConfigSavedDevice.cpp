@@ -290,7 +290,7 @@ NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_To
         case kStreams:
             if (m_kind != NLX_CONFIG_KIND_STREAMS)
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-            if (IsEnd(token))
+            if (IsEnd(token) || IsEmpty(token))
                 return NLX_STATUS_OK;
             return ReadStreams(reader);
         default:
@@ -312,9 +312,12 @@ NLX_Status NLX_ConfigSavedDevice::ReadStreams(NLX_XmlReader& reader) {
     if (!video)
         return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
     NLX_TokenConfig child;
-    NLX_Status status = child.ReadNext(reader);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+    NLX_Status status = NLX_STATUS_OK;
+    do {
+        status = child.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    } while (child.Element().Kind() == NLX_XML_NODE_COMMENT);
     if (child.Element().Kind() != NLX_XML_NODE_START && !IsEmpty(child))
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     if (child.Element().Name() != L"video")
@@ -322,9 +325,11 @@ NLX_Status NLX_ConfigSavedDevice::ReadStreams(NLX_XmlReader& reader) {
     status = video->Read(reader, child);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    status = child.ReadNext(reader);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+    do {
+        status = child.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    } while (child.Element().Kind() == NLX_XML_NODE_COMMENT);
     if (child.Id() != kStreams || !IsEnd(child))
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     return NLX_STATUS_OK;

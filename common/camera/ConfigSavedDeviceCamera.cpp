@@ -1,15 +1,15 @@
-#include <algorithm>
+// The parts of the configuration content that talk to the camera; kept
+// apart because the camera's headers and the behaviour group's do not mix.
+
+#include "camera/ConfigSavedDevice.h"
 
 #include "camera/Camera.h"
-#include "camera/ConfigSavedDevice.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
-
-// The parts of the configuration content that talk to the camera.
 
 namespace {
 
@@ -56,6 +56,8 @@ NLX_Status NLX_ConfigSavedDevice::ReadDevice(NLX_XmlReader& reader) {
         NLX_Status status = token.ReadNext(reader);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
+        if (token.Element().Kind() == NLX_XML_NODE_COMMENT)
+            continue;
         ProductLine line = ProductLine::kQuillarbor;
         switch (token.Id()) {
             case kDeviceElement:
