@@ -257,40 +257,58 @@ TEST_F(ConfigSavedDeviceTest, RootContentIsCheckedByKind) {
     ASSERT_NE(deviceAt, std::string::npos);
     const std::string device = whole.substr(deviceAt, deviceEnd - deviceAt);
 
+    constexpr int32_t W = NLX_CONFIG_KIND_WHOLE;
+    constexpr int32_t S = NLX_CONFIG_KIND_STREAMS;
     const struct {
+        int32_t kind;
         const char* root;
         NLX_Status status;
     } cases[] = {
-        {"<kvxconfiguration><version>2</version>%D<devicelist></devicelist><other>x</other></"
+        {W,
+         "<kvxconfiguration><version>2</version>%D<devicelist></devicelist><other>x</other></"
          "kvxconfiguration>",
          0},
-        {"<kvxconfiguration><!-- saved by hand -->%D</kvxconfiguration>", 0},
-        {"<kvxconfiguration><overlay></overlay>%D</kvxconfiguration>",
+        {W, "<kvxconfiguration><!-- saved by hand -->%D</kvxconfiguration>", 0},
+        {W, "<kvxconfiguration><overlay></overlay>%D</kvxconfiguration>",
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration><videostreams></videostreams></kvxconfiguration>",
+        {W, "<kvxconfiguration><videostreams></videostreams></kvxconfiguration>",
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration><kvxconfiguration></kvxconfiguration></kvxconfiguration>",
+        {W, "<kvxconfiguration><kvxconfiguration></kvxconfiguration></kvxconfiguration>",
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration><quillarbor></quillarbor></kvxconfiguration>",
+        {W, "<kvxconfiguration><quillarbor></quillarbor></kvxconfiguration>",
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration><device><device></device></device></kvxconfiguration>",
+        {W, "<kvxconfiguration><device><device></device></device></kvxconfiguration>",
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration><device><model>6</model></device></kvxconfiguration>",
+        {W, "<kvxconfiguration><device><model>6</model></device></kvxconfiguration>",
          NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration><device><simulator></simulator></device></kvxconfiguration>",
+        {W, "<kvxconfiguration><device><simulator></simulator></device></kvxconfiguration>",
          NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL},
-        {"<other></other>", NLX_STATUS_FILE_INVALID_FORMAT},
-        {"<kvxconfiguration>%D", NLX_STATUS_FILE_END_OF_FILE},
+        {W, "<other></other>", NLX_STATUS_FILE_INVALID_FORMAT},
+        {W, "<kvxconfiguration>%D", NLX_STATUS_FILE_END_OF_FILE},
+        {W, "<kvxconfiguration>%E</kvxconfiguration>", 0},
+        {S,
+         "<kvxconfiguration><videostreams><!-- c "
+         "--><video></video></videostreams></kvxconfiguration>",
+         0},
+        {S, "<kvxconfiguration><videostreams/></kvxconfiguration>", 0},
+        {S, "<kvxconfiguration><videostreams><audio></audio></videostreams></kvxconfiguration>",
+         NLX_STATUS_FILE_INVALID_FORMAT},
+        {S,
+         "<kvxconfiguration><videostreams><video></video><video></video></videostreams></"
+         "kvxconfiguration>",
+         NLX_STATUS_FILE_INVALID_FORMAT},
     };
     for (const auto& c : cases) {
         std::string root = c.root;
         if (size_t at = root.find("%D"); at != std::string::npos)
             root.replace(at, 2, device);
+        if (size_t at = root.find("%E"); at != std::string::npos)
+            root.replace(at, 2, "<device><!-- by hand -->" + device.substr(8));
         WriteText("c.kvxcfg", Document(root));
         ConfigTestCamera camera(6);
         if (c.status != 0)
             log.ExpectErrors();
-        EXPECT_EQ(Load(camera, NLX_CONFIG_KIND_WHOLE, "c.kvxcfg"), c.status) << c.root;
+        EXPECT_EQ(Load(camera, c.kind, "c.kvxcfg"), c.status) << c.root;
         log.Strict();
     }
 }
