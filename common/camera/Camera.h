@@ -156,6 +156,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     enum VersionSlot : int32_t { kConfiguration = 0, kApplication, kBootLoader, kMainboard, kKernel,
                                  kVideoInterface, kCameraInterface, kInternalCamera, kVersionCount };
     NLX_Version GetVersion(VersionSlot slot) const;
+    // For the sequences that read the device's versions, and for tests.
+    void SetDeviceVersion(VersionSlot slot, const NLX_Version& version, bool notify) {
+        StoreVersion(slot, version, notify);
+    }
     NLX_Status SetMode(int32_t mode);
     int32_t GetStartupMode() const { return m_startupMode.load(); }
 

@@ -1,0 +1,497 @@
+#include "camera/ConfigSavedDevice.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+#include "core/Buffer.h"
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesBehavior.h"
+#include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoOverlay.h"
+#include "xml/TokenTables.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlWriter.h"
+
+namespace {
+
+// Ids of the root's table (NLX_TokenConfig).
+enum ConfigId : int32_t {
+    kRoot = 0,
+    kVersion = 1,
+    kDevice = 2,
+    kDeviceList = 3,
+    kOverlay = 4,
+    kBehavior = 5,
+    kAccessControl = 6,
+    kStreams = 7,
+    kQuillarbor = 8,
+    kQuillarborII = 9,
+    kTrevo = 10,
+};
+
+constexpr int32_t kAcceptedModels[] = {6,  7,  8,  9,  10, 12, 13, 14, 15,
+                                       21, 22, 23, 25, 28, 30, 31, 33};
+
+bool IsEnd(const NLX_Token& token) {
+    return token.Element().Kind() == NLX_XML_NODE_END;
+}
+bool IsEmpty(const NLX_Token& token) {
+    return token.Element().Kind() == NLX_XML_NODE_EMPTY;
+}
+
+}  // namespace
+
+int32_t NLX_ConfigFileKindFromPath(const std::wstring& path) {
+    const size_t dot = path.rfind(L'.');
+    const std::wstring extension =
+        dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
+    if (extension == L"kvxoverlay")
+        return NLX_CONFIG_KIND_OVERLAY;
+    if (extension == L"kvxtasks")
+        return NLX_CONFIG_KIND_TASKS;
+    if (extension == L"kvxaccess")
+        return NLX_CONFIG_KIND_ACCESS;
+    if (extension == L"kvxstreams")
+        return NLX_CONFIG_KIND_STREAMS;
+    return NLX_CONFIG_KIND_WHOLE;
+}
+
+bool NLX_IsConfigFileCameraModel(int32_t model) {
+    return std::find(std::begin(kAcceptedModels), std::end(kAcceptedModels), model) !=
+           std::end(kAcceptedModels);
+}
+
+// ---- the object
+
+void NLX_ConfigSavedDevice::SetCamera(NLX_Camera* camera, int32_t kind) {
+    m_camera = camera;
+    m_kind = kind;
+    m_overlay = nullptr;
+    m_behavior = nullptr;
+    m_accessControl = nullptr;
+    m_video = nullptr;
+}
+
+void NLX_ConfigSavedDevice::SetOverlay(NLX_DevicePropertiesVideoOverlay* overlay) {
+    SetCamera(nullptr, NLX_CONFIG_KIND_OVERLAY);
+    m_overlay = overlay;
+}
+
+NLX_DevicePropertiesBase* NLX_ConfigSavedDevice::GetOverlay() const {
+    if (m_overlay)
+        return m_overlay;
+    NLX_DevicePropertiesVideo* video = GetVideo();
+    return video ? video->GetOverlay() : nullptr;
+}
+
+NLX_DevicePropertiesBehavior* NLX_ConfigSavedDevice::GetBehavior() const {
+    if (m_behavior)
+        return m_behavior;
+    NLX_DeviceProperties* properties = GetProperties();
+    return properties ? properties->GetBehavior() : nullptr;
+}
+
+NLX_DevicePropertiesAccessControl* NLX_ConfigSavedDevice::GetAccessControl() const {
+    if (m_accessControl)
+        return m_accessControl;
+    NLX_DeviceProperties* properties = GetProperties();
+    return properties ? properties->GetAccessControl() : nullptr;
+}
+
+NLX_DevicePropertiesVideo* NLX_ConfigSavedDevice::GetVideo() const {
+    if (m_video)
+        return m_video;
+    NLX_DeviceProperties* properties = GetProperties();
+    return properties ? properties->GetVideo() : nullptr;
+}
+
+NLX_ConfigSavedDevice::ProductLine NLX_ConfigSavedDevice::ExpectedProductLine(int32_t model) {
+    switch (model) {
+        case 28:
+        case 31:
+            return ProductLine::kQuillarborII;
+        case 25:
+        case 30:
+        case 33:
+            return ProductLine::kTrevo;
+        default:
+            return ProductLine::kQuillarbor;
+    }
+}
+
+// ---- writing
+
+NLX_Status NLX_ConfigSavedDevice::Write(NLX_XmlWriter& writer) {
+    NLX_TokenConfig token;
+    token.SetWriter(&writer);
+    NLX_Status status = token.SetElement(kRoot).WriteStartElement();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = WriteContent(writer);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = token.WriteEndElement();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ConfigSavedDevice::WriteContent(NLX_XmlWriter& writer) {
+    NLX_DevicePropertiesBase* group = nullptr;
+    switch (m_kind) {
+        case NLX_CONFIG_KIND_WHOLE:
+            return WriteDevice(writer);
+        case NLX_CONFIG_KIND_OVERLAY:
+            group = GetOverlay();
+            break;
+        case NLX_CONFIG_KIND_TASKS:
+            group = GetBehavior();
+            break;
+        case NLX_CONFIG_KIND_ACCESS:
+            group = GetAccessControl();
+            break;
+        case NLX_CONFIG_KIND_STREAMS:
+            return WriteStreams(writer);
+        default:
+            return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    }
+    if (!group)
+        return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+    NLX_Status status = group->Write(writer);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+// The streams template carries the video group without its overlay: a copy
+// is written so that the camera's group stays as it is.
+NLX_Status NLX_ConfigSavedDevice::WriteStreams(NLX_XmlWriter& writer) {
+    NLX_DevicePropertiesVideo* video = GetVideo();
+    if (!video)
+        return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+    std::unique_ptr<NLX_DevicePropertiesVideo> copy(
+        static_cast<NLX_DevicePropertiesVideo*>(video->Clone()));
+    if (!copy)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    NLX_Status status = copy->RemoveOverlay();
+    NLX_TokenConfig token;
+    token.SetWriter(&writer);
+    if (status == NLX_STATUS_OK)
+        status = token.SetElement(kStreams).WriteStartElement();
+    if (status == NLX_STATUS_OK)
+        status = copy->Write(writer);
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+// ---- reading
+
+NLX_Status NLX_ConfigSavedDevice::Read(NLX_XmlReader& reader) {
+    NLX_Status status =
+        m_kind == NLX_CONFIG_KIND_DEVICE_STORED ? ReadStoredElement(reader) : ReadRoot(reader);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader) {
+    NLX_TokenConfig token;
+    for (;;) {
+        NLX_Status status = token.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        switch (token.Id()) {
+            case kRoot:
+                if (IsEnd(token))
+                    return NLX_STATUS_OK;
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            case kQuillarbor:
+            case kQuillarborII:
+            case kTrevo:
+                // These belong under "device".
+                if (!IsEnd(token))
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+                continue;
+            default:
+                break;
+        }
+        status = ReadGroupElement(reader, token);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+}
+
+// A device keeps the product-line element alone; reading ends with it.
+NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
+    if (!m_camera)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_TokenConfig token;
+    for (;;) {
+        NLX_Status status = token.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        switch (token.Id()) {
+            case kRoot:
+                if (IsEnd(token))
+                    return NLX_STATUS_OK;
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            case kQuillarbor:
+            case kQuillarborII:
+            case kTrevo: {
+                if (IsEnd(token))
+                    continue;
+                const ProductLine line = token.Id() == kQuillarbor     ? ProductLine::kQuillarbor
+                                         : token.Id() == kQuillarborII ? ProductLine::kQuillarborII
+                                                                       : ProductLine::kTrevo;
+                status = ReadCameraConfiguration(reader, token, line);
+                return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+            }
+            default:
+                break;
+        }
+        status = ReadGroupElement(reader, token);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+}
+
+// One node under the root other than the root and the product lines: the
+// element of the object's kind is read, one of another kind refused, and
+// everything else ("version", "devicelist", unknown names) passed over.
+NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_Token& token) {
+    NLX_DevicePropertiesBase* group = nullptr;
+    int32_t kind = -1;
+    switch (token.Id()) {
+        case kDevice:
+            if (m_kind != NLX_CONFIG_KIND_WHOLE)
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            if (IsEnd(token) || IsEmpty(token))
+                return NLX_STATUS_OK;
+            return ReadDevice(reader);
+        case kOverlay:
+            kind = NLX_CONFIG_KIND_OVERLAY;
+            if (m_kind == kind)
+                group = GetOverlay();
+            break;
+        case kBehavior:
+            kind = NLX_CONFIG_KIND_TASKS;
+            if (m_kind == kind)
+                group = GetBehavior();
+            break;
+        case kAccessControl:
+            kind = NLX_CONFIG_KIND_ACCESS;
+            if (m_kind == kind)
+                group = GetAccessControl();
+            break;
+        case kStreams:
+            if (m_kind != NLX_CONFIG_KIND_STREAMS)
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            if (IsEnd(token) || IsEmpty(token))
+                return NLX_STATUS_OK;
+            return ReadStreams(reader);
+        default:
+            return NLX_STATUS_OK;
+    }
+    if (m_kind != kind)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (IsEnd(token))
+        return NLX_STATUS_OK;
+    if (!group)
+        return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+    NLX_Status status = group->Read(reader, token);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+// "videostreams" holds one "video" element.
+NLX_Status NLX_ConfigSavedDevice::ReadStreams(NLX_XmlReader& reader) {
+    NLX_DevicePropertiesVideo* video = GetVideo();
+    if (!video)
+        return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+    NLX_TokenConfig child;
+    NLX_Status status = NLX_STATUS_OK;
+    do {
+        status = child.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    } while (child.Element().Kind() == NLX_XML_NODE_COMMENT);
+    if (child.Element().Kind() != NLX_XML_NODE_START && !IsEmpty(child))
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (child.Element().Name() != L"video")
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    status = video->Read(reader, child);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    do {
+        status = child.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    } while (child.Element().Kind() == NLX_XML_NODE_COMMENT);
+    if (child.Id() != kStreams || !IsEnd(child))
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    return NLX_STATUS_OK;
+}
+
+// ---- files
+
+namespace {
+
+void LogFileError(const wchar_t* what, const std::wstring& path, int error) {
+    std::wstring text;
+    if (NLX_GetSystemErrorText(error, text) != NLX_STATUS_OK)
+        text = NLX_Format(L"error %d", error);
+    NLX_LOG(NLX_LOG_ERROR, L"ConfigFile - %s '%S': %S", what, path, text);
+}
+
+bool WriteAll(int fd, const std::string& bytes, int& error) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : EIO;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// A new file beside the target, created exclusively; the mode goes through
+// the process's umask.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary, int& error) {
+    static std::atomic<uint32_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = NLX_Format("%s.%d-%u.tmp", target, static_cast<int32_t>(::getpid()),
+                               counter.fetch_add(1));
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        error = errno;
+        if (error != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Makes the rename itself durable.
+void SyncFolder(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : target.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+NLX_Status ReplaceFile(const std::wstring& path, const std::string& bytes, mode_t mode) {
+    const std::string target = NLX_FileSystemPath(path);
+    if (target.empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    std::string temporary;
+    int error = 0;
+    const int fd = CreateTemporary(target, mode, temporary, error);
+    if (fd < 0) {
+        LogFileError(L"Failed to create a file beside", path, error);
+        return NLX_FAIL(NLX_STATUS_FILE_OPEN_FAILED);
+    }
+    bool done = WriteAll(fd, bytes, error);
+    if (done && ::fsync(fd) != 0) {
+        error = errno;
+        done = false;
+    }
+    if (::close(fd) != 0 && done) {
+        error = errno;
+        done = false;
+    }
+    if (done && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        done = false;
+    }
+    if (!done) {
+        ::unlink(temporary.c_str());
+        LogFileError(L"Failed to write", path, error);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    SyncFolder(target);
+    return NLX_STATUS_OK;
+}
+
+// The whole file; its size is checked against the document bound before
+// anything is allocated.
+NLX_Status ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    const std::string name = NLX_FileSystemPath(path);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        LogFileError(L"Failed to open", path, errno);
+        return NLX_FAIL(NLX_STATUS_FILE_OPEN_FAILED);
+    }
+    struct stat info {};
+    NLX_Status status = NLX_STATUS_OK;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        status = NLX_STATUS_FILE_OPEN_FAILED;
+    } else if (static_cast<uint64_t>(info.st_size) > NLX_XML_MAX_DOCUMENT_BYTES) {
+        status = NLX_STATUS_FILE_INVALID_FORMAT;
+    } else {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+}  // namespace
+
+NLX_Status NLX_SaveConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& content) {
+    std::string document;
+    NLX_XmlWriter writer;
+    NLX_Status status = writer.Open(&document, NLX_XML_FORM_INTERNAL_10, L"");
+    if (status == NLX_STATUS_OK)
+        status = content.Write(writer);
+    if (status == NLX_STATUS_OK)
+        status = writer.Close();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    const mode_t mode = content.GetKind() == NLX_CONFIG_KIND_OVERLAY ? 0666 : 0600;
+    status = ReplaceFile(path, document, mode);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_LoadConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& content) {
+    if (content.GetKind() < NLX_CONFIG_KIND_WHOLE || content.GetKind() > NLX_CONFIG_KIND_STREAMS)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    std::string document;
+    NLX_Status status = ReadWholeFile(path, document);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    NLX_XmlReader reader;
+    status = reader.Open(document, NLX_XML_FORM_NONE);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    NLX_TokenConfig root;
+    status = root.ReadNext(reader);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (root.Id() != kRoot || root.Element().Kind() != NLX_XML_NODE_START)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    status = content.Read(reader);
+    if (status == NLX_STATUS_OK)
+        status = reader.Close();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
