@@ -19,7 +19,12 @@
 namespace {
 
 enum CameraElement : int32_t { kCamera = 0, kProperties = 1 };
-enum ProductLineElement : int32_t { kQuillarbor = 0, kQuillarborII = 1, kTrevo = 2, kLineCamera = 3 };
+enum ProductLineElement : int32_t {
+    kQuillarbor = 0,
+    kQuillarborII = 1,
+    kTrevo = 2,
+    kLineCamera = 3
+};
 
 // How a model boots: the boards with a device tree take the memory layout
 // from the boot loader's own arguments.
@@ -45,7 +50,9 @@ const BootModel* FindBootModel(int32_t model) {
     return nullptr;
 }
 
-bool IsTranscoder(int32_t model) { return model == 25 || model == 30 || model == 33; }
+bool IsTranscoder(int32_t model) {
+    return model == 25 || model == 30 || model == 33;
+}
 
 // The product-line element a model's configuration is stored in.
 const wchar_t* ProductLineOf(int32_t model) {
@@ -88,32 +95,36 @@ NLX_Status NLX_Camera::BuildBootArguments(std::wstring& text, bool console, bool
     const int32_t model = GetCameraModel();
     const BootModel* row = FindBootModel(model);
     if (row == nullptr)
-        NLX_LOG(NLX_LOG_INFO, L"Unknown hardware model '%d'; using mem size %d, VPFE buffer size %d", model,
+        NLX_LOG(NLX_LOG_INFO,
+                L"Unknown hardware model '%d'; using mem size %d, VPFE buffer size %d", model,
                 kDefaultMemoryMb, kVpfeBufferSize);
     const int32_t memoryMb = row ? row->memoryMb : kDefaultMemoryMb;
     const int32_t serial = row ? row->console : 0;
     const bool deviceTree = row && row->deviceTree;
     const NLX_DeviceProperties* properties = m_properties.get();
 
-    std::wstring out = console ? NLX_Format(L"console=ttyS%d,115200n8 ", serial) : std::wstring(L" ");
+    std::wstring out =
+        console ? NLX_Format(L"console=ttyS%d,115200n8 ", serial) : std::wstring(L" ");
     if (dhcp) {
         out += L"ip=off ";
     } else if (!deviceTree && properties != nullptr) {
         const std::wstring gateway = BareAddress(properties->GetGateway());
-        NLX_FormatAppend(out, L"ip=%S:%S:%S:%S ", BareAddress(properties->GetAddress()), gateway, gateway,
-                         BareAddress(properties->GetNetmask()));
+        NLX_FormatAppend(out, L"ip=%S:%S:%S:%S ", BareAddress(properties->GetAddress()), gateway,
+                         gateway, BareAddress(properties->GetNetmask()));
     } else {
         out += L" ";
     }
     const wchar_t* quiet = console ? L"" : L"console= quiet loglevel=0 ";
     if (deviceTree) {
-        NLX_FormatAppend(out, L"${cbootargs} root=/dev/ram0 rw initrd=${ramdisk_addr_r},256M %s", quiet);
+        NLX_FormatAppend(out, L"${cbootargs} root=/dev/ram0 rw initrd=${ramdisk_addr_r},256M %s",
+                         quiet);
     } else {
-        NLX_FormatAppend(out,
-                         L"root=/dev/ram0 rw initrd=0x84000000,10M %s mem=%dM video=davincifb:vid0=OFF:vid1=OFF:"
-                         L"osd0=720x480x8,4050K dm365_imp.oper_mode=0 davinci_capture.device_type=1 "
-                         L"vpfe_capture.cont_bufsize=%d",
-                         quiet, memoryMb, kVpfeBufferSize);
+        NLX_FormatAppend(
+            out,
+            L"root=/dev/ram0 rw initrd=0x84000000,10M %s mem=%dM video=davincifb:vid0=OFF:vid1=OFF:"
+            L"osd0=720x480x8,4050K dm365_imp.oper_mode=0 davinci_capture.device_type=1 "
+            L"vpfe_capture.cont_bufsize=%d",
+            quiet, memoryMb, kVpfeBufferSize);
     }
     out += L" kvxmodel=${kvxmodel} kvxhwopt=${kvxhwopt} kvxbm=${kvxbm}";
     const NLX_DevicePropertiesVideo* video = properties ? properties->GetVideo() : nullptr;
@@ -140,8 +151,11 @@ NLX_Status NLX_Camera::WriteConfiguration(NLX_XmlWriter& writer) {
         NLX_DeviceProperties& p = *m_properties;
         // Generated from the settings: no modified mark of their own.
         p.EditBootCommand(false) =
-            std::wstring(L"setenv readu 'kvxfile read uimage'; setenv readr 'kvxfile read ramdisk'; setenv bootmm '") +
-            (deviceTree ? L"bootm 0xA6000000 - $fdt_addr" : L"bootm 0x80700000") + L"'; run readu readr bootmm";
+            std::wstring(
+                L"setenv readu 'kvxfile read uimage'; setenv readr 'kvxfile read ramdisk'; setenv "
+                L"bootmm '") +
+            (deviceTree ? L"bootm 0xA6000000 - $fdt_addr" : L"bootm 0x80700000") +
+            L"'; run readu readr bootmm";
         BuildBootArguments(p.EditBootArgsConsole(false), true, false);
         BuildBootArguments(p.EditBootArgsNoConsole(false), false, false);
         BuildBootArguments(p.EditBootArgsDhcpConsole(false), true, true);
@@ -178,7 +192,8 @@ NLX_Status NLX_Camera::ReadConfiguration(NLX_XmlReader& reader, NLX_Token& start
             return NLX_FAIL(status);
         // The overlay font follows the first encoder stream's frame size.
         NLX_DevicePropertiesVideo* video = m_properties->GetVideo();
-        auto* overlay = video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;
+        auto* overlay =
+            video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;
         const NLX_DevicePropertiesVideoStreaming* stream = video ? video->GetStream(0) : nullptr;
         if (overlay != nullptr && stream != nullptr)
             overlay->UpdateFontSizeForResolution(stream->GetResolution());

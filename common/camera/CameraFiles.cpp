@@ -38,18 +38,27 @@ bool IsOneOf(int32_t value, std::initializer_list<int32_t> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool IsMakerNetworkModel(int32_t model) { return IsOneOf(model, {6, 9, 10, 12, 22, 25, 28, 30, 31, 33}); }
-bool IsMakerAnalogModel(int32_t model) { return IsOneOf(model, {7, 13, 14, 15, 21, 23}); }
-bool ErasesConfigurationOnly(int32_t model) { return IsOneOf(model, {25, 30, 33}); }
-bool IsSendableFileType(int32_t type) { return type >= 1 && type <= 10 && type != 6 && type != 8; }
+bool IsMakerNetworkModel(int32_t model) {
+    return IsOneOf(model, {6, 9, 10, 12, 22, 25, 28, 30, 31, 33});
+}
+bool IsMakerAnalogModel(int32_t model) {
+    return IsOneOf(model, {7, 13, 14, 15, 21, 23});
+}
+bool ErasesConfigurationOnly(int32_t model) {
+    return IsOneOf(model, {25, 30, 33});
+}
+bool IsSendableFileType(int32_t type) {
+    return type >= 1 && type <= 10 && type != 6 && type != 8;
+}
 
 // Passes every report on and clears the device properties' modified mark
 // once the configuration has arrived, not merely when it was sent off.
 class ConfigurationSentCallback : public NLX_MessageCallback {
   public:
-    ConfigurationSentCallback(NLX_Camera& camera, NLX_MessageCallback* next) : m_camera(camera), m_next(next) {}
-    void OnMessageProgress(void* context, NLX_Status status, int32_t step, uint32_t elapsedMilliseconds,
-                           int32_t percent) override {
+    ConfigurationSentCallback(NLX_Camera& camera, NLX_MessageCallback* next)
+        : m_camera(camera), m_next(next) {}
+    void OnMessageProgress(void* context, NLX_Status status, int32_t step,
+                           uint32_t elapsedMilliseconds, int32_t percent) override {
         NLX_DeviceProperties* properties = m_camera.GetDeviceProperties();
         if (percent == 100 && status == NLX_STATUS_OK && properties != nullptr)
             properties->SetModified(false);
@@ -119,8 +128,8 @@ NLX_Status NLX_Camera::BuildConfigurationImage(NLX_BufferRam& out) {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::SendConfiguration(NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                                         int32_t progressStep) {
+NLX_Status NLX_Camera::SendConfiguration(NLX_MessageCallback* callback, void* context,
+                                         uint32_t reportInterval, int32_t progressStep) {
     if (!m_properties)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     auto image = std::unique_ptr<NLX_BufferRam>(new (std::nothrow) NLX_BufferRam);
@@ -134,13 +143,15 @@ NLX_Status NLX_Camera::SendConfiguration(NLX_MessageCallback* callback, void* co
         m_properties->SetModified(true);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    auto sent = std::unique_ptr<NLX_MessageCallback>(new (std::nothrow) ConfigurationSentCallback(*this, callback));
+    auto sent = std::unique_ptr<NLX_MessageCallback>(
+        new (std::nothrow) ConfigurationSentCallback(*this, callback));
     if (!sent)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     NLX_SoftwareInstallParameters parameters;
     status = parameters.AddFileBuffer(kTypeConfiguration, std::move(image));
     if (status == NLX_STATUS_OK)
-        status = SendFiles(parameters, std::move(sent), {callback, context, reportInterval, progressStep});
+        status = SendFiles(parameters, std::move(sent),
+                           {callback, context, reportInterval, progressStep});
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
@@ -148,8 +159,9 @@ NLX_Status NLX_Camera::SendConfiguration(NLX_MessageCallback* callback, void* co
 
 // ---- installs
 
-NLX_Status NLX_Camera::InstallFiles(NLX_SoftwareInstallParameters& parameters, NLX_MessageCallback* callback,
-                                    void* context, uint32_t reportInterval, int32_t progressStep) {
+NLX_Status NLX_Camera::InstallFiles(NLX_SoftwareInstallParameters& parameters,
+                                    NLX_MessageCallback* callback, void* context,
+                                    uint32_t reportInterval, int32_t progressStep) {
     for (size_t i = 0; i < parameters.GetFileCount(); ++i) {
         int32_t type = 0;
         parameters.GetFileType(i, type);
@@ -158,14 +170,16 @@ NLX_Status NLX_Camera::InstallFiles(NLX_SoftwareInstallParameters& parameters, N
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         }
     }
-    const NLX_Status status = SendFiles(parameters, callback, context, reportInterval, progressStep);
+    const NLX_Status status =
+        SendFiles(parameters, callback, context, reportInterval, progressStep);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer, NLX_MessageCallback* callback,
-                                   void* context, uint32_t reportInterval, int32_t progressStep) {
+NLX_Status NLX_Camera::InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer,
+                                   NLX_MessageCallback* callback, void* context,
+                                   uint32_t reportInterval, int32_t progressStep) {
     NLX_SoftwareInstallParameters parameters;
     NLX_Status status = parameters.AddFileBuffer(type, std::move(buffer));
     if (status == NLX_STATUS_OK)
@@ -175,12 +189,14 @@ NLX_Status NLX_Camera::InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buf
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters, NLX_MessageCallback* callback,
-                                 void* context, uint32_t reportInterval, int32_t progressStep) {
+NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters,
+                                 NLX_MessageCallback* callback, void* context,
+                                 uint32_t reportInterval, int32_t progressStep) {
     return SendFiles(parameters, nullptr, {callback, context, reportInterval, progressStep});
 }
 
-NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters, std::unique_ptr<NLX_MessageCallback> owned,
+NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters,
+                                 std::unique_ptr<NLX_MessageCallback> owned,
                                  const FileCallback& callback) {
     const int32_t model = GetCameraModel();
     const size_t count = parameters.GetFileCount();
@@ -201,7 +217,8 @@ NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters, std:
     } else if (IsMakerAnalogModel(model)) {
         if (count != 1) {
             NLX_LOG(NLX_LOG_ERROR,
-                    L"Camera - Ignoring install request with %u files; analog camera install only supports exactly one file",
+                    L"Camera - Ignoring install request with %u files; analog camera install only "
+                    L"supports exactly one file",
                     static_cast<uint32_t>(count));
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         }
@@ -216,7 +233,8 @@ NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters, std:
     } else if (model == 24) {
         if (count != 1) {
             NLX_LOG(NLX_LOG_ERROR,
-                    L"Camera - Ignoring install request with %u files; video interface install only supports exactly one file",
+                    L"Camera - Ignoring install request with %u files; video interface install "
+                    L"only supports exactly one file",
                     static_cast<uint32_t>(count));
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         }
@@ -255,7 +273,8 @@ NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters, std:
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::StartFileMessage(NLX_Message* message, std::unique_ptr<NLX_MessageCallback> owned,
+NLX_Status NLX_Camera::StartFileMessage(NLX_Message* message,
+                                        std::unique_ptr<NLX_MessageCallback> owned,
                                         const FileCallback& callback) {
     NLX_Status status = AddChild(message);
     if (status != NLX_STATUS_OK) {
@@ -263,10 +282,11 @@ NLX_Status NLX_Camera::StartFileMessage(NLX_Message* message, std::unique_ptr<NL
         return NLX_FAIL(status);
     }
     if (owned)
-        message->SetCallback(owned.release(), callback.context, callback.reportInterval, callback.progressStep, true);
+        message->SetCallback(owned.release(), callback.context, callback.reportInterval,
+                             callback.progressStep, true);
     else
-        message->SetCallback(callback.callback, callback.context, callback.reportInterval, callback.progressStep,
-                             false);
+        message->SetCallback(callback.callback, callback.context, callback.reportInterval,
+                             callback.progressStep, false);
     status = message->RunAsync(0);
     if (status != NLX_STATUS_OK) {
         // No completion comes for a message that never started.
@@ -301,7 +321,8 @@ NLX_Status NLX_Camera::EraseFiles(int32_t type, NLX_MessageCallback* callback, v
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     }
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage3(this, kMsgBufferWrite, 8, fileTypeId, flags, message);
+    NLX_Status status =
+        NLX_CreateDeviceMessage3(this, kMsgBufferWrite, 8, fileTypeId, flags, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     // No buffer: the flags make the write an erase.
@@ -317,8 +338,8 @@ NLX_Status NLX_Camera::EraseFiles(int32_t type, NLX_MessageCallback* callback, v
 }
 
 NLX_Status NLX_Camera::ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values,
-                                      NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                                      int32_t progressStep) {
+                                      NLX_MessageCallback* callback, void* context,
+                                      uint32_t reportInterval, int32_t progressStep) {
     uint32_t fileTypeId = 0;
     if (type == kTypeConfiguration && values.empty())
         fileTypeId = NLX_KMFTID_CONFIGURATION;

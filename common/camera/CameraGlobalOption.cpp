@@ -15,4 +15,6 @@ void NLX_SetGlobalOption(uint32_t bits, bool on) {
         g_globalOptions.fetch_and(~bits);
 }
 
-bool NLX_IsGlobalOptionSet(uint32_t bits) { return (g_globalOptions.load() & bits) == bits; }
+bool NLX_IsGlobalOptionSet(uint32_t bits) {
+    return (g_globalOptions.load() & bits) == bits;
+}

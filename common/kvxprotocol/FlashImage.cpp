@@ -443,8 +443,9 @@ NLX_Status NLX_FlashImageFile::ReadHeaderItem(NLX_Buffer& source, NLX_DataEncodi
         encoding.ReadUInt32(source, size) != NLX_STATUS_OK)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     if (size > NLX_FLASH_MAX_ITEM_SIZE) {
-        NLX_LOG(NLX_LOG_ERROR, L"FlashImage - Header item size 0x%08X too large; max size is 0x%08X",
-                size, NLX_FLASH_MAX_ITEM_SIZE);
+        NLX_LOG(NLX_LOG_ERROR,
+                L"FlashImage - Header item size 0x%08X too large; max size is 0x%08X", size,
+                NLX_FLASH_MAX_ITEM_SIZE);
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     // One zeroed area of 1025 wide characters serves every type.
@@ -455,7 +456,9 @@ NLX_Status NLX_FlashImageFile::ReadHeaderItem(NLX_Buffer& source, NLX_DataEncodi
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         if (got != size) {
-            NLX_LOG(NLX_LOG_ERROR, L"FlashImage - Header item of size 0x%08X could not be fully read; read 0x%08X bytes",
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"FlashImage - Header item of size 0x%08X could not be fully read; read 0x%08X "
+                    L"bytes",
                     size, got);
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -513,8 +516,9 @@ NLX_Status NLX_FlashImageFile::ReadHeaderItem(NLX_Buffer& source, NLX_DataEncodi
             if ((status = readData()) != NLX_STATUS_OK)
                 return status;
             NLX_ObjectIdentifier oid;
-            status = oid.FromDottedText(std::string(reinterpret_cast<const char*>(data),
-                                                    strnlen(reinterpret_cast<const char*>(data), size)));
+            status =
+                oid.FromDottedText(std::string(reinterpret_cast<const char*>(data),
+                                               strnlen(reinterpret_cast<const char*>(data), size)));
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             item.value.SetObjectIdentifier(oid);
@@ -525,7 +529,8 @@ NLX_Status NLX_FlashImageFile::ReadHeaderItem(NLX_Buffer& source, NLX_DataEncodi
             break;
         case NLX_VARIANT_POINTER:
             NLX_LOG(NLX_LOG_ERROR,
-                    L"FlashImage -- Variant of type 'object' cannot be read from a KVX flash image file");
+                    L"FlashImage -- Variant of type 'object' cannot be read from a KVX flash image "
+                    L"file");
             return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         default:
             NLX_LOG(NLX_LOG_ERROR, L"FlashImage -- Variant of unknown type '%d'",
@@ -563,7 +568,8 @@ NLX_Status NLX_FlashImageFile::ReadPayload(NLX_Buffer& source, NLX_DataEncoding&
                             static_cast<uint64_t>(m_payload.chunkCount) * kChunkHeaderLength;
     if (needed > available) {
         NLX_LOG(NLX_LOG_ERROR,
-                L"FlashImage - Payload of 0x%08X data bytes in 0x%08X chunks exceeds the 0x%08X bytes left",
+                L"FlashImage - Payload of 0x%08X data bytes in 0x%08X chunks exceeds the 0x%08X "
+                L"bytes left",
                 m_payload.dataSize, m_payload.chunkCount, available);
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
@@ -639,7 +645,8 @@ NLX_Status NLX_FlashImageFile::ReadChunk(NLX_Buffer& source, NLX_DataEncoding& e
     }
     if (got < length) {
         NLX_LOG(NLX_LOG_ERROR,
-                L"FlashImage - Chunk of length 0x%08X could not be fully read from buffer; read 0x%08X bytes",
+                L"FlashImage - Chunk of length 0x%08X could not be fully read from buffer; read "
+                L"0x%08X bytes",
                 length, got);
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
@@ -690,7 +697,8 @@ NLX_Status NLX_FlashImageFile::Write(NLX_Buffer& destination, NLX_DataEncoding& 
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         dataSize += size;
-        chunkCount += (static_cast<uint64_t>(size) + NLX_FLASH_CHUNK_SIZE - 1) / NLX_FLASH_CHUNK_SIZE;
+        chunkCount +=
+            (static_cast<uint64_t>(size) + NLX_FLASH_CHUNK_SIZE - 1) / NLX_FLASH_CHUNK_SIZE;
     }
     const uint64_t payloadSize = dataSize + kChunkHeaderLength * chunkCount;
     if (payloadSize > UINT32_MAX)
@@ -699,8 +707,8 @@ NLX_Status NLX_FlashImageFile::Write(NLX_Buffer& destination, NLX_DataEncoding& 
     m_payload.payloadSize = static_cast<uint32_t>(payloadSize);
     m_payload.dataSize = static_cast<uint32_t>(dataSize);
     m_payload.chunkCount = static_cast<uint32_t>(chunkCount);
-    for (uint32_t word : {m_payload.length, m_payload.payloadSize, m_payload.dataSize,
-                          m_payload.chunkCount}) {
+    for (uint32_t word :
+         {m_payload.length, m_payload.payloadSize, m_payload.dataSize, m_payload.chunkCount}) {
         status = encoding.WriteUInt32(destination, word);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
@@ -811,7 +819,8 @@ NLX_Status NLX_FlashImageFile::WriteHeaderItem(NLX_Buffer& destination, NLX_Data
             break;
         case NLX_VARIANT_POINTER:
             NLX_LOG(NLX_LOG_ERROR,
-                    L"FlashImage -- Variant of type 'object' cannot be stored in a KVX flash image file");
+                    L"FlashImage -- Variant of type 'object' cannot be stored in a KVX flash image "
+                    L"file");
             return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         default:
             NLX_LOG(NLX_LOG_ERROR, L"FlashImage -- Variant of unknown type '%d'", type);
@@ -819,7 +828,8 @@ NLX_Status NLX_FlashImageFile::WriteHeaderItem(NLX_Buffer& destination, NLX_Data
     }
     // An item no reader would take is not written.
     if (bytes.size() > NLX_FLASH_MAX_ITEM_SIZE) {
-        NLX_LOG(NLX_LOG_ERROR, L"FlashImage - Header item size 0x%08X too large; max size is 0x%08X",
+        NLX_LOG(NLX_LOG_ERROR,
+                L"FlashImage - Header item size 0x%08X too large; max size is 0x%08X",
                 static_cast<uint32_t>(bytes.size()), NLX_FLASH_MAX_ITEM_SIZE);
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
@@ -879,8 +889,8 @@ NLX_Status NLX_FlashImageFile::WriteChunks(NLX_Buffer& destination, NLX_DataEnco
             status = ReadBytes(file, work.data(), length, got);
             if (status != NLX_STATUS_OK)
                 break;
-            for (uint32_t word : {got, DataCrc(work.data(), got), sequence++,
-                                  m_header.fileTypeIds[i], offset})
+            for (uint32_t word :
+                 {got, DataCrc(work.data(), got), sequence++, m_header.fileTypeIds[i], offset})
                 if ((status = encoding.WriteUInt32(destination, word)) != NLX_STATUS_OK)
                     return NLX_FAIL(status);
             if ((status = WriteBytes(destination, work.data(), got)) != NLX_STATUS_OK)

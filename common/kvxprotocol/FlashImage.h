@@ -120,7 +120,8 @@ class NLX_FlashImageFile {
     // null or over-long (17 or more characters) name.
     NLX_Status AddFileType(uint32_t fileTypeId, const char* name);
     // AddFileType, then the image takes the buffer over.
-    NLX_Status AddFile(std::unique_ptr<NLX_BufferRam> buffer, uint32_t fileTypeId, const char* name);
+    NLX_Status AddFile(std::unique_ptr<NLX_BufferRam> buffer, uint32_t fileTypeId,
+                       const char* name);
     int32_t IndexOfFileType(uint32_t fileTypeId) const;
     NLX_Status RemoveFileTypeAt(uint32_t index);
     // 108 without the id; 0 and null when the id is there but the image holds

@@ -68,16 +68,18 @@ TEST_F(CameraConfigurationTest, BootArgumentsByModel) {
     } cases[] = {
         {6, true, false,
          L"console=ttyS0,115200n8 ip=192.168.1.50:192.168.1.1:192.168.1.1:255.255.255.0 "
-         L"root=/dev/ram0 rw initrd=0x84000000,10M  mem=76M" + video + model},
+         L"root=/dev/ram0 rw initrd=0x84000000,10M  mem=76M" +
+             video + model},
         {6, false, true,
-         L" ip=off root=/dev/ram0 rw initrd=0x84000000,10M console= quiet loglevel=0  mem=76M" + video +
-             model},
+         L" ip=off root=/dev/ram0 rw initrd=0x84000000,10M console= quiet loglevel=0  mem=76M" +
+             video + model},
         {9, false, false,
          L" ip=192.168.1.50:192.168.1.1:192.168.1.1:255.255.255.0 root=/dev/ram0 rw "
-         L"initrd=0x84000000,10M console= quiet loglevel=0  mem=128M" + video + model},
+         L"initrd=0x84000000,10M console= quiet loglevel=0  mem=128M" +
+             video + model},
         {9, true, true,
-         L"console=ttyS0,115200n8 ip=off root=/dev/ram0 rw initrd=0x84000000,10M  mem=128M" + video +
-             model},
+         L"console=ttyS0,115200n8 ip=off root=/dev/ram0 rw initrd=0x84000000,10M  mem=128M" +
+             video + model},
         {10, true, true,
          L"console=ttyS1,115200n8 ip=off root=/dev/ram0 rw initrd=0x84000000,10M  mem=76M" + video +
              model},
@@ -86,12 +88,15 @@ TEST_F(CameraConfigurationTest, BootArgumentsByModel) {
              model},
         {28, false, true,
          L" ip=off ${cbootargs} root=/dev/ram0 rw initrd=${ramdisk_addr_r},256M console= quiet "
-         L"loglevel=0 " + model},
+         L"loglevel=0 " +
+             model},
         {30, false, false,
-         L"  ${cbootargs} root=/dev/ram0 rw initrd=${ramdisk_addr_r},256M console= quiet loglevel=0 " +
+         L"  ${cbootargs} root=/dev/ram0 rw initrd=${ramdisk_addr_r},256M console= quiet "
+         L"loglevel=0 " +
              model},
         {30, true, true,
-         L"console=ttyS0,115200n8 ip=off ${cbootargs} root=/dev/ram0 rw initrd=${ramdisk_addr_r},256M " +
+         L"console=ttyS0,115200n8 ip=off ${cbootargs} root=/dev/ram0 rw "
+         L"initrd=${ramdisk_addr_r},256M " +
              model},
     };
     for (const Case& c : cases) {
@@ -207,7 +212,8 @@ TEST_F(CameraConfigurationTest, ConfigurationImageHoldsWellFormedXml) {
     payload->GetWritePosition(end);
     nlx_test::TempFolder folder;
     const std::string path = folder / "config.xml";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(payload->GetData()), end);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(payload->GetData()), end);
     EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", path}), 0);
     const std::string xml(reinterpret_cast<const char*>(payload->GetData()), end);
     EXPECT_NE(xml.find("<quillarborii>"), std::string::npos);

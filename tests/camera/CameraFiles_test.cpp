@@ -43,7 +43,9 @@ struct FileDevice {
     size_t Count() { return Sent().size(); }
 };
 
-bool CarriesBuffers(int32_t id) { return id == 0x2009 || id == 0x8002 || id == 0x240B || id == 0x2208 || id == 0x200A; }
+bool CarriesBuffers(int32_t id) {
+    return id == 0x2009 || id == 0x8002 || id == 0x240B || id == 0x2208 || id == 0x200A;
+}
 
 // Install and console messages own the buffers of their arguments. Each
 // message records itself, reports its end to its callback and goes.
@@ -55,7 +57,8 @@ class FileMessage : public NLX_Message {
         for (size_t i = 0; i < GetRequestArgCount(); ++i) {
             NLX_Variant value;
             void* object = nullptr;
-            if (GetRequestArg(i, value) == NLX_STATUS_OK && value.GetPointer(object) == NLX_STATUS_OK)
+            if (GetRequestArg(i, value) == NLX_STATUS_OK &&
+                value.GetPointer(object) == NLX_STATUS_OK)
                 delete static_cast<NLX_Buffer*>(object);
         }
     }
@@ -145,7 +148,8 @@ class CameraFilesTest : public nlx_test::LogTest {
     }
     bool WaitForIdle() {
         return Eventually([&] {
-            return camera->GetChildCount() == 0 && NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
+            return camera->GetChildCount() == 0 &&
+                   NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
         });
     }
     // A new camera and an empty device for the next case of a table.
@@ -182,13 +186,21 @@ TEST_F(CameraFilesTest, InstallMessageFollowsTheModel) {
         {7, {3}, 0, 0x8002, nullptr},
         {13, {10}, 0, 0x240B, nullptr},
         {7, {10}, 200, 0, nullptr},
-        {7, {3, 3}, 200, 0,
-         L"Camera - Ignoring install request with 2 files; analog camera install only supports exactly one file"},
+        {7,
+         {3, 3},
+         200,
+         0,
+         L"Camera - Ignoring install request with 2 files; analog camera install only supports "
+         L"exactly one file"},
         {19, {4, 1}, 0, 0x2208, nullptr},
         {24, {10}, 0, 0x240B, nullptr},
         {24, {3}, 200, 0, nullptr},
-        {24, {10, 10}, 200, 0,
-         L"Camera - Ignoring install request with 2 files; video interface install only supports exactly one file"},
+        {24,
+         {10, 10},
+         200,
+         0,
+         L"Camera - Ignoring install request with 2 files; video interface install only supports "
+         L"exactly one file"},
         {1, {3}, 201, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -226,7 +238,8 @@ TEST_F(CameraFilesTest, InstallFilesRefusesTypesNeverSent) {
     parameters.AddFileBuffer(3, SmallFile());
     parameters.AddFileBuffer(6, SmallFile());
     log.ExpectErrors();
-    EXPECT_EQ(camera->InstallFiles(parameters, nullptr, nullptr, 0, 0), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera->InstallFiles(parameters, nullptr, nullptr, 0, 0),
+              NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"Camera - Unknown install file type 6"));
     EXPECT_TRUE(WaitForIdle());
     EXPECT_EQ(FileDevice::Instance().Count(), 0u);
@@ -261,14 +274,16 @@ TEST_F(CameraFilesTest, EraseArgumentsByModel) {
             EXPECT_EQ(FileDevice::Instance().Count(), 0u);
         }
         if (c.status == 202) {
-            EXPECT_TRUE(log.Contains(L"Erasing application or kernel files not supported on this model"));
+            EXPECT_TRUE(
+                log.Contains(L"Erasing application or kernel files not supported on this model"));
         }
     }
 }
 
 TEST_F(CameraFilesTest, ReadFileBufferTakesTheOperationsLogSelector) {
     UseModel(9);
-    ASSERT_EQ(camera->ReadFileBuffer(6, {NLX_Variant(uint32_t{4})}, nullptr, nullptr, 0, 0), NLX_STATUS_OK);
+    ASSERT_EQ(camera->ReadFileBuffer(6, {NLX_Variant(uint32_t{4})}, nullptr, nullptr, 0, 0),
+              NLX_STATUS_OK);
     SentMessage sent = SentOne();
     EXPECT_EQ(sent.id, 170);
     EXPECT_EQ(sent.args, (std::vector<std::wstring>{L"73", L"4"}));
@@ -340,7 +355,8 @@ TEST_F(CameraFilesTest, RebootAtOnceAndAfterItsDelay) {
     EXPECT_EQ(sent.id, 229);
     EXPECT_EQ(sent.args, (std::vector<std::wstring>{L"0", L"Operator"}));
     EXPECT_TRUE(camera->IsRebooting());
-    EXPECT_EQ(camera->GetSetting(NLX_CS_DeviceMode).readState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    EXPECT_EQ(camera->GetSetting(NLX_CS_DeviceMode).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
     EXPECT_EQ(camera->GetSetting(NLX_CS_DeviceMode).value.load(), -1);
 
     NLX_TestClock clock;
@@ -355,7 +371,8 @@ TEST_F(CameraFilesTest, RebootAtOnceAndAfterItsDelay) {
     ASSERT_TRUE(Eventually([] { return FileDevice::Instance().Count() == 2; }));
     EXPECT_TRUE(log.Contains(L"Quillarbor rebooting in 0 ms"));
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(FileDevice::Instance().Sent().back().args, (std::vector<std::wstring>{L"0", L"Schedule"}));
+    EXPECT_EQ(FileDevice::Instance().Sent().back().args,
+              (std::vector<std::wstring>{L"0", L"Schedule"}));
 }
 
 // A run whose end reaches the camera from its own thread, as a script does:
@@ -383,7 +400,8 @@ class ThreadedRun : public NLX_CameraScriptRun {
     }
     NLX_Status WaitUntilFinished(int milliseconds) override {
         std::unique_lock<std::mutex> hold(m_lock);
-        if (!m_done.wait_for(hold, std::chrono::milliseconds(milliseconds), [&] { return m_finished; }))
+        if (!m_done.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                             [&] { return m_finished; }))
             return NLX_STATUS_TIME_OUT;
         hold.unlock();
         if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
@@ -404,9 +422,11 @@ class ThreadedRun : public NLX_CameraScriptRun {
 
 TEST_F(CameraFilesTest, StopScriptWaitsWithoutTheCameraLock) {
     auto* script = reinterpret_cast<NLX_DeviceScript*>(0x1000);
-    ASSERT_EQ(camera->StartScript(script, std::make_unique<ThreadedRun>(*camera, script)), NLX_STATUS_OK);
+    ASSERT_EQ(camera->StartScript(script, std::make_unique<ThreadedRun>(*camera, script)),
+              NLX_STATUS_OK);
     EXPECT_EQ(camera->StopScript(5000), NLX_STATUS_OK);
-    EXPECT_EQ(callback.States(), (std::vector<std::pair<NLX_DeviceScript*, int32_t>>{{script, 2}, {script, 0}}));
+    EXPECT_EQ(callback.States(),
+              (std::vector<std::pair<NLX_DeviceScript*, int32_t>>{{script, 2}, {script, 0}}));
     log.ExpectErrors();
     EXPECT_EQ(camera->StopScript(100), NLX_STATUS_NOT_FOUND);
 }
@@ -423,7 +443,8 @@ TEST_F(CameraFilesTest, ScriptThatDoesNotStopInTimeStays) {
     raw->Finish();
     ASSERT_TRUE(Eventually([&] { return callback.States().size() == 2; }));
     EXPECT_EQ(callback.States().back().second, 0);
-    EXPECT_EQ(camera->StartScript(nullptr, std::make_unique<ThreadedRun>(*camera, nullptr)), NLX_STATUS_OK);
+    EXPECT_EQ(camera->StartScript(nullptr, std::make_unique<ThreadedRun>(*camera, nullptr)),
+              NLX_STATUS_OK);
     EXPECT_EQ(camera->StopScript(5000), NLX_STATUS_OK);
     EXPECT_EQ(callback.States().size(), 4u);
 }

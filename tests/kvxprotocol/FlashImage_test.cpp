@@ -1,14 +1,13 @@
 #include "kvxprotocol/FlashImage.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "comms/peer/PeerProcess.h"
 #include "core/Crc.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -86,21 +85,6 @@ NLX_Status ReadImage(const Bytes& bytes, NLX_FlashImageFile& image) {
     return image.Read(*source, encoding);
 }
 
-int RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class FlashImageTest : public nlx_test::LogTest {};
 
 TEST_F(FlashImageTest, WrittenImageReadsBackEqual) {
@@ -174,7 +158,8 @@ TEST_F(FlashImageTest, HeaderCrcChecksWithPythonZlib) {
     {
         NLX_FlashImageFile image;
         SetVersion(image);
-        ASSERT_EQ(image.AddFile(RamWith(file), NLX_KMFTID_CONFIGURATION, "QzConfig"), NLX_STATUS_OK);
+        ASSERT_EQ(image.AddFile(RamWith(file), NLX_KMFTID_CONFIGURATION, "QzConfig"),
+                  NLX_STATUS_OK);
         NLX_BufferDiskFile disk;
         ASSERT_EQ(disk.Open(widePath, NLX_FILE_ACCESS_READ | NLX_FILE_ACCESS_WRITE,
                             NLX_FILE_CREATE_ALWAYS),
@@ -199,7 +184,7 @@ TEST_F(FlashImageTest, HeaderCrcChecksWithPythonZlib) {
         "n, ccrc = struct.unpack('>II', d[hs + 16:hs + 24])\n"
         "ok = ok and ccrc == zlib.crc32(d[hs + 36:hs + 36 + n]) ^ 0xFFFFFFFF\n"
         "sys.exit(0 if ok else 1)\n";
-    EXPECT_EQ(RunProgram({"python3", "-c", script, path}), 0);
+    EXPECT_EQ(nlx_test::RunProgram({"python3", "-c", script, path}), 0);
 }
 
 TEST_F(FlashImageTest, ChangedBytesFailTheirCrc) {
@@ -236,8 +221,8 @@ TEST_F(FlashImageTest, FilesAreCutIntoChunksOfHalfAMebibyte) {
         EXPECT_EQ(GetU32(bytes, kPayloadOffset + 4), c.size + 20 * c.chunks);
         if (c.chunks == 2) {
             const size_t second = kFirstChunkData + NLX_FLASH_CHUNK_SIZE;
-            EXPECT_EQ(GetU32(bytes, second), 1u);                        // length
-            EXPECT_EQ(GetU32(bytes, second + 8), 1u);                    // sequence number
+            EXPECT_EQ(GetU32(bytes, second), 1u);                         // length
+            EXPECT_EQ(GetU32(bytes, second + 8), 1u);                     // sequence number
             EXPECT_EQ(GetU32(bytes, second + 16), NLX_FLASH_CHUNK_SIZE);  // offset
         }
         NLX_FlashImageFile back;
@@ -333,7 +318,8 @@ TEST_F(FlashImageTest, AddFileTypeRefusesBadIdsAndNames) {
     EXPECT_TRUE(log.Contains(L"FlashImage -- Invalid file type id '64'"));
     EXPECT_EQ(image.AddFileType(NLX_KMFTID_UBOOT, nullptr), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"FlashImage -- Invalid file type string NULL"));
-    EXPECT_EQ(image.AddFileType(NLX_KMFTID_UBOOT, "SeventeenCharName"), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(image.AddFileType(NLX_KMFTID_UBOOT, "SeventeenCharName"),
+              NLX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(image.GetHeader().fileTypeCount, 0u);
 }
 
@@ -401,8 +387,10 @@ TEST_F(FlashImageTest, LengthsFromTheFileAreBoundedByTheFile) {
         const wchar_t* text;
     } cases[] = {
         {"truncated", 0, 0, NLX_STATUS_FILE_INVALID_FORMAT, L"bytes left"},
-        {"data size", kPayloadOffset + 8, 0xFFFFFF00u, NLX_STATUS_FILE_INVALID_FORMAT, L"bytes left"},
-        {"chunk count", kPayloadOffset + 12, 0x10000000u, NLX_STATUS_FILE_INVALID_FORMAT, L"bytes left"},
+        {"data size", kPayloadOffset + 8, 0xFFFFFF00u, NLX_STATUS_FILE_INVALID_FORMAT,
+         L"bytes left"},
+        {"chunk count", kPayloadOffset + 12, 0x10000000u, NLX_STATUS_FILE_INVALID_FORMAT,
+         L"bytes left"},
         {"chunk length", kFirstChunk, 0xFFFFFFF0u, NLX_STATUS_OPERATION_FAILED,
          L"FlashImage - Chunk length 0xFFFFFFF0 overflows payload; header payload is 0x00000040"},
         {"chunk offset", kFirstChunk + 16, 0x7FFFFFF0u, NLX_STATUS_OPERATION_FAILED,
