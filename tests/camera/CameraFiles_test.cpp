@@ -449,4 +449,12 @@ TEST_F(CameraFilesTest, ScriptThatDoesNotStopInTimeStays) {
     EXPECT_EQ(callback.States().size(), 4u);
 }
 
+// Milliseconds counted with 31-day months and 12-month years, wrapping at 2^32.
+TEST(CameraBootIdTest, FollowsTheClockAtConstruction) {
+    NLX_TestClock clock(1773582330250);  // 2026/03/15 13:45:30.250 UTC
+    nlx_test::WalkCamera camera;
+    EXPECT_EQ(camera.GetBootId(), 2052421002u);
+    EXPECT_EQ(camera.GetStartupMode(), 3);
+}
+
 }  // namespace
