@@ -349,6 +349,18 @@ TEST_F(CameraFilesTest, ConsoleCommandGoesAsSevenBitText) {
     EXPECT_EQ(camera->SendConsoleCommand(L"ls"), NLX_STATUS_INVALID_CALL);
 }
 
+TEST_F(CameraFilesTest, DeviceTimeGoesAsTextAndIsReadAgain) {
+    camera->GetSetting(NLX_CS_DeviceTime).readState = 0;
+    NLX_Timestamp time;
+    ASSERT_EQ(time.SetDateTime(2026, 3, 15, 13, 45, 30), NLX_STATUS_OK);
+    ASSERT_EQ(camera->SetDeviceTime(time), NLX_STATUS_OK);
+    const SentMessage sent = SentOne();
+    EXPECT_EQ(sent.id, 227);
+    EXPECT_EQ(sent.args, (std::vector<std::wstring>{L"2026/03/15 13:45:30"}));
+    EXPECT_EQ(camera->GetSetting(NLX_CS_DeviceTime).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
+}
+
 TEST_F(CameraFilesTest, RebootAtOnceAndAfterItsDelay) {
     ASSERT_EQ(camera->Reboot(L"Operator", 0), NLX_STATUS_OK);
     SentMessage sent = SentOne();
