@@ -88,13 +88,6 @@ NLX_Status NLX_Camera::CreateVideoSource(const NLX_Address&, void*& source) {
     return 400;
 }
 
-NLX_Status NLX_Camera::ReadConfiguration(NLX_XmlReader&, NLX_Token&) {
-    // The camera element comes with the configuration files.
-    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-}
-
-NLX_Status NLX_Camera::WriteConfiguration(NLX_XmlWriter&) { return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED); }
-
 NLX_Status NLX_Camera::ResetReadStates() { return SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ); }
 
 NLX_Status NLX_Camera::SetAllReadStates(int32_t state) { return ResetAllSettings(state); }

@@ -785,4 +785,55 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_CameraAnalyticsUnit m_analytics;
     uint64_t m_createdTick = 0;
     int32_t m_createdWord = -1;
+
+  public:
+    // ---- configuration element, boot strings, files, script and reboot
+    // (CameraConfiguration.cpp, CameraFiles.cpp). A completion callback is
+    // the four values of NLX_Message::SetCallback.
+    // One boot-argument string for the model and the device properties.
+    NLX_Status BuildBootArguments(std::wstring& text, bool console, bool dhcp) const;
+    // The device configuration as a flash image, rewound for reading.
+    NLX_Status BuildConfigurationImage(NLX_BufferRam& out);
+    NLX_Status SendConfiguration(NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                                 int32_t progressStep);
+    NLX_Status InstallFiles(class NLX_SoftwareInstallParameters& parameters, NLX_MessageCallback* callback,
+                            void* context, uint32_t reportInterval, int32_t progressStep);
+    // The install message owns the buffers handed to it as arguments.
+    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters, NLX_MessageCallback* callback,
+                         void* context, uint32_t reportInterval, int32_t progressStep);
+    NLX_Status InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer, NLX_MessageCallback* callback,
+                           void* context, uint32_t reportInterval, int32_t progressStep);
+    NLX_Status EraseFiles(int32_t type, NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                          int32_t progressStep);
+    NLX_Status ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values, NLX_MessageCallback* callback,
+                              void* context, uint32_t reportInterval, int32_t progressStep);
+    NLX_Status SendConsoleCommand(const std::wstring& text);
+    NLX_Status SetDeviceTime(const NLX_Timestamp& time);
+    NLX_Status SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buffer);
+    NLX_BufferRam* GetConfigBackupBuffer() const { return m_configBackup.get(); }
+    // Waits for the script without holding the camera lock.
+    NLX_Status StopScript(int timeoutMs);
+    NLX_Status OnScriptRunFinished(NLX_CameraScriptRun* run);
+    NLX_Status Reboot(const std::wstring& requester, int32_t delayMs);
+    NLX_Status SendReset(const std::wstring& requester, bool flag);
+    bool IsRebooting() const { return m_rebooting.load(); }
+    void SetRebooting() { m_rebooting = true; }
+    uint32_t GetBootId() const { return static_cast<uint32_t>(m_bootId.load()); }
+
+  private:
+    struct FileCallback {
+        NLX_MessageCallback* callback = nullptr;
+        void* context = nullptr;
+        uint32_t reportInterval = 0;
+        int32_t progressStep = 0;
+    };
+    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters, std::unique_ptr<NLX_MessageCallback> owned,
+                         const FileCallback& callback);
+    // Adds the message (with its arguments) as a child and starts it; the
+    // message is released on failure.
+    NLX_Status StartFileMessage(NLX_Message* message, std::unique_ptr<NLX_MessageCallback> owned,
+                                const FileCallback& callback);
+    std::atomic<bool> m_rebooting{false};
+    bool m_scriptStopping = false;  // camera lock
+    NLX_CameraFinishedRuns m_finishedRuns;
 };

@@ -188,7 +188,8 @@ NLX_Status NLX_Camera::AddResponder(std::unique_ptr<NLX_CameraResponder> respond
 
 NLX_Status NLX_Camera::SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script) {
     NLX_LockObject hold(m_lock);
-    if (m_shutDown.load() || m_script)
+    // A run being stopped still counts as the camera's one script.
+    if (m_shutDown.load() || m_script || m_scriptStopping)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_script = std::move(script);
     return NLX_STATUS_OK;

@@ -24,6 +24,10 @@ class NLX_CameraQuillarbor : public NLX_Camera {
     NLX_Status UpdateFeatures(bool notify) override;
     // Baud rates, framing and time-outs of the camera's protocol.
     NLX_Status SetProtocolCommDefaults();
+    // The product-line element around the camera element; the reader is
+    // handed the product-line start tag and refuses another line's (604).
+    NLX_Status ReadConfiguration(NLX_XmlReader& reader, NLX_Token& token) override;
+    NLX_Status WriteConfiguration(NLX_XmlWriter& writer) override;
 
   protected:
     // The models a family accepts over the camera's protocol: 103 outside
@@ -36,6 +40,8 @@ class NLX_CameraQuillarborII : public NLX_CameraQuillarbor {
     NLX_CameraQuillarborII(NLX_eMessageProtocol protocol, int32_t unused = 0);
     NLX_Status SetCameraModel(int32_t model, bool retype) override;
     NLX_Status UpdateFeatures(bool notify) override;
+    // "trevo" for the transcoders, "quillarborii" otherwise.
+    NLX_Status WriteConfiguration(NLX_XmlWriter& writer) override;
 
   protected:
     NLX_Status CheckModelForProtocol(int32_t model) const override;

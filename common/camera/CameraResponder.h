@@ -2,7 +2,13 @@
 // What a camera needs of the objects it stops before it goes: the responders
 // that answer other controllers on its behalf and the device-script run.
 
+#include <memory>
+#include <vector>
+
+#include "core/Lock.h"
 #include "core/Status.h"
+
+class NLX_DeviceScript;
 
 class NLX_CameraResponder {
   public:
@@ -20,4 +26,32 @@ class NLX_CameraScriptRun {
     // 0 once the script has finished (and no thread reaches it any more),
     // 203 when the time passed first.
     virtual NLX_Status WaitUntilFinished(int milliseconds) = 0;
+    // The script it runs, for the callback's reports.
+    virtual NLX_DeviceScript* GetScript() const { return nullptr; }
+};
+
+// Runs that have reported their end but may still be on their way out of
+// their thread: each is deleted once no thread reaches it any more.
+class NLX_CameraFinishedRuns {
+  public:
+    NLX_CameraFinishedRuns() = default;
+    NLX_CameraFinishedRuns(const NLX_CameraFinishedRuns&) = delete;
+    NLX_CameraFinishedRuns& operator=(const NLX_CameraFinishedRuns&) = delete;
+    ~NLX_CameraFinishedRuns() {
+        for (auto& run : m_runs) run->WaitUntilFinished(NLX_INFINITE);
+    }
+    void Add(std::unique_ptr<NLX_CameraScriptRun> run) {
+        if (run)
+            m_runs.push_back(std::move(run));
+    }
+    // Deletes the runs that are done, without waiting.
+    void Reap() {
+        std::erase_if(m_runs, [](const std::unique_ptr<NLX_CameraScriptRun>& run) {
+            return run->WaitUntilFinished(0) == NLX_STATUS_OK;
+        });
+    }
+    size_t GetCount() const { return m_runs.size(); }
+
+  private:
+    std::vector<std::unique_ptr<NLX_CameraScriptRun>> m_runs;
 };
