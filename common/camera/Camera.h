@@ -815,7 +815,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StopScript(int timeoutMs);
     NLX_Status OnScriptRunFinished(NLX_CameraScriptRun* run);
     NLX_Status Reboot(const std::wstring& requester, int32_t delayMs);
-    NLX_Status SendReset(const std::wstring& requester, bool flag);
     bool IsRebooting() const { return m_rebooting.load(); }
     void SetRebooting() { m_rebooting = true; }
     uint32_t GetBootId() const { return static_cast<uint32_t>(m_bootId.load()); }

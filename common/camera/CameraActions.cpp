@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kNotRead = NLX_STATUS_COM_READ_STATUS_NOT_READ;
-constexpr int32_t kResetMessage = 229;
 
 using ModeSetter = NLX_Status (NLX_Camera::*)(int32_t);
 
@@ -153,29 +152,3 @@ NLX_Status NLX_Camera::SetAxisCommands(const NLX_CameraAxisCommand* commands, si
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_Camera::SendReset(const std::wstring& requester, bool flag) {
-    NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, kResetMessage, message);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    status = message->AppendRequestArgUInt(flag ? 1u : 0u);
-    if (status == NLX_STATUS_OK)
-        status = message->AppendRequestArgString(requester);
-    if (status == NLX_STATUS_OK)
-        status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        if (RemoveChild(message) != nullptr)
-            message->Release();
-        return NLX_FAIL(status);
-    }
-    // Read again once the device is back.
-    NLX_CameraSettingRecord& mode = m_settings[NLX_CS_DeviceMode];
-    mode.value = -1;
-    mode.readState = kNotRead;
-    return NLX_STATUS_OK;
-}
