@@ -107,8 +107,12 @@ class EndSignal : public NLX_MessageCallback {
     void OnMessageProgress(void*, NLX_Status, int32_t step, uint32_t, int32_t percent) override {
         if (step != 1 || percent != 100)
             return;
-        std::lock_guard<std::mutex> guard(m_lock);
-        ++m_ended;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_ended;
+        }
+        // Notified after the lock is left, so that the woken benchmark does
+        // not block on it again (the transport thread ends before this dies).
         m_cv.notify_one();
     }
     void WaitFor(uint64_t count) {
