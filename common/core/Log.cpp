@@ -158,10 +158,13 @@ bool NLX_Log::IsTypeEnabled(int32_t type) const {
 }
 
 bool NLX_Log::WantsText(int32_t type) const {
-    if (!IsValidType(type)) return false;
+    if (!IsValidType(type))
+        return false;
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_options & NLX_LOG_OPTION_SUSPENDED) return false;
-    return m_enabled[type] || (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
+    if (m_options & NLX_LOG_OPTION_SUSPENDED)
+        return false;
+    return m_enabled[type] ||
+           (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
 }
 
 bool NLX_LogWantsText(int32_t type) {

@@ -4,9 +4,9 @@
 
 #include <initializer_list>
 
+#include "CameraTestSupport.h"
 #include "camera/CameraModels.h"
 #include "camera/CameraQuillarborVideo.h"
-#include "CameraTestSupport.h"
 #include "comms/User.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesAccessControl.h"
@@ -229,7 +229,9 @@ std::string CameraFlags(const NLX_Camera& camera) {
     return Listed(flags);
 }
 
-NLX_eMessageProtocol Protocol(int32_t p) { return static_cast<NLX_eMessageProtocol>(p); }
+NLX_eMessageProtocol Protocol(int32_t p) {
+    return static_cast<NLX_eMessageProtocol>(p);
+}
 
 TEST_F(CameraQuillarborTest, CameraFlagsFollowItsModelVersionBlockAndLink) {
     NLX_CameraQuillarbor camera(Protocol(0));
