@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -84,8 +85,12 @@ class WaitingDevice : public nlx_test::FakeDevice {
     NLX_Status OnChildComplete(NLX_Message* child) override {
         RemoveChild(child);
         child->Release();
-        std::lock_guard<std::mutex> guard(m_lock);
-        ++m_done;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_done;
+        }
+        // Notified after the lock is left, so that the woken benchmark does
+        // not block on it again (WaitForWorker keeps this alive until then).
         m_cv.notify_one();
         return NLX_STATUS_OK;
     }
@@ -100,6 +105,21 @@ class WaitingDevice : public nlx_test::FakeDevice {
     uint64_t m_done = 0;
 };
 
+// Returns once the worker has finished every task posted before.
+void WaitForWorker() {
+    struct Barrier : NLX_Task {
+        std::promise<void> done;
+        NLX_Status Run() override {
+            done.set_value();
+            return NLX_STATUS_OK;
+        }
+    };
+    auto* barrier = new Barrier;
+    std::future<void> done = barrier->done.get_future();
+    if (NLX_WorkerThread::PostTask(barrier) == NLX_STATUS_OK)
+        done.wait();
+}
+
 // Signals when a message reports its end (on the transport thread, before
 // the completion goes to the worker).
 class EndSignal : public NLX_MessageCallback {
@@ -107,8 +127,12 @@ class EndSignal : public NLX_MessageCallback {
     void OnMessageProgress(void*, NLX_Status, int32_t step, uint32_t, int32_t percent) override {
         if (step != 1 || percent != 100)
             return;
-        std::lock_guard<std::mutex> guard(m_lock);
-        ++m_ended;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_ended;
+        }
+        // Notified after the lock is left, so that the woken benchmark does
+        // not block on it again (the transport thread ends before this dies).
         m_cv.notify_one();
     }
     void WaitFor(uint64_t count) {
@@ -158,6 +182,7 @@ void TransportRoundTrip(benchmark::State& state) {
             device.WaitFor(sent);
     }
     device.WaitFor(sent);
+    WaitForWorker();
     transport->Shutdown();
     transport.reset();
     NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);

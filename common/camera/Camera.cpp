@@ -1,5 +1,6 @@
 #include "camera/Camera.h"
 
+#include "camera/CameraQuillarborVideo.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -86,6 +87,16 @@ NLX_Status NLX_Camera::SetCameraModel(int32_t model, bool retype) {
 NLX_Status NLX_Camera::CreateVideoSource(const NLX_Address&, void*& source) {
     source = nullptr;
     return 400;
+}
+
+NLX_Status NLX_Camera::CreateVideoSource(NLX_VideoSourceRequest&,
+                                         std::unique_ptr<NLX_LiveVideoSource>& source) {
+    source.reset();
+    return 400;
+}
+
+void NLX_Camera::SetApplicationVersion(const NLX_Version& version, bool notify) {
+    StoreVersion(kApplication, version, notify);
 }
 
 NLX_Status NLX_Camera::ResetReadStates() { return SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ); }

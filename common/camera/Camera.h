@@ -97,6 +97,14 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     virtual NLX_Status SetCameraModel(int32_t model, bool retype);
     // 400: no video in the base.
     virtual NLX_Status CreateVideoSource(const NLX_Address& address, void*& source);
+    // The live video of one of the device's streams (camera/CameraQuillarborVideo.h):
+    // 400, no video in the base; a family with video fills the request's URL
+    // (without the password) and hands out the started source.
+    virtual NLX_Status CreateVideoSource(struct NLX_VideoSourceRequest& request,
+                                         std::unique_ptr<class NLX_LiveVideoSource>& source);
+    // The application version the model sequences read; as the interface
+    // versions below: a change recomputes the feature flags and raises 60.
+    void SetApplicationVersion(const NLX_Version& version, bool notify);
     virtual NLX_Status ReadConfiguration(NLX_XmlReader& reader, NLX_Token& token);
     virtual NLX_Status WriteConfiguration(NLX_XmlWriter& writer);
     virtual NLX_Status RequestRespondersStop();

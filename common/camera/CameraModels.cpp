@@ -5,10 +5,16 @@
 #include <initializer_list>
 #include <span>
 
+#include "camera/CameraQuillarborFeatures.h"
 #include "camera/CameraTypes.h"
+#include "comms/User.h"
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesUsers.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 
 namespace {
 
@@ -182,11 +188,103 @@ NLX_Status NLX_CameraQuillarbor::SetAllReadStates(int32_t state) {
 }
 
 NLX_Status NLX_CameraQuillarbor::UpdateFeatures(bool notify) {
-    // The firmware-version rules of the product line come with its live
-    // video support; until then the line starts with no flags.
-    ClearFeatures();
+    NLX_Camera::UpdateFeatures(false);
+    NLX_QuillarborFeatureInputs in;
+    in.protocol = GetProtocol();
+    const NLX_CameraParameters* parameters = GetCameraParameters();
+    in.model = parameters ? parameters->model.load() : -1;
+    const NLX_CameraLinkParams* link = GetLinkParams();
+    in.commModel = link ? link->GetCameraModel() : -1;
+    in.networkLink = link == nullptr || link->GetAddress().GetType() == NLX_ADDRESS_IPV4;
+    in.cameraBlock = GetSetting(NLX_CS_CameraType).value.load();
+    in.videoInterface = GetSetting(NLX_CS_VideoInterfaceVersion).value.load();
+    in.version = GetVersion(kApplication);
+    const NLX_CameraFeatureFlags flags = NLX_ComputeQuillarborFeatures(in);
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (flags.test(i))
+            SetFeature(static_cast<int32_t>(i), true);
+    }
     if (notify)
         NotifySettingChanged(NLX_CAMERA_CODE_FEATURES);
+    return NLX_STATUS_OK;
+}
+
+void NLX_CameraQuillarbor::BuildRtspUrl(const std::wstring& host, const std::wstring& user,
+                                        const std::wstring* password, int32_t streamIndex,
+                                        bool unicast, std::wstring& url) const {
+    int32_t port = NLX_RTSP_PORT_NO_PROPERTIES;
+    if (const NLX_DeviceProperties* properties = GetDeviceProperties())
+        port = properties->GetPortRtsp().port;
+    NLX_BuildQuillarborRtspUrl(host, user, password, port, streamIndex, unicast, url);
+}
+
+namespace {
+
+std::wstring Widened(const std::string& text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+// The account the live video logs in with: the first user whose passwords
+// are bound to a realm, else the last user; its stored kind-0 password.
+void TakeVideoUser(const NLX_DeviceProperties& properties,
+                   NLX_QuillarborVideoSourceSettings& settings) {
+    const NLX_DevicePropertiesAccessControl* access = properties.GetAccessControl();
+    const NLX_DevicePropertiesUsers* users = access ? access->GetUsers() : nullptr;
+    if (!users || users->GetCount() == 0)
+        return;
+    const NLX_User* chosen = users->GetUsers().back().get();
+    for (const auto& user : users->GetUsers()) {
+        if (user && user->IsRealmSet()) {
+            chosen = user.get();
+            break;
+        }
+    }
+    if (!chosen)
+        return;
+    settings.user = chosen->GetUserNameWide();
+    std::string stored;
+    if (chosen->GetStoredPassword(NLX_PASSWORD_HTTP_MD5, stored) == NLX_STATUS_OK)
+        settings.password = Widened(stored);
+    NLX_SecureClearString(stored);
+}
+
+}  // namespace
+
+NLX_Status NLX_CameraQuillarbor::CreateVideoSource(NLX_VideoSourceRequest& request,
+                                                   std::unique_ptr<NLX_LiveVideoSource>& source) {
+    NLX_QuillarborVideoSourceSettings settings;
+    {
+        // Gathered under the camera lock; the source starts outside it.
+        NLX_LockObject hold(GetLock());
+        if (const NLX_CameraLinkParams* link = GetLinkParams()) {
+            const uint32_t a = link->GetAddress().GetIpv4();
+            settings.host =
+                NLX_Format(L"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+            settings.responseTimeoutMs = link->GetResponseTimeout2();
+            settings.streamOverTcp = link->GetVideoStreamOption();
+        }
+        if (const NLX_DeviceProperties* properties = GetDeviceProperties()) {
+            settings.rtspPort = properties->GetPortRtsp().port;
+            const NLX_DevicePropertiesVideo* video = properties->GetVideo();
+            const NLX_DevicePropertiesVideoStreaming* stream =
+                video && request.streamIndex >= 0
+                    ? video->GetStream(static_cast<uint32_t>(request.streamIndex))
+                    : nullptr;
+            if (stream) {
+                settings.hasStream = true;
+                settings.bitRateKbits = stream->GetBitRate();
+                settings.frameRate = stream->GetFrameRate();
+            }
+            TakeVideoUser(*properties, settings);
+        }
+    }
+    NLX_Status status = NLX_CreateQuillarborVideoSource(settings, request, source);
+    NLX_SecureClearString(settings.password);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "camera/Camera.h"
+#include "camera/CameraQuillarborVideo.h"
 
 // Prepares the NTCIP object table (the NTCIP subsystem installs it); 0 when
 // none is installed.
@@ -22,6 +23,17 @@ class NLX_CameraQuillarbor : public NLX_Camera {
     NLX_Status ResetReadStates() override;
     NLX_Status SetAllReadStates(int32_t state) override;
     NLX_Status UpdateFeatures(bool notify) override;
+    using NLX_Camera::CreateVideoSource;
+    // The device's RTSP stream of the request's index through the installed
+    // live-video factory: 101 when no source can be made, else the source's
+    // start status.
+    NLX_Status CreateVideoSource(NLX_VideoSourceRequest& request,
+                                 std::unique_ptr<NLX_LiveVideoSource>& source) override;
+    // The stream's RTSP URL on this device's RTSP port (8554 without device
+    // properties); see NLX_BuildQuillarborRtspUrl.
+    void BuildRtspUrl(const std::wstring& host, const std::wstring& user,
+                      const std::wstring* password, int32_t streamIndex, bool unicast,
+                      std::wstring& url) const;
     // Baud rates, framing and time-outs of the camera's protocol.
     NLX_Status SetProtocolCommDefaults();
     // The product-line element around the camera element; the reader is

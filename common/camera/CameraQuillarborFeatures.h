@@ -10,8 +10,8 @@
 
 #include "core/Version.h"
 
-inline constexpr size_t NLX_CAMERA_FEATURE_COUNT = 90;
-using NLX_CameraFeatureFlags = std::bitset<NLX_CAMERA_FEATURE_COUNT>;
+// One bit per readable-feature flag of the camera object (90 of them).
+using NLX_CameraFeatureFlags = std::bitset<90>;
 
 // A camera block type for a device that reports none.
 inline constexpr int32_t NLX_CAMERA_BLOCK_NONE = 255;

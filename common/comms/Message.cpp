@@ -368,6 +368,11 @@ void NLX_Message::ClearTraceText() {
 
 void NLX_Message::LogTraffic(int32_t logType) {
     static const wchar_t* const kBar = L" ----------------------------------------  ";
+    if (!NLX_LogWantsText(logType)) {
+        NLX_LOG(logType, L"");  // the entry still counts; it carries no text
+        ClearTraceText();
+        return;
+    }
     if (m_traceText.tellp() <= 0) {
         const wchar_t* words = L"??? Message";
         switch (logType) {

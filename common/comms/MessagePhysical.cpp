@@ -202,7 +202,8 @@ NLX_Status NLX_MessagePhysicalFormat::DiscardBytes(const wchar_t* addressText, b
                                                    uint8_t* buffer, uint32_t& count, uint32_t n) {
     const uint32_t shown = std::min(std::min(n, count), 64u);
     std::wstring dump;
-    NLX_AppendHexDump(buffer, shown, dump, asText);
+    if (NLX_LogWantsText(NLX_LOG_RSP_HEX_DEVICE))
+        NLX_AppendHexDump(buffer, shown, dump, asText);
     const std::wstring address(addressText ? addressText : L"");
     const std::wstring suffix(n > 64 ? L" ..." : L"");
     NLX_LOG(NLX_LOG_RSP_HEX_DEVICE, L"%S - Throwing away buffer of %u bytes \"%S%S\"", address, n,

@@ -431,9 +431,11 @@ NLX_Status NLX_Transport::WriteMessage(NLX_MessagePhysical* message) {
 
 void NLX_Transport::DumpBytes(int32_t type, const NLX_MessagePhysical& protocol,
                               const uint8_t* bytes, uint32_t count, bool asText) {
-    // The message's protocol writes the dump, so that it can mask secrets.
+    // The message's protocol writes the dump, so that it can mask secrets;
+    // an entry that carries no text gets none.
     std::wstring dump;
-    protocol.AppendTrafficDump(bytes, count, asText, dump);
+    if (NLX_LogWantsText(type))
+        protocol.AppendTrafficDump(bytes, count, asText, dump);
     NLX_LOG(type, L"%S - %u bytes: %S", GetName(), count, dump);
 }
 

@@ -99,10 +99,14 @@ NLX_Status NLX_Semaphore::Wait(int milliseconds) {
 }
 
 NLX_Status NLX_Semaphore::Release(int32_t count) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (!m_valid || count <= 0 || count > m_maximum - m_count)
-        return NLX_STATUS_INTERNAL_ERROR;
-    m_count += count;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_valid || count <= 0 || count > m_maximum - m_count)
+            return NLX_STATUS_INTERNAL_ERROR;
+        m_count += count;
+    }
+    // Woken after the mutex is left, so that the waiter does not wake only
+    // to block on it (the count changed under the mutex: nothing is lost).
     if (count == 1) {
         m_cv.notify_one();
     } else {

@@ -118,6 +118,10 @@ bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int millisecond
         }
     }
     std::unique_lock<std::mutex> lock(mutex);
+    // A timed wait on a deadline already passed still sleeps for the timer
+    // slack (some 50 us): a test must not wait at all.
+    if (milliseconds == 0)
+        return ready();
     if (milliseconds < 0) {
         cv.wait(lock, ready);
         return true;

@@ -157,6 +157,21 @@ bool NLX_Log::IsTypeEnabled(int32_t type) const {
     return m_enabled[type];
 }
 
+bool NLX_Log::WantsText(int32_t type) const {
+    if (!IsValidType(type))
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_options & NLX_LOG_OPTION_SUSPENDED)
+        return false;
+    return m_enabled[type] ||
+           (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
+}
+
+bool NLX_LogWantsText(int32_t type) {
+    const NLX_Log* log = NLX_Log::Instance();
+    return log && log->WantsText(type);
+}
+
 void NLX_Log::SetTypeEnabled(int32_t type, bool enabled, bool notify) {
     if (!IsValidType(type)) return;
     {

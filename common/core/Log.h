@@ -155,6 +155,10 @@ public:
                   std::span<const NLX_FormatArg> args);
 
     bool IsTypeEnabled(int32_t type) const;
+    // True when an entry of the type would carry its text (the type is on,
+    // or the memory list or the device log keeps every entry): costly
+    // arguments such as byte dumps are built only then.
+    bool WantsText(int32_t type) const;
     void SetTypeEnabled(int32_t type, bool enabled, bool notify);
     uint32_t GetTypeMask() const;
     void SetTypeMask(uint32_t mask);
@@ -187,3 +191,6 @@ private:
     NLX_LogCallback* m_callback = nullptr;
     std::wstring m_format;  // shared formatting buffer, used under the lock
 };
+
+// NLX_Log::WantsText of the installed log; false when there is none.
+bool NLX_LogWantsText(int32_t type);

@@ -63,18 +63,19 @@ int MillisecondsUntil(uint64_t deadline) {
 
 NLX_SelectEvent::~NLX_SelectEvent() {
     NLX_LockObject hold(m_lock);
-    if (m_handle > 0)
-        close(m_handle);
-    m_handle = -1;
+    const int handle = m_handle.exchange(-1);
+    if (handle > 0)
+        close(handle);
 }
 
 NLX_Status NLX_SelectEvent::Create() {
     NLX_LockObject hold(m_lock);
     if (m_handle != -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    m_handle = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_handle == -1)
+    const int handle = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    if (handle == -1)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    m_handle.store(handle);
     return NLX_STATUS_OK;
 }
 
@@ -83,22 +84,20 @@ NLX_Status NLX_SelectEvent::Signal() {
     if (m_handle == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     uint64_t one = 1;
-    if (write(m_handle, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
+    if (write(m_handle.load(), &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_SelectEvent::Consume() {
-    NLX_LockObject hold(m_lock);
-    if (m_handle == -1)
+    if (m_handle.load() == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     return NLX_STATUS_OK;
 }
 
 int NLX_SelectEvent::GetHandle() const {
-    NLX_LockObject hold(m_lock);
-    return m_handle;
+    return m_handle.load();
 }
 
 void NLX_SelectEventList::Clear() {

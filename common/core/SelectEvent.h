@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/Lock.h"
@@ -31,8 +32,11 @@ class NLX_SelectEvent {
     bool IsCreated() const { return GetHandle() != -1; }
 
   private:
-    mutable NLX_Lock m_lock;
-    int m_handle = -1;
+    // Serialises Create, Signal and destruction. Readers of the handle do
+    // not take it: a waiter woken by a Signal must not block on the
+    // signaller's lock.
+    NLX_Lock m_lock;
+    std::atomic<int> m_handle{-1};
 };
 
 // The event type of waitable queues that are waited on through their item

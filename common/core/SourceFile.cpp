@@ -74,6 +74,10 @@ void NLX_SourceLocation::LogDump(bool ascii, int32_t type, const uint8_t* bytes,
     case NLX_LOG_DEV: marker = L"] Frag "; break;
     default: break;
     }
+    if (!NLX_LogWantsText(type)) {
+        Log(type, L"");  // the entry still counts; it carries no text
+        return;
+    }
     std::wstring text = NLX_Format(L"%s%u%s", ascii ? L"Ascii[" : L"Hex[", count, marker);
     NLX_AppendHexDump(bytes, bytes ? std::min(count, kMaxDump) : 0, text, ascii);
     if (count > kMaxDump) text += L" ...";

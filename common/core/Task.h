@@ -65,14 +65,18 @@ class NLX_CollectionSafeWaitable {
     NLX_CollectionSafeWaitable& operator=(const NLX_CollectionSafeWaitable&) = delete;
 
     void PushBack(Item* item) {
-        NLX_LockObject hold(m_lock);
-        m_container.push_back(item);
+        {
+            NLX_LockObject hold(m_lock);
+            m_container.push_back(item);
+        }
         Added();
     }
 
     void PushFront(Item* item) {
-        NLX_LockObject hold(m_lock);
-        m_container.push_front(item);
+        {
+            NLX_LockObject hold(m_lock);
+            m_container.push_front(item);
+        }
         Added();
     }
 
@@ -80,10 +84,12 @@ class NLX_CollectionSafeWaitable {
     // own; keys are tick-like and compared across wrap-around.
     template <class KeyOf>
     void InsertOrdered(Item* item, uint32_t key, KeyOf keyOf) {
-        NLX_LockObject hold(m_lock);
-        auto it = m_container.begin();
-        while (it != m_container.end() && static_cast<int32_t>(key - keyOf(*it)) >= 0) ++it;
-        m_container.insert(it, item);
+        {
+            NLX_LockObject hold(m_lock);
+            auto it = m_container.begin();
+            while (it != m_container.end() && static_cast<int32_t>(key - keyOf(*it)) >= 0) ++it;
+            m_container.insert(it, item);
+        }
         Added();
     }
 
@@ -136,6 +142,9 @@ class NLX_CollectionSafeWaitable {
     NLX_Semaphore& GetItemCount() { return m_items; }
 
   private:
+    // Called after the lock is left: a waiter woken by the count or the
+    // event finds the item without blocking on the lock. The count never
+    // exceeds the items held, since it rises after the item is in.
     void Added() {
         m_items.Release(1);
         if (m_event.IsCreated())

@@ -488,6 +488,21 @@ NLX_Status NLX_DeviceProperties::ReadRootValue(NLX_XmlReader& reader, NLX_Token&
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
+void NLX_DeviceProperties::RemapProfilePtzIds() {
+    NLX_DevicePropertiesVideo* video = GetVideo();
+    const NLX_DevicePropertiesPtz* ptz = GetPtz();
+    if (!video || video->GetProfileCount() == 0 || !ptz || ptz->GetCount() == 0)
+        return;
+    const std::wstring& groupId = ptz->GetId();
+    const std::wstring first = ptz->GetItems().front()->GetId();
+    for (const auto& profile : video->GetProfiles()) {
+        if (!profile || profile->GetPtzId() != groupId)
+            continue;
+        profile->SetPtzId(first);
+        profile->SetModified(false);
+    }
+}
+
 NLX_Status NLX_DeviceProperties::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ClearBeforeRead();
     ReadAttributes(start);
@@ -503,6 +518,7 @@ NLX_Status NLX_DeviceProperties::Read(NLX_XmlReader& reader, NLX_Token& start) {
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    RemapProfilePtzIds();
     // older files carried the periodic PTZ initialisation in two elements
     if (m_ptzReinitEnabled) {
         if (!GetBehavior())

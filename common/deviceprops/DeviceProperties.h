@@ -359,6 +359,8 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     NLX_Status ReadRootValue(NLX_XmlReader& reader, NLX_Token& token);
     NLX_Status WriteRootValues(NLX_Token& token, bool withBootArguments);
     void ClearBeforeRead();
+    // Profiles that name the PTZ group itself get its first configuration.
+    void RemapProfilePtzIds();
 
     std::array<std::unique_ptr<NLX_DevicePropertiesBase>, kChildCount> m_children;
     bool m_ptzReinitRead = false;

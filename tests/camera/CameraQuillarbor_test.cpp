@@ -4,7 +4,14 @@
 
 #include <initializer_list>
 
+#include "CameraTestSupport.h"
+#include "camera/CameraModels.h"
 #include "camera/CameraQuillarborVideo.h"
+#include "comms/User.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesUsers.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -213,6 +220,125 @@ TEST_F(CameraQuillarborTest, CreateVideoSourceThroughTheInstalledFactory) {
     EXPECT_FALSE(log.Contains(L"admin"));
     RecordingSource::result = 0;
     NLX_SetLiveVideoSourceFactory(nullptr);
+}
+
+std::string CameraFlags(const NLX_Camera& camera) {
+    NLX_CameraFeatureFlags flags;
+    for (size_t i = 0; i < flags.size(); ++i)
+        flags.set(i, camera.IsFeatureSupported(static_cast<int32_t>(i)));
+    return Listed(flags);
+}
+
+NLX_eMessageProtocol Protocol(int32_t p) {
+    return static_cast<NLX_eMessageProtocol>(p);
+}
+
+TEST_F(CameraQuillarborTest, CameraFlagsFollowItsModelVersionBlockAndLink) {
+    NLX_CameraQuillarbor camera(Protocol(0));
+    ASSERT_EQ(camera.GetLinkParams()->GetAddress().Parse(L"10.0.0.5"), 0);
+    nlx_test::RecordingCameraCallback callback;
+    camera.SetCallback(&callback);
+
+    camera.SetApplicationVersion(Version(L"2.5.0.r"), true);
+    NLX_QuillarborFeatureInputs in = Inputs(0, 6, L"2.5.0.r");
+    EXPECT_EQ(CameraFlags(camera), Listed(NLX_ComputeQuillarborFeatures(in)));
+    EXPECT_TRUE(camera.IsFeatureSupported(50));
+    EXPECT_FALSE(camera.IsFeatureSupported(60));  // needs 2.6.2
+    EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_FEATURES), 1);
+
+    // a model change recomputes and reports; the camera block feeds the rules
+    ASSERT_EQ(camera.SetCameraModel(9, true), 0);
+    camera.SetApplicationVersion(Version(L"2.7.9.r"), true);
+    EXPECT_TRUE(camera.IsFeatureSupported(64));
+    EXPECT_FALSE(camera.IsFeatureSupported(24));
+    camera.GetSetting(NLX_CS_CameraType).value = 9;
+    camera.UpdateFeatures(true);
+    in = Inputs(0, 9, L"2.7.9.r");
+    in.cameraBlock = 9;
+    EXPECT_EQ(CameraFlags(camera), Listed(NLX_ComputeQuillarborFeatures(in)));
+    EXPECT_TRUE(camera.IsFeatureSupported(24));
+    EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_FEATURES), 4);
+
+    // flag 9 needs a network link; an unchanged version recomputes nothing
+    ASSERT_EQ(camera.GetLinkParams()->GetAddress().Parse(L"/dev/ttyS0"), 0);
+    camera.UpdateFeatures(false);
+    EXPECT_FALSE(camera.IsFeatureSupported(9));
+    EXPECT_TRUE(camera.IsFeatureSupported(64));
+    camera.SetApplicationVersion(Version(L"2.7.9.r"), true);
+    EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_FEATURES), 4);
+    camera.SetCallback(nullptr);
+}
+
+TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
+    RecordingFactory factory;
+    NLX_SetLiveVideoSourceFactory(&factory);
+    NLX_CameraQuillarbor camera(Protocol(0));
+    NLX_CameraLinkParams& link = *camera.GetLinkParams();
+    ASSERT_EQ(link.GetAddress().Parse(L"10.0.0.5"), 0);
+    link.SetResponseTimeouts(link.GetResponseTimeout1(), 2000);
+    NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
+    properties.SetPortRtsp(554, true);
+
+    // no users, no stream of the index: the plain URL and no buffer size
+    NLX_VideoSourceRequest request;
+    std::unique_ptr<NLX_LiveVideoSource> source;
+    ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
+    EXPECT_NE(source, nullptr);
+    EXPECT_EQ(request.url, L"rtsp://10.0.0.5/qzVideo");
+    EXPECT_EQ(RecordingSource::startedUrl, L"rtsp://10.0.0.5/qzVideo");
+    EXPECT_EQ(RecordingSource::bufferBytes, 0u);
+    EXPECT_EQ(RecordingSource::timeoutSeconds, 7u);
+    EXPECT_FALSE(RecordingSource::overTcp);
+
+    // the first user bound to a realm logs in; the stream sizes the buffer
+    NLX_DevicePropertiesUsers& users = *properties.GetAccessControl()->GetUsers();
+    NLX_User* viewer = nullptr;
+    NLX_User* admin = nullptr;
+    ASSERT_EQ(users.FindOrAddUser(L"viewer", viewer), 0);
+    ASSERT_EQ(users.FindOrAddUser(L"admin", admin), 0);
+    NLX_PasswordContext context;
+    context.realm = "Device";
+    ASSERT_EQ(admin->SetPassword("s3cret", context), 0);
+    std::string stored;
+    ASSERT_EQ(admin->GetStoredPassword(NLX_PASSWORD_HTTP_MD5, stored), 0);
+    const std::wstring ha1(stored.begin(), stored.end());
+    NLX_DevicePropertiesVideo& video = *properties.GetVideo();
+    NLX_DevicePropertiesVideoStreaming* stream = nullptr;
+    while (video.GetStream(2) == nullptr) ASSERT_EQ(video.AddStream(2, stream), 0);
+    video.GetStream(2)->SetBitRate(2000);
+    ASSERT_EQ(video.GetStream(2)->GetBitRate(), 2000);
+    video.GetStream(2)->SetFrameRate(NLX_FrameRate(30, 30));
+    properties.SetPortRtsp(8554, true);
+    link.SetVideoStreamOption(true);
+    request.streamIndex = 2;
+    request.unicast = true;
+    ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
+    EXPECT_EQ(request.url, L"rtsp://admin@10.0.0.5:8554/qzVideo2Unicast");
+    EXPECT_EQ(RecordingSource::startedUrl,
+              L"rtsp://admin:" + ha1 + L"@10.0.0.5:8554/qzVideo2Unicast");
+    EXPECT_EQ(RecordingSource::startedUser, L"admin");
+    EXPECT_EQ(RecordingSource::startedPassword, ha1);
+    EXPECT_EQ(RecordingSource::bufferBytes, 166660u);  // 20 frames of 2000 kbit/s at 30
+    EXPECT_TRUE(RecordingSource::overTcp);
+
+    // without users bound to a realm the last user is taken
+    ASSERT_EQ(properties.GetAccessControl()->ResetUsers(), 0);
+    ASSERT_EQ(properties.GetAccessControl()->GetUsers()->FindOrAddUser(L"first", viewer), 0);
+    ASSERT_EQ(properties.GetAccessControl()->GetUsers()->FindOrAddUser(L"last", viewer), 0);
+    ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
+    EXPECT_EQ(request.url, L"rtsp://last@10.0.0.5:8554/qzVideo2Unicast");
+    EXPECT_EQ(RecordingSource::startedUrl, L"rtsp://last:@10.0.0.5:8554/qzVideo2Unicast");
+
+    // a failed start is passed on and hands out nothing; the base has no video
+    RecordingSource::result = NLX_STATUS_TIME_OUT;
+    log.ExpectErrors();
+    EXPECT_EQ(camera.CreateVideoSource(request, source), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_FALSE(log.Contains(ha1));
+    RecordingSource::result = 0;
+    NLX_SetLiveVideoSourceFactory(nullptr);
+    NLX_CameraSony sony;
+    EXPECT_EQ(sony.CreateVideoSource(request, source), 400);
 }
 
 }  // namespace

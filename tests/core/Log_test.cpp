@@ -132,6 +132,38 @@ TEST_F(LogFixture, DisabledTypeWithoutListReachesTheCallbackUnformatted) {
     EXPECT_EQ(callback.kept[1]->text, L"detail");  // the list needs the text
 }
 
+TEST_F(LogFixture, TextIsWantedOnlyWhereAnEntryKeepsIt) {
+    struct Case {
+        bool enabled;
+        uint32_t options;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {true, 0, true},
+        {false, 0, false},
+        {false, NLX_LOG_OPTION_MEMORY_LIST, true},
+        {false, NLX_LOG_OPTION_DEVICE_LOG, true},
+        {true, NLX_LOG_OPTION_SUSPENDED, false},
+    };
+    for (const Case& c : cases) {
+        log.ClearOptions(~0u, false);
+        log.SetOptions(c.options, false);
+        log.SetTypeEnabled(NLX_LOG_RSP_HEX, c.enabled, false);
+        EXPECT_EQ(NLX_LogWantsText(NLX_LOG_RSP_HEX), c.wanted) << c.enabled << " " << c.options;
+    }
+    EXPECT_FALSE(log.WantsText(NLX_LOG_TYPE_COUNT));
+    log.ClearOptions(~0u, false);
+
+    // a dump of a type that is off still makes its entry, without text
+    log.SetTypeEnabled(NLX_LOG_RSP_HEX, false, false);
+    const uint8_t a = 'A';
+    const size_t before = callback.kept.size();
+    NLX_SourceLocation{L"x", 1}.LogDump(false, NLX_LOG_RSP_HEX, &a, 1);
+    ASSERT_EQ(callback.kept.size(), before + 1);
+    EXPECT_EQ(callback.kept.back()->type, NLX_LOG_RSP_HEX);
+    EXPECT_TRUE(callback.kept.back()->text.empty());
+}
+
 TEST_F(LogFixture, LongTextIsCutAt2048) {
     Add(NLX_LOG_INFO, std::wstring(3000, L'x'));
     ASSERT_EQ(callback.kept.size(), 1u);

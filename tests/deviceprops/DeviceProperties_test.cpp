@@ -313,4 +313,34 @@ TEST_F(DevicePropertiesTest, EveryGroupRoundTrips) {
     EXPECT_EQ(WriteGroup(copy), out);  // deep copy
 }
 
+TEST_F(DevicePropertiesTest, ProfilesNamingThePtzGroupGetItsFirstConfiguration) {
+    NLX_DeviceProperties p;
+    p.SetCameraType(NLX_DEFAULT_CAMERA_TYPE);
+    ASSERT_GE(p.GetVideo()->GetProfileCount(), 2u);
+    const std::wstring group = p.GetPtz()->GetId();
+    ASSERT_FALSE(group.empty());
+    p.GetVideo()->GetProfile(0)->SetPtzId(group);
+    p.GetVideo()->GetProfile(1)->SetPtzId(L"other");
+    std::string out = WriteGroup(p);
+    const std::string config = "<ptzconfiguration id=\"PtzConfiguration_0\"";
+    ASSERT_TRUE(Has(out, config));
+    out.replace(out.find(config), config.size(), "<ptzconfiguration id=\"first\"");
+
+    NLX_DeviceProperties back;
+    ASSERT_EQ(ReadGroup<NLX_TokenProperties>(back, out), 0);
+    EXPECT_EQ(back.GetVideo()->GetProfile(0)->GetPtzId(), L"first");
+    EXPECT_EQ(back.GetVideo()->GetProfile(1)->GetPtzId(), L"other");
+    EXPECT_FALSE(back.IsModified(true));
+
+    // without a PTZ group the ids stay as written
+    const size_t from = out.find("<ptz ");
+    const std::string end = "</ptz>";
+    const size_t to = out.find(end, from) + end.size();
+    ASSERT_NE(from, std::string::npos);
+    NLX_DeviceProperties none;
+    ASSERT_EQ(ReadGroup<NLX_TokenProperties>(none, out.substr(0, from) + out.substr(to)), 0);
+    EXPECT_EQ(none.GetPtz(), nullptr);
+    EXPECT_EQ(none.GetVideo()->GetProfile(0)->GetPtzId(), group);
+}
+
 }  // namespace

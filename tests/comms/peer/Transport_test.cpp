@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "comms/peer/FrameProtocol.h"
 #include "comms/peer/HttpPeer.h"
 #include "comms/peer/PeerProcess.h"
+#include "core/Log.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
 
@@ -182,6 +184,58 @@ TEST_F(TransportFixture, UdpRequestGetsItsResponseAndCountsTraffic) {
     EXPECT_EQ(counts.bytesSent.load(), 10u);
     EXPECT_EQ(counts.bytesReceived.load(), 10u);
     EXPECT_TRUE(transport->IsConnected());
+}
+
+// Counts the byte dumps that the transport asks of the protocol.
+class DumpCountingMessage : public FrameMessage {
+  public:
+    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                           std::wstring& text) const override {
+        ++dumps;
+        FrameMessage::AppendTrafficDump(bytes, count, asText, text);
+    }
+    static inline std::atomic<int> dumps{0};
+};
+
+TEST_F(TransportFixture, ByteDumpsAreBuiltOnlyForALogThatKeepsThem) {
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    NLX_Log& program = *NLX_Log::Instance();
+    const auto exchange = [&](uint32_t seq) {
+        const size_t before = device.CompletionCount();
+        auto* request = new DumpCountingMessage;
+        request->Initialize(&device, nlx_test::kFrameMessageId);
+        request->SetProtocol(NLX_PROTOCOL_COHU);
+        request->payload = "Edump";
+        request->SetSequenceNumber(seq);
+        request->SetResponsesExpected(1);
+        device.AddChild(request);
+        EXPECT_EQ(transport->QueueMessage(request), NLX_STATUS_OK);
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() > before; }, 10000));
+        EXPECT_EQ(device.Completions().back().status, NLX_STATUS_OK);
+    };
+    const struct {
+        bool typesOn;
+        uint32_t options;
+        int dumps;
+    } cases[] = {
+        {false, 0, 0},                           // nobody keeps the text
+        {true, 0, 2},                            // the request and its response
+        {false, NLX_LOG_OPTION_MEMORY_LIST, 2},  // the list keeps every entry
+    };
+    uint32_t seq = 0;
+    for (const auto& c : cases) {
+        program.ClearOptions(NLX_LOG_OPTION_MEMORY_LIST, false);
+        program.SetOptions(c.options, false);
+        program.SetTypeEnabled(NLX_LOG_MSG_HEX, c.typesOn, false);
+        program.SetTypeEnabled(NLX_LOG_RSP_HEX, c.typesOn, false);
+        DumpCountingMessage::dumps = 0;
+        exchange(++seq);
+        EXPECT_EQ(DumpCountingMessage::dumps.load(), c.dumps) << c.typesOn << " " << c.options;
+    }
+    program.SetTypeEnabled(NLX_LOG_MSG_HEX, true, false);
+    program.SetTypeEnabled(NLX_LOG_RSP_HEX, true, false);
+    program.SetOptions(NLX_LOG_OPTION_MEMORY_LIST, false);
 }
 
 TEST_F(TransportFixture, UdpNoAnswerIsSentThreeTimesThenTimesOut) {
