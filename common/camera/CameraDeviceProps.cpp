@@ -13,6 +13,7 @@
 
 #include "camera/Camera.h"
 #include "camera/CameraTypes.h"
+#include "camera/OverlayDisplayAssignment.h"
 #include "core/AspectRatio.h"
 #include "core/FrameRate.h"
 #include "core/Log.h"
@@ -42,12 +43,6 @@ constexpr int32_t kCodeActionListAdded = 125;
 constexpr int32_t kCodeTriggerSetAdded = 126;
 constexpr int32_t kCodePtzInitEnabled = 129;
 constexpr int32_t kCodePtzInitStartTime = 130;
-
-std::vector<uint32_t> OverlayFlagsOf(const NLX_OverlayObjectIdList& list) {
-    std::vector<uint32_t> flags;
-    for (int32_t id : list.GetIds()) flags.push_back(static_cast<uint32_t>(id));
-    return flags;
-}
 
 template <class T>
 T* NetworkOrQuad(NLX_DevicePropertiesVideoSource* source, int32_t type) {
@@ -298,8 +293,7 @@ void NLX_Camera::SetVideoOutputResolution(Output* output, int32_t resolution) {
     EditObject(*this, output, 18, [&](Output& o) {
         o.SetResolution(resolution);
         NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
-        auto* overlay =
-            video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;
+        NLX_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
         if (overlay != nullptr && resolution != -1)
             overlay->UpdateFontSizeForResolution(resolution);
     });
@@ -353,7 +347,7 @@ void NLX_Camera::SetVideoOutputProfile(Stream* stream, int32_t profile) {
 }
 
 void NLX_Camera::SetVideoOutputOverlayList(Output* output, const NLX_OverlayObjectIdList& list) {
-    EditObject(*this, output, 34, [&](Output& o) { o.SetOverlayFlags(OverlayFlagsOf(list)); });
+    EditObject(*this, output, 34, [&](Output& o) { o.SetOverlayFlags(NLX_OverlayIdsToFlags(list)); });
 }
 
 void NLX_Camera::SetVideoOutputSliceMode(Stream* stream, int32_t mode) {
@@ -473,7 +467,7 @@ void NLX_Camera::SetVideoSourceQuadCellSourceId(Source* source, uint32_t cell,
 void NLX_Camera::SetVideoSourceQuadCellOverlayList(Source* source, uint32_t cell,
                                                    const NLX_OverlayObjectIdList& list) {
     EditObject(*this, AsQuad(source), 242,
-               [&](Quad& q) { return q.SetCellOverlayFlags(cell, OverlayFlagsOf(list)); });
+               [&](Quad& q) { return q.SetCellOverlayFlags(cell, NLX_OverlayIdsToFlags(list)); });
 }
 
 // ---- the video group's own settings

@@ -21,8 +21,6 @@ constexpr int32_t kCodeTreeChanging = 0;
 constexpr int32_t kCodeTreeChanged = 2;
 constexpr int32_t kCodeOverlayObject = 88;
 constexpr int32_t kCodeOverlayGroup = 90;
-constexpr int32_t kCodeOutputOverlayList = 34;
-constexpr int32_t kCodeQuadCellOverlayList = 242;
 
 void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
     if (NLX_CameraCallback* callback = camera.GetCallback())
@@ -84,8 +82,7 @@ void ShowNewOverlayObject(NLX_Camera& camera, NLX_DevicePropertiesVideo& video, 
         list.Add(index);
         if (list == before)
             continue;
-        output->SetOverlayFlags(NLX_OverlayIdsToFlags(list));
-        NotifyProperty(camera, output, kCodeOutputOverlayList);
+        camera.SetVideoOutputOverlayList(output, list);
     }
 }
 
@@ -308,8 +305,7 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
         NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(output->GetOverlayFlags());
         if (!DropFromList(list, index))
             continue;
-        output->SetOverlayFlags(NLX_OverlayIdsToFlags(list));
-        NotifyProperty(*this, output, kCodeOutputOverlayList);
+        SetVideoOutputOverlayList(output, list);
     }
     for (uint32_t i = 0; i < video->GetSourceCount(); ++i) {
         NLX_DevicePropertiesVideoSource* source = nullptr;
@@ -325,8 +321,7 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
             NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(flags);
             if (!DropFromList(list, index))
                 continue;
-            quad->SetCellOverlayFlags(cell, NLX_OverlayIdsToFlags(list));
-            NotifyProperty(*this, quad, kCodeQuadCellOverlayList);
+            SetVideoSourceQuadCellOverlayList(quad, cell, list);
         }
     }
     return NLX_STATUS_OK;

@@ -11,17 +11,9 @@
 
 namespace {
 
-constexpr int32_t kCodeOutputOverlayList = 34;
-constexpr int32_t kCodeQuadCellOverlayList = 242;
-
 NLX_DevicePropertiesVideo* VideoOf(NLX_Camera* camera) {
     NLX_DeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
     return properties ? properties->GetVideo() : nullptr;
-}
-
-void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
-    if (NLX_CameraCallback* callback = camera.GetCallback())
-        callback->OnPropertyChanged(&camera, object, code);
 }
 
 // Models whose outputs of one resolution draw the same overlay.
@@ -165,17 +157,13 @@ NLX_Status NLX_OverlayDisplayAssignment::Apply(NLX_Camera* camera) {
             NLX_DevicePropertiesVideoOutput* output = nullptr;
             if (video->FindOutput(target.id, output) != NLX_STATUS_OK || !output)
                 continue;
-            output->SetOverlayFlags(NLX_OverlayIdsToFlags(target.shown));
-            NotifyProperty(*camera, output, kCodeOutputOverlayList);
+            camera->SetVideoOutputOverlayList(output, target.shown);
         } else if (target.quad) {
+            // The setter leaves a source that is no longer a quad alone.
             NLX_DevicePropertiesVideoSource* source = nullptr;
-            if (video->FindSource(target.id, source) != NLX_STATUS_OK || !source ||
-                source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
-                continue;
-            auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-            if (quad->SetCellOverlayFlags(static_cast<uint32_t>(target.cell),
-                                          NLX_OverlayIdsToFlags(target.shown)) == NLX_STATUS_OK)
-                NotifyProperty(*camera, quad, kCodeQuadCellOverlayList);
+            if (video->FindSource(target.id, source) == NLX_STATUS_OK)
+                camera->SetVideoSourceQuadCellOverlayList(
+                    source, static_cast<uint32_t>(target.cell), target.shown);
         }
     }
     return NLX_STATUS_OK;
