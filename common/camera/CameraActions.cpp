@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
@@ -154,25 +153,9 @@ NLX_Status NLX_Camera::SetAxisCommands(const NLX_CameraAxisCommand* commands, si
 }
 
 NLX_Status NLX_Camera::SendReset(const std::wstring& requester, bool flag) {
-    NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, kResetMessage, message);
+    const NLX_Status status = StartMessage(kResetMessage, {flag ? 1u : 0u}, &requester);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    status = message->AppendRequestArgUInt(flag ? 1u : 0u);
-    if (status == NLX_STATUS_OK)
-        status = message->AppendRequestArgString(requester);
-    if (status == NLX_STATUS_OK)
-        status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        if (RemoveChild(message) != nullptr)
-            message->Release();
-        return NLX_FAIL(status);
-    }
     // Read again once the device is back.
     NLX_CameraSettingRecord& mode = m_settings[NLX_CS_DeviceMode];
     mode.value = -1;
