@@ -334,6 +334,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StartScript(NLX_DeviceScript* script, std::unique_ptr<NLX_CameraScriptRun> run);
     // Marks the exposure-related readings re-read where readable.
     NLX_Status InvalidateExposureReadings();
+    // After a move to a new view: the position, focus and exposure readings.
+    void InvalidateMoveReadings();
     // White-balance gain pairs {type, value, write state} and their readings.
     struct WhiteBalanceGainPair {
         NLX_AtomicI32 type{0};
