@@ -22,13 +22,8 @@ constexpr int32_t kCodeTreeChanged = 2;
 constexpr int32_t kCodeOverlayObject = 88;
 constexpr int32_t kCodeOverlayGroup = 90;
 
-void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
-    if (NLX_CameraCallback* callback = camera.GetCallback())
-        callback->OnPropertyChanged(&camera, object, code);
-}
-
-NLX_DevicePropertiesVideoOverlay* OverlayOf(const NLX_DeviceProperties* properties) {
-    NLX_DevicePropertiesVideo* video = properties ? properties->GetVideo() : nullptr;
+NLX_DevicePropertiesVideoOverlay* OverlayOf(const NLX_Camera& camera) {
+    NLX_DevicePropertiesVideo* video = camera.GetVideoProperties();
     return video ? video->GetOverlay() : nullptr;
 }
 
@@ -102,9 +97,9 @@ NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex,
     change(*object);
     if (created || notify) {
         NLX_DeviceProperties* root = camera.GetDeviceProperties();
-        NotifyProperty(camera, root, kCodeTreeChanging);
-        NotifyProperty(camera, OverlayOf(root), kCodeOverlayObject);
-        NotifyProperty(camera, root, kCodeTreeChanged);
+        camera.NotifyPropertyChanged(root, kCodeTreeChanging);
+        camera.NotifyPropertyChanged(OverlayOf(camera), kCodeOverlayObject);
+        camera.NotifyPropertyChanged(root, kCodeTreeChanged);
     }
     return NLX_STATUS_OK;
 }
@@ -114,7 +109,7 @@ NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex,
 NLX_Status NLX_Camera::FindOverlayTextObject(int32_t deviceIndex,
                                              NLX_VideoOverlayObjectText*& object) const {
     object = nullptr;
-    NLX_DevicePropertiesVideoOverlay* overlay = OverlayOf(m_properties.get());
+    NLX_DevicePropertiesVideoOverlay* overlay = OverlayOf(*this);
     if (!overlay)
         return NLX_STATUS_OK;
     object = AsText(overlay->GetObjectForDeviceIndex(deviceIndex));
@@ -213,7 +208,7 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex,
     object = nullptr;
     if (created)
         *created = false;
-    NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     NLX_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
     if (!overlay)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
@@ -235,7 +230,7 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex,
     NLX_Status status = overlay->AddObject(std::move(text));
     if (created)
         *created = true;
-    NotifyProperty(*this, overlay, kCodeOverlayGroup);
+    NotifyPropertyChanged(overlay, kCodeOverlayGroup);
     return status == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_FAIL(status);
 }
 

@@ -12,8 +12,7 @@
 namespace {
 
 NLX_DevicePropertiesVideo* VideoOf(NLX_Camera* camera) {
-    NLX_DeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
-    return properties ? properties->GetVideo() : nullptr;
+    return camera ? camera->GetVideoProperties() : nullptr;
 }
 
 // Models whose outputs of one resolution draw the same overlay.
