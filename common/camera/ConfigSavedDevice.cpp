@@ -160,25 +160,33 @@ NLX_Status NLX_ConfigSavedDevice::Write(NLX_XmlWriter& writer) {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
+NLX_DevicePropertiesBase* NLX_ConfigSavedDevice::GetTemplateGroup(int32_t kind) const {
+    switch (kind) {
+        case NLX_CONFIG_KIND_OVERLAY:
+            return GetOverlay();
+        case NLX_CONFIG_KIND_TASKS:
+            return GetBehavior();
+        case NLX_CONFIG_KIND_ACCESS:
+            return GetAccessControl();
+        default:
+            return nullptr;
+    }
+}
+
 NLX_Status NLX_ConfigSavedDevice::WriteContent(NLX_XmlWriter& writer) {
-    NLX_DevicePropertiesBase* group = nullptr;
     switch (m_kind) {
         case NLX_CONFIG_KIND_WHOLE:
             return WriteDevice(writer);
-        case NLX_CONFIG_KIND_OVERLAY:
-            group = GetOverlay();
-            break;
-        case NLX_CONFIG_KIND_TASKS:
-            group = GetBehavior();
-            break;
-        case NLX_CONFIG_KIND_ACCESS:
-            group = GetAccessControl();
-            break;
         case NLX_CONFIG_KIND_STREAMS:
             return WriteStreams(writer);
+        case NLX_CONFIG_KIND_OVERLAY:
+        case NLX_CONFIG_KIND_TASKS:
+        case NLX_CONFIG_KIND_ACCESS:
+            break;
         default:
             return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     }
+    NLX_DevicePropertiesBase* group = GetTemplateGroup(m_kind);
     if (!group)
         return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
     NLX_Status status = group->Write(writer);
@@ -223,41 +231,14 @@ NLX_Status NLX_ConfigSavedDevice::WriteStreams(NLX_XmlWriter& writer) {
 // ---- reading
 
 NLX_Status NLX_ConfigSavedDevice::Read(NLX_XmlReader& reader) {
-    NLX_Status status =
-        m_kind == NLX_CONFIG_KIND_DEVICE_STORED ? ReadStoredElement(reader) : ReadRoot(reader);
+    NLX_Status status = ReadRoot(reader, m_kind == NLX_CONFIG_KIND_DEVICE_STORED);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader) {
-    NLX_TokenConfig token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        switch (token.Id()) {
-            case kRoot:
-                if (IsEnd(token))
-                    return NLX_STATUS_OK;
-                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-            case kQuillarbor:
-            case kQuillarborII:
-            case kTrevo:
-                // These belong under "device".
-                if (!IsEnd(token))
-                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-                continue;
-            default:
-                break;
-        }
-        status = ReadGroupElement(reader, token);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
-}
-
-// A device keeps the product-line element alone; reading ends with it.
-NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
-    if (!m_camera)
+// A file keeps its configuration under "device"; a device keeps the
+// product-line element alone under the root, and reading ends with it.
+NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader, bool stored) {
+    if (stored && !m_camera)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_TokenConfig token;
     for (;;) {
@@ -274,6 +255,8 @@ NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
             case kTrevo: {
                 if (IsEnd(token))
                     continue;
+                if (!stored)
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
                 const ProductLine line = token.Id() == kQuillarbor     ? ProductLine::kQuillarbor
                                          : token.Id() == kQuillarborII ? ProductLine::kQuillarborII
                                                                        : ProductLine::kTrevo;
@@ -293,7 +276,6 @@ NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
 // element of the object's kind is read, one of another kind refused, and
 // everything else ("version", "devicelist", unknown names) passed over.
 NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_Token& token) {
-    NLX_DevicePropertiesBase* group = nullptr;
     int32_t kind = -1;
     switch (token.Id()) {
         case kDevice:
@@ -304,18 +286,12 @@ NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_To
             return ReadDevice(reader);
         case kOverlay:
             kind = NLX_CONFIG_KIND_OVERLAY;
-            if (m_kind == kind)
-                group = GetOverlay();
             break;
         case kBehavior:
             kind = NLX_CONFIG_KIND_TASKS;
-            if (m_kind == kind)
-                group = GetBehavior();
             break;
         case kAccessControl:
             kind = NLX_CONFIG_KIND_ACCESS;
-            if (m_kind == kind)
-                group = GetAccessControl();
             break;
         case kStreams:
             if (m_kind != NLX_CONFIG_KIND_STREAMS)
@@ -330,6 +306,7 @@ NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_To
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     if (IsEnd(token))
         return NLX_STATUS_OK;
+    NLX_DevicePropertiesBase* group = GetTemplateGroup(kind);
     if (!group)
         return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
     NLX_Status status = group->Read(reader, token);
