@@ -293,31 +293,14 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (index == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    for (uint32_t i = 0; i < video->GetOutputCount(); ++i) {
-        NLX_DevicePropertiesVideoOutput* output = nullptr;
-        if (video->GetOutput(i, output) != NLX_STATUS_OK || !output)
+    for (NLX_OverlayDisplayTarget& target : NLX_OverlayDisplayTargetsOf(*video)) {
+        if (!DropFromList(target.shown, index))
             continue;
-        NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(output->GetOverlayFlags());
-        if (!DropFromList(list, index))
-            continue;
-        SetVideoOutputOverlayList(output, list);
-    }
-    for (uint32_t i = 0; i < video->GetSourceCount(); ++i) {
-        NLX_DevicePropertiesVideoSource* source = nullptr;
-        if (video->GetSource(i, source) != NLX_STATUS_OK || !source ||
-            source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
-            continue;
-        auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-        const uint32_t cells = quad->GetGrid().columns * quad->GetGrid().rows;
-        for (uint32_t cell = 0; cell < cells; ++cell) {
-            std::vector<uint32_t> flags;
-            if (quad->GetCellOverlayFlags(flags, cell) != NLX_STATUS_OK)
-                continue;
-            NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(flags);
-            if (!DropFromList(list, index))
-                continue;
-            SetVideoSourceQuadCellOverlayList(quad, cell, list);
-        }
+        if (target.output)
+            SetVideoOutputOverlayList(target.output, target.shown);
+        else
+            SetVideoSourceQuadCellOverlayList(target.quad, static_cast<uint32_t>(target.cell),
+                                              target.shown);
     }
     return NLX_STATUS_OK;
 }

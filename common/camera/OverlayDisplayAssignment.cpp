@@ -81,6 +81,26 @@ void NLX_OverlayDisplayTarget::SetQuadCell(NLX_DevicePropertiesVideoSourceQuad* 
     id = to->GetId();
 }
 
+std::deque<NLX_OverlayDisplayTarget> NLX_OverlayDisplayTargetsOf(NLX_DevicePropertiesVideo& video) {
+    std::deque<NLX_OverlayDisplayTarget> targets;
+    for (uint32_t i = 0; i < video.GetOutputCount(); ++i) {
+        NLX_DevicePropertiesVideoOutput* output = nullptr;
+        if (video.GetOutput(i, output) == NLX_STATUS_OK && output)
+            targets.emplace_back().SetOutput(output);
+    }
+    for (uint32_t i = 0; i < video.GetSourceCount(); ++i) {
+        NLX_DevicePropertiesVideoSource* source = nullptr;
+        if (video.GetSource(i, source) != NLX_STATUS_OK || !source ||
+            source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
+            continue;
+        auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
+        const uint32_t cells = quad->GetGrid().columns * quad->GetGrid().rows;
+        for (uint32_t cell = 0; cell < cells; ++cell)
+            targets.emplace_back().SetQuadCell(quad, static_cast<int32_t>(cell));
+    }
+    return targets;
+}
+
 // ---- the assignment
 
 NLX_Status NLX_OverlayDisplayAssignment::Build(NLX_Camera* camera) {
@@ -89,21 +109,7 @@ NLX_Status NLX_OverlayDisplayAssignment::Build(NLX_Camera* camera) {
     NLX_DevicePropertiesVideo* video = VideoOf(camera);
     if (!video)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    for (uint32_t i = 0; i < video->GetOutputCount(); ++i) {
-        NLX_DevicePropertiesVideoOutput* output = nullptr;
-        if (video->GetOutput(i, output) == NLX_STATUS_OK && output)
-            targets.emplace_back().SetOutput(output);
-    }
-    for (uint32_t i = 0; i < video->GetSourceCount(); ++i) {
-        NLX_DevicePropertiesVideoSource* source = nullptr;
-        if (video->GetSource(i, source) != NLX_STATUS_OK || !source ||
-            source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
-            continue;
-        auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-        const uint32_t cells = quad->GetGrid().columns * quad->GetGrid().rows;
-        for (uint32_t cell = 0; cell < cells; ++cell)
-            targets.emplace_back().SetQuadCell(quad, static_cast<int32_t>(cell));
-    }
+    targets = NLX_OverlayDisplayTargetsOf(*video);
     if (NLX_DevicePropertiesVideoOverlay* overlay = video->GetOverlay()) {
         for (uint32_t j = 0; j < overlay->GetObjectCount(); ++j) {
             NLX_VideoOverlayObject* object = overlay->GetObject(j);
