@@ -122,6 +122,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_CameraCallback* GetCallback() const { return m_callback.load(); }
     void NotifySettingChanged(int32_t code);
     void NotifySettingPending(int32_t code);
+    // Reports a change of the configuration tree: the object and its property code.
+    void NotifyPropertyChanged(NLX_DevicePropertiesBase* object, int32_t code);
     void NotifyOpenState(int32_t state, NLX_Status status);
     bool IsFeatureSupported(int32_t feature) const override;
     void SetFeature(int32_t feature, bool on);
@@ -154,6 +156,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_CameraLinkParams* GetLinkParams() const { return m_commParams.get(); }
     NLX_CameraParameters* GetCameraParameters() const { return m_parameters.get(); }
     NLX_DeviceProperties* GetDeviceProperties() const { return m_properties.get(); }
+    NLX_DevicePropertiesVideo* GetVideoProperties() const;
     NLX_DeviceOperationsLog* GetOperationsLog() const { return m_operationsLog.get(); }
     NLX_Lock& GetLock() const { return m_lock; }
     NLX_Semaphore& GetSettingSemaphore() { return m_settingSemaphore; }
@@ -342,6 +345,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StartScript(NLX_DeviceScript* script, std::unique_ptr<NLX_CameraScriptRun> run);
     // Marks the exposure-related readings re-read where readable.
     NLX_Status InvalidateExposureReadings();
+    // After a move to a new view: the position, focus and exposure readings.
+    void InvalidateMoveReadings();
     // White-balance gain pairs {type, value, write state} and their readings.
     struct WhiteBalanceGainPair {
         NLX_AtomicI32 type{0};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
@@ -93,16 +92,7 @@ NLX_Status NLX_Camera::StartTour(uint32_t index) {
 NLX_Status NLX_Camera::StopAllTours() {
     const int32_t count = std::min(m_tours.count.load(), NLX_CAMERA_TOUR_COUNT);
     for (int32_t index = 0; index < count; ++index) {
-        {
-            NLX_LockObject hold(m_lock);
-            NLX_CameraTour& tour = m_tours.entries[index];
-            tour.startRequested = 0;
-            tour.stopRequested = 1;
-            tour.running = 0;
-            m_tours.operationsPending = 1;
-            RecordMotionActivity();
-        }
-        const NLX_Status status = TryWalk();
+        const NLX_Status status = StopTour(index);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -151,4 +141,3 @@ NLX_Status NLX_Camera::SetAxisCommands(const NLX_CameraAxisCommand* commands, si
     const NLX_Status status = SetAxisCommands(list.data(), list.size());
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
-

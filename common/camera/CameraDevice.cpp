@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "comms/MessageFactory.h"
 
 int32_t NLX_Camera::GetCameraModel() const {
     if (m_parameters)
@@ -146,21 +145,6 @@ bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& v
 }
 
 NLX_Status NLX_Camera::ReadProperties() {
-    NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateMessage(this, m_protocol, 18, message);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        // No completion comes for a message that never started.
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    const NLX_Status status = StartMessage(18, {}, nullptr);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

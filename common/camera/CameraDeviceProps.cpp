@@ -13,6 +13,7 @@
 
 #include "camera/Camera.h"
 #include "camera/CameraTypes.h"
+#include "camera/OverlayDisplayAssignment.h"
 #include "core/AspectRatio.h"
 #include "core/FrameRate.h"
 #include "core/Log.h"
@@ -43,12 +44,6 @@ constexpr int32_t kCodeTriggerSetAdded = 126;
 constexpr int32_t kCodePtzInitEnabled = 129;
 constexpr int32_t kCodePtzInitStartTime = 130;
 
-std::vector<uint32_t> OverlayFlagsOf(const NLX_OverlayObjectIdList& list) {
-    std::vector<uint32_t> flags;
-    for (int32_t id : list.GetIds()) flags.push_back(static_cast<uint32_t>(id));
-    return flags;
-}
-
 template <class T>
 T* NetworkOrQuad(NLX_DevicePropertiesVideoSource* source, int32_t type) {
     return source != nullptr && source->GetSourceType() == type ? static_cast<T*>(source) : nullptr;
@@ -64,11 +59,6 @@ NLX_DevicePropertiesVideoSourceQuad* AsQuad(NLX_DevicePropertiesVideoSource* sou
 
 // ---- how every operation reports
 
-void Report(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
-    if (NLX_CameraCallback* callback = camera.GetCallback())
-        callback->OnPropertyChanged(&camera, object, code);
-}
-
 // Runs the change on the root and reports it; nothing without a root.
 template <class Change>
 void EditRoot(NLX_Camera& camera, int32_t code, Change change) {
@@ -76,17 +66,16 @@ void EditRoot(NLX_Camera& camera, int32_t code, Change change) {
     if (root == nullptr)
         return;
     change(*root);
-    Report(camera, root, code);
+    camera.NotifyPropertyChanged(root, code);
 }
 
 template <class Change>
 void EditVideo(NLX_Camera& camera, int32_t code, Change change) {
-    NLX_DeviceProperties* root = camera.GetDeviceProperties();
-    NLX_DevicePropertiesVideo* video = root != nullptr ? root->GetVideo() : nullptr;
+    NLX_DevicePropertiesVideo* video = camera.GetVideoProperties();
     if (video == nullptr)
         return;
     change(*video);
-    Report(camera, video, code);
+    camera.NotifyPropertyChanged(video, code);
 }
 
 // The object's change when there is an object; a failed group setter is
@@ -104,7 +93,7 @@ void EditObject(NLX_Camera& camera, T* object, int32_t code, Change change) {
             return;
         }
     }
-    Report(camera, object, code);
+    camera.NotifyPropertyChanged(object, code);
 }
 
 // Parses the text into a copy of the current address; the field changes
@@ -121,10 +110,21 @@ void EditRootAddress(NLX_Camera& camera, int32_t code, const std::wstring& text,
         return;
     }
     (root->*edit)(true) = address;
-    Report(camera, root, code);
+    camera.NotifyPropertyChanged(root, code);
 }
 
 }  // namespace
+
+// ---- the report and the video group of every operation
+
+void NLX_Camera::NotifyPropertyChanged(NLX_DevicePropertiesBase* object, int32_t code) {
+    if (NLX_CameraCallback* callback = GetCallback())
+        callback->OnPropertyChanged(this, object, code);
+}
+
+NLX_DevicePropertiesVideo* NLX_Camera::GetVideoProperties() const {
+    return m_properties ? m_properties->GetVideo() : nullptr;
+}
 
 // ---- the root
 
@@ -297,9 +297,8 @@ using Stream = NLX_DevicePropertiesVideoStreaming;
 void NLX_Camera::SetVideoOutputResolution(Output* output, int32_t resolution) {
     EditObject(*this, output, 18, [&](Output& o) {
         o.SetResolution(resolution);
-        NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
-        auto* overlay =
-            video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;
+        NLX_DevicePropertiesVideo* video = GetVideoProperties();
+        NLX_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
         if (overlay != nullptr && resolution != -1)
             overlay->UpdateFontSizeForResolution(resolution);
     });
@@ -317,7 +316,7 @@ void NLX_Camera::SetVideoOutputBitRateMode(Stream* stream, int32_t mode) {
     EditObject(*this, stream, 21, [&](Stream& s) { s.SetBitRateMode(mode); });
     // The bit rate was clamped into the new mode's limits.
     if (stream != nullptr)
-        Report(*this, stream, 20);
+        NotifyPropertyChanged(stream, 20);
 }
 
 void NLX_Camera::SetVideoOutputIdrRate(Stream* stream, int32_t frames) {
@@ -353,7 +352,8 @@ void NLX_Camera::SetVideoOutputProfile(Stream* stream, int32_t profile) {
 }
 
 void NLX_Camera::SetVideoOutputOverlayList(Output* output, const NLX_OverlayObjectIdList& list) {
-    EditObject(*this, output, 34, [&](Output& o) { o.SetOverlayFlags(OverlayFlagsOf(list)); });
+    EditObject(*this, output, 34,
+               [&](Output& o) { o.SetOverlayFlags(NLX_OverlayIdsToFlags(list)); });
 }
 
 void NLX_Camera::SetVideoOutputSliceMode(Stream* stream, int32_t mode) {
@@ -473,7 +473,7 @@ void NLX_Camera::SetVideoSourceQuadCellSourceId(Source* source, uint32_t cell,
 void NLX_Camera::SetVideoSourceQuadCellOverlayList(Source* source, uint32_t cell,
                                                    const NLX_OverlayObjectIdList& list) {
     EditObject(*this, AsQuad(source), 242,
-               [&](Quad& q) { return q.SetCellOverlayFlags(cell, OverlayFlagsOf(list)); });
+               [&](Quad& q) { return q.SetCellOverlayFlags(cell, NLX_OverlayIdsToFlags(list)); });
 }
 
 // ---- the video group's own settings
@@ -541,27 +541,19 @@ void NLX_Camera::SetAutoDst(bool on) {
 // ---- the bracket around edits of the tree
 
 void NLX_Camera::NotifyPropertiesChanging() {
-    Report(*this, m_properties.get(), kCodeChanging);
+    NotifyPropertyChanged(m_properties.get(), kCodeChanging);
 }
 
 void NLX_Camera::NotifyPropertiesChanged(bool complete) {
-    Report(*this, m_properties.get(), complete ? kCodeChangedComplete : kCodeChangedIncomplete);
+    NotifyPropertyChanged(m_properties.get(),
+                          complete ? kCodeChangedComplete : kCodeChangedIncomplete);
 }
 
 // ---- creating and deleting list items
 
-namespace {
-
-NLX_DevicePropertiesVideo* VideoOf(const NLX_Camera& camera) {
-    NLX_DeviceProperties* root = camera.GetDeviceProperties();
-    return root != nullptr ? root->GetVideo() : nullptr;
-}
-
-}  // namespace
-
 NLX_Status NLX_Camera::CreateVideoOutput(int32_t type, uint32_t index, Output*& output) {
     output = nullptr;
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     // Refused before the group is asked: it would give up the old output.
@@ -577,13 +569,13 @@ NLX_Status NLX_Camera::CreateVideoOutput(int32_t type, uint32_t index, Output*& 
     if (grew || replaced)
         output->SetCameraType(static_cast<uint32_t>(GetCameraModel()));
     if (grew || replaced)
-        Report(*this, video, kCodeOutputs);
+        NotifyPropertyChanged(video, kCodeOutputs);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Camera::GetOrAddVideoProfile(Profile*& profile, uint32_t index) {
     profile = nullptr;
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (index > video->GetProfileCount())
@@ -594,14 +586,14 @@ NLX_Status NLX_Camera::GetOrAddVideoProfile(Profile*& profile, uint32_t index) {
         return NLX_FAIL(status);
     if (video->GetProfileCount() > before) {
         profile->SetCameraType(static_cast<uint32_t>(GetCameraModel()));
-        Report(*this, video, kCodeProfiles);
+        NotifyPropertyChanged(video, kCodeProfiles);
     }
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Camera::AddVideoSource(int32_t type, Source*& source, bool notify) {
     source = nullptr;
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     const NLX_Status status = video->AddSource(type, source);
@@ -609,13 +601,13 @@ NLX_Status NLX_Camera::AddVideoSource(int32_t type, Source*& source, bool notify
         return NLX_FAIL(status);
     source->SetCameraType(static_cast<uint32_t>(GetCameraModel()));
     if (notify)
-        Report(*this, video, kCodeSources);
+        NotifyPropertyChanged(video, kCodeSources);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Camera::SetVideoSource(int32_t type, uint32_t index, Source*& source) {
     source = nullptr;
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (index > video->GetSourceCount() || type < NLX_VIDEO_SOURCE_NETWORK ||
@@ -628,7 +620,7 @@ NLX_Status NLX_Camera::SetVideoSource(int32_t type, uint32_t index, Source*& sou
         return NLX_FAIL(status);
     if (video->GetSourceCount() > before || replaced) {
         source->SetCameraType(static_cast<uint32_t>(GetCameraModel()));
-        Report(*this, video, kCodeSources);
+        NotifyPropertyChanged(video, kCodeSources);
     }
     return NLX_STATUS_OK;
 }
@@ -647,7 +639,7 @@ NLX_Status NLX_Camera::GetOrCreateCertificate(NLX_X509Certificate*& certificate,
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (store->GetCount() > before)
-        Report(*this, m_security.get(), kCodeCertificates);
+        NotifyPropertyChanged(m_security.get(), kCodeCertificates);
     return NLX_STATUS_OK;
 }
 
@@ -663,7 +655,7 @@ NLX_Status NLX_Camera::DeleteAllCertificates() {
         store->TakeAllCertificates(taken);
     }
     // Reported while the panels' pointers are still valid.
-    Report(*this, m_security.get(), kCodeCertificates);
+    NotifyPropertyChanged(m_security.get(), kCodeCertificates);
     return NLX_STATUS_OK;
 }
 
@@ -673,7 +665,7 @@ namespace {
 template <class List>
 NLX_Status DeleteAllOf(NLX_Camera& camera, int32_t code, bool notify,
                        void (NLX_DevicePropertiesVideo::*take)(List&)) {
-    NLX_DevicePropertiesVideo* video = VideoOf(camera);
+    NLX_DevicePropertiesVideo* video = camera.GetVideoProperties();
     if (video == nullptr)
         return NLX_STATUS_OK;
     List taken;
@@ -682,7 +674,7 @@ NLX_Status DeleteAllOf(NLX_Camera& camera, int32_t code, bool notify,
         (video->*take)(taken);
     }
     if (notify)
-        Report(camera, video, code);
+        camera.NotifyPropertyChanged(video, code);
     return NLX_STATUS_OK;
 }
 
@@ -711,32 +703,32 @@ NLX_Status NLX_Camera::DeleteAllVideoSources(bool notify) {
 // ---- ids, counts and names
 
 std::wstring NLX_Camera::GetVideoProfileId(uint32_t index) const {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetProfileId(index) : std::wstring();
 }
 
 std::wstring NLX_Camera::GetVideoSourceId(uint32_t index) const {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetSourceId(index) : std::wstring();
 }
 
 std::wstring NLX_Camera::GetVideoEncoderId(uint32_t index) const {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetStreamId(index) : std::wstring();
 }
 
 std::wstring NLX_Camera::GetVideoDisplayId(uint32_t index) const {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetDisplayId(index) : std::wstring();
 }
 
 uint32_t NLX_Camera::GetVideoProfileCount() const {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? static_cast<uint32_t>(video->GetProfileCount()) : 0;
 }
 
 uint32_t NLX_Camera::GetVideoSourceCount() const {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? static_cast<uint32_t>(video->GetSourceCount()) : 0;
 }
 
@@ -745,28 +737,28 @@ uint32_t NLX_Camera::GetVideoSourceCount() const {
 std::wstring NLX_Camera::GetMediaProfileName(const std::wstring& id) const {
     if (id.empty())
         return L"<No Media Profile Id>";
-    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    const NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetProfileDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetVideoSourceName(const std::wstring& id) const {
     if (id.empty())
         return L"<No Video Source Id>";
-    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    const NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetSourceDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetVideoEncoderName(const std::wstring& id) const {
     if (id.empty())
         return L"<No Video Encoder Id>";
-    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    const NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetStreamDisplayName(id) : id;
 }
 
 std::wstring NLX_Camera::GetVideoDisplayName(const std::wstring& id) const {
     if (id.empty())
         return L"<No Video Display Id>";
-    const NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    const NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? video->GetDisplayDisplayName(id) : id;
 }
 
@@ -796,7 +788,7 @@ std::wstring NLX_Camera::GetMetadataConfigName(const std::wstring& id) const {
 // ---- change sets handed to the owner
 
 NLX_Status NLX_Camera::ApplyVideoProfileChanges(const std::wstring& id, void* changes) {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     Profile* profile = video != nullptr ? video->FindProfile(id) : nullptr;
     if (profile == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
@@ -806,7 +798,7 @@ NLX_Status NLX_Camera::ApplyVideoProfileChanges(const std::wstring& id, void* ch
 }
 
 NLX_Status NLX_Camera::ApplyVideoSourceChanges(const std::wstring& id, void* changes) {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     Source* source = nullptr;
@@ -819,7 +811,7 @@ NLX_Status NLX_Camera::ApplyVideoSourceChanges(const std::wstring& id, void* cha
 }
 
 NLX_Status NLX_Camera::ApplyVideoOutputChanges(const std::wstring& id, void* changes) {
-    NLX_DevicePropertiesVideo* video = VideoOf(*this);
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (video == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     Output* output = nullptr;
@@ -838,11 +830,11 @@ namespace {
 // A task made now brings its group's three new items with it.
 void ReportNewPtzInitTask(NLX_Camera& camera, NLX_DevicePropertiesBehavior& behavior,
                           bool allThree) {
-    Report(camera, &behavior, kCodeTaskAdded);
+    camera.NotifyPropertyChanged(&behavior, kCodeTaskAdded);
     if (!allThree)
         return;
-    Report(camera, &behavior, kCodeActionListAdded);
-    Report(camera, &behavior, kCodeTriggerSetAdded);
+    camera.NotifyPropertyChanged(&behavior, kCodeActionListAdded);
+    camera.NotifyPropertyChanged(&behavior, kCodeTriggerSetAdded);
 }
 
 }  // namespace
@@ -865,7 +857,7 @@ void NLX_Camera::SetPeriodicPtzInitEnabled(bool enabled) {
     }
     if (!existed)
         ReportNewPtzInitTask(*this, *behavior, true);
-    Report(*this, task, kCodePtzInitEnabled);
+    NotifyPropertyChanged(task, kCodePtzInitEnabled);
 }
 
 void NLX_Camera::SetPeriodicPtzInitStartTime(const NLX_Timestamp& time) {
@@ -892,6 +884,6 @@ void NLX_Camera::SetPeriodicPtzInitStartTime(const NLX_Timestamp& time) {
         ReportNewPtzInitTask(*this, *behavior, scheduled);
     if (!scheduled)
         return;
-    Report(*this, set, kCodePtzInitStartTime);
-    Report(*this, entry, kCodePtzInitStartTime);
+    NotifyPropertyChanged(set, kCodePtzInitStartTime);
+    NotifyPropertyChanged(entry, kCodePtzInitStartTime);
 }

@@ -18,11 +18,6 @@ constexpr int32_t kCodeProfileAdded = 109;
 constexpr int32_t kCodeScopes = 61;
 constexpr int32_t kCodeSourcePassword = 233;
 
-void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
-    if (NLX_CameraCallback* callback = camera.GetCallback())
-        callback->OnPropertyChanged(&camera, object, code);
-}
-
 int32_t Shown(const NLX_CameraSettingRecord& record, int32_t& value) {
     const int32_t writeState = record.writeState.load();
     if (NLX_IsWritePending(writeState)) {
@@ -153,7 +148,7 @@ NLX_Status NLX_Camera::SetAnalyticsUnitIdentity(const NLX_Version& version,
 
 NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output,
                                              bool enabled) {
-    NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (!video)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     const std::wstring sourceId =
@@ -161,7 +156,7 @@ NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& ou
     if (output.GetOutputType() == NLX_VIDEO_OUTPUT_DISPLAY) {
         auto& display = static_cast<NLX_DevicePropertiesVideoDisplay&>(output);
         display.SetSourceId(enabled ? sourceId : std::wstring());
-        NotifyProperty(*this, &display, kCodeDisplaySource);
+        NotifyPropertyChanged(&display, kCodeDisplaySource);
         return NLX_STATUS_OK;
     }
     bool used = false;
@@ -169,7 +164,7 @@ NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& ou
         if (!profile || profile->GetEncoderId() != output.GetId())
             continue;
         profile->SetSourceId(enabled ? sourceId : std::wstring());
-        NotifyProperty(*this, profile.get(), kCodeProfileSource);
+        NotifyPropertyChanged(profile.get(), kCodeProfileSource);
         used = true;
         if (enabled)
             break;
@@ -180,20 +175,20 @@ NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& ou
     NLX_DevicePropertiesVideoProfile* profile = video->AddProfileForStream(stream, true);
     if (!profile)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    NotifyProperty(*this, video, kCodeProfileAdded);
-    NotifyProperty(*this, profile, kCodeProfileSource);
+    NotifyPropertyChanged(video, kCodeProfileAdded);
+    NotifyPropertyChanged(profile, kCodeProfileSource);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Camera::ApplyVideoOptionFlags(NLX_DevicePropertiesVideo& video, uint32_t flags) {
     video.SetMisbTimestamps((flags & 2) != 0);
-    NotifyProperty(*this, &video, 120);
+    NotifyPropertyChanged(&video, 120);
     video.SetMulticastAlwaysOn((flags & 1) != 0);
-    NotifyProperty(*this, &video, 121);
+    NotifyPropertyChanged(&video, 121);
     video.SetShowBootOverlay((flags & 4) != 0);
-    NotifyProperty(*this, &video, 122);
+    NotifyPropertyChanged(&video, 122);
     video.SetShowVideoLoss((flags & 8) != 0);
-    NotifyProperty(*this, &video, 123);
+    NotifyPropertyChanged(&video, 123);
     return NLX_STATUS_OK;
 }
 
@@ -202,7 +197,7 @@ NLX_Status NLX_Camera::AddDeviceScopes(const std::vector<std::wstring>& texts) {
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     auto& scopes = m_properties->EditScopes(true);
     for (const std::wstring& text : texts) scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
-    NotifyProperty(*this, m_properties.get(), kCodeScopes);
+    NotifyPropertyChanged(m_properties.get(), kCodeScopes);
     return NLX_STATUS_OK;
 }
 
@@ -227,6 +222,6 @@ NLX_Status NLX_Camera::SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource&
         static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(source).SetPassword(password, context);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    NotifyProperty(*this, &source, kCodeSourcePassword);
+    NotifyPropertyChanged(&source, kCodeSourcePassword);
     return NLX_STATUS_OK;
 }

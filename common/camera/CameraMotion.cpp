@@ -176,14 +176,7 @@ NLX_Status NLX_Camera::GotoPreset(int32_t index) {
         current.value = -1;
         current.readState = kNotRead;
         NotifySettingChanged(kCodeCurrentPreset);
-        if (m_parameters) {
-            InvalidateReading(6, m_parameters->GetAxis(NLX_CameraParameters::kPan).readState);
-            InvalidateReading(7, m_parameters->GetAxis(NLX_CameraParameters::kTilt).readState);
-            InvalidateReading(0, m_parameters->GetAxis(NLX_CameraParameters::kZoom).readState);
-            InvalidateReading(2, m_parameters->GetAxis(NLX_CameraParameters::kFocus).readState);
-            InvalidateReading(3, m_parameters->autoFocus.readState);
-        }
-        InvalidateExposureReadings();
+        InvalidateMoveReadings();
         RecordMotionActivity();
         ForgetCurrentPresetForAnalytics(old);
     }

@@ -21,16 +21,9 @@ constexpr int32_t kCodeTreeChanging = 0;
 constexpr int32_t kCodeTreeChanged = 2;
 constexpr int32_t kCodeOverlayObject = 88;
 constexpr int32_t kCodeOverlayGroup = 90;
-constexpr int32_t kCodeOutputOverlayList = 34;
-constexpr int32_t kCodeQuadCellOverlayList = 242;
 
-void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
-    if (NLX_CameraCallback* callback = camera.GetCallback())
-        callback->OnPropertyChanged(&camera, object, code);
-}
-
-NLX_DevicePropertiesVideoOverlay* OverlayOf(const NLX_DeviceProperties* properties) {
-    NLX_DevicePropertiesVideo* video = properties ? properties->GetVideo() : nullptr;
+NLX_DevicePropertiesVideoOverlay* OverlayOf(const NLX_Camera& camera) {
+    NLX_DevicePropertiesVideo* video = camera.GetVideoProperties();
     return video ? video->GetOverlay() : nullptr;
 }
 
@@ -84,8 +77,7 @@ void ShowNewOverlayObject(NLX_Camera& camera, NLX_DevicePropertiesVideo& video, 
         list.Add(index);
         if (list == before)
             continue;
-        output->SetOverlayFlags(NLX_OverlayIdsToFlags(list));
-        NotifyProperty(camera, output, kCodeOutputOverlayList);
+        camera.SetVideoOutputOverlayList(output, list);
     }
 }
 
@@ -105,9 +97,9 @@ NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex,
     change(*object);
     if (created || notify) {
         NLX_DeviceProperties* root = camera.GetDeviceProperties();
-        NotifyProperty(camera, root, kCodeTreeChanging);
-        NotifyProperty(camera, OverlayOf(root), kCodeOverlayObject);
-        NotifyProperty(camera, root, kCodeTreeChanged);
+        camera.NotifyPropertyChanged(root, kCodeTreeChanging);
+        camera.NotifyPropertyChanged(OverlayOf(camera), kCodeOverlayObject);
+        camera.NotifyPropertyChanged(root, kCodeTreeChanged);
     }
     return NLX_STATUS_OK;
 }
@@ -117,7 +109,7 @@ NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex,
 NLX_Status NLX_Camera::FindOverlayTextObject(int32_t deviceIndex,
                                              NLX_VideoOverlayObjectText*& object) const {
     object = nullptr;
-    NLX_DevicePropertiesVideoOverlay* overlay = OverlayOf(m_properties.get());
+    NLX_DevicePropertiesVideoOverlay* overlay = OverlayOf(*this);
     if (!overlay)
         return NLX_STATUS_OK;
     object = AsText(overlay->GetObjectForDeviceIndex(deviceIndex));
@@ -216,7 +208,7 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex,
     object = nullptr;
     if (created)
         *created = false;
-    NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
+    NLX_DevicePropertiesVideo* video = GetVideoProperties();
     NLX_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
     if (!overlay)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
@@ -238,7 +230,7 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex,
     NLX_Status status = overlay->AddObject(std::move(text));
     if (created)
         *created = true;
-    NotifyProperty(*this, overlay, kCodeOverlayGroup);
+    NotifyPropertyChanged(overlay, kCodeOverlayGroup);
     return status == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_FAIL(status);
 }
 
@@ -301,33 +293,14 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (index == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    for (uint32_t i = 0; i < video->GetOutputCount(); ++i) {
-        NLX_DevicePropertiesVideoOutput* output = nullptr;
-        if (video->GetOutput(i, output) != NLX_STATUS_OK || !output)
+    for (NLX_OverlayDisplayTarget& target : NLX_OverlayDisplayTargetsOf(*video)) {
+        if (!DropFromList(target.shown, index))
             continue;
-        NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(output->GetOverlayFlags());
-        if (!DropFromList(list, index))
-            continue;
-        output->SetOverlayFlags(NLX_OverlayIdsToFlags(list));
-        NotifyProperty(*this, output, kCodeOutputOverlayList);
-    }
-    for (uint32_t i = 0; i < video->GetSourceCount(); ++i) {
-        NLX_DevicePropertiesVideoSource* source = nullptr;
-        if (video->GetSource(i, source) != NLX_STATUS_OK || !source ||
-            source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
-            continue;
-        auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-        const uint32_t cells = quad->GetGrid().columns * quad->GetGrid().rows;
-        for (uint32_t cell = 0; cell < cells; ++cell) {
-            std::vector<uint32_t> flags;
-            if (quad->GetCellOverlayFlags(flags, cell) != NLX_STATUS_OK)
-                continue;
-            NLX_OverlayObjectIdList list = NLX_OverlayIdsFromFlags(flags);
-            if (!DropFromList(list, index))
-                continue;
-            quad->SetCellOverlayFlags(cell, NLX_OverlayIdsToFlags(list));
-            NotifyProperty(*this, quad, kCodeQuadCellOverlayList);
-        }
+        if (target.output)
+            SetVideoOutputOverlayList(target.output, target.shown);
+        else
+            SetVideoSourceQuadCellOverlayList(target.quad, static_cast<uint32_t>(target.cell),
+                                              target.shown);
     }
     return NLX_STATUS_OK;
 }

@@ -162,14 +162,7 @@ NLX_Status NLX_Camera::SendAreaPtz(const AreaPtz& area) {
             message->Release();
         return NLX_FAIL(status);
     }
-    if (m_parameters) {
-        InvalidateReading(6, m_parameters->GetAxis(NLX_CameraParameters::kPan).readState);
-        InvalidateReading(7, m_parameters->GetAxis(NLX_CameraParameters::kTilt).readState);
-        InvalidateReading(0, m_parameters->GetAxis(NLX_CameraParameters::kZoom).readState);
-        InvalidateReading(2, m_parameters->GetAxis(NLX_CameraParameters::kFocus).readState);
-        InvalidateReading(3, m_parameters->autoFocus.readState);
-    }
-    InvalidateExposureReadings();
+    InvalidateMoveReadings();
     return NLX_STATUS_OK;
 }
 
@@ -221,6 +214,17 @@ void ForEachExposureReading(NLX_Camera& camera, Visit visit) {
 }
 
 }  // namespace
+
+void NLX_Camera::InvalidateMoveReadings() {
+    if (m_parameters) {
+        InvalidateReading(6, m_parameters->GetAxis(NLX_CameraParameters::kPan).readState);
+        InvalidateReading(7, m_parameters->GetAxis(NLX_CameraParameters::kTilt).readState);
+        InvalidateReading(0, m_parameters->GetAxis(NLX_CameraParameters::kZoom).readState);
+        InvalidateReading(2, m_parameters->GetAxis(NLX_CameraParameters::kFocus).readState);
+        InvalidateReading(3, m_parameters->autoFocus.readState);
+    }
+    InvalidateExposureReadings();
+}
 
 NLX_Status NLX_Camera::InvalidateExposureReadings() {
     ForEachExposureReading(*this, [this](int32_t feature, NLX_AtomicI32& state) {

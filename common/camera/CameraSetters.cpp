@@ -7,7 +7,6 @@
 #include <bit>
 
 #include "camera/Camera.h"
-#include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
@@ -486,22 +485,8 @@ NLX_Status NLX_Camera::SetSavedSensorLogFrequencyValue(int32_t value) {
 }
 
 NLX_Status NLX_Camera::ToggleMotorPower() {
-    NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, kMotorPowerToggle, message);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        if (RemoveChild(message) != nullptr)
-            message->Release();
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    const NLX_Status status = StartMessage(kMotorPowerToggle, {}, nullptr);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 // ---- analytics marks

@@ -7,8 +7,7 @@
 namespace {
 
 NLX_DevicePropertiesVideo* VideoOf(NLX_Camera* camera) {
-    NLX_DeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
-    return properties ? properties->GetVideo() : nullptr;
+    return camera ? camera->GetVideoProperties() : nullptr;
 }
 
 }  // namespace

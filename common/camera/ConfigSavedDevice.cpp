@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "camera/Camera.h"
 #include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -37,6 +38,18 @@ enum ConfigId : int32_t {
     kQuillarborII = 9,
     kTrevo = 10,
 };
+
+// Ids of the device element's table (NLX_TokenDevice).
+enum DeviceId : int32_t {
+    kDeviceElement = 0,
+    kSimulator = 6,
+    kDeviceQuillarbor = 7,
+    kDeviceQuillarborII = 8,
+    kDeviceTrevo = 9,
+};
+
+constexpr int32_t kSimulatorModel = 0;
+constexpr int32_t kGenericModel = 8;
 
 constexpr int32_t kAcceptedModels[] = {6,  7,  8,  9,  10, 12, 13, 14, 15,
                                        21, 22, 23, 25, 28, 30, 31, 33};
@@ -84,6 +97,10 @@ void NLX_ConfigSavedDevice::SetCamera(NLX_Camera* camera, int32_t kind) {
 void NLX_ConfigSavedDevice::SetOverlay(NLX_DevicePropertiesVideoOverlay* overlay) {
     SetCamera(nullptr, NLX_CONFIG_KIND_OVERLAY);
     m_overlay = overlay;
+}
+
+NLX_DeviceProperties* NLX_ConfigSavedDevice::GetProperties() const {
+    return m_camera ? m_camera->GetDeviceProperties() : nullptr;
 }
 
 NLX_DevicePropertiesBase* NLX_ConfigSavedDevice::GetOverlay() const {
@@ -143,28 +160,49 @@ NLX_Status NLX_ConfigSavedDevice::Write(NLX_XmlWriter& writer) {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
+NLX_DevicePropertiesBase* NLX_ConfigSavedDevice::GetTemplateGroup(int32_t kind) const {
+    switch (kind) {
+        case NLX_CONFIG_KIND_OVERLAY:
+            return GetOverlay();
+        case NLX_CONFIG_KIND_TASKS:
+            return GetBehavior();
+        case NLX_CONFIG_KIND_ACCESS:
+            return GetAccessControl();
+        default:
+            return nullptr;
+    }
+}
+
 NLX_Status NLX_ConfigSavedDevice::WriteContent(NLX_XmlWriter& writer) {
-    NLX_DevicePropertiesBase* group = nullptr;
     switch (m_kind) {
         case NLX_CONFIG_KIND_WHOLE:
             return WriteDevice(writer);
-        case NLX_CONFIG_KIND_OVERLAY:
-            group = GetOverlay();
-            break;
-        case NLX_CONFIG_KIND_TASKS:
-            group = GetBehavior();
-            break;
-        case NLX_CONFIG_KIND_ACCESS:
-            group = GetAccessControl();
-            break;
         case NLX_CONFIG_KIND_STREAMS:
             return WriteStreams(writer);
+        case NLX_CONFIG_KIND_OVERLAY:
+        case NLX_CONFIG_KIND_TASKS:
+        case NLX_CONFIG_KIND_ACCESS:
+            break;
         default:
             return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     }
+    NLX_DevicePropertiesBase* group = GetTemplateGroup(m_kind);
     if (!group)
         return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
     NLX_Status status = group->Write(writer);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ConfigSavedDevice::WriteDevice(NLX_XmlWriter& writer) {
+    if (!m_camera)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    NLX_TokenConfig token;
+    token.SetWriter(&writer);
+    NLX_Status status = token.SetElement(kDevice).WriteStartElement();
+    if (status == NLX_STATUS_OK)
+        status = m_camera->WriteConfiguration(writer);
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
@@ -193,41 +231,14 @@ NLX_Status NLX_ConfigSavedDevice::WriteStreams(NLX_XmlWriter& writer) {
 // ---- reading
 
 NLX_Status NLX_ConfigSavedDevice::Read(NLX_XmlReader& reader) {
-    NLX_Status status =
-        m_kind == NLX_CONFIG_KIND_DEVICE_STORED ? ReadStoredElement(reader) : ReadRoot(reader);
+    NLX_Status status = ReadRoot(reader, m_kind == NLX_CONFIG_KIND_DEVICE_STORED);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader) {
-    NLX_TokenConfig token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        switch (token.Id()) {
-            case kRoot:
-                if (IsEnd(token))
-                    return NLX_STATUS_OK;
-                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-            case kQuillarbor:
-            case kQuillarborII:
-            case kTrevo:
-                // These belong under "device".
-                if (!IsEnd(token))
-                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-                continue;
-            default:
-                break;
-        }
-        status = ReadGroupElement(reader, token);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
-}
-
-// A device keeps the product-line element alone; reading ends with it.
-NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
-    if (!m_camera)
+// A file keeps its configuration under "device"; a device keeps the
+// product-line element alone under the root, and reading ends with it.
+NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader, bool stored) {
+    if (stored && !m_camera)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_TokenConfig token;
     for (;;) {
@@ -244,6 +255,8 @@ NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
             case kTrevo: {
                 if (IsEnd(token))
                     continue;
+                if (!stored)
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
                 const ProductLine line = token.Id() == kQuillarbor     ? ProductLine::kQuillarbor
                                          : token.Id() == kQuillarborII ? ProductLine::kQuillarborII
                                                                        : ProductLine::kTrevo;
@@ -263,7 +276,6 @@ NLX_Status NLX_ConfigSavedDevice::ReadStoredElement(NLX_XmlReader& reader) {
 // element of the object's kind is read, one of another kind refused, and
 // everything else ("version", "devicelist", unknown names) passed over.
 NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_Token& token) {
-    NLX_DevicePropertiesBase* group = nullptr;
     int32_t kind = -1;
     switch (token.Id()) {
         case kDevice:
@@ -274,18 +286,12 @@ NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_To
             return ReadDevice(reader);
         case kOverlay:
             kind = NLX_CONFIG_KIND_OVERLAY;
-            if (m_kind == kind)
-                group = GetOverlay();
             break;
         case kBehavior:
             kind = NLX_CONFIG_KIND_TASKS;
-            if (m_kind == kind)
-                group = GetBehavior();
             break;
         case kAccessControl:
             kind = NLX_CONFIG_KIND_ACCESS;
-            if (m_kind == kind)
-                group = GetAccessControl();
             break;
         case kStreams:
             if (m_kind != NLX_CONFIG_KIND_STREAMS)
@@ -300,9 +306,77 @@ NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_To
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     if (IsEnd(token))
         return NLX_STATUS_OK;
+    NLX_DevicePropertiesBase* group = GetTemplateGroup(kind);
     if (!group)
         return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
     NLX_Status status = group->Read(reader, token);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ConfigSavedDevice::ReadDevice(NLX_XmlReader& reader) {
+    NLX_TokenDevice token;
+    for (;;) {
+        NLX_Status status = token.ReadNext(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        if (token.Element().Kind() == NLX_XML_NODE_COMMENT)
+            continue;
+        ProductLine line = ProductLine::kQuillarbor;
+        switch (token.Id()) {
+            case kDeviceElement:
+                if (IsEnd(token))
+                    return NLX_STATUS_OK;
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            case kSimulator:
+                if (!m_camera)
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+                if (m_camera->GetCameraModel() != kSimulatorModel)
+                    return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+                status = m_camera->ReadConfiguration(reader, token);
+                if (status != NLX_STATUS_OK)
+                    return NLX_FAIL(status);
+                continue;
+            case kDeviceQuillarbor:
+                break;
+            case kDeviceQuillarborII:
+                line = ProductLine::kQuillarborII;
+                break;
+            case kDeviceTrevo:
+                line = ProductLine::kTrevo;
+                break;
+            default:
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        }
+        // The camera's reader consumes the product line's end tag.
+        if (IsEnd(token))
+            continue;
+        status = ReadCameraConfiguration(reader, token, line);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+}
+
+// The product line is checked before anything is read into the camera: a
+// configuration of another line would leave a half-read camera behind.
+NLX_Status NLX_ConfigSavedDevice::ReadCameraConfiguration(NLX_XmlReader& reader, NLX_Token& token,
+                                                          ProductLine line) {
+    if (!m_camera)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    const int32_t model = m_camera->GetCameraModel();
+    if (!NLX_IsConfigFileCameraModel(model))
+        return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+    // The generic device belongs to both lines of the maker's cameras.
+    const bool generic = model == kGenericModel && line != ProductLine::kTrevo;
+    if (line != ExpectedProductLine(model) && !generic) {
+        NLX_LOG(NLX_LOG_ERROR,
+                L"ConfigFile - The configuration element '%S' is for another product line than "
+                L"camera model %d",
+                token.Element().Name(), model);
+        return NLX_FAIL(NLX_STATUS_FILE_INCORRECT_CAMERA_MODEL);
+    }
+    if (token.Element().Kind() == NLX_XML_NODE_EMPTY)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    NLX_Status status = m_camera->ReadConfiguration(reader, token);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

@@ -77,14 +77,16 @@ class NLX_ConfigSavedDevice {
     enum class ProductLine { kQuillarbor, kQuillarborII, kTrevo };
     static ProductLine ExpectedProductLine(int32_t model);
 
-    NLX_Status ReadRoot(NLX_XmlReader& reader);
-    NLX_Status ReadStoredElement(NLX_XmlReader& reader);
+    // 'stored': the element a device keeps, with the product line at the root.
+    NLX_Status ReadRoot(NLX_XmlReader& reader, bool stored);
     NLX_Status ReadGroupElement(NLX_XmlReader& reader, NLX_Token& token);
     NLX_Status ReadStreams(NLX_XmlReader& reader);
     NLX_Status ReadDevice(NLX_XmlReader& reader);
     NLX_Status ReadCameraConfiguration(NLX_XmlReader& reader, NLX_Token& token, ProductLine line);
     // The camera's device properties, or null.
     NLX_DeviceProperties* GetProperties() const;
+    // The group of a template kind (overlay, tasks, access), or null.
+    NLX_DevicePropertiesBase* GetTemplateGroup(int32_t kind) const;
     NLX_Status WriteContent(NLX_XmlWriter& writer);
     NLX_Status WriteDevice(NLX_XmlWriter& writer);
     NLX_Status WriteStreams(NLX_XmlWriter& writer);

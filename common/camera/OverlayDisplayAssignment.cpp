@@ -11,17 +11,8 @@
 
 namespace {
 
-constexpr int32_t kCodeOutputOverlayList = 34;
-constexpr int32_t kCodeQuadCellOverlayList = 242;
-
 NLX_DevicePropertiesVideo* VideoOf(NLX_Camera* camera) {
-    NLX_DeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
-    return properties ? properties->GetVideo() : nullptr;
-}
-
-void NotifyProperty(NLX_Camera& camera, NLX_DevicePropertiesBase* object, int32_t code) {
-    if (NLX_CameraCallback* callback = camera.GetCallback())
-        callback->OnPropertyChanged(&camera, object, code);
+    return camera ? camera->GetVideoProperties() : nullptr;
 }
 
 // Models whose outputs of one resolution draw the same overlay.
@@ -90,6 +81,26 @@ void NLX_OverlayDisplayTarget::SetQuadCell(NLX_DevicePropertiesVideoSourceQuad* 
     id = to->GetId();
 }
 
+std::deque<NLX_OverlayDisplayTarget> NLX_OverlayDisplayTargetsOf(NLX_DevicePropertiesVideo& video) {
+    std::deque<NLX_OverlayDisplayTarget> targets;
+    for (uint32_t i = 0; i < video.GetOutputCount(); ++i) {
+        NLX_DevicePropertiesVideoOutput* output = nullptr;
+        if (video.GetOutput(i, output) == NLX_STATUS_OK && output)
+            targets.emplace_back().SetOutput(output);
+    }
+    for (uint32_t i = 0; i < video.GetSourceCount(); ++i) {
+        NLX_DevicePropertiesVideoSource* source = nullptr;
+        if (video.GetSource(i, source) != NLX_STATUS_OK || !source ||
+            source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
+            continue;
+        auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
+        const uint32_t cells = quad->GetGrid().columns * quad->GetGrid().rows;
+        for (uint32_t cell = 0; cell < cells; ++cell)
+            targets.emplace_back().SetQuadCell(quad, static_cast<int32_t>(cell));
+    }
+    return targets;
+}
+
 // ---- the assignment
 
 NLX_Status NLX_OverlayDisplayAssignment::Build(NLX_Camera* camera) {
@@ -98,21 +109,7 @@ NLX_Status NLX_OverlayDisplayAssignment::Build(NLX_Camera* camera) {
     NLX_DevicePropertiesVideo* video = VideoOf(camera);
     if (!video)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    for (uint32_t i = 0; i < video->GetOutputCount(); ++i) {
-        NLX_DevicePropertiesVideoOutput* output = nullptr;
-        if (video->GetOutput(i, output) == NLX_STATUS_OK && output)
-            targets.emplace_back().SetOutput(output);
-    }
-    for (uint32_t i = 0; i < video->GetSourceCount(); ++i) {
-        NLX_DevicePropertiesVideoSource* source = nullptr;
-        if (video->GetSource(i, source) != NLX_STATUS_OK || !source ||
-            source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
-            continue;
-        auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-        const uint32_t cells = quad->GetGrid().columns * quad->GetGrid().rows;
-        for (uint32_t cell = 0; cell < cells; ++cell)
-            targets.emplace_back().SetQuadCell(quad, static_cast<int32_t>(cell));
-    }
+    targets = NLX_OverlayDisplayTargetsOf(*video);
     if (NLX_DevicePropertiesVideoOverlay* overlay = video->GetOverlay()) {
         for (uint32_t j = 0; j < overlay->GetObjectCount(); ++j) {
             NLX_VideoOverlayObject* object = overlay->GetObject(j);
@@ -165,17 +162,13 @@ NLX_Status NLX_OverlayDisplayAssignment::Apply(NLX_Camera* camera) {
             NLX_DevicePropertiesVideoOutput* output = nullptr;
             if (video->FindOutput(target.id, output) != NLX_STATUS_OK || !output)
                 continue;
-            output->SetOverlayFlags(NLX_OverlayIdsToFlags(target.shown));
-            NotifyProperty(*camera, output, kCodeOutputOverlayList);
+            camera->SetVideoOutputOverlayList(output, target.shown);
         } else if (target.quad) {
+            // The setter leaves a source that is no longer a quad alone.
             NLX_DevicePropertiesVideoSource* source = nullptr;
-            if (video->FindSource(target.id, source) != NLX_STATUS_OK || !source ||
-                source->GetSourceType() != NLX_VIDEO_SOURCE_QUAD)
-                continue;
-            auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
-            if (quad->SetCellOverlayFlags(static_cast<uint32_t>(target.cell),
-                                          NLX_OverlayIdsToFlags(target.shown)) == NLX_STATUS_OK)
-                NotifyProperty(*camera, quad, kCodeQuadCellOverlayList);
+            if (video->FindSource(target.id, source) == NLX_STATUS_OK)
+                camera->SetVideoSourceQuadCellOverlayList(
+                    source, static_cast<uint32_t>(target.cell), target.shown);
         }
     }
     return NLX_STATUS_OK;

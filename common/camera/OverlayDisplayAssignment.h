@@ -16,6 +16,7 @@
 #include "core/Status.h"
 
 class NLX_Camera;
+class NLX_DevicePropertiesVideo;
 class NLX_DevicePropertiesVideoOutput;
 class NLX_DevicePropertiesVideoSourceQuad;
 
@@ -37,6 +38,9 @@ class NLX_OverlayDisplayTarget {
     // finds the object again by it, as the one pointed to may be gone.
     std::wstring id;
 };
+
+// Every output of the video group, then every cell of each quad source.
+std::deque<NLX_OverlayDisplayTarget> NLX_OverlayDisplayTargetsOf(NLX_DevicePropertiesVideo& video);
 
 class NLX_OverlayDisplayAssignment {
   public:

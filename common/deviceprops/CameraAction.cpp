@@ -642,38 +642,28 @@ NLX_Status NLX_CameraActionList::RemoveAt(size_t index) {
 
 NLX_Status NLX_CameraActionList::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     Clear();
-    if (parent.IsEmptyElement())
-        return NLX_STATUS_OK;
     NLX_TokenCameraActionList token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT)
-            continue;
-        if (token.Id() == 0 && kind == NLX_XML_NODE_END)
-            return NLX_STATUS_OK;
-        if (token.Id() <= 0 || kind == NLX_XML_NODE_END)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        const int32_t type = token.Id() - 1;
+    const NLX_Status status = NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
+        const int32_t type = child.Id() - 1;
         std::unique_ptr<NLX_CameraAction> action = NLX_CreateCameraAction(type);
         // an action kind this build cannot hold is refused, not dropped
         if (!action)
             return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-        status = action->Read(reader, token);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
+        NLX_Status read = action->Read(reader, child);
+        if (read != NLX_STATUS_OK)
+            return NLX_FAIL(read);
         const bool readsOwnEnd = type == NLX_CAMERA_ACTION_SET_EXPOSURE ||
                                  type == NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR ||
                                  type == NLX_CAMERA_ACTION_SEND_EMAIL;
         if (!readsOwnEnd) {
-            status = token.ReadEndElement(reader);
-            if (status != NLX_STATUS_OK)
-                return NLX_FAIL(status);
+            read = child.ReadEndElement(reader);
+            if (read != NLX_STATUS_OK)
+                return NLX_FAIL(read);
         }
         m_actions.push_back(std::move(action));
-    }
+        return NLX_STATUS_OK;
+    });
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_CameraActionList::Write(NLX_XmlWriter& writer) const {

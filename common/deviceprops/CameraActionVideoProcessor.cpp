@@ -9,6 +9,7 @@
 #include "core/StringConvert.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
 #include "deviceprops/DevicePropertiesVideoStreaming.h"
+#include "deviceprops/ValueXml.h"
 #include "video/VideoResolution.h"
 #include "xml/TokenTables.h"
 
@@ -652,65 +653,53 @@ NLX_VideoProcessorChangeSetParams NLX_GetDefaultVideoProcessorParams() {
 
 NLX_Status NLX_CameraActionSetVideoProcessorParams::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     m_setting = NLX_VideoProcessorChangeSetParams{};
-    if (parent.IsEmptyElement())
-        return NLX_STATUS_OK;
     NLX_VideoProcessorChangeSetParams& s = m_setting;
     NLX_TokenCameraActionSetVideoProcessorParams token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT)
-            continue;
-        if (token.Id() == kSetVpp && kind == NLX_XML_NODE_END)
-            return NLX_STATUS_OK;
-        if (kind == NLX_XML_NODE_END)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        switch (token.Id()) {
+    const NLX_Status status = NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& part) {
+        NLX_Status read = NLX_STATUS_OK;
+        switch (part.Id()) {
             case kMediaProfile: {
                 NLX_TokenCameraActionSetVideoProcessorParamsProfile child;
-                status = ReadPart(reader, token, NLX_VPP_PART_PROFILE, s, s.profileTargetId, child,
-                                  [&](NLX_Token& c) { return ReadProfileChild(c, s.profile); });
+                read = ReadPart(reader, part, NLX_VPP_PART_PROFILE, s, s.profileTargetId, child,
+                                [&](NLX_Token& c) { return ReadProfileChild(c, s.profile); });
                 break;
             }
             case kVideoSource: {
                 NLX_TokenCameraActionSetVideoProcessorParamsSource child;
-                status = ReadPart(reader, token, NLX_VPP_PART_SOURCE, s, s.sourceTargetId, child,
-                                  [&](NLX_Token& c) { return ReadSourceChild(c, s.source); });
+                read = ReadPart(reader, part, NLX_VPP_PART_SOURCE, s, s.sourceTargetId, child,
+                                [&](NLX_Token& c) { return ReadSourceChild(c, s.source); });
                 break;
             }
             case kVideoEncoder: {
                 NLX_TokenCameraActionSetVideoProcessorParamsEncoder child;
-                status = ReadPart(reader, token, NLX_VPP_PART_ENCODER, s, s.encoderTargetId, child,
-                                  [&](NLX_Token& c) { return ReadEncoderChild(c, s.encoder); });
+                read = ReadPart(reader, part, NLX_VPP_PART_ENCODER, s, s.encoderTargetId, child,
+                                [&](NLX_Token& c) { return ReadEncoderChild(c, s.encoder); });
                 break;
             }
             case kVideoStream: {
                 NLX_TokenCameraActionSetVideoProcessorParamsStream child;
-                status = ReadPart(reader, token, NLX_VPP_PART_STREAM, s, s.streamTargetId, child,
-                                  [&](NLX_Token& c) { return ReadStreamChild(c, s.stream); });
+                read = ReadPart(reader, part, NLX_VPP_PART_STREAM, s, s.streamTargetId, child,
+                                [&](NLX_Token& c) { return ReadStreamChild(c, s.stream); });
                 break;
             }
             case kVideoDisplay: {
                 NLX_TokenCameraActionSetVideoProcessorParamsDisplay child;
-                status = ReadPart(reader, token, NLX_VPP_PART_DISPLAY, s, s.displayTargetId, child,
-                                  [&](NLX_Token& c) { return ReadDisplayChild(c, s.display); });
+                read = ReadPart(reader, part, NLX_VPP_PART_DISPLAY, s, s.displayTargetId, child,
+                                [&](NLX_Token& c) { return ReadDisplayChild(c, s.display); });
                 break;
             }
             case kMetadataStream: {
                 NLX_TokenCameraActionSetVideoProcessorParamsMetadata child;
-                status =
-                    ReadPart(reader, token, NLX_VPP_PART_METADATA, s, s.metadataTargetId, child,
-                             [&](NLX_Token& c) { return ReadMetadataChild(c, s.metadata); });
+                read = ReadPart(reader, part, NLX_VPP_PART_METADATA, s, s.metadataTargetId, child,
+                                [&](NLX_Token& c) { return ReadMetadataChild(c, s.metadata); });
                 break;
             }
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
+        return read == NLX_STATUS_OK ? read : NLX_FAIL(read);
+    });
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_CameraActionSetVideoProcessorParams::Write(NLX_XmlWriter& writer) const {

@@ -18,6 +18,7 @@
 #include "deviceprops/DevicePropertiesSecurity.h"
 #include "deviceprops/DevicePropertiesTimeZones.h"
 #include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoOverlay.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -212,6 +213,20 @@ TEST_F(CameraDevicePropsTest, OverlayListsAreStoredAsTheOutputsFlags) {
     EXPECT_EQ(display->GetResolution(), 4);
     EXPECT_EQ(callback.Take(),
               (std::vector<Report>{{display, 34}, {display, 34}, {display, 25}, {display, 18}}));
+}
+
+// The overlay's font scale follows a set resolution; "none" (-1) keeps it.
+TEST_F(CameraDevicePropsTest, ResolutionChangeRescalesTheOverlayFont) {
+    NLX_DevicePropertiesVideoDisplay* display = nullptr;
+    ASSERT_EQ(Video().GetOrAddDisplay(display), NLX_STATUS_OK);
+    NLX_DevicePropertiesVideoOverlay& overlay = *Video().GetOverlay();
+    overlay.SetBaseFontScale(8000);
+    camera.SetVideoOutputResolution(display, 4);
+    EXPECT_EQ(overlay.GetEffectiveFontScale(), 4500);
+    camera.SetVideoOutputResolution(display, -1);
+    EXPECT_EQ(display->GetResolution(), -1);
+    EXPECT_EQ(overlay.GetEffectiveFontScale(), 4500);
+    EXPECT_EQ(callback.Take(), (std::vector<Report>{{display, 18}, {display, 18}}));
 }
 
 TEST_F(CameraDevicePropsTest, SourceSettersTouchOnlyTheirKindOfSource) {

@@ -284,6 +284,15 @@ TEST_F(CameraMovesTest, AResetGoesOutWithItsRequesterAndTheModeIsReadAgain) {
     EXPECT_EQ(camera->GetSetting(NLX_CS_DeviceMode).readState.load(), kNotRead);
 }
 
+TEST_F(CameraMovesTest, TheMotorPowerToggleGoesOutWithoutArguments) {
+    ScriptedDevice::Instance().holdId = 352;
+    ASSERT_EQ(camera->ToggleMotorPower(), NLX_STATUS_OK);
+    TakeBackHeld();
+    ASSERT_EQ(SentOf(352).size(), 1u);
+    EXPECT_TRUE(SentOf(352)[0].args.empty());
+    EXPECT_TRUE(SentOf(352)[0].texts.empty());
+}
+
 TEST_F(CameraMovesTest, StopAllToursStopsEveryTourBelowTheCount) {
     camera->GetTours().count = 3;
     ASSERT_EQ(camera->StartTour(2), NLX_STATUS_OK);

@@ -12,9 +12,10 @@
 #include <string>
 
 #include "camera/ConfigTestCamera.h"
-#include "camera/ConfigTestGroups.h"
 #include "core/StringConvert.h"
 #include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesBehavior.h"
+#include "deviceprops/DevicePropertiesCameraTask.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOverlay.h"
 #include "deviceprops/FilledProperties.h"
@@ -47,6 +48,18 @@ mode_t FileMode(const std::string& path) {
     struct stat info {};
     stat(path.c_str(), &info);
     return info.st_mode & 0777;
+}
+
+// A behaviour group with the periodic PTZ initialisation task, enabled.
+void FillBehavior(NLX_DevicePropertiesBehavior& group) {
+    ASSERT_EQ(group.SetPeriodicPtzInitEnabled(true), 0);
+    NLX_DevicePropertiesCameraTask* task = group.FindPeriodicPtzInitTask();
+    ASSERT_NE(task, nullptr);
+    NLX_TaskIdleConditionInfo idle = task->GetIdleCondition();
+    idle.SetStartIf(true);
+    ASSERT_EQ(idle.SetDelayUnits(NLX_TIMESPAN_MINUTES), 0);
+    ASSERT_EQ(idle.SetDelayValue(5), 0);
+    ASSERT_EQ(task->SetIdleCondition(idle), 0);
 }
 
 // A document of the internal format around the given root content.
@@ -99,7 +112,7 @@ TEST_F(ConfigSavedDeviceTest, WholeConfigurationRoundTrips) {
     properties.EditAddress(true).Parse(L"192.168.1.20");
     properties.SetEthernetMtu(1400);
     properties.GetVideo()->GetStream(0)->SetResolution(5);
-    nlx_test::FillBehavior(*properties.GetChild(NLX_DeviceProperties::kBehavior));
+    FillBehavior(*properties.GetBehavior());
     ASSERT_EQ(Save(first, NLX_CONFIG_KIND_WHOLE, "a.kvxcfg"), 0);
 
     ConfigTestCamera second(9);
@@ -115,7 +128,7 @@ TEST_F(ConfigSavedDeviceTest, TemplatesRoundTripAndRefuseOtherKinds) {
     ConfigTestCamera first(6);
     NLX_DeviceProperties& properties = *first.GetDeviceProperties();
     nlx_test::FillGroups(properties);
-    nlx_test::FillBehavior(*properties.GetChild(NLX_DeviceProperties::kBehavior));
+    FillBehavior(*properties.GetBehavior());
     properties.GetVideo()->GetStream(0)->SetBitRate(2500);
     properties.GetVideo()->GetOverlay()->SetName(L"Overlay of the first");
 
