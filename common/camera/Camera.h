@@ -41,6 +41,7 @@ class NLX_DevicePropertiesVideoSource;
 class NLX_DeviceScript;
 class NLX_VideoOverlayObjectText;
 struct NLX_FontSize;
+struct NLX_Guid;
 struct NLX_OverlayArea;
 struct NLX_OverlayTextStyle;
 class NLX_ThreadDelayQueue;
@@ -229,6 +230,9 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
     // Only a network source takes the password, kept under the device's GUID.
     NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source, const std::wstring& password);
+    // The device GUID that stored source passwords are bound to, made from
+    // the MAC address.
+    void GetCredentialsGuid(NLX_Guid& guid) const;
 
     // ---- connection lifecycle
     NLX_Status Connect(const NLX_Address& address);
