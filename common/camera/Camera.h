@@ -235,7 +235,8 @@ class NLX_Camera : public NLX_MessageDevice {
     // the MAC address.
     void GetCredentialsGuid(NLX_Guid& guid) const;
     // The camera's entry of a diagnostics index (0 to 100), made on first
-    // use; 200 for another index, 101 when it cannot be made.
+    // use; 200 for another index, 101 when it cannot be made. The entry
+    // lives until the list is cleared: fill it under the camera lock.
     NLX_Status GetDiagnosticState(NLX_DiagnosticState*& state, int32_t index);
     // Appends a copy of every entry in order (null stays null); the caller
     // owns the copies. 101 when one cannot be made, with the copies so far.
