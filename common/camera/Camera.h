@@ -27,6 +27,7 @@
 #include "core/Address.h"
 #include "core/Buffer.h"
 #include "core/DeviceOperationsLog.h"
+#include "core/Diagnostic.h"
 #include "core/Lock.h"
 #include "core/Timestamp.h"
 #include "core/Version.h"
@@ -50,6 +51,7 @@ class NLX_TimeZone;
 class NLX_VideoOverlayObjectText;
 class NLX_X509Certificate;
 struct NLX_FontSize;
+struct NLX_Guid;
 struct NLX_OverlayArea;
 struct NLX_OverlayTextStyle;
 class NLX_ThreadDelayQueue;
@@ -253,6 +255,16 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
     // Only a network source takes the password, kept under the device's GUID.
     NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source, const std::wstring& password);
+    // The device GUID that stored source passwords are bound to, made from
+    // the MAC address.
+    void GetCredentialsGuid(NLX_Guid& guid) const;
+    // The camera's entry of a diagnostics index (0 to 100), made on first
+    // use; 200 for another index, 101 when it cannot be made. The entry
+    // lives until the list is cleared: fill it under the camera lock.
+    NLX_Status GetDiagnosticState(NLX_DiagnosticState*& state, int32_t index);
+    // Appends a copy of every entry in order (null stays null); the caller
+    // owns the copies. 101 when one cannot be made, with the copies so far.
+    NLX_Status CopyDiagnosticsList(std::vector<std::unique_ptr<NLX_DiagnosticState>>& list) const;
 
     // ---- connection lifecycle
     NLX_Status Connect(const NLX_Address& address);
@@ -358,7 +370,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     WhiteBalanceGainPair& GetRedGain() { return m_redGain; }
     WhiteBalanceGainPair& GetBlueGain() { return m_blueGain; }
     NLX_AtomicI32& GetDiagnosticsListReadState() { return m_diagnosticsListReadState; }
-    NLX_Status GetDiagnosticsList(std::vector<std::wstring>& list) const;
 
     // ---- motion, presets, tours and zones
     struct AxisCommand {
@@ -701,7 +712,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     WhiteBalanceGainPair m_blueGain;
     NLX_AtomicI32 m_diagnosticsListReadState{0};
     NLX_AtomicI32 m_diagnosticsOption{-1};
-    std::vector<std::wstring> m_diagnosticsList;  // camera lock
+    // Index-addressed; an index not reported yet holds null. Camera lock.
+    std::vector<std::unique_ptr<NLX_DiagnosticState>> m_diagnosticsList;
     // Motion activity: last motion (monotonic microseconds), first-motion
     // flag, and the hold that camera actions set while they run.
     std::atomic<uint64_t> m_lastMotionUs{0};

@@ -433,12 +433,6 @@ NLX_Status NLX_Camera::RefreshDiagnostics() {
     return TryWalk();
 }
 
-NLX_Status NLX_Camera::GetDiagnosticsList(std::vector<std::wstring>& list) const {
-    NLX_LockObject hold(m_lock);
-    list = m_diagnosticsList;
-    return NLX_STATUS_OK;
-}
-
 // ---- maintenance settings
 
 NLX_Status NLX_Camera::SetBitOption(NLX_eCameraSetting setting, uint32_t mask, bool flag) {

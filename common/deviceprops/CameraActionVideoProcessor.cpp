@@ -602,6 +602,10 @@ void ReprotectConfiguredPassword(NLX_VideoProcessorSourcePart& part, const NLX_G
 
 }  // namespace
 
+void NLX_ProtectCapturedSourcePassword(NLX_VideoProcessorSourcePart& part, const NLX_Guid& guid) {
+    ReprotectConfiguredPassword(part, guid);
+}
+
 // ---- defaults of the camera's video operations
 
 NLX_Status NLX_CameraActionTarget::GetDeviceGuid(NLX_Guid& guid) const {

@@ -42,6 +42,12 @@ NLX_VideoProcessorSourcePart::~NLX_VideoProcessorSourcePart() {
     NLX_SecureClearString(password);
 }
 
+void NLX_VideoProcessorChangeSetParams::SetNewActionDefaults(NLX_Camera*) {
+    partFlags |= NLX_VPP_PART_PROFILE | NLX_VPP_PART_ENCODER | NLX_VPP_PART_STREAM;
+    encoder.fieldFlags |= NLX_VPP_ENCODER_BIT_RATE;
+    encoder.bitRate = 2000;
+}
+
 namespace {
 
 void Stamp(NLX_VideoProcessorPart& part, const NLX_DevicePropertiesBase& object) {

@@ -155,6 +155,8 @@ struct NLX_VideoProcessorMetadataPart : NLX_VideoProcessorPart {
     std::wstring eventFilterDialect;
 };
 
+class NLX_Camera;
+
 class NLX_VideoProcessorChangeSetParams {
   public:
     NLX_VideoProcessorChangeSetParams() = default;
@@ -164,6 +166,17 @@ class NLX_VideoProcessorChangeSetParams {
     ~NLX_VideoProcessorChangeSetParams() = default;
 
     bool HasPart(uint32_t bit) const { return (partFlags & bit) != 0; }
+
+    // ---- starting a new action from a camera
+    // Takes the targets and values from the camera's first source, first
+    // encoder stream (with its profile, which may be created for it) and
+    // display, with every one of those parts and fields left disabled; a
+    // network source's password is kept in the action's protected form.
+    // Built with the camera (camera/VideoProcessorChangeSetCapture.cpp).
+    void CaptureFromCamera(NLX_Camera* camera);
+    // Enables the profile, encoder and stream parts and a bit rate of 2000
+    // kbit/s; the camera is not needed.
+    void SetNewActionDefaults(NLX_Camera* camera);
 
     uint32_t partFlags = 0;
     NLX_VideoProcessorProfilePart profile;
@@ -182,6 +195,13 @@ class NLX_VideoProcessorChangeSetParams {
 };
 
 class NLX_DeviceProperties;
+struct NLX_Guid;
+
+// A network source's password goes into the source part in the source's
+// own protected form; the set-video-processor action keeps it under a label
+// of its own. This turns the one into the other for the device GUID; the
+// password becomes empty when the source's form cannot be read.
+void NLX_ProtectCapturedSourcePassword(NLX_VideoProcessorSourcePart& part, const NLX_Guid& guid);
 
 // Copies the configuration's current values into the enabled parts: the
 // profile, source and metadata configuration named by their targets, the
