@@ -174,6 +174,8 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                 stop = true;
                 return NLX_FAIL(status);
             }
+            if (id == 112)
+                return PositionListTimedOut(process);
             if (m_parameters && IsOneOf(id, {36, 48, 66, 67})) {
                 const int32_t axis = id == 36 ? 0 : (id == 48 ? 1 : 2);
                 m_parameters->GetAxis(axis).readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
@@ -273,6 +275,9 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             break;
     }
 
+    NLX_Status specific = NLX_STATUS_OK;
+    if (HandleSpecificReply(message, specific))
+        return specific;
     WalkTarget target;
     if (FindReadTarget(id, target)) {
         if (target.kind == WalkTarget::kInt)
@@ -309,6 +314,11 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
             NotifyOpenState(0, status);
             return;
         }
+        // Out of retries on this rate: the next baud rate gets a full open.
+        if (m_commParams && m_openRetries.load() == 0 && m_commParams->NextBaudRate() == NLX_STATUS_OK) {
+            Refresh(1);
+            return;
+        }
         NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
         NotifyOpenState(0, status);
         if (m_quickRetries.load() != 0) {
@@ -332,6 +342,16 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
         NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
         NotifyOpenState(0, status);
     }
+}
+
+// The walk goes on under the semaphore that its message held; a message
+// that the walk did not start (a refresh command, a direct send) finds the
+// semaphore free and must take it first.
+void NLX_Camera::ContinueWalk() {
+    if (m_settingSemaphore.GetCount() == 0)
+        ServicePendingSettings();
+    else
+        TryServicePendingSettings();
 }
 
 NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
@@ -358,7 +378,7 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         status = NLX_STATUS_OK;
         if (GetChildCount() == 0) {
             walked = true;
-            ServicePendingSettings();
+            ContinueWalk();
         }
     } else {
         if (process)
@@ -368,7 +388,7 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         // A reply that failed before the open succeeded ends the open.
         if (GetChildCount() == 0 && (status == NLX_STATUS_OK || m_readingAnnounced.load())) {
             walked = true;
-            ServicePendingSettings();
+            ContinueWalk();
         }
     }
 

@@ -72,6 +72,12 @@ class ScriptedMessage : public NLX_Message {
         if (status != NLX_STATUS_OK) {
         } else if (id == 226 || id == 231) {
             AppendResponseString(L"");
+        } else if (id == 131 || id == 166 || id == 192) {
+            // Text entries: the index that was asked for, then the text.
+            uint32_t index = 0;
+            GetRequestArgUInt(0, index);
+            AppendResponseUInt(index);
+            AppendResponseString(L"Entry " + std::to_wstring(index));
         } else if (id == 228) {
             AppendResponseBytes(std::string("\0\0\0\0\0\0\0\x05", 8));
         } else {
@@ -87,6 +93,21 @@ class ScriptedMessage : public NLX_Message {
 inline NLX_Status CreateScriptedMessage(int32_t, NLX_Message*& out) {
     out = new ScriptedMessage;
     return NLX_STATUS_OK;
+}
+
+// The preset names, the tours and the ID line entries are answered by the
+// compound replies; tests of the walk alone mark them as known.
+inline void MarkCompoundListsRead(NLX_Camera& camera) {
+    camera.GetPresets().namesReadState = 0;
+    for (NLX_CameraPreset& preset : camera.GetPresets().entries) preset.nameReadState = 0;
+    camera.GetTours().operationsPending = 0;
+    for (NLX_CameraTour& tour : camera.GetTours().entries) tour.readState = 0;
+    for (NLX_CameraIdLine& line : camera.GetIdLines().entries) {
+        line.textReadState = 0;
+        line.enabledReadState = 0;
+        line.blinkCapableReadState = 0;
+        line.blinkReadState = 0;
+    }
 }
 
 // A simulation-protocol camera with a lens model.

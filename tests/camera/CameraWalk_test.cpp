@@ -21,6 +21,7 @@ class CameraWalkTest : public nlx_test::LogTest {
         camera = std::make_unique<nlx_test::WalkCamera>();
         // The model the device reports: no reset of the states on its reply.
         camera->GetCameraParameters()->model = 6;
+        nlx_test::MarkCompoundListsRead(*camera);
         camera->SetCallback(&callback);
     }
     void TearDown() override {
