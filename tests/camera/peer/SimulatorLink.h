@@ -175,6 +175,7 @@ class LinkSimMessage : public NLX_MessagePhysical {
         const uint32_t n = GetRawLength();
         if (n < 4 || raw[0] != 0x7E)
             return NLX_STATUS_COM_MESSAGE_BAD;
+        SetSequenceNumber(raw[3]);
         ByteReader r(raw + 4, n - 4);
         uint32_t status = 0, count = 0;
         if (!r.U32(status) || !r.U8(count))
