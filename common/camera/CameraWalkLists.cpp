@@ -57,7 +57,7 @@ NLX_Status NLX_Camera::QueueMessage(NLX_Message* message, bool replaceQueued) {
         for (NLX_Message* old : dropped) {
             m_outgoingItems.Wait(0);
             old->SetStatus(NLX_STATUS_ABORT);
-            old->NotifyCallback(NLX_STATUS_ABORT, 1, 100);
+            old->NotifyCallback(1, 100, NLX_STATUS_ABORT);
             old->Release();
         }
     }
@@ -86,7 +86,7 @@ NLX_Status NLX_Camera::StartTaken(NLX_Message* message) {
         return status;
     // No completion comes for it: its owner learns of the failure here.
     message->SetStatus(status);
-    message->NotifyCallback(status, 1, 100);
+    message->NotifyCallback(1, 100, status);
     message->Release();
     return NLX_FAIL(status);
 }

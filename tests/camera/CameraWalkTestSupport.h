@@ -19,6 +19,8 @@ namespace nlx_test {
 struct ScriptedDevice {
     std::mutex lock;
     std::vector<int32_t> sent;
+    std::vector<std::vector<int32_t>> args;  // the numbers each request carried
+    std::vector<std::wstring> texts;         // and its text, if any
     std::map<int32_t, NLX_Status> failures;  // id -> status to complete with
     int32_t holdId = -1;
     NLX_Message* held = nullptr;
@@ -29,6 +31,27 @@ struct ScriptedDevice {
         std::lock_guard<std::mutex> hold(lock);
         return sent;
     }
+    // The numbers of the first request of the id after 'from'; empty when none.
+    std::vector<int32_t> ArgsOf(int32_t id, size_t from = 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (size_t i = from; i < sent.size(); ++i)
+            if (sent[i] == id)
+                return args[i];
+        return {};
+    }
+    std::wstring TextOf(int32_t id) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (sent[i] == id)
+                return texts[i];
+        return {};
+    }
+    void ClearSent() {
+        std::lock_guard<std::mutex> hold(lock);
+        sent.clear();
+        args.clear();
+        texts.clear();
+    }
     static ScriptedDevice& Instance() {
         static ScriptedDevice device;
         return device;
@@ -36,6 +59,8 @@ struct ScriptedDevice {
     void Reset() {
         std::lock_guard<std::mutex> hold(lock);
         sent.clear();
+        args.clear();
+        texts.clear();
         failures.clear();
         holdId = -1;
         held = nullptr;
@@ -56,6 +81,19 @@ class ScriptedMessage : public NLX_Message {
         {
             std::lock_guard<std::mutex> hold(device.lock);
             device.sent.push_back(GetMessageId());
+            std::vector<int32_t> numbers;
+            std::wstring text;
+            for (size_t i = 0; i < GetRequestArgCount(); ++i) {
+                NLX_Variant arg;
+                GetRequestArg(i, arg);
+                int32_t number = 0;
+                if (arg.GetType() == NLX_VARIANT_STRING_UNICODE)
+                    arg.GetUnicodeString(text);
+                else if (arg.GetInteger(number) == NLX_STATUS_OK)
+                    numbers.push_back(number);
+            }
+            device.args.push_back(numbers);
+            device.texts.push_back(text);
             auto it = device.failures.find(GetMessageId());
             if (it != device.failures.end())
                 status = it->second;
@@ -113,10 +151,17 @@ inline void MarkCompoundListsRead(NLX_Camera& camera) {
 // A simulation-protocol camera with a lens model.
 class WalkCamera : public NLX_CameraLearn {
   public:
-    WalkCamera() : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
+    explicit WalkCamera(NLX_eMessageProtocol protocol = NLX_PROTOCOL_SIMULATION) : NLX_CameraLearn(protocol) {
         SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
     }
     ~WalkCamera() override { CancelChildrenAndWait(); }
+    // A reset after a new model marks the lists again; the walk tests keep
+    // them known.
+    NLX_Status SetAllReadStates(int32_t state) override {
+        NLX_CameraLearn::SetAllReadStates(state);
+        MarkCompoundListsRead(*this);
+        return NLX_STATUS_OK;
+    }
 };
 
 class OpenStateCallback : public RecordingCameraCallback {
@@ -134,6 +179,10 @@ class OpenStateCallback : public RecordingCameraCallback {
             if (s.first == state)
                 return true;
         return false;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        m_states.clear();
     }
 
   private:
