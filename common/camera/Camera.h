@@ -387,6 +387,8 @@ class NLX_Camera : public NLX_MessageDevice {
     // The replace-queued mark is passed by the caller (the relay).
     NLX_Status QueueMessage(NLX_Message* message, bool replaceQueued = false);
     size_t GetQueuedMessageCount() const;
+    // Set by the reboot operations: a reset reply that fails is expected.
+    void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }
     // Reply helpers shared with the setting operations.
     enum class TextTable { kPresets, kIdLines, kZones };
     NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_AtomicI32& writeState,
@@ -426,6 +428,7 @@ class NLX_Camera : public NLX_MessageDevice {
     mutable NLX_Lock m_queueLock;
     std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
     NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
+    std::atomic<bool> m_rebootInProgress{false};
 
   public:
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "camera/Camera.h"
+#include "comms/MessagePhysical.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/Task.h"
@@ -184,6 +185,10 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                                      L"name has never been set.");
                 NLX_LOG(NLX_LOG_DEV, L"Ignoring timeout.");
                 process = true;
+            } else if (id == 0x30001) {
+                // A message that had nothing to send has no answer to wait for.
+                auto* physical = dynamic_cast<NLX_MessagePhysical*>(&message);
+                process = physical != nullptr && physical->GetRawLength() == 0;
             } else {
                 process = IsOneOf(id, {132, 264, 287, 324, 325, 331, 332, 344, 345, 346, 347, 371});
             }
@@ -243,6 +248,16 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             std::wstring text;
             const NLX_Status status = message.GetResponseString(0, text);
             m_settings[NLX_CS_DeviceTime].readState = status;
+            NLX_Timestamp& deviceTime = m_times[0];
+            if (status != NLX_STATUS_OK || text.empty()) {
+                deviceTime.Invalidate();
+                return NLX_STATUS_OK;
+            }
+            NLX_Timestamp parsed;
+            const NLX_Status parse = parsed.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+            if (parse != NLX_STATUS_OK)
+                return NLX_FAIL(parse);
+            deviceTime = parsed;
             NotifySettingChanged(34);
             return NLX_STATUS_OK;
         }
@@ -362,6 +377,12 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     NLX_Status status = IsRootCancelled() ? NLX_STATUS_ABORT : message->GetStatus();
     const int32_t id = message->GetMessageId();
     const bool refreshAtEntry = m_refreshPending.load();
+    if (id == 229 && status != NLX_STATUS_OK && m_rebootInProgress.load()) {
+        // A mainboard that resets does not answer its reset.
+        NLX_LOG(NLX_LOG_SYSTEM, L"Reset mainboard returned status of %S", NLX_StatusName(status));
+        m_consecutiveTimeouts = 0;
+        status = NLX_STATUS_OK;
+    }
 
     bool process = false;
     bool stop = false;

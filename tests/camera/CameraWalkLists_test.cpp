@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "camera/CameraWalkFixture.h"
 #include "comms/peer/FrameProtocol.h"
 
@@ -188,6 +190,64 @@ TEST_F(CameraWalkTest, ZoneNameRepliesAreMatchedByIndex) {
     ASSERT_EQ(camera->GetZoneName(5, name), NLX_STATUS_OK);
     EXPECT_EQ(name, L"Read Error");
     EXPECT_EQ(camera->GetZones().entries[5].nameReadState.load(), NLX_STATUS_COM_READ_STATUS_READ_ERROR);
+}
+
+NLX_Variant Text(const wchar_t* text) {
+    NLX_Variant value;
+    value.SetUnicodeString(text);
+    return value;
+}
+
+TEST_F(CameraWalkTest, RepliesStoreTheirValuesAndNotifyTheirCodes) {
+    struct Case {
+        int32_t id;
+        std::vector<NLX_Variant> reply;
+        int32_t code;
+        std::function<void(NLX_Camera&)> check;
+    };
+    const Case cases[] = {
+        {73, {NLX_Variant(250)}, 3,
+         [](NLX_Camera& c) {
+             EXPECT_EQ(c.GetCameraParameters()->digitalZoomMaximum.value.load(), 250);
+             EXPECT_EQ(c.GetCameraParameters()->digitalZoomMaximum.readState.load(), 0);
+         }},
+        {277, {NLX_Variant(7)}, 51, [](NLX_Camera& c) { EXPECT_EQ(c.GetSettingsPresets().count.load(), 7); }},
+        {41, {NLX_Variant(100), NLX_Variant(200)}, 10,
+         [](NLX_Camera& c) {
+             EXPECT_EQ(c.GetCameraParameters()->GetAxis(NLX_CameraParameters::kPan).position.load(), 100);
+             EXPECT_EQ(c.GetCameraParameters()->GetAxis(NLX_CameraParameters::kTilt).position.load(), 200);
+         }},
+        {226, {Text(L"2026/12/22 01:02:03")}, 34,
+         [](NLX_Camera& c) { EXPECT_EQ(c.GetSetting(NLX_CS_DeviceTime).readState.load(), 0); }},
+        {249, {NLX_Variant(12), NLX_Variant(34)}, 16,
+         [](NLX_Camera& c) {
+             EXPECT_EQ(c.GetRedGain().readValue.load(), 12);
+             EXPECT_EQ(c.GetBlueGain().readValue.load(), 34);
+         }},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        callback.Clear();
+        ScriptedDevice::Instance().replies[c.id] = c.reply;
+        ASSERT_EQ(camera->QueueMessage(MakeMessage(*camera, c.id)), NLX_STATUS_OK);
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_GE(callback.Count(c.code), 1);
+        c.check(*camera);
+    }
+}
+
+TEST_F(CameraWalkTest, AFailedResetDuringARebootStartsAFullRefresh) {
+    Open();
+    camera->SetRebootInProgress(true);
+    ScriptedDevice::Instance().failures = {{229, NLX_STATUS_TIME_OUT}};
+    ASSERT_EQ(camera->QueueMessage(MakeMessage(*camera, 229)), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(5); }));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(log.Contains(L"Reset mainboard returned status of NLX_STATUS_TIME_OUT"));
+    EXPECT_EQ(callback.States().front(), (std::pair<int32_t, NLX_Status>{4, 0}));
+    EXPECT_TRUE(Sent(16));
+    EXPECT_EQ(camera->GetConsecutiveTimeouts(), 0);
 }
 
 }  // namespace

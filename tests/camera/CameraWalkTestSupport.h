@@ -22,6 +22,7 @@ struct ScriptedDevice {
     std::vector<std::vector<int32_t>> args;  // the numbers each request carried
     std::vector<std::wstring> texts;         // and its text, if any
     std::map<int32_t, NLX_Status> failures;  // id -> status to complete with
+    std::map<int32_t, std::vector<NLX_Variant>> replies;  // id -> the values it answers
     int32_t holdId = -1;
     NLX_Message* held = nullptr;
     std::atomic<int32_t> outstanding{0};
@@ -62,6 +63,7 @@ struct ScriptedDevice {
         args.clear();
         texts.clear();
         failures.clear();
+        replies.clear();
         holdId = -1;
         held = nullptr;
         outstanding = 0;
@@ -107,7 +109,17 @@ class ScriptedMessage : public NLX_Message {
     }
     NLX_Status Answer(NLX_Status status) {
         const int32_t id = GetMessageId();
+        ScriptedDevice& device = ScriptedDevice::Instance();
+        std::vector<NLX_Variant> values;
+        {
+            std::lock_guard<std::mutex> hold(device.lock);
+            auto it = device.replies.find(id);
+            if (it != device.replies.end())
+                values = it->second;
+        }
         if (status != NLX_STATUS_OK) {
+        } else if (!values.empty()) {
+            for (const NLX_Variant& value : values) AppendResponseValue(value);
         } else if (id == 226 || id == 231) {
             AppendResponseString(L"");
         } else if (id == 131 || id == 166 || id == 192) {
@@ -181,6 +193,7 @@ class OpenStateCallback : public RecordingCameraCallback {
         return false;
     }
     void Clear() {
+        RecordingCameraCallback::Clear();
         std::lock_guard<std::mutex> hold(m_stateLock);
         m_states.clear();
     }
