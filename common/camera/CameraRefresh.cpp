@@ -32,50 +32,73 @@ struct FeatureRow {
 // The exposure group: rows marked only where readable, then rows that
 // follow InvalidateReading.
 constexpr FeatureRow kExposureIfSupported[] = {
-    {NLX_CS_WhiteBalanceMode, 19}, {NLX_CS_ExposureMode, 44}, {NLX_CS_DefogMode, 45},
+    {NLX_CS_WhiteBalanceMode, 19}, {NLX_CS_ExposureMode, 44},    {NLX_CS_DefogMode, 45},
     {NLX_CS_DefogAuto, 46},        {NLX_CS_HighSensitivity, 47}, {NLX_CS_WideDynamicRange, 48},
     {NLX_CS_MaximumAgc, 26},       {NLX_CS_ShutterSpeed, 27},
 };
 constexpr FeatureRow kExposureInvalidated[] = {
-    {NLX_CS_SlowShutter, 30},       {NLX_CS_ExposureCompensationMode, 64}, {NLX_CS_BacklightCompensationMode, 65},
-    {NLX_CS_ContrastCommand, 85},   {NLX_CS_IrCutThreshold, 66},           {NLX_CS_DayNightMode, 31},
+    {NLX_CS_SlowShutter, 30},
+    {NLX_CS_ExposureCompensationMode, 64},
+    {NLX_CS_BacklightCompensationMode, 65},
+    {NLX_CS_ContrastCommand, 85},
+    {NLX_CS_IrCutThreshold, 66},
+    {NLX_CS_DayNightMode, 31},
 };
 
 // The device group: -1 marks a setting that is always read again.
 constexpr FeatureRow kDeviceGroup[] = {
-    {NLX_CS_DeviceMode, -1},          {NLX_CS_CameraPower, -1},
-    {NLX_CS_HeaterPower, -1},         {NLX_CS_VideoInterfaceVersion, 80},
-    {NLX_CS_CameraInterfaceVersion, 81}, {NLX_CS_CameraPassThrough, 58},
-    {NLX_CS_VideoOutputFormat, 23},   {NLX_CS_PresetVideoMode, 74},
-    {NLX_CS_DigitalSharpness, 67},    {NLX_CS_ImageStabilization, 24},
-    {NLX_CS_StabilizationDuringPanTilt, 25}, {NLX_CS_OsdMenuState, 43},
-    {NLX_CS_SerialProtocol, 15},      {NLX_CS_BootMode, 68},
-    {NLX_CS_InvertFlip, 69},          {NLX_CS_PanTiltSpeedMode, 77},
-    {NLX_CS_TiltLimitMode, 78},       {NLX_CS_DirectionLabel, 72},
-    {NLX_CS_PositionLabel, 72},       {NLX_CS_PresetLabel, 72},
-    {NLX_CS_SectorLabel, 72},         {NLX_CS_CurrentPreset, 60},
-    {NLX_CS_IdleAction, 73},          {NLX_CS_IdleTimeout, 73},
-    {NLX_CS_IdleIndex, 73},           {NLX_CS_IdleState, 73},
-    {NLX_CS_IdleTime, 73},            {NLX_CS_SavedLogOptions, -1},
-    {NLX_CS_HardwareOptions, -1},     {NLX_CS_SensorLogEnabled, -1},
-    {NLX_CS_SensorLogFlags, -1},      {NLX_CS_SensorLogFrequencyUnits, -1},
+    {NLX_CS_DeviceMode, -1},
+    {NLX_CS_CameraPower, -1},
+    {NLX_CS_HeaterPower, -1},
+    {NLX_CS_VideoInterfaceVersion, 80},
+    {NLX_CS_CameraInterfaceVersion, 81},
+    {NLX_CS_CameraPassThrough, 58},
+    {NLX_CS_VideoOutputFormat, 23},
+    {NLX_CS_PresetVideoMode, 74},
+    {NLX_CS_DigitalSharpness, 67},
+    {NLX_CS_ImageStabilization, 24},
+    {NLX_CS_StabilizationDuringPanTilt, 25},
+    {NLX_CS_OsdMenuState, 43},
+    {NLX_CS_SerialProtocol, 15},
+    {NLX_CS_BootMode, 68},
+    {NLX_CS_InvertFlip, 69},
+    {NLX_CS_PanTiltSpeedMode, 77},
+    {NLX_CS_TiltLimitMode, 78},
+    {NLX_CS_DirectionLabel, 72},
+    {NLX_CS_PositionLabel, 72},
+    {NLX_CS_PresetLabel, 72},
+    {NLX_CS_SectorLabel, 72},
+    {NLX_CS_CurrentPreset, 60},
+    {NLX_CS_IdleAction, 73},
+    {NLX_CS_IdleTimeout, 73},
+    {NLX_CS_IdleIndex, 73},
+    {NLX_CS_IdleState, 73},
+    {NLX_CS_IdleTime, 73},
+    {NLX_CS_SavedLogOptions, -1},
+    {NLX_CS_HardwareOptions, -1},
+    {NLX_CS_SensorLogEnabled, -1},
+    {NLX_CS_SensorLogFlags, -1},
+    {NLX_CS_SensorLogFrequencyUnits, -1},
     {NLX_CS_SensorLogFrequencyValue, -1},
 };
 
 void MarkSensorReadings(NLX_Camera& camera) {
-    auto state = [&](NLX_eCameraSetting setting) -> NLX_AtomicI32& { return camera.GetSetting(setting).readState; };
+    auto state = [&](NLX_eCameraSetting setting) -> NLX_AtomicI32& {
+        return camera.GetSetting(setting).readState;
+    };
     state(NLX_CS_InternalTemperature) = kNotRead;
-    for (NLX_eCameraSetting s : {NLX_CS_BaseAmbientTemperature, NLX_CS_BaseProcessorTemperature, NLX_CS_Power,
-                                 NLX_CS_SupplyVoltage})
+    for (NLX_eCameraSetting s : {NLX_CS_BaseAmbientTemperature, NLX_CS_BaseProcessorTemperature,
+                                 NLX_CS_Power, NLX_CS_SupplyVoltage})
         camera.InvalidateReading(86, state(s));
     // The camera interface tells which housing sensors there are: 3 has a
     // pressure sensor, 4 the tube sensors; unknown yet means read them.
-    const NLX_CameraSettingRecord& cameraInterface = camera.GetSetting(NLX_CS_CameraInterfaceVersion);
+    const NLX_CameraSettingRecord& cameraInterface =
+        camera.GetSetting(NLX_CS_CameraInterfaceVersion);
     const bool interfaceUnknown = IsNotYet(cameraInterface.readState.load());
     if (interfaceUnknown || cameraInterface.value.load() == 3)
         state(NLX_CS_InternalPressure) = kNotRead;
-    for (NLX_eCameraSetting s : {NLX_CS_BaseAccelerometerX, NLX_CS_BaseAccelerometerY, NLX_CS_BaseAccelerometerZ,
-                                 NLX_CS_BaseHumidity})
+    for (NLX_eCameraSetting s : {NLX_CS_BaseAccelerometerX, NLX_CS_BaseAccelerometerY,
+                                 NLX_CS_BaseAccelerometerZ, NLX_CS_BaseHumidity})
         MarkIfSupported(camera, 86, state(s));
     if (interfaceUnknown || cameraInterface.value.load() == 4) {
         for (NLX_eCameraSetting s : {NLX_CS_TubeAccelerometerX, NLX_CS_TubeAccelerometerY,
@@ -97,7 +120,8 @@ void MarkExposureGroup(NLX_Camera& camera) {
         MarkIfSupported(camera, 50, p->GetAxis(NLX_CameraParameters::kIris).readState);
         MarkIfSupported(camera, 51, p->GetAxis(NLX_CameraParameters::kGain).readState);
         camera.InvalidateReading(49, p->GetAxis(NLX_CameraParameters::kBrightness).readState);
-        camera.InvalidateReading(64, p->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
+        camera.InvalidateReading(64,
+                                 p->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
         camera.InvalidateReading(85, p->GetAxis(NLX_CameraParameters::kContrast).readState);
     }
 }
@@ -115,8 +139,9 @@ void MarkDeviceGroup(NLX_Camera& camera) {
 
 void MarkAnalyticsUnit(NLX_Camera& camera) {
     NLX_CameraAnalyticsUnit& unit = camera.GetAnalyticsUnit();
-    for (NLX_AtomicI32* state : {&unit.defaultsReadState, &unit.readyReadState, &unit.modelReadState,
-                                 &unit.identityText1ReadState, &unit.streamUrl.readState, &unit.eventsUrl.readState})
+    for (NLX_AtomicI32* state :
+         {&unit.defaultsReadState, &unit.readyReadState, &unit.modelReadState,
+          &unit.identityText1ReadState, &unit.streamUrl.readState, &unit.eventsUrl.readState})
         camera.InvalidateReading(88, *state);
 }
 
@@ -129,8 +154,9 @@ void NLX_Camera::MarkCameraParametersForRead() {
     p->zoomRangeReadState = kNotRead;
     for (NLX_CameraSettingRecord* record : {&p->autoFocus, &p->autoIris, &p->irCorrectionType})
         record->readState = kNotRead;
-    for (int32_t axis : {NLX_CameraParameters::kZoom, NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt,
-                         NLX_CameraParameters::kIris, NLX_CameraParameters::kGain, NLX_CameraParameters::kBrightness})
+    for (int32_t axis : {NLX_CameraParameters::kZoom, NLX_CameraParameters::kPan,
+                         NLX_CameraParameters::kTilt, NLX_CameraParameters::kIris,
+                         NLX_CameraParameters::kGain, NLX_CameraParameters::kBrightness})
         p->GetAxis(axis).readState = kNotRead;
 }
 
@@ -156,7 +182,8 @@ void NLX_Camera::ApplyRefreshDefaults(int32_t mode) {
             else if (model == 11)
                 p->zoomTeleMagnification = 2000;
             else
-                NLX_LOG(NLX_LOG_ERROR, L"Camera - Unknown model %d while setting default internal camera ranges",
+                NLX_LOG(NLX_LOG_ERROR,
+                        L"Camera - Unknown model %d while setting default internal camera ranges",
                         model);
             return;
         }

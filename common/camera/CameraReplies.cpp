@@ -20,7 +20,8 @@ constexpr int32_t kWriting = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
 constexpr uint32_t kRereadDelayMs = 1000;
 
 bool IsNotYet(NLX_Status status) {
-    return status == kNotRead || status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS || status == kDelayed;
+    return status == kNotRead || status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
+           status == kDelayed;
 }
 
 bool IsOneOf(int32_t id, std::initializer_list<int32_t> ids) {
@@ -37,7 +38,8 @@ void LogBanner(const wchar_t* line) {
 }  // namespace
 
 NLX_Status NLX_Camera::StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value,
-                                      NLX_AtomicI32& writeState, NLX_Message& message, bool notify, int32_t code) {
+                                      NLX_AtomicI32& writeState, NLX_Message& message, bool notify,
+                                      int32_t code) {
     int32_t number = 0;
     const NLX_Status status = message.GetResponseInt(item, number);
     if (status != NLX_STATUS_OK) {
@@ -63,8 +65,8 @@ NLX_Status NLX_Camera::StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX
     return status;
 }
 
-NLX_Status NLX_Camera::StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState, NLX_Message& message,
-                                           int32_t code) {
+NLX_Status NLX_Camera::StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState,
+                                           NLX_Message& message, int32_t code) {
     NLX_LockObject hold(m_lock);
     uint32_t sent = 0;
     int32_t received = -1;
@@ -79,7 +81,7 @@ NLX_Status NLX_Camera::StoreReplyTextEntry(TextTable table, NLX_AtomicI32& group
     } else if (result == NLX_STATUS_OK) {
         result = message.GetResponseString(1, text);
     }
-    const uint32_t last = table == TextTable::kPresets ? NLX_CAMERA_PRESET_COUNT - 1
+    const uint32_t last = table == TextTable::kPresets   ? NLX_CAMERA_PRESET_COUNT - 1
                           : table == TextTable::kIdLines ? NLX_CAMERA_ID_LINE_COUNT - 1
                                                          : NLX_CAMERA_ZONE_COUNT - 1;
     uint32_t index = sent;
@@ -140,7 +142,9 @@ NLX_Status NLX_Camera::StoreReplyTextEntry(TextTable table, NLX_AtomicI32& group
 
 void NLX_Camera::CompleteExposureWrites(NLX_Message* message) {
     NLX_CameraParameters* p = m_parameters.get();
-    auto setting = [&](NLX_eCameraSetting s) { AfterWrite(message, m_settings[s].writeState, m_settings[s].readState); };
+    auto setting = [&](NLX_eCameraSetting s) {
+        AfterWrite(message, m_settings[s].writeState, m_settings[s].readState);
+    };
     auto axis = [&](int32_t a) {
         if (p != nullptr)
             AfterWrite(message, p->GetAxis(a).writeState, p->GetAxis(a).readState);
@@ -209,7 +213,8 @@ NLX_Status NLX_Camera::PositionListTimedOut(bool& process) {
     RequeueAxisWrites();
     const int32_t count = m_consecutiveTimeouts.load();
     if (count < 10) {
-        NLX_LOG(NLX_LOG_DEV, L"SendPositionList failed - attempt %u / 10", static_cast<uint32_t>(count + 1));
+        NLX_LOG(NLX_LOG_DEV, L"SendPositionList failed - attempt %u / 10",
+                static_cast<uint32_t>(count + 1));
         process = false;
         return NLX_STATUS_OK;
     }
@@ -258,15 +263,26 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
 
     if (p != nullptr) {
         switch (id) {
-            case 36: case 38: axisAfterMove(NLX_CameraParameters::kPan); return true;
-            case 48: case 50: axisAfterMove(NLX_CameraParameters::kTilt); return true;
-            case 66: case 67: case 70: axisAfterMove(NLX_CameraParameters::kZoom); return true;
+            case 36:
+            case 38:
+                axisAfterMove(NLX_CameraParameters::kPan);
+                return true;
+            case 48:
+            case 50:
+                axisAfterMove(NLX_CameraParameters::kTilt);
+                return true;
+            case 66:
+            case 67:
+            case 70:
+                axisAfterMove(NLX_CameraParameters::kZoom);
+                return true;
             case 41: {
                 NLX_CameraAxis& pan = p->GetAxis(NLX_CameraParameters::kPan);
                 NLX_CameraAxis& tilt = p->GetAxis(NLX_CameraParameters::kTilt);
-                status = StoreReplyItem(0, pan.readState, pan.position, pan.writeState, message, true, 9);
-                const NLX_Status second =
-                    StoreReplyItem(1, tilt.readState, tilt.position, tilt.writeState, message, true, 10);
+                status = StoreReplyItem(0, pan.readState, pan.position, pan.writeState, message,
+                                        true, 9);
+                const NLX_Status second = StoreReplyItem(1, tilt.readState, tilt.position,
+                                                         tilt.writeState, message, true, 10);
                 if (status == NLX_STATUS_OK)
                     status = second;
                 return true;
@@ -313,7 +329,8 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 return true;
             case 254:
             case 255: {
-                NLX_CameraAxis& a = p->GetAxis(id == 254 ? NLX_CameraParameters::kIris : NLX_CameraParameters::kGain);
+                NLX_CameraAxis& a = p->GetAxis(id == 254 ? NLX_CameraParameters::kIris
+                                                         : NLX_CameraParameters::kGain);
                 status = StoreReplyInt(a.readState, a.position, message, id == 254 ? 44 : 45);
                 AfterWrite(&message, a.writeState, a.readState);
                 return true;
@@ -334,7 +351,9 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
     }
 
     switch (id) {
-        case 144: case 146: case 147:
+        case 144:
+        case 146:
+        case 147:
             RereadIdleStatus();
             return true;
         case 165:
@@ -352,7 +371,8 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 if (NLX_NeedsRead(zone.nameReadState.load()))
                     m_zones.namesReadState = kNotRead;
             } else {
-                status = StoreReplyTextEntry(TextTable::kZones, m_zones.namesReadState, message, 54);
+                status =
+                    StoreReplyTextEntry(TextTable::kZones, m_zones.namesReadState, message, 54);
             }
             if (NLX_NeedsRead(zone.nameReadState.load()))
                 AfterWrite(&message, zone.nameWriteState, m_zones.namesReadState);
@@ -360,7 +380,8 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
         }
         case 169:
         case 170:
-            LogBanner(id == 169 ? L"     ***   File Write Complete      ***" : L"     ***   File Read Complete       ***");
+            LogBanner(id == 169 ? L"     ***   File Write Complete      ***"
+                                : L"     ***   File Read Complete       ***");
             if (id == 169)
                 Refresh(0);
             return true;
@@ -381,31 +402,63 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 AfterWrite(&message, m_idLines.groupWriteState, m_idLines.groupReadState);
             return true;
         }
-        case 198: case 258:
-            status = CompleteWrite(setting(id == 198 ? NLX_CS_IdLinesAtTop : NLX_CS_IdLinesGrouped).writeState, message);
+        case 198:
+        case 258:
+            status = CompleteWrite(
+                setting(id == 198 ? NLX_CS_IdLinesAtTop : NLX_CS_IdLinesGrouped).writeState,
+                message);
             NotifySettingChanged(47);
             return true;
-        case 199: case 259:
+        case 199:
+        case 259:
             read(setting(id == 199 ? NLX_CS_IdLinesAtTop : NLX_CS_IdLinesGrouped), 47);
             if (status != NLX_STATUS_OK)
                 status = NLX_FAIL(status);
             return true;
-        case 202: writeThenExposure(NLX_CS_MaximumAgc); return true;
-        case 204: writeThenExposure(NLX_CS_ShutterSpeed); return true;
-        case 210: writeThenExposure(NLX_CS_DayNightMode); return true;
-        case 252: writeThenExposure(NLX_CS_ExposureMode); return true;
-        case 264: writeThenExposure(NLX_CS_DefogMode); return true;
-        case 266: writeThenExposure(NLX_CS_DefogAuto); return true;
-        case 268: writeThenExposure(NLX_CS_HighSensitivity); return true;
-        case 270: writeThenExposure(NLX_CS_WideDynamicRange); return true;
-        case 272: writeThenExposure(NLX_CS_SlowShutter); return true;
-        case 215: case 218: {
-            NLX_CameraSettingRecord& limits = setting(id == 215 ? NLX_CS_PressureLimits : NLX_CS_TemperatureLimits);
+        case 202:
+            writeThenExposure(NLX_CS_MaximumAgc);
+            return true;
+        case 204:
+            writeThenExposure(NLX_CS_ShutterSpeed);
+            return true;
+        case 210:
+            writeThenExposure(NLX_CS_DayNightMode);
+            return true;
+        case 252:
+            writeThenExposure(NLX_CS_ExposureMode);
+            return true;
+        case 264:
+            writeThenExposure(NLX_CS_DefogMode);
+            return true;
+        case 266:
+            writeThenExposure(NLX_CS_DefogAuto);
+            return true;
+        case 268:
+            writeThenExposure(NLX_CS_HighSensitivity);
+            return true;
+        case 270:
+            writeThenExposure(NLX_CS_WideDynamicRange);
+            return true;
+        case 272:
+            writeThenExposure(NLX_CS_SlowShutter);
+            return true;
+        case 215:
+        case 218: {
+            NLX_CameraSettingRecord& limits =
+                setting(id == 215 ? NLX_CS_PressureLimits : NLX_CS_TemperatureLimits);
             status = CompleteWrite(limits.writeState, message);
             limits.readState = kNotRead;
             return true;
         }
-        case 225: case 229: case 273: case 8706: case 8711: case 8712: case 9227: case 8200: case 8201: {
+        case 225:
+        case 229:
+        case 273:
+        case 8706:
+        case 8711:
+        case 8712:
+        case 9227:
+        case 8200:
+        case 8201: {
             if (id >= 8200) {
                 // The device asks for a fresh start when value says so.
                 int32_t again = 1;
@@ -419,26 +472,31 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             Refresh(1);
             return true;
         }
-        case 227: Refresh(0); return true;
+        case 227:
+            Refresh(0);
+            return true;
         case 32770:
             if (m_protocol != NLX_PROTOCOL_KVX_SERIAL_INSTALL)
                 Refresh(1);
             return true;
         case 245:
         case 246: {
-            NLX_CameraSettingRecord& r = setting(id == 245 ? NLX_CS_OsdMenuCommand : NLX_CS_OsdMenuCharacter);
+            NLX_CameraSettingRecord& r =
+                setting(id == 245 ? NLX_CS_OsdMenuCommand : NLX_CS_OsdMenuCharacter);
             status = CompleteWrite(r.writeState, message);
             if (r.writeState.load() != kNotWritten)
                 r.pending = id == 245 ? -1 : 0;
             DropAxisMovesInMenu();
-            AfterWrite(&message, setting(NLX_CS_OsdMenuState).writeState, setting(NLX_CS_OsdMenuState).readState);
+            AfterWrite(&message, setting(NLX_CS_OsdMenuState).writeState,
+                       setting(NLX_CS_OsdMenuState).readState);
             return true;
         }
         case 249: {
             // One reply, both gains.
-            status = StoreReplyItem(0, m_redGain.readState, m_redGain.readValue, m_redGain.writeState, message, false, 16);
-            const NLX_Status blue =
-                StoreReplyItem(1, m_blueGain.readState, m_blueGain.readValue, m_blueGain.writeState, message, false, 16);
+            status = StoreReplyItem(0, m_redGain.readState, m_redGain.readValue,
+                                    m_redGain.writeState, message, false, 16);
+            const NLX_Status blue = StoreReplyItem(1, m_blueGain.readState, m_blueGain.readValue,
+                                                   m_blueGain.writeState, message, false, 16);
             if (status == NLX_STATUS_OK)
                 status = blue;
             NotifySettingChanged(16);
@@ -455,11 +513,14 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             }
             return true;
         case 277:
-            status = StoreReplyInt(m_settingsPresets.countReadState, m_settingsPresets.count, message, 51);
+            status = StoreReplyInt(m_settingsPresets.countReadState, m_settingsPresets.count,
+                                   message, 51);
             if (status != NLX_STATUS_OK)
                 status = NLX_FAIL(status);
             return true;
-        case 278: case 279: case 280: {
+        case 278:
+        case 279:
+        case 280: {
             uint32_t index = 0;
             status = message.GetRequestArgUInt(0, index);
             if (status != NLX_STATUS_OK || index >= NLX_CAMERA_SETTINGS_PRESET_COUNT) {
@@ -467,7 +528,7 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 return true;
             }
             NLX_CameraSettingsPreset& preset = m_settingsPresets.entries[index];
-            NLX_AtomicI32& state = id == 278 ? preset.saveWriteState
+            NLX_AtomicI32& state = id == 278   ? preset.saveWriteState
                                    : id == 279 ? preset.recallWriteState
                                                : preset.resetWriteState;
             status = CompleteWrite(state, message);
@@ -480,12 +541,16 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             for (NLX_eCameraSetting s : {NLX_CS_OverlayOffsetX, NLX_CS_OverlayOffsetY})
                 AfterWrite(&message, setting(s).writeState, setting(s).readState);
             return true;
-        case 287: NotifySettingChanged(33); return true;
+        case 287:
+            NotifySettingChanged(33);
+            return true;
         case 330: {
-            const NLX_eCameraSetting idle[] = {NLX_CS_IdleAction, NLX_CS_IdleTimeout, NLX_CS_IdleIndex};
+            const NLX_eCameraSetting idle[] = {NLX_CS_IdleAction, NLX_CS_IdleTimeout,
+                                               NLX_CS_IdleIndex};
             for (size_t k = 0; k < 3; ++k) {
                 NLX_CameraSettingRecord& r = setting(idle[k]);
-                const NLX_Status s = StoreReplyItem(k, r.readState, r.value, r.writeState, message, true, 81 + int32_t(k));
+                const NLX_Status s = StoreReplyItem(k, r.readState, r.value, r.writeState, message,
+                                                    true, 81 + int32_t(k));
                 if (status == NLX_STATUS_OK)
                     status = s;
             }
@@ -495,7 +560,8 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             NLX_AtomicI32 none{0};
             for (size_t k = 0; k < 2; ++k) {
                 NLX_CameraSettingRecord& r = setting(k == 0 ? NLX_CS_IdleState : NLX_CS_IdleTime);
-                const NLX_Status s = StoreReplyItem(k, r.readState, r.value, none, message, true, 84 + int32_t(k));
+                const NLX_Status s =
+                    StoreReplyItem(k, r.readState, r.value, none, message, true, 84 + int32_t(k));
                 if (status == NLX_STATUS_OK)
                     status = s;
             }
@@ -516,12 +582,14 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             m_diagnosticsListReadState = message.GetStatus();
             NotifySettingChanged(93);
             return true;
-        case 357: write(setting(NLX_CS_SensorLogFlags)); return true;
+        case 357:
+            write(setting(NLX_CS_SensorLogFlags));
+            return true;
         default:
             break;
     }
-    if (IsOneOf(id, {68, 69, 80, 81, 82, 96, 97, 98, 160, 161, 162, 163, 164, 233, 335, 336, 337, 352, 362, 8196,
-                     8202, 0x30001}))
+    if (IsOneOf(id, {68,  69,  80,  81,  82,  96,  97,  98,  160,  161,  162,
+                     163, 164, 233, 335, 336, 337, 352, 362, 8196, 8202, 0x30001}))
         return true;
     return false;
 }

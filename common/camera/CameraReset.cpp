@@ -82,7 +82,10 @@ void NLX_Camera::ResetScalarSettings(int32_t state) {
     m_deviceMode2 = 0;
     m_northPosition = 0;
     m_uptime = 0;
+    m_diagnosticsOption = -1;
+    m_diagnosticsListReadState = 0;
     NLX_LockObject hold(m_lock);
+    m_diagnosticsList.clear();
     m_serialNumber.writeState = 0;
     m_serialNumber.readState = state;
     m_serialNumber.text.clear();

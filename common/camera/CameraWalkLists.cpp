@@ -22,7 +22,9 @@ constexpr int32_t kWriting = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
 constexpr int32_t kWriteError = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
 constexpr NLX_Status kNothing = NLX_STATUS_NO_MORE_ITEMS;
 
-bool ListNeedsRead(int32_t state) { return state == kNotRead || state == kDelayed; }
+bool ListNeedsRead(int32_t state) {
+    return state == kNotRead || state == kDelayed;
+}
 
 // Takes a pending write: 315 becomes 316.
 bool TakeWrite(NLX_AtomicI32& state) {
@@ -35,7 +37,9 @@ bool TakeRequest(NLX_AtomicI32& request) {
     return request.compare_exchange_strong(expected, 0);
 }
 
-uint32_t Arg(int32_t value) { return static_cast<uint32_t>(value); }
+uint32_t Arg(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
 
 }  // namespace
 
@@ -107,7 +111,8 @@ NLX_Status NLX_Camera::WalkQueuedMessage() {
 
 // ---- messages of another protocol
 
-NLX_Status NLX_Camera::StartProtocolMessage(int32_t protocol, int32_t messageId, const std::vector<uint32_t>& args,
+NLX_Status NLX_Camera::StartProtocolMessage(int32_t protocol, int32_t messageId,
+                                            const std::vector<uint32_t>& args,
                                             const std::wstring* text) {
     NLX_Message* message = nullptr;
     NLX_Status status = protocol < 0 ? NLX_CreateDeviceMessage(this, messageId, message)
@@ -139,7 +144,8 @@ NLX_Status NLX_Camera::StartProtocolMessage(int32_t protocol, int32_t messageId,
 // ---- diagnostics
 
 NLX_Status NLX_Camera::WalkDiagnostics() {
-    if (WriteStep(344, StepForm::kTest) == NLX_STATUS_OK || ReadStep(345, StepForm::kTest) == NLX_STATUS_OK ||
+    if (WriteStep(344, StepForm::kTest) == NLX_STATUS_OK ||
+        ReadStep(345, StepForm::kTest) == NLX_STATUS_OK ||
         ReadStep(346, StepForm::kTest) == NLX_STATUS_OK)
         return NLX_STATUS_OK;
     int32_t expected = kNotRead;
@@ -189,7 +195,8 @@ NLX_Status NLX_Camera::WalkWhiteBalanceGains() {
     if (pair == nullptr)
         return kNothing;
     pair->writeState = kWriting;
-    const NLX_Status status = StartMessage(250, {Arg(pair->type.load()), Arg(pair->value.load())}, nullptr);
+    const NLX_Status status =
+        StartMessage(250, {Arg(pair->type.load()), Arg(pair->value.load())}, nullptr);
     if (status != NLX_STATUS_OK) {
         pair->writeState = kWriteError;
         NotifySettingChanged(16);
@@ -205,14 +212,15 @@ NLX_Status NLX_Camera::WalkAnalyticsWrites() {
     NLX_AtomicI32* state = nullptr;
     if (TakeWrite(unit.preset.writeState)) {
         state = &unit.preset.writeState;
-        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 365, {Arg(unit.preset.pending.load())}, nullptr);
+        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 365,
+                                      {Arg(unit.preset.pending.load())}, nullptr);
     } else if (TakeWrite(unit.positionLeftWriteState)) {
         state = &unit.positionLeftWriteState;
         status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 366, {}, nullptr);
     } else if (TakeWrite(unit.presetSave.writeState)) {
         state = &unit.presetSave.writeState;
-        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 364, {Arg(unit.presetSave.pending.load())},
-                                      nullptr);
+        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 364,
+                                      {Arg(unit.presetSave.pending.load())}, nullptr);
     } else {
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     }
@@ -259,7 +267,8 @@ NLX_Status NLX_Camera::WalkPresetWrites() {
     }
     for (int32_t later = 0; later < count; ++later) {
         const NLX_CameraPreset& preset = m_presets.entries[later];
-        if (preset.saveWriteState.load() == kNotWritten || preset.gotoWriteState.load() == kNotWritten ||
+        if (preset.saveWriteState.load() == kNotWritten ||
+            preset.gotoWriteState.load() == kNotWritten ||
             preset.nameWriteState.load() == kNotWritten)
             m_presets.groupWriteState = kNotWritten;
     }
@@ -277,19 +286,22 @@ NLX_Status NLX_Camera::WalkCameraPresets() {
         return kNothing;
     NLX_LockObject hold(m_lock);
     m_settingsPresets.groupWriteState = 0;
-    const int32_t count = std::min(m_settingsPresets.count.load(), NLX_CAMERA_SETTINGS_PRESET_COUNT);
+    const int32_t count =
+        std::min(m_settingsPresets.count.load(), NLX_CAMERA_SETTINGS_PRESET_COUNT);
     NLX_Status status = kNothing;
     NLX_AtomicI32* taken = nullptr;
     for (int32_t index = 0; index < count; ++index) {
         NLX_CameraSettingsPreset& preset = m_settingsPresets.entries[index];
         if (taken != nullptr) {
-            if (preset.saveWriteState.load() == kNotWritten || preset.recallWriteState.load() == kNotWritten ||
+            if (preset.saveWriteState.load() == kNotWritten ||
+                preset.recallWriteState.load() == kNotWritten ||
                 preset.resetWriteState.load() == kNotWritten)
                 m_settingsPresets.groupWriteState = kNotWritten;
             continue;
         }
         const int32_t ids[] = {278, 279, 280};
-        NLX_AtomicI32* states[] = {&preset.saveWriteState, &preset.recallWriteState, &preset.resetWriteState};
+        NLX_AtomicI32* states[] = {&preset.saveWriteState, &preset.recallWriteState,
+                                   &preset.resetWriteState};
         for (int32_t k = 0; k < 3 && taken == nullptr; ++k) {
             if (TakeWrite(*states[k])) {
                 taken = states[k];
@@ -342,7 +354,8 @@ NLX_Status NLX_Camera::WalkIdLineWrites() {
     for (int32_t index = 0; index < NLX_CAMERA_ID_LINE_COUNT; ++index) {
         NLX_CameraIdLine& line = m_idLines.entries[index];
         const bool work = line.textWriteState.load() == kNotWritten ||
-                          line.enabledWriteState.load() == kNotWritten || line.blinkWriteState.load() == kNotWritten;
+                          line.enabledWriteState.load() == kNotWritten ||
+                          line.blinkWriteState.load() == kNotWritten;
         if (taken != nullptr) {
             more = more || work;
             continue;
@@ -360,7 +373,8 @@ NLX_Status NLX_Camera::WalkIdLineWrites() {
         }
         if (taken != nullptr)
             more = more || line.textWriteState.load() == kNotWritten ||
-                   line.enabledWriteState.load() == kNotWritten || line.blinkWriteState.load() == kNotWritten;
+                   line.enabledWriteState.load() == kNotWritten ||
+                   line.blinkWriteState.load() == kNotWritten;
     }
     NLX_CameraSettingRecord& top = m_settings[NLX_CS_IdLinesAtTop];
     NLX_CameraSettingRecord& grouped = m_settings[NLX_CS_IdLinesGrouped];
@@ -513,7 +527,8 @@ NLX_Status NLX_Camera::WalkZoneOperations() {
         } else if (TakeRequest(zone.rightLimitRequest)) {
             status = StartMessage(162, {Arg(index)}, nullptr);
         } else if (TakeRequest(zone.privacyEnableRequest)) {
-            status = StartMessage(163, {Arg(index), Arg(zone.privacyEnable.load() & 0xFF)}, nullptr);
+            status =
+                StartMessage(163, {Arg(index), Arg(zone.privacyEnable.load() & 0xFF)}, nullptr);
         } else if (TakeRequest(zone.sectorEnableRequest)) {
             status = StartMessage(164, {Arg(index), Arg(zone.sectorEnable.load() & 0xFF)}, nullptr);
         } else {
@@ -537,8 +552,9 @@ NLX_Status NLX_Camera::WalkAnalyticsReads() {
     NLX_CameraAnalyticsUnit& unit = m_analytics;
     if (!IsFeatureSupported(88)) {
         // No analytics unit: nothing of it is due, and the opening ends.
-        for (NLX_AtomicI32* state : {&unit.defaultsReadState, &unit.readyReadState, &unit.modelReadState,
-                                     &unit.streamUrl.readState, &unit.eventsUrl.readState})
+        for (NLX_AtomicI32* state :
+             {&unit.defaultsReadState, &unit.readyReadState, &unit.modelReadState,
+              &unit.streamUrl.readState, &unit.eventsUrl.readState})
             if (state->load() == kNotRead)
                 *state = 0;
         return kNothing;
@@ -549,8 +565,8 @@ NLX_Status NLX_Camera::WalkAnalyticsReads() {
         bool needsReady;
     };
     const Read reads[] = {
-        {&unit.defaultsReadState, 362, false}, {&unit.readyReadState, 371, false},
-        {&unit.modelReadState, 363, true},     {&unit.streamUrl.readState, 367, true},
+        {&unit.defaultsReadState, 362, false},  {&unit.readyReadState, 371, false},
+        {&unit.modelReadState, 363, true},      {&unit.streamUrl.readState, 367, true},
         {&unit.eventsUrl.readState, 369, true},
     };
     for (const Read& read : reads) {
@@ -562,7 +578,8 @@ NLX_Status NLX_Camera::WalkAnalyticsReads() {
         std::vector<uint32_t> args;
         if (read.id == 371)
             args.push_back(1000);
-        const NLX_Status status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, read.id, args, nullptr);
+        const NLX_Status status =
+            StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, read.id, args, nullptr);
         if (status != NLX_STATUS_OK)
             *read.state = kReadError;
         return status;

@@ -39,10 +39,8 @@ TEST_F(CameraWalkTest, RefreshModesReadAgainWhatTheyMark) {
         ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(5); }));
         ASSERT_TRUE(WaitForIdle());
         EXPECT_EQ(Prefix(1), std::vector<int32_t>{c.first});
-        for (int32_t id : c.read)
-            EXPECT_TRUE(Sent(id)) << id;
-        for (int32_t id : c.notRead)
-            EXPECT_FALSE(Sent(id)) << id;
+        for (int32_t id : c.read) EXPECT_TRUE(Sent(id)) << id;
+        for (int32_t id : c.notRead) EXPECT_FALSE(Sent(id)) << id;
         EXPECT_EQ(callback.States(), c.states);
         EXPECT_FALSE(camera->IsRefreshPending());
         EXPECT_EQ(ScriptedDevice::Instance().mostOutstanding.load(), 1);
@@ -72,9 +70,9 @@ TEST_F(RefreshDefaultsTest, ProtocolsThatCannotReportRangesGetTheirDefaults) {
         NLX_eMessageProtocol protocol;
         int32_t model;
         int32_t mode;
-        int32_t opticalMax;         // -1: unchanged
-        int32_t digitalMax;         // the digital maximum's value, -1: unchanged
-        int32_t autoFocusState;     // -1: not checked
+        int32_t opticalMax;      // -1: unchanged
+        int32_t digitalMax;      // the digital maximum's value, -1: unchanged
+        int32_t autoFocusState;  // -1: not checked
         int32_t propertiesRead;
         bool unknownModel;
     };
@@ -93,7 +91,8 @@ TEST_F(RefreshDefaultsTest, ProtocolsThatCannotReportRangesGetTheirDefaults) {
         {NLX_PROTOCOL_SIMULATION, 5, 0, -1, -1, -1, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "protocol " << c.protocol << " model " << c.model << " mode " << c.mode);
+        SCOPED_TRACE(testing::Message()
+                     << "protocol " << c.protocol << " model " << c.model << " mode " << c.mode);
         nlx_test::WalkCamera camera(c.protocol);
         nlx_test::OpenStateCallback callback;
         camera.SetCallback(&callback);
@@ -122,10 +121,12 @@ TEST_F(RefreshDefaultsTest, ProtocolsThatCannotReportRangesGetTheirDefaults) {
         }
         if (c.protocol == NLX_PROTOCOL_KVX_SD_INTERNAL) {
             EXPECT_EQ(p.digitalZoomMaximum.pending.load(), 110);
-            EXPECT_EQ(p.digitalZoomMaximum.writeState.load(), NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN);
+            EXPECT_EQ(p.digitalZoomMaximum.writeState.load(),
+                      NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN);
         }
-        EXPECT_EQ(log.Contains(L"Camera - Unknown model 5 while setting default internal camera ranges"),
-                  c.unknownModel);
+        EXPECT_EQ(
+            log.Contains(L"Camera - Unknown model 5 while setting default internal camera ranges"),
+            c.unknownModel);
         ASSERT_NE(camera.GetDeviceProperties(), nullptr);
         EXPECT_EQ(camera.GetDeviceProperties()->GetPropertiesRead(), c.propertiesRead);
         EXPECT_TRUE(camera.IsRefreshPending());

@@ -16,7 +16,8 @@ using nlx_test::ScriptedDevice;
 constexpr int32_t kNotRead = NLX_STATUS_COM_READ_STATUS_NOT_READ;
 constexpr int32_t kDelayed = NLX_STATUS_COM_READ_STATUS_DELAYED;
 
-NLX_Message* MakeMessage(NLX_Camera& camera, int32_t id, nlx_test::LastProgress* progress = nullptr) {
+NLX_Message* MakeMessage(NLX_Camera& camera, int32_t id,
+                         nlx_test::LastProgress* progress = nullptr) {
     NLX_Message* message = nullptr;
     EXPECT_EQ(NLX_CreateDeviceMessage(&camera, id, message), NLX_STATUS_OK);
     if (progress != nullptr)
@@ -73,7 +74,8 @@ TEST_F(CameraWalkTest, ADelayedDiagnosticsListWaitsForItsDelayedRead) {
     camera->GetDiagnosticsListReadState() = kDelayed;
     Open();
     EXPECT_FALSE(Sent(347));
-    EXPECT_EQ(camera->CompleteDelayedRead(&camera->GetDiagnosticsListReadState(), false), NLX_STATUS_OK);
+    EXPECT_EQ(camera->CompleteDelayedRead(&camera->GetDiagnosticsListReadState(), false),
+              NLX_STATUS_OK);
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(ScriptedDevice::Instance().Sent(), std::vector<int32_t>{347});
     EXPECT_EQ(camera->GetDiagnosticsListReadState().load(), 0);
@@ -94,7 +96,8 @@ TEST_F(CameraWalkTest, AWaitingAxisAsksForThePositionWaitBeforeItsRead) {
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return Sent(37) && Sent(71); }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Prefix(1), (std::vector<int32_t>{113}));
-    EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(113), (std::vector<int32_t>{0, kNotRead, 1234, 2, kNotRead, 50}));
+    EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(113),
+              (std::vector<int32_t>{0, kNotRead, 1234, 2, kNotRead, 50}));
     EXPECT_EQ(pan.waitForPosition.load(), 0);
     EXPECT_EQ(pan.waitTarget.load(), 0);
 }
@@ -115,8 +118,7 @@ TEST_F(CameraWalkTest, ListOperationsGoOutInTheirOrderWithTheirArguments) {
     ASSERT_TRUE(WaitForIdle());
     ScriptedDevice& device = ScriptedDevice::Instance();
     // Writes (camera presets, ID line group) before reads; tours before zones.
-    for (int32_t id : {278, 279, 198, 146, 160, 165})
-        EXPECT_TRUE(Sent(id)) << id;
+    for (int32_t id : {278, 279, 198, 146, 160, 165}) EXPECT_TRUE(Sent(id)) << id;
     EXPECT_LT(IndexOf(278), IndexOf(279));
     EXPECT_LT(IndexOf(279), IndexOf(198));
     EXPECT_LT(IndexOf(198), IndexOf(146));
@@ -189,7 +191,8 @@ TEST_F(CameraWalkTest, ZoneNameRepliesAreMatchedByIndex) {
     std::wstring name;
     ASSERT_EQ(camera->GetZoneName(5, name), NLX_STATUS_OK);
     EXPECT_EQ(name, L"Read Error");
-    EXPECT_EQ(camera->GetZones().entries[5].nameReadState.load(), NLX_STATUS_COM_READ_STATUS_READ_ERROR);
+    EXPECT_EQ(camera->GetZones().entries[5].nameReadState.load(),
+              NLX_STATUS_COM_READ_STATUS_READ_ERROR);
 }
 
 NLX_Variant Text(const wchar_t* text) {
@@ -206,20 +209,34 @@ TEST_F(CameraWalkTest, RepliesStoreTheirValuesAndNotifyTheirCodes) {
         std::function<void(NLX_Camera&)> check;
     };
     const Case cases[] = {
-        {73, {NLX_Variant(250)}, 3,
+        {73,
+         {NLX_Variant(250)},
+         3,
          [](NLX_Camera& c) {
              EXPECT_EQ(c.GetCameraParameters()->digitalZoomMaximum.value.load(), 250);
              EXPECT_EQ(c.GetCameraParameters()->digitalZoomMaximum.readState.load(), 0);
          }},
-        {277, {NLX_Variant(7)}, 51, [](NLX_Camera& c) { EXPECT_EQ(c.GetSettingsPresets().count.load(), 7); }},
-        {41, {NLX_Variant(100), NLX_Variant(200)}, 10,
+        {277,
+         {NLX_Variant(7)},
+         51,
+         [](NLX_Camera& c) { EXPECT_EQ(c.GetSettingsPresets().count.load(), 7); }},
+        {41,
+         {NLX_Variant(100), NLX_Variant(200)},
+         10,
          [](NLX_Camera& c) {
-             EXPECT_EQ(c.GetCameraParameters()->GetAxis(NLX_CameraParameters::kPan).position.load(), 100);
-             EXPECT_EQ(c.GetCameraParameters()->GetAxis(NLX_CameraParameters::kTilt).position.load(), 200);
+             EXPECT_EQ(c.GetCameraParameters()->GetAxis(NLX_CameraParameters::kPan).position.load(),
+                       100);
+             EXPECT_EQ(
+                 c.GetCameraParameters()->GetAxis(NLX_CameraParameters::kTilt).position.load(),
+                 200);
          }},
-        {226, {Text(L"2026/12/22 01:02:03")}, 34,
+        {226,
+         {Text(L"2026/12/22 01:02:03")},
+         34,
          [](NLX_Camera& c) { EXPECT_EQ(c.GetSetting(NLX_CS_DeviceTime).readState.load(), 0); }},
-        {249, {NLX_Variant(12), NLX_Variant(34)}, 16,
+        {249,
+         {NLX_Variant(12), NLX_Variant(34)},
+         16,
          [](NLX_Camera& c) {
              EXPECT_EQ(c.GetRedGain().readValue.load(), 12);
              EXPECT_EQ(c.GetBlueGain().readValue.load(), 34);

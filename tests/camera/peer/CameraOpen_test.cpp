@@ -49,16 +49,20 @@ TEST_F(CameraOpenTest, ReadsIdentificationThenTheReadTableOneRequestAtATime) {
 
     const std::vector<int32_t> received = peer.Received();
     ASSERT_GE(received.size(), 20u);
-    EXPECT_EQ(std::vector<int32_t>(received.begin(), received.begin() + 14),
-              (std::vector<int32_t>{16, 17, 18, 230, 39, 42, 64, 247, 248, 253, 262, 339, 340, 341}));
+    EXPECT_EQ(
+        std::vector<int32_t>(received.begin(), received.begin() + 14),
+        (std::vector<int32_t>{16, 17, 18, 230, 39, 42, 64, 247, 248, 253, 262, 339, 340, 341}));
     // The read table's later rows, in its order.
-    auto at = [&](int32_t id) { return std::find(received.begin(), received.end(), id) - received.begin(); };
+    auto at = [&](int32_t id) {
+        return std::find(received.begin(), received.end(), id) - received.begin();
+    };
     const int32_t later[] = {100, 84, 37, 174, 249, 217, 224, 231, 132, 190, 166, 226, 332};
     for (size_t i = 1; i < std::size(later); ++i)
         EXPECT_LT(at(later[i - 1]), at(later[i])) << later[i - 1] << " before " << later[i];
     EXPECT_EQ(received.back(), 332);
     EXPECT_EQ(nlx_test::LinkCounters::Instance().mostOutstanding.load(), 1u);
-    EXPECT_EQ(callback.States(), (std::vector<std::pair<int32_t, NLX_Status>>{{2, 0}, {3, 0}, {6, 0}}));
+    EXPECT_EQ(callback.States(),
+              (std::vector<std::pair<int32_t, NLX_Status>>{{2, 0}, {3, 0}, {6, 0}}));
 
     // What the simulator answered is stored.
     EXPECT_EQ(camera->GetSetting(NLX_CS_CameraType).value.load(), 255);

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "camera/CameraModels.h"
-#include "comms/MessageFactory.h"
 #include "comms/IoHandleSocket.h"
+#include "comms/MessageFactory.h"
 #include "comms/MessagePhysical.h"
 #include "comms/MessageSimulator.h"
 #include "core/Variant.h"
@@ -139,7 +139,8 @@ class LinkSimMessage : public NLX_MessagePhysical {
             GetRequestArg(i, arg);
             std::wstring text;
             uint32_t number = 0;
-            if (arg.GetType() == NLX_VARIANT_STRING_UNICODE && arg.GetUnicodeString(text) == NLX_STATUS_OK) {
+            if (arg.GetType() == NLX_VARIANT_STRING_UNICODE &&
+                arg.GetUnicodeString(text) == NLX_STATUS_OK) {
                 body.U8(1);
                 body.Text(text);
             } else {
@@ -152,7 +153,8 @@ class LinkSimMessage : public NLX_MessagePhysical {
         const std::string frame = Frame(GetSequenceNumber() & 0xFF, body.bytes);
         return AppendRawBytes(frame.data(), static_cast<uint32_t>(frame.size()));
     }
-    NLX_Status CalculateMinBytesToReadForResponse(const uint8_t* bytes, uint32_t& count, uint32_t& missing,
+    NLX_Status CalculateMinBytesToReadForResponse(const uint8_t* bytes, uint32_t& count,
+                                                  uint32_t& missing,
                                                   uint32_t& frameLength) override {
         missing = frameLength = 0;
         if (count > 0 && bytes[0] != 0x7E) {
@@ -254,12 +256,13 @@ class SimulatorPeer {
                 continue;
             sockaddr_in from = {};
             socklen_t size = sizeof(from);
-            const ssize_t n =
-                recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
+            const ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0,
+                                       reinterpret_cast<sockaddr*>(&from), &size);
             if (n < 4 || buffer[0] != 0x7E)
                 continue;
             const std::string reply = Answer(buffer[3], buffer + 4, static_cast<size_t>(n) - 4);
-            sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
+            sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                   size);
         }
     }
     std::string Answer(uint32_t sequence, const uint8_t* body, size_t size) {
