@@ -254,6 +254,26 @@ TEST_F(CameraWalkTest, RepliesStoreTheirValuesAndNotifyTheirCodes) {
     }
 }
 
+TEST_F(CameraWalkTest, AnAnalyticsUnitThatIsNotReadyIsOnlyAskedWhetherItIs) {
+    // The analytics replies other than the defaults come with the compound
+    // replies; here only what is sent counts.
+    log.ExpectErrors();
+    NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, &nlx_test::CreateScriptedMessage);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA, &nlx_test::CreateScriptedMessage);
+    camera->SetFeature(88, true);
+    camera->GetSetting(NLX_CS_CameraType).value = 0;  // as the device reports: no new features
+    ASSERT_EQ(camera->TryServicePendingSettings(), 0);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(Sent(362));
+    EXPECT_TRUE(Sent(371));
+    EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(371), std::vector<int32_t>{1000});
+    for (int32_t id : {363, 367, 369})
+        EXPECT_FALSE(Sent(id)) << id;
+    NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, nullptr);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA, nullptr);
+}
+
 TEST_F(CameraWalkTest, AFailedResetDuringARebootStartsAFullRefresh) {
     Open();
     camera->SetRebootInProgress(true);
