@@ -190,8 +190,10 @@ NLX_Status NLX_Camera::WalkWhiteBalanceGains() {
         pair = &m_redGain;
     else if (m_blueGain.writeState.load() == kNotWritten)
         pair = &m_blueGain;
-    else if (m_redGain.writeState.load() == kNotWritten)
-        pair = &m_redGain;
+    // A red mark without a gain type has nothing to send.
+    int32_t marked = kNotWritten;
+    if (pair == nullptr)
+        m_redGain.writeState.compare_exchange_strong(marked, 0);
     if (pair == nullptr)
         return kNothing;
     pair->writeState = kWriting;
