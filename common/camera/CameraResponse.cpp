@@ -415,8 +415,9 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
 
     message->Release();
     if (status != NLX_STATUS_OK) {
-        // The walk keeps the semaphore while its next message is out.
-        if (!walked)
+        // The walk keeps the semaphore while its next message is out, and
+        // while any other message is: the last completion frees it.
+        if (!walked && GetChildCount() == 0)
             m_settingSemaphore.Release(1);
         FinishFailedReply(status);
     }
