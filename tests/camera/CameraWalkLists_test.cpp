@@ -268,10 +268,25 @@ TEST_F(CameraWalkTest, AnAnalyticsUnitThatIsNotReadyIsOnlyAskedWhetherItIs) {
     EXPECT_TRUE(Sent(362));
     EXPECT_TRUE(Sent(371));
     EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(371), std::vector<int32_t>{1000});
-    for (int32_t id : {363, 367, 369})
-        EXPECT_FALSE(Sent(id)) << id;
+    for (int32_t id : {363, 367, 369}) EXPECT_FALSE(Sent(id)) << id;
     NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, nullptr);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA, nullptr);
+}
+
+TEST_F(CameraWalkTest, AListStepWithNothingToSendEndsTheWalkAndTheRefresh) {
+    Open();
+    log.ExpectErrors();
+    ASSERT_EQ(camera->GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+    ASSERT_EQ(camera->Refresh(4), NLX_STATUS_OK);
+    camera->GetCameraParameters()->defaultsMustBeRead = false;
+    // The zone list asks for a read that no zone needs.
+    camera->GetZones().namesReadState = kNotRead;
+    EXPECT_EQ(camera->ServicePendingSettings(), NLX_STATUS_INVALID_CALL);
+    EXPECT_TRUE(log.Contains(L"Camera - Discarding empty ZoneRead message"));
+    EXPECT_EQ(camera->GetSettingSemaphore().GetCount(), 1);
+    EXPECT_FALSE(camera->IsRefreshPending());
+    EXPECT_EQ(callback.States().back(),
+              (std::pair<int32_t, NLX_Status>{5, NLX_STATUS_INVALID_CALL}));
 }
 
 TEST_F(CameraWalkTest, AFailedResetDuringARebootStartsAFullRefresh) {
