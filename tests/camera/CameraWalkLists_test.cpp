@@ -289,6 +289,23 @@ TEST_F(CameraWalkTest, AListStepWithNothingToSendEndsTheWalkAndTheRefresh) {
               (std::pair<int32_t, NLX_Status>{5, NLX_STATUS_INVALID_CALL}));
 }
 
+TEST_F(CameraWalkTest, AMessageThatWasNotSentFailsTheOpenButIsProcessedAfterIt) {
+    log.ExpectErrors();
+    ScriptedDevice::Instance().failures = {{16, NLX_STATUS_COM_MESSAGE_NOT_SENT}};
+    ASSERT_EQ(camera->TryServicePendingSettings(), 0);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(0); }));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(callback.States().front(),
+              (std::pair<int32_t, NLX_Status>{0, NLX_STATUS_COM_MESSAGE_NOT_SENT}));
+
+    ScriptedDevice::Instance().failures = {{174, NLX_STATUS_COM_MESSAGE_NOT_SENT}};
+    Open();
+    EXPECT_TRUE(log.Contains(L"Ignoring message 174 (0xAE) that was not sent."));
+    // Processed: a reply without its value is a read error, not a reading.
+    EXPECT_EQ(camera->GetSetting(NLX_CS_CameraPower).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_READ_ERROR);
+}
+
 TEST_F(CameraWalkTest, AFailedResetDuringARebootStartsAFullRefresh) {
     Open();
     camera->SetRebootInProgress(true);
