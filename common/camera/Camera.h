@@ -472,6 +472,64 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
     int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
 
+    // ---- refresh (CameraRefresh.cpp), the outgoing queue and the list
+    // steps of the walk (CameraWalkLists.cpp)
+    // Marks groups for reading again by mode (0 normal, 1 full with the
+    // model, 2 partial, 3 sensors, 4 analytics unit) and starts the walk.
+    NLX_Status Refresh(int32_t mode);
+    // Refresh, then tells the device (message 233).
+    NLX_Status SendRefresh(int32_t mode);
+    void MarkCameraParametersForRead();
+    // A ready-made message, sent before any setting; the replace-queued
+    // mark aborts what still waits.
+    // The replace-queued mark is passed by the caller (the relay).
+    NLX_Status QueueMessage(NLX_Message* message, bool replaceQueued = false);
+    size_t GetQueuedMessageCount() const;
+    // Set by the reboot operations: a reset reply that fails is expected.
+    void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }
+    // Reply helpers shared with the setting operations.
+    enum class TextTable { kPresets, kIdLines, kZones };
+    NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_AtomicI32& writeState,
+                              NLX_Message& message, bool notify, int32_t code);
+    NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState, NLX_Message& message,
+                                   int32_t code);
+    void CompleteExposureWrites(NLX_Message* message);
+    void RereadIdleStatus();
+    void DropAxisMovesInMenu();
+    void RequeueAxisWrites();
+
+  private:
+    void ApplyRefreshDefaults(int32_t mode);
+    NLX_Status WalkQueuedMessage();
+    NLX_Status WalkDiagnostics();
+    NLX_Status WalkPositionWait();
+    NLX_Status WalkPresetWrites();
+    NLX_Status WalkAnalyticsWrites();
+    NLX_Status WalkCameraPresets();
+    NLX_Status WalkWhiteBalanceGains();
+    NLX_Status WalkIdLineWrites();
+    NLX_Status WalkIdLineReads();
+    NLX_Status WalkPresetNames();
+    NLX_Status WalkZoneReads();
+    NLX_Status WalkTours();
+    NLX_Status WalkZoneOperations();
+    NLX_Status WalkAnalyticsReads();
+    NLX_Status WalkPositionRead(int32_t readId, int32_t axis);
+    // Replies with more to do than storing one value (CameraReplies.cpp).
+    bool HandleSpecificReply(NLX_Message& message, NLX_Status& status);
+    NLX_Status PositionListTimedOut(bool& process);
+    void ContinueWalk();
+    NLX_Status WalkListStep(int32_t step);
+    NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId, const std::vector<uint32_t>& args,
+                                    const std::wstring* text);
+    NLX_Status StartTaken(NLX_Message* message);
+    mutable NLX_Lock m_queueLock;
+    std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
+    NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
+    std::atomic<bool> m_rebootInProgress{false};
+
+  public:
+
     // ---- model-dependent choice and option lists
     NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
     NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;

@@ -141,7 +141,16 @@ bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& v
         return false;
     const NLX_CameraSettingRecord& record = m_settings[info->setting];
     values.clear();
+    if (messageId == 249) {
+        // Both gains in one reply, as the camera reads them.
+        values.emplace_back(static_cast<uint32_t>(m_redGain.readValue.load()));
+        values.emplace_back(static_cast<uint32_t>(m_blueGain.readValue.load()));
+        return true;
+    }
     values.emplace_back(static_cast<uint32_t>(record.value.load()));
+    // Limits are pairs: the second value answers with the first.
+    if (messageId == 216 || messageId == 219)
+        values.emplace_back(static_cast<uint32_t>(record.value2.load()));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "camera/Camera.h"
+#include "comms/MessagePhysical.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/Task.h"
@@ -174,6 +175,8 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                 stop = true;
                 return NLX_FAIL(status);
             }
+            if (id == 112)
+                return PositionListTimedOut(process);
             if (m_parameters && IsOneOf(id, {36, 48, 66, 67})) {
                 const int32_t axis = id == 36 ? 0 : (id == 48 ? 1 : 2);
                 m_parameters->GetAxis(axis).readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
@@ -182,6 +185,10 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                                      L"name has never been set.");
                 NLX_LOG(NLX_LOG_DEV, L"Ignoring timeout.");
                 process = true;
+            } else if (id == 0x30001) {
+                // A message that had nothing to send has no answer to wait for.
+                auto* physical = dynamic_cast<NLX_MessagePhysical*>(&message);
+                process = physical != nullptr && physical->GetRawLength() == 0;
             } else {
                 process = IsOneOf(id, {132, 264, 287, 324, 325, 331, 332, 344, 345, 346, 347, 371});
             }
@@ -241,6 +248,16 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             std::wstring text;
             const NLX_Status status = message.GetResponseString(0, text);
             m_settings[NLX_CS_DeviceTime].readState = status;
+            NLX_Timestamp& deviceTime = m_times[0];
+            if (status != NLX_STATUS_OK || text.empty()) {
+                deviceTime.Invalidate();
+                return NLX_STATUS_OK;
+            }
+            NLX_Timestamp parsed;
+            const NLX_Status parse = parsed.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+            if (parse != NLX_STATUS_OK)
+                return NLX_FAIL(parse);
+            deviceTime = parsed;
             NotifySettingChanged(34);
             return NLX_STATUS_OK;
         }
@@ -273,6 +290,9 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             break;
     }
 
+    NLX_Status specific = NLX_STATUS_OK;
+    if (HandleSpecificReply(message, specific))
+        return specific;
     WalkTarget target;
     if (FindReadTarget(id, target)) {
         if (target.kind == WalkTarget::kInt)
@@ -309,6 +329,11 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
             NotifyOpenState(0, status);
             return;
         }
+        // Out of retries on this rate: the next baud rate gets a full open.
+        if (m_commParams && m_openRetries.load() == 0 && m_commParams->NextBaudRate() == NLX_STATUS_OK) {
+            Refresh(1);
+            return;
+        }
         NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
         NotifyOpenState(0, status);
         if (m_quickRetries.load() != 0) {
@@ -334,6 +359,16 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
     }
 }
 
+// The walk goes on under the semaphore that its message held; a message
+// that the walk did not start (a refresh command, a direct send) finds the
+// semaphore free and must take it first.
+void NLX_Camera::ContinueWalk() {
+    if (m_settingSemaphore.GetCount() == 0)
+        ServicePendingSettings();
+    else
+        TryServicePendingSettings();
+}
+
 NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     if (message == nullptr)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
@@ -342,6 +377,12 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     NLX_Status status = IsRootCancelled() ? NLX_STATUS_ABORT : message->GetStatus();
     const int32_t id = message->GetMessageId();
     const bool refreshAtEntry = m_refreshPending.load();
+    if (id == 229 && status != NLX_STATUS_OK && m_rebootInProgress.load()) {
+        // A mainboard that resets does not answer its reset.
+        NLX_LOG(NLX_LOG_SYSTEM, L"Reset mainboard returned status of %S", NLX_StatusName(status));
+        m_consecutiveTimeouts = 0;
+        status = NLX_STATUS_OK;
+    }
 
     bool process = false;
     bool stop = false;
@@ -358,7 +399,7 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         status = NLX_STATUS_OK;
         if (GetChildCount() == 0) {
             walked = true;
-            ServicePendingSettings();
+            ContinueWalk();
         }
     } else {
         if (process)
@@ -368,14 +409,15 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         // A reply that failed before the open succeeded ends the open.
         if (GetChildCount() == 0 && (status == NLX_STATUS_OK || m_readingAnnounced.load())) {
             walked = true;
-            ServicePendingSettings();
+            ContinueWalk();
         }
     }
 
     message->Release();
     if (status != NLX_STATUS_OK) {
-        // The walk keeps the semaphore while its next message is out.
-        if (!walked)
+        // The walk keeps the semaphore while its next message is out, and
+        // while any other message is: the last completion frees it.
+        if (!walked && GetChildCount() == 0)
             m_settingSemaphore.Release(1);
         FinishFailedReply(status);
     }

@@ -4,56 +4,15 @@
 
 #include <algorithm>
 
-#include "camera/CameraWalkTestSupport.h"
+#include "camera/CameraWalkFixture.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
 
 namespace {
 
+using nlx_test::CameraWalkTest;
 using nlx_test::ScriptedDevice;
-
-class CameraWalkTest : public nlx_test::LogTest {
-  protected:
-    void SetUp() override {
-        ScriptedDevice::Instance().Reset();
-        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
-        camera = std::make_unique<nlx_test::WalkCamera>();
-        // The model the device reports: no reset of the states on its reply.
-        camera->GetCameraParameters()->model = 6;
-        camera->SetCallback(&callback);
-    }
-    void TearDown() override {
-        if (NLX_Message* held = ScriptedDevice::Instance().held)
-            static_cast<nlx_test::ScriptedMessage*>(held)->Answer(NLX_STATUS_OK);
-        WaitForIdle();
-        camera->Shutdown();
-        camera.reset();
-        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
-    }
-    // The walk has ended when the semaphore is free again.
-    bool WaitForIdle() {
-        return nlx_test::WaitUntil([&] {
-            return camera->GetSettingSemaphore().GetCount() == 1 &&
-                   NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
-        });
-    }
-    bool WaitForHeld() {
-        return nlx_test::WaitUntil([] { return ScriptedDevice::Instance().held != nullptr; });
-    }
-    std::vector<int32_t> Prefix(size_t n) {
-        std::vector<int32_t> sent = ScriptedDevice::Instance().Sent();
-        sent.resize(std::min(n, sent.size()));
-        return sent;
-    }
-    size_t IndexOf(int32_t id) {
-        std::vector<int32_t> sent = ScriptedDevice::Instance().Sent();
-        return static_cast<size_t>(std::find(sent.begin(), sent.end(), id) - sent.begin());
-    }
-
-    nlx_test::OpenStateCallback callback;
-    std::unique_ptr<nlx_test::WalkCamera> camera;
-};
 
 TEST_F(CameraWalkTest, OpensIdentificationFirstThenTheReadTableOneMessageAtATime) {
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
