@@ -27,6 +27,7 @@
 #include "core/Address.h"
 #include "core/Buffer.h"
 #include "core/DeviceOperationsLog.h"
+#include "core/Guid.h"
 #include "core/Lock.h"
 #include "core/Timestamp.h"
 #include "core/Version.h"
@@ -381,6 +382,173 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status GetDefogChoices(std::vector<int32_t>& list) const;
     NLX_Status GetExposureOptions(NLX_ExposureOptions& options) const;
     NLX_Status GetWhiteBalanceOptions(std::vector<NLX_WhiteBalanceOption>& list) const;
+
+    // ---- replies with several values (CameraCompound.cpp); under the
+    // camera lock. 'handled' false for a reply of one value.
+    NLX_Status HandleCompoundReply(NLX_Message& message, bool& handled);
+    // Words 1 and 2 of the video interface reply, word 1 of the internal
+    // camera reply; the camera interface's part number.
+    int32_t GetInterfaceWord(int32_t index) const { return index >= 0 && index < 3 ? m_interfaceWords[index].load() : 0; }
+    std::wstring GetCameraInterfacePartNumber() const;
+
+    // ---- accessors, small stores and direct sends (CameraAccessors.cpp)
+    // The value through the out argument, the read state as the result.
+    int32_t GetDeviceMode() const { return m_settings[NLX_CS_DeviceMode].value.load(); }
+    // The pending value while the write is under way.
+    int32_t GetFocusAutoEnabled() const;
+    int32_t GetIrisAutoEnabled() const;
+    int32_t GetPanPosition() const { return GetAxisPosition(NLX_CameraParameters::kPan); }
+    int32_t GetTiltPosition() const { return GetAxisPosition(NLX_CameraParameters::kTilt); }
+    int32_t GetBrightness() const { return GetAxisPosition(NLX_CameraParameters::kBrightness); }
+    int32_t GetPanRangeMin() const;
+    int32_t GetTiltRangeMin() const;
+    int32_t GetBrightnessRangeMin() const;
+    int32_t GetBrightnessRangeMax() const;
+    int32_t GetWhiteBalanceRedGainMin() const;
+    int32_t GetWhiteBalanceRedGainMax() const;
+    int32_t GetWhiteBalanceBlueGainMin() const;
+    int32_t GetWhiteBalanceBlueGainMax() const;
+    int32_t GetBootMode(int32_t& value) const;
+    int32_t GetInvertFlip(int32_t& value) const;
+    int32_t GetPanTiltSpeedMode(int32_t& value) const;
+    int32_t GetTiltLimitMode(int32_t& value) const;
+    int32_t GetIdleAction(int32_t& value) const;
+    int32_t GetIdleTimeout(int32_t& value) const;
+    int32_t GetIdleIndex(int32_t& value) const;
+    int32_t GetIdleState(int32_t& value) const;
+    int32_t GetIdleTime(int32_t& value) const;
+    int32_t GetCommProtocol(int32_t& value) const;
+    int32_t GetIris(int32_t& value) const;
+    int32_t GetCameraPower(int32_t& value) const;
+    int32_t GetHeaterPower(int32_t& value) const;
+    int32_t GetVideoOutput(int32_t& value) const;
+    int32_t GetPresetVideoMode(int32_t& value) const;
+    int32_t GetVideoOutputFormat(int32_t& value) const;
+    int32_t GetExposureMode(int32_t& value) const;
+    int32_t GetHighSensitivityMode(int32_t& value) const;
+    int32_t GetWideDynamicRangeMode(int32_t& value) const;
+    int32_t GetTubeHumidity(int32_t& value) const;
+    int32_t GetBaseAmbientTemperature(int32_t& value) const;
+    int32_t GetBaseCpuTemperature(int32_t& value) const;
+    int32_t GetVoltage(int32_t& value) const;
+    int32_t GetPower(int32_t& value) const;
+    int32_t GetBaseHumidity(int32_t& value) const;
+    int32_t GetTubeAccelerometerX(int32_t& value) const;
+    int32_t GetTubeAccelerometerY(int32_t& value) const;
+    int32_t GetTubeAccelerometerZ(int32_t& value) const;
+    int32_t GetCurrentPresetIndex(int32_t& value) const;
+    int32_t GetDefogMode(int32_t& value) const;  // under the camera lock
+    // These return 0.
+    int32_t GetInternalTemperature(int32_t& value) const;
+    int32_t GetInternalPressure(int32_t& value) const;
+    int32_t GetWiper(int32_t& value) const;
+    int32_t GetWhiteBalance(int32_t& value) const;
+    int32_t GetWhiteBalanceGains(int32_t& red, int32_t& blue) const;
+    int32_t GetWhiteBalancePendingGains(int32_t& red, int32_t& blue) const;
+    int32_t GetTemperatureLimits(int32_t& low, int32_t& high) const;
+    int32_t GetPressureLimits(int32_t& low, int32_t& high) const;
+    int32_t GetIdLineAtTop(int32_t& value) const;
+    // The line's enabled byte with its read state; 200 outside the lines.
+    int32_t GetIdLineEnable(int32_t index, uint8_t& enabled) const;
+    int32_t GetCompassSector(int32_t mode, int32_t& sector) const;
+    int32_t GetCameraPowerReadState() const { return m_settings[NLX_CS_CameraPower].readState.load(); }
+    int32_t GetWhiteBalanceRedGainReadState() const { return m_redGain.readState.load(); }
+    int32_t GetWhiteBalanceBlueGainReadState() const { return m_blueGain.readState.load(); }
+    int32_t GetExposureModeReadState() const { return m_settings[NLX_CS_ExposureMode].readState.load(); }
+    int32_t GetNorthPosition() const { return m_northPosition.load(); }
+    int32_t GetCameraPresetCount() const { return m_settingsPresets.count.load(); }
+    // Save before go-to before name; 200 for a bad index.
+    int32_t GetPresetWriteState(int32_t index) const;
+    int32_t GetPresetNameReadState(int32_t index) const;
+    NLX_Status GetSectorEnabled(int32_t index, uint8_t& enabled) const;
+    NLX_Status GetPrivacyZoneEnabled(int32_t index, uint8_t& enabled) const;
+    bool IsTourRunning(int32_t index) const;
+    // 'count' in: room in 'entries'; out: the entries copied.
+    NLX_Status GetTour(int32_t index, int32_t& count, NLX_CameraTourEntry* entries) const;
+    NLX_Status BeginTourEdit(int32_t index);
+    NLX_Status AddTourEntry(int32_t preset, int32_t dwell);
+    NLX_Status SetVideoOutputFormatValue(int32_t value);
+    NLX_Status SetDeviceMode(int32_t mode);
+    NLX_Status SetIdleStatus(int32_t idleState, int32_t idleTime);
+    NLX_Status SetNorthPosition(int32_t pan);
+    NLX_Status SetTemperatureLimits(int32_t low, int32_t high);
+    // Values the device-side answerers keep between requests (1..7).
+    void SetResponderValue(int32_t slot, int32_t value);
+    int32_t GetResponderValue(int32_t slot) const;
+    void SetResponderPair(int32_t a, int32_t b);
+    void GetResponderPair(int32_t& a, int32_t& b) const;
+    bool IsPanTiltZoomWritePending() const;
+    void FindPendingPreset();
+    NLX_Status GetDeviceGuid(NLX_Guid& guid) const;
+    NLX_Status SetMacAddress(const NLX_MacAddress& mac);
+    void NotifyVersionsChanged() { NotifySettingChanged(60); }
+    void NotifyPropertyChanged(NLX_DevicePropertiesBase* object, int32_t code);
+    void NotifyScriptState(NLX_DeviceScript* script, int32_t state);
+    void SetFeatures(std::initializer_list<int32_t> features);
+    void ClearFeatures(std::initializer_list<int32_t> features);
+    // Sends outside the walk: one message, run at once.
+    NLX_Status ReadModel();
+    NLX_Status ReadDefaults();
+    NLX_Status ReadDeviceTime();
+    NLX_Status ReadUptime();
+    NLX_Status ReadTrackingInfo();
+    NLX_Status WriteSerialNumber();
+    NLX_Status SendCommProtocol(int32_t protocol);
+    NLX_Status SendMultiDropId(int32_t id);
+    NLX_Status SavePowerOnDefault();
+    NLX_Status RecallPowerOnDefault();
+    NLX_Status ResetSettings(int32_t resetType);
+    NLX_Status SendRead(NLX_AtomicI32& state, int32_t messageId);
+    NLX_Status SendWhiteBalanceMode();
+    NLX_Status SendWhiteBalanceGains();
+    struct SerialSettings {
+        int32_t protocol = 0;
+        int32_t baudRate = 0;
+        int32_t mode = 0;
+        uint8_t receiveTermination = 0;
+        uint8_t transmitTermination = 0;
+        uint8_t expectResponse = 0;
+        int32_t multiDropId = 0;
+    };
+    struct IpSettings {
+        int32_t configMode = 0;
+        std::wstring address;
+        std::wstring netmask;
+        std::wstring gateway;
+        int32_t mtu = 0;
+    };
+    NLX_Status TestApplySerialSettings(const SerialSettings& settings);
+    NLX_Status TestApplyIpSettings(const IpSettings& settings);
+    NLX_Status TestApplyConfigSetupState(int32_t state, bool flag);
+    NLX_Status ApplyVideoOutputSettings();
+    NLX_Status ApplyVideoSourceSettings();
+    NLX_Status SaveSettingsToFlash(int32_t option);
+
+  private:
+    NLX_Status ReplyPositionList(NLX_Message& message);
+    NLX_Status ReplyPreset(NLX_Message& message);
+    NLX_Status ReplyCurrentPreset(NLX_Message& message);
+    NLX_Status ReplyTour(NLX_Message& message);
+    NLX_Status ReplyIdLine(NLX_Message& message);
+    NLX_Status ReplyInterfaceVersion(NLX_Message& message);
+    NLX_Status ReplyInternalCameraVersion(NLX_Message& message);
+    NLX_Status ReplyAnalytics(NLX_Message& message);
+    NLX_Status ReplyPropertyList(NLX_Message& message);
+    NLX_Status ReplyCameraData(NLX_Message& message);
+    NLX_Status ReplyStatusWord(NLX_Message& message);
+    void StoreDspStatus(int32_t value, int32_t state, size_t item);
+    NLX_Status ReplyStatusReadings(NLX_Message& message);
+    // One message with typed arguments, added as a child and run at once.
+    NLX_Status SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args, int32_t retryLimit = -1);
+    // Message 8196 with {property, value} pairs, for the maker's own models.
+    NLX_Status SendPropertyPairs(const std::vector<NLX_Variant>& pairs, std::initializer_list<int32_t> models,
+                                 int32_t retryLimit = -1);
+    std::array<NLX_AtomicI32, 3> m_interfaceWords{};
+    std::wstring m_cameraInterfacePart;  // camera lock
+    std::array<NLX_AtomicI32, 7> m_responderValues{};
+    std::array<NLX_AtomicI32, 2> m_responderPair{};
+
+  public:
 
     // ---- NLX_MessageDevice
     NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }

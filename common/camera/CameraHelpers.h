@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers the camera shares with the panels and the protocols: range
+// mapping and scaling, the axis-command and state tests, and the
+// process-wide option word.
+
+#include <cstdint>
+
+// As NLX_MapRange (CameraParameters.h); 'remainder' gets the remainder of
+// the rounding division (0 where no division is made).
+int32_t NLX_MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax,
+                     int32_t& remainder);
+// |value| scaled from [0, range) onto [0, scale), rounded; scale at or
+// beyond the range; the sign kept. Range and scale below 1 count as 1.
+int32_t NLX_ScaleMagnitude(int32_t value, int32_t range, int32_t scale);
+// a + (value - from) / (to - from) x (b - a); a for an empty span.
+float NLX_InterpolateFloat(float value, float from, float to, float a, float b);
+// Axis commands that move to a position: 1, 2, 3 and 5.
+bool NLX_IsPositionCommand(int32_t command);
+
+// The process-wide option word; bit 2 is set at start.
+inline constexpr uint32_t NLX_OPTION_NO_BOOT_DOWNLOAD = 1;  // boot strings neither made nor written
+inline constexpr uint32_t NLX_OPTION_IRIS_CONTROLS = 2;
+inline constexpr uint32_t NLX_OPTION_VIDEO_FORMAT_CONTROLS = 4;
+inline constexpr uint32_t NLX_OPTION_DEVELOPER_MODE = 8;
+void NLX_SetGlobalOption(uint32_t bits, bool on);
+// True when every given bit is set.
+bool NLX_IsGlobalOptionSet(uint32_t bits);
