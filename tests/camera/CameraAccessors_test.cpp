@@ -1,0 +1,208 @@
+// Accessors, clamps, the shared helpers and the sends that bypass the walk.
+
+#include <gtest/gtest.h>
+
+#include "camera/CameraHelpers.h"
+#include "camera/CameraWalkTestSupport.h"
+#include "comms/peer/PeerProcess.h"
+#include "core/WorkerThread.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+constexpr int32_t kNotRead = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+constexpr int32_t kNotWritten = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
+
+class CameraAccessorsTest : public nlx_test::LogTest {
+  protected:
+    ~CameraAccessorsTest() override { camera.Shutdown(); }
+    NLX_CameraParameters& Parameters() { return *camera.GetCameraParameters(); }
+
+    nlx_test::WalkCamera camera;
+};
+
+TEST(CameraHelpersTest, MapRangeRoundsAndGivesTheRemainder) {
+    const struct {
+        int32_t value, fromMin, fromMax, toMin, toMax, expected, remainder;
+    } cases[] = {
+        {5, 0, 10, 0, 100, 50, 5},    {0, 0, 10, 100, 200, 100, 0}, {3, 4, 4, 0, 100, 0, 0},
+        {11, 0, 10, 0, 100, 100, 0},  {-1, 0, 10, 0, 100, 0, 0},    {1, 0, 3, 0, 10, 3, 2},
+        {2, 0, 3, 0, 10, 7, 0},       {7, 0, 10, 0, 10, 7, 0},      {1, 0, 2, 100, 0, 51, -1},
+        {2147483646, 0, 2147483647, 0, 2147483647, 2147483646, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t remainder = -1;
+        EXPECT_EQ(NLX_MapRange(c.value, c.fromMin, c.fromMax, c.toMin, c.toMax, remainder), c.expected)
+            << c.value << " in " << c.fromMin << ".." << c.fromMax;
+        EXPECT_EQ(remainder, c.remainder) << c.value;
+    }
+}
+
+TEST(CameraHelpersTest, ScaleMagnitudeKeepsTheSign) {
+    const struct {
+        int32_t value, range, scale, expected;
+    } cases[] = {
+        {5, 10, 100, 50}, {-5, 10, 100, -50}, {10, 10, 100, 100}, {-20, 10, 100, -100},
+        {0, 10, 100, 0},  {3, 0, 0, 1},       {1, 3, 10, 3},      {2, 3, 10, 7},
+        {-2147483647 - 1, 10, 100, -100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NLX_ScaleMagnitude(c.value, c.range, c.scale), c.expected) << c.value << " " << c.range;
+}
+
+TEST(CameraHelpersTest, InterpolateAndOptions) {
+    EXPECT_FLOAT_EQ(NLX_InterpolateFloat(5.0f, 0.0f, 10.0f, 100.0f, 200.0f), 150.0f);
+    EXPECT_FLOAT_EQ(NLX_InterpolateFloat(5.0f, 3.0f, 3.0f, 7.0f, 9.0f), 7.0f);
+    EXPECT_TRUE(NLX_IsPositionCommand(5));
+    EXPECT_FALSE(NLX_IsPositionCommand(4));
+
+    EXPECT_TRUE(NLX_IsGlobalOptionSet(NLX_OPTION_IRIS_CONTROLS));
+    EXPECT_FALSE(NLX_IsGlobalOptionSet(NLX_OPTION_NO_BOOT_DOWNLOAD));
+    NLX_SetGlobalOption(NLX_OPTION_DEVELOPER_MODE, true);
+    EXPECT_TRUE(NLX_IsGlobalOptionSet(NLX_OPTION_IRIS_CONTROLS | NLX_OPTION_DEVELOPER_MODE));
+    NLX_SetGlobalOption(NLX_OPTION_DEVELOPER_MODE, false);
+    EXPECT_FALSE(NLX_IsGlobalOptionSet(NLX_OPTION_IRIS_CONTROLS | NLX_OPTION_DEVELOPER_MODE));
+}
+
+TEST_F(CameraAccessorsTest, ClampWrapsAFullTurnAndLimitsOthers) {
+    const struct {
+        int32_t low, high, position, expected;
+    } cases[] = {
+        {0, 35999, 36000, 0},         {0, 35999, 36001, 1},     {0, 35999, 72000, 0},
+        {0, 35999, 35999, 35999},     {0, 35999, -1, 35999},    {0, 35999, -36000, 0},
+        {0, 35999, -36001, 35999},    {0, 35999, 12345, 12345}, {-9000, 9000, 10000, 9000},
+        {-9000, 9000, -10000, -9000}, {-9000, 9000, 500, 500},  {100, 35000, 36000, 35000},
+    };
+    for (const auto& c : cases) {
+        Parameters().panRange.Set(c.low, c.high);
+        Parameters().tiltRange.Set(c.low, c.high);
+        int32_t pan = c.position;
+        int32_t tilt = c.position;
+        camera.ClampPanPosition(pan);
+        camera.ClampTiltPosition(tilt);
+        EXPECT_EQ(pan, c.expected) << c.position << " in " << c.low << ".." << c.high;
+        EXPECT_EQ(tilt, c.expected) << c.position << " in " << c.low << ".." << c.high;
+    }
+}
+
+TEST_F(CameraAccessorsTest, NorthPositionMustLieInThePanRange) {
+    Parameters().panRange.Set(0, 35999);
+    EXPECT_EQ(camera.SetNorthPosition(9000), NLX_STATUS_OK);
+    log.ExpectErrors();
+    EXPECT_EQ(camera.SetNorthPosition(36000), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.SetNorthPosition(-1), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.GetNorthPosition(), 9000);
+}
+
+TEST_F(CameraAccessorsTest, TourEditHoldsAtMostOneTourOfEntries) {
+    log.ExpectErrors();
+    EXPECT_EQ(camera.AddTourEntry(1, 10), NLX_STATUS_INVALID_CALL);  // no tour selected
+    camera.GetTours().count = 4;
+    EXPECT_EQ(camera.BeginTourEdit(4), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.BeginTourEdit(3), NLX_STATUS_OK);
+    for (int32_t i = 0; i < NLX_CAMERA_TOUR_ENTRY_COUNT; ++i) EXPECT_EQ(camera.AddTourEntry(i, 5), NLX_STATUS_OK);
+    EXPECT_EQ(camera.AddTourEntry(40, 5), NLX_STATUS_INVALID_CALL);
+
+    NLX_CameraTour& tour = camera.GetTours().entries[2];
+    tour.entryCount = 2;
+    tour.entries[1] = NLX_CameraTourEntry{6, 30};
+    NLX_CameraTourEntry entries[2];
+    int32_t count = 1;
+    EXPECT_EQ(camera.GetTour(2, count, entries), NLX_STATUS_INVALID_PARAMETER);  // no room
+    EXPECT_EQ(count, 0);
+    count = 2;
+    EXPECT_EQ(camera.GetTour(2, count, entries), NLX_STATUS_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(entries[1].preset, 6);
+    EXPECT_FALSE(camera.IsTourRunning(7));  // beyond the tour count
+}
+
+TEST_F(CameraAccessorsTest, PresetWriteStateSaveBeforeGotoBeforeName) {
+    NLX_CameraPreset& preset = camera.GetPresets().entries[1];
+    preset.nameWriteState = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
+    EXPECT_EQ(camera.GetPresetWriteState(1), NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR);
+    preset.gotoWriteState = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
+    EXPECT_EQ(camera.GetPresetWriteState(1), NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS);
+    preset.saveWriteState = kNotWritten;
+    EXPECT_EQ(camera.GetPresetWriteState(1), kNotWritten);
+    EXPECT_EQ(camera.GetPresetWriteState(64), NLX_STATUS_INVALID_PARAMETER);
+
+    EXPECT_FALSE(camera.IsPanTiltZoomWritePending());
+    camera.FindPendingPreset();
+    EXPECT_TRUE(camera.IsPanTiltZoomWritePending());
+}
+
+TEST_F(CameraAccessorsTest, IdleStatusRaisesOnlyWhatChanged) {
+    nlx_test::RecordingCameraCallback callback;
+    camera.SetCallback(&callback);
+    camera.SetIdleStatus(1, 30);
+    camera.SetIdleStatus(1, 40);
+    EXPECT_EQ(callback.Codes(), (std::vector<int32_t>{85, 84, 85}));
+    int32_t value = 0;
+    EXPECT_EQ(camera.GetIdleTime(value), 0);
+    EXPECT_EQ(value, 40);
+    camera.SetCallback(nullptr);
+}
+
+TEST_F(CameraAccessorsTest, ZoneAndIdLineAccessorsCheckTheirRanges) {
+    uint8_t enabled = 9;
+    log.ExpectErrors();
+    EXPECT_EQ(camera.GetSectorEnabled(16, enabled), NLX_STATUS_INVALID_PARAMETER);  // a privacy zone
+    EXPECT_EQ(camera.GetPrivacyZoneEnabled(16, enabled), NLX_STATUS_OK);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(camera.GetPrivacyZoneEnabled(24, enabled), NLX_STATUS_INVALID_PARAMETER);
+    camera.GetIdLines().count.value = 3;
+    EXPECT_EQ(camera.GetIdLineEnable(3, enabled), NLX_STATUS_INVALID_PARAMETER);
+    camera.GetIdLines().entries[2].enabled = 1;
+    camera.GetIdLines().entries[2].enabledReadState = 0;
+    EXPECT_EQ(camera.GetIdLineEnable(2, enabled), 0);
+    EXPECT_EQ(enabled, 1);
+}
+
+TEST_F(CameraAccessorsTest, DirectSendsRefusedWhereTheDeviceHasNoSuchCommand) {
+    log.ExpectErrors();
+    camera.GetCameraParameters()->model = 6;
+    // The simulation protocol is not the maker's own.
+    EXPECT_EQ(camera.TestApplySerialSettings({}), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(camera.TestApplyConfigSetupState(1, true), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(camera.SaveSettingsToFlash(0), NLX_STATUS_INVALID_CALL);
+    EXPECT_EQ(camera.ApplyVideoSourceSettings(), NLX_STATUS_INVALID_CALL);  // not a transcoder
+}
+
+TEST_F(CameraAccessorsTest, ADirectReadThatCannotStartIsAReadError) {
+    // No message class is registered for the protocol: nothing can be sent.
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
+    log.ExpectErrors();
+    EXPECT_NE(camera.ReadDeviceTime(), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_DeviceTime).readState.load(), NLX_STATUS_COM_READ_STATUS_READ_ERROR);
+    camera.GetSerialNumber().writeState = kNotWritten;
+    EXPECT_NE(camera.WriteSerialNumber(), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetSerialNumber().writeState.load(), NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR);
+}
+
+TEST_F(CameraAccessorsTest, ResetSettingsMarksEverythingForReadingAndSendsTheType) {
+    using nlx_test::ScriptedDevice;
+    ScriptedDevice& device = ScriptedDevice::Instance();
+    device.Reset();
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
+    camera.GetCameraParameters()->model = 6;
+    camera.ResetAllSettings(0);
+    device.holdId = 273;
+    EXPECT_EQ(camera.ResetSettings(2), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.held != nullptr; }));
+    uint32_t type = 0;
+    EXPECT_EQ(device.held->GetRequestArgUInt(0, type), NLX_STATUS_OK);
+    EXPECT_EQ(type, 2u);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(), kNotRead);
+
+    // The answer lets the camera read its state again.
+    static_cast<nlx_test::ScriptedMessage*>(device.held)->Answer(NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] {
+        return camera.GetSettingSemaphore().GetCount() == 1 && NLX_WorkerThread::Instance()->GetQueuedCount() == 0 &&
+               camera.GetSetting(NLX_CS_CameraPower).readState.load() == 0;
+    }));
+    camera.Shutdown();
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
+}
+
+}  // namespace
