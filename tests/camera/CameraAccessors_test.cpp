@@ -198,9 +198,10 @@ TEST_F(CameraAccessorsTest, ResetSettingsMarksEverythingForReadingAndSendsTheTyp
     // The answer lets the camera read its state again.
     static_cast<nlx_test::ScriptedMessage*>(device.held)->Answer(NLX_STATUS_OK);
     EXPECT_TRUE(nlx_test::WaitUntil([&] {
-        return camera.GetSettingSemaphore().GetCount() == 1 && NLX_WorkerThread::Instance()->GetQueuedCount() == 0 &&
-               camera.GetSetting(NLX_CS_CameraPower).readState.load() == 0;
+        return camera.IsReadingFinished() && device.outstanding.load() == 0 &&
+               NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
     }));
+    EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(), 0);
     camera.Shutdown();
     NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
 }
