@@ -35,6 +35,10 @@
 // Declared with its values by the message factory.
 enum NLX_eMessageProtocol : int32_t;
 class NLX_DeviceProperties;
+class NLX_DevicePropertiesMetadataConfig;
+class NLX_DevicePropertiesPtzConfig;
+class NLX_DevicePropertiesServerConfig;
+class NLX_DevicePropertiesVideoOutput;
 class NLX_DeviceScript;
 class NLX_ThreadDelayQueue;
 class NLX_Task;
@@ -523,6 +527,26 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status ApplyVideoOutputSettings();
     NLX_Status ApplyVideoSourceSettings();
     NLX_Status SaveSettingsToFlash(int32_t option);
+    // Forwarded to the device properties; a missing group gives false, 0
+    // or nothing.
+    bool IsVideoOutputEnabled(const NLX_DevicePropertiesVideoOutput& output) const;
+    uint32_t GetVideoOutputCount(int32_t outputType) const;
+    bool IsAnalyticsEnabled() const;
+    // The entry at the index, a new one at the list's count; 200 beyond.
+    NLX_Status CreateMetadataConfiguration(NLX_DevicePropertiesMetadataConfig*& out, int32_t index);
+    NLX_Status CreatePtzConfiguration(NLX_DevicePropertiesPtzConfig*& out, int32_t index);
+    NLX_Status CreateServer(NLX_DevicePropertiesServerConfig*& out, int32_t index);
+    // Before the lists are read again from the device.
+    NLX_Status DeleteAllMetadataConfigurations();
+    NLX_Status DeleteAllPtzConfigurations();
+    NLX_Status DeleteAllServers();
+    std::wstring GetPtzConfigurationText(int32_t index) const;
+    // The device's tasks, trigger sets, action lists or video sources were read.
+    void NotifyTasksRead();
+    void NotifyTriggerSetsRead();
+    void NotifyActionListsRead();
+    void NotifyVideoSourcesRead();
+    NLX_BufferRam* GetConfigurationBackup() const { return m_configBackup.get(); }
 
   private:
     NLX_Status ReplyPositionList(NLX_Message& message);

@@ -14,6 +14,11 @@
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceGuid.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAnalytics.h"
+#include "deviceprops/DevicePropertiesMetadata.h"
+#include "deviceprops/DevicePropertiesPtz.h"
+#include "deviceprops/DevicePropertiesServers.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 
 namespace {
 
@@ -652,4 +657,117 @@ NLX_Status NLX_Camera::SaveSettingsToFlash(int32_t option) {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     const NLX_Status status = SendDirect(kPropertySet, {Word(kPropSaveToFlash), Word(option)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+// ---- device-property lists and notifications
+
+bool NLX_Camera::IsVideoOutputEnabled(const NLX_DevicePropertiesVideoOutput& output) const {
+    NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
+    return video != nullptr && video->IsOutputConnected(output);
+}
+
+uint32_t NLX_Camera::GetVideoOutputCount(int32_t outputType) const {
+    NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
+    return video != nullptr ? video->CountOutputsOfType(outputType) : 0;
+}
+
+bool NLX_Camera::IsAnalyticsEnabled() const {
+    NLX_DevicePropertiesAnalytics* analytics = m_properties ? m_properties->GetAnalytics() : nullptr;
+    return analytics != nullptr && analytics->GetEnabled();
+}
+
+namespace {
+
+template <class Item, class List>
+NLX_Status CreateEntry(NLX_Camera& camera, List* list, Item*& out, int32_t index, int32_t code) {
+    out = nullptr;
+    if (list == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    bool grew = false;
+    {
+        NLX_LockObject hold(list->GetLock());
+        if (index < 0 || static_cast<size_t>(index) > list->GetCount())
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        if (static_cast<size_t>(index) == list->GetCount()) {
+            auto item = std::make_unique<Item>();
+            item->SetCameraType(static_cast<uint32_t>(camera.GetCameraModel()));
+            list->AddItem(std::move(item));
+            grew = true;
+        }
+        out = list->GetItem(static_cast<size_t>(index));
+    }
+    if (grew)
+        camera.NotifyPropertyChanged(list, code);
+    return NLX_STATUS_OK;
+}
+
+template <class List>
+NLX_Status DeleteEntries(NLX_Camera& camera, List* list, int32_t code) {
+    if (list == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    typename List::Items taken;
+    list->TakeAllItems(taken);
+    // The panels let go of the entries before they are deleted.
+    camera.NotifyPropertyChanged(list, code);
+    return NLX_STATUS_OK;
+}
+
+}  // namespace
+
+NLX_Status NLX_Camera::CreateMetadataConfiguration(NLX_DevicePropertiesMetadataConfig*& out, int32_t index) {
+    return CreateEntry(*this, m_properties ? m_properties->GetMetadata() : nullptr, out, index, 251);
+}
+
+NLX_Status NLX_Camera::CreatePtzConfiguration(NLX_DevicePropertiesPtzConfig*& out, int32_t index) {
+    return CreateEntry(*this, m_properties ? m_properties->GetPtz() : nullptr, out, index, 258);
+}
+
+NLX_Status NLX_Camera::CreateServer(NLX_DevicePropertiesServerConfig*& out, int32_t index) {
+    return CreateEntry(*this, m_properties ? m_properties->GetServers() : nullptr, out, index, 264);
+}
+
+NLX_Status NLX_Camera::DeleteAllMetadataConfigurations() {
+    return DeleteEntries(*this, m_properties ? m_properties->GetMetadata() : nullptr, 251);
+}
+
+NLX_Status NLX_Camera::DeleteAllPtzConfigurations() {
+    return DeleteEntries(*this, m_properties ? m_properties->GetPtz() : nullptr, 258);
+}
+
+NLX_Status NLX_Camera::DeleteAllServers() {
+    return DeleteEntries(*this, m_properties ? m_properties->GetServers() : nullptr, 264);
+}
+
+std::wstring NLX_Camera::GetPtzConfigurationText(int32_t index) const {
+    std::wstring text;
+    NLX_DevicePropertiesPtz* ptz = m_properties ? m_properties->GetPtz() : nullptr;
+    if (ptz == nullptr || index < 0)
+        return text;
+    NLX_LockObject hold(ptz->GetLock());
+    if (const NLX_DevicePropertiesPtzConfig* config = ptz->GetItem(static_cast<size_t>(index)))
+        config->GetDisplayName(text);
+    return text;
+}
+
+namespace {
+
+void NotifyGroup(NLX_Camera& camera, NLX_DevicePropertiesBase* group, int32_t code) {
+    if (group != nullptr && camera.GetCallback() != nullptr)
+        camera.NotifyPropertyChanged(group, code);
+}
+
+}  // namespace
+
+void NLX_Camera::NotifyTasksRead() { NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr, 124); }
+
+void NLX_Camera::NotifyTriggerSetsRead() {
+    NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr, 126);
+}
+
+void NLX_Camera::NotifyActionListsRead() {
+    NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr, 125);
+}
+
+void NLX_Camera::NotifyVideoSourcesRead() {
+    NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kVideo) : nullptr, 222);
 }

@@ -6,6 +6,8 @@
 #include "camera/CameraWalkTestSupport.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesPtz.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -157,6 +159,44 @@ TEST_F(CameraAccessorsTest, ZoneAndIdLineAccessorsCheckTheirRanges) {
     camera.GetIdLines().entries[2].enabledReadState = 0;
     EXPECT_EQ(camera.GetIdLineEnable(2, enabled), 0);
     EXPECT_EQ(enabled, 1);
+}
+
+class PropertyCallback : public nlx_test::RecordingCameraCallback {
+  public:
+    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase* group, int32_t code) override {
+        changes.emplace_back(group, code);
+    }
+    std::vector<std::pair<NLX_DevicePropertiesBase*, int32_t>> changes;
+};
+
+TEST_F(CameraAccessorsTest, ListEntriesAreMadeAtTheEndAndTakenAllAtOnce) {
+    PropertyCallback callback;
+    camera.SetCallback(&callback);
+    NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
+    ASSERT_EQ(properties.ResetPtz(), NLX_STATUS_OK);
+    NLX_DevicePropertiesPtz& ptz = *properties.GetPtz();
+    const int32_t count = static_cast<int32_t>(ptz.GetCount());
+    NLX_DevicePropertiesPtzConfig* config = nullptr;
+    log.ExpectErrors();
+    EXPECT_EQ(camera.CreatePtzConfiguration(config, count + 1), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(config, nullptr);
+    log.Strict();
+    EXPECT_EQ(camera.CreatePtzConfiguration(config, count), NLX_STATUS_OK);
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(ptz.GetCount(), static_cast<size_t>(count + 1));
+    EXPECT_EQ(camera.GetPtzConfigurationText(count), config->GetName());
+    NLX_DevicePropertiesPtzConfig* again = nullptr;
+    EXPECT_EQ(camera.CreatePtzConfiguration(again, count), NLX_STATUS_OK);  // already there
+    EXPECT_EQ(again, config);
+    EXPECT_EQ(callback.changes.size(), 1u);
+
+    EXPECT_EQ(camera.DeleteAllPtzConfigurations(), NLX_STATUS_OK);
+    EXPECT_EQ(ptz.GetCount(), 0u);
+    EXPECT_TRUE(ptz.IsModified(false));
+    ASSERT_EQ(callback.changes.size(), 2u);
+    EXPECT_EQ(callback.changes[1].second, 258);
+    EXPECT_EQ(ptz.RemoveAt(0), NLX_STATUS_INVALID_PARAMETER);
+    camera.SetCallback(nullptr);
 }
 
 TEST_F(CameraAccessorsTest, DirectSendsRefusedWhereTheDeviceHasNoSuchCommand) {
