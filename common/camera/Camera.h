@@ -553,6 +553,7 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status ReplyPreset(NLX_Message& message);
     NLX_Status ReplyCurrentPreset(NLX_Message& message);
     NLX_Status ReplyTour(NLX_Message& message);
+    NLX_Status ReadTour(NLX_Message& message, uint32_t sent);
     NLX_Status ReplyIdLine(NLX_Message& message);
     NLX_Status ReplyInterfaceVersion(NLX_Message& message);
     NLX_Status ReplyInternalCameraVersion(NLX_Message& message);

@@ -493,10 +493,16 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
 NLX_Status NLX_Camera::ReplyCurrentPreset(NLX_Message& message) {
     NLX_AtomicI32 state{0};
     NLX_AtomicI32 value{-1};
-    const NLX_Status status = StoreReplyInt(state, value, message, -1);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
     NLX_CameraSettingRecord& current = m_settings[NLX_CS_CurrentPreset];
+    const NLX_Status status = StoreReplyInt(state, value, message, -1);
+    if (status != NLX_STATUS_OK) {
+        // The reading is not left in progress.
+        if (current.readState.load() == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS) {
+            current.readState = kReadError;
+            NotifySettingChanged(25);
+        }
+        return NLX_FAIL(status);
+    }
     if (NLX_NeedsRead(current.readState.load())) {
         current.value = value.load();
         current.readState = state.load();
@@ -510,10 +516,23 @@ NLX_Status NLX_Camera::ReplyCurrentPreset(NLX_Message& message) {
 
 NLX_Status NLX_Camera::ReplyTour(NLX_Message& message) {
     uint32_t sent = 0;
-    int32_t back = 0;
     NLX_Status status = message.GetRequestArgUInt(0, sent);
-    if (status == NLX_STATUS_OK)
-        status = message.GetResponseInt(0, back);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = ReadTour(message, sent);
+    // A tour whose reply failed is not left in progress.
+    if (status != NLX_STATUS_OK && sent < static_cast<uint32_t>(NLX_CAMERA_TOUR_COUNT)) {
+        NLX_AtomicI32& state = m_tours.entries[sent].readState;
+        int32_t reading = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
+        if (state.compare_exchange_strong(reading, kReadError))
+            NotifySettingChanged(23);
+    }
+    return status;
+}
+
+NLX_Status NLX_Camera::ReadTour(NLX_Message& message, uint32_t sent) {
+    int32_t back = 0;
+    NLX_Status status = message.GetResponseInt(0, back);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     const uint32_t index = static_cast<uint32_t>(back);
@@ -528,19 +547,18 @@ NLX_Status NLX_Camera::ReplyTour(NLX_Message& message) {
     if (n == 0 || n - 1 >= kMaxTourValues || static_cast<int32_t>((n - 1) / 2) > maximum || n % 2 == 0)
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     const int32_t pairs = static_cast<int32_t>((n - 1) / 2);
-    NLX_CameraTour& tour = m_tours.entries[index];
-    NLX_LockObject hold(m_lock);
+    std::array<NLX_CameraTourEntry, NLX_CAMERA_TOUR_ENTRY_COUNT> entries;
     for (int32_t p = 0; p < pairs; ++p) {
-        NLX_CameraTourEntry& entry = tour.entries[static_cast<size_t>(p)];
+        NLX_CameraTourEntry& entry = entries[static_cast<size_t>(p)];
         status = message.GetResponseInt(static_cast<size_t>(1 + 2 * p), entry.preset);
         if (status == NLX_STATUS_OK)
             status = message.GetResponseInt(static_cast<size_t>(2 + 2 * p), entry.dwell);
-        if (status != NLX_STATUS_OK) {
-            // A torn list is not shown as the tour.
-            tour.readState = kReadError;
-            return NLX_FAIL(status);
-        }
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);  // a torn list is not shown as the tour
     }
+    NLX_LockObject hold(m_lock);
+    NLX_CameraTour& tour = m_tours.entries[index];
+    std::copy_n(entries.begin(), pairs, tour.entries.begin());
     tour.entryCount = pairs;
     tour.readState = NLX_STATUS_OK;
     NotifySettingChanged(23);

@@ -228,34 +228,35 @@ TEST_F(CameraCompoundTest, CameraDataFollowsTheFeaturesAndOptionalItems) {
 
 TEST_F(CameraCompoundTest, TourRepliesAreCheckedBeforeAnythingIsStored) {
     std::vector<uint32_t> many(67, 1);
-    many[0] = 1;
-    std::vector<uint32_t> three = {1, 2, 5, 3, 6, 4, 7};
     const struct {
         const char* name;
-        std::vector<uint32_t> values;
+        std::vector<Value> values;
         int32_t maximum;
         NLX_Status expected;
     } cases[] = {
-        {"two pairs", {1, 3, 10, 4, 20}, 32, NLX_STATUS_OK},
-        {"even count", {1, 3, 10, 4}, 32, kBad},
-        {"66 values after the index", many, 32, kBad},
-        {"more pairs than a tour holds", three, 2, kBad},
-        {"index beyond the tours", {9, 3, 10}, 32, kBad},
-        {"other index", {2, 3, 10}, 32, kUnexpected},
+        {"two pairs", Numbers({1, 3, 10, 4, 20}), 32, NLX_STATUS_OK},
+        {"even count", Numbers({1, 3, 10, 4}), 32, kBad},
+        {"66 values after the index", std::vector<Value>(many.begin(), many.end()), 32, kBad},
+        {"more pairs than a tour holds", Numbers({1, 2, 5, 3, 6, 4, 7}), 2, kBad},
+        {"index beyond the tours", Numbers({9, 3, 10}), 32, kBad},
+        {"other index", Numbers({2, 3, 10}), 32, kUnexpected},
+        {"unreadable dwell", {1u, 8u, 9u, 3u, std::wstring(L"x")}, 32, NLX_STATUS_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NLX_CameraTour& tour = camera.GetTours().entries[1];
         tour.entryCount = 7;
-        tour.readState = kNotRead;
+        tour.readState = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;  // as the walk leaves it
         camera.GetTours().maximumEntries = c.maximum;
         if (c.expected != NLX_STATUS_OK)
             log.ExpectErrors();
-        EXPECT_EQ(Handle(145, {1}, std::vector<Value>(c.values.begin(), c.values.end())), c.expected);
+        EXPECT_EQ(Handle(145, {1}, c.values), c.expected);
         EXPECT_EQ(tour.entryCount, c.expected == NLX_STATUS_OK ? 2 : 7);
-        EXPECT_EQ(tour.readState.load(), c.expected == NLX_STATUS_OK ? 0 : kNotRead);
+        EXPECT_EQ(tour.readState.load(), c.expected == NLX_STATUS_OK ? 0 : kReadError);
         log.Strict();
     }
+    // The torn list left the tour read before it.
+    EXPECT_EQ(camera.GetTours().entries[1].entries[0].preset, 3);
     EXPECT_EQ(camera.GetTours().entries[1].entries[1].preset, 4);
     EXPECT_EQ(camera.GetTours().entries[1].entries[1].dwell, 20);
     EXPECT_TRUE(log.Contains(L"Tour send index does not match receive index: send 1 / recv 2"));
@@ -286,6 +287,16 @@ TEST_F(CameraCompoundTest, PresetRepliesCheckTheIndexAndStoreNames) {
     EXPECT_EQ(camera.GetPresets().entries[2].nameReadState.load(), kReadError);
     EXPECT_EQ(camera.GetPresets().entries[4].name, L"Preset 5");
     EXPECT_TRUE(log.Contains(L"Send index does not match receive index: send 2 / recv 4"));
+
+    // A current-preset reply without its value ends the reading as an error.
+    Setting(NLX_CS_CurrentPreset).readState = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
+    EXPECT_NE(Handle(132, {}, {}), NLX_STATUS_OK);
+    EXPECT_EQ(Setting(NLX_CS_CurrentPreset).readState.load(), kReadError);
+    // While its reading is due, the reply's value is taken as it stands.
+    Setting(NLX_CS_CurrentPreset).readState = kNotRead;
+    EXPECT_EQ(Handle(132, {}, Numbers({9})), NLX_STATUS_OK);
+    EXPECT_EQ(Preset(camera), 9);
+    EXPECT_EQ(Setting(NLX_CS_CurrentPreset).readState.load(), 0);
 }
 
 TEST_F(CameraCompoundTest, IdLineRepliesStoreFlagsUnlessAWriteIsPending) {
