@@ -531,6 +531,7 @@ class NLX_Camera : public NLX_MessageDevice {
     // or nothing.
     bool IsVideoOutputEnabled(const NLX_DevicePropertiesVideoOutput& output) const;
     uint32_t GetVideoOutputCount(int32_t outputType) const;
+    void GetPeriodicPtzInit(bool& enabled, NLX_Timestamp& time) const;
     bool IsAnalyticsEnabled() const;
     // The entry at the index, a new one at the list's count; 200 beyond.
     NLX_Status CreateMetadataConfiguration(NLX_DevicePropertiesMetadataConfig*& out, int32_t index);

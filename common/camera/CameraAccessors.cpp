@@ -671,6 +671,10 @@ uint32_t NLX_Camera::GetVideoOutputCount(int32_t outputType) const {
     return video != nullptr ? video->CountOutputsOfType(outputType) : 0;
 }
 
+void NLX_Camera::GetPeriodicPtzInit(bool& enabled, NLX_Timestamp& time) const {
+    NLX_ReadPeriodicPtzInit(m_properties.get(), enabled, time);
+}
+
 bool NLX_Camera::IsAnalyticsEnabled() const {
     NLX_DevicePropertiesAnalytics* analytics = m_properties ? m_properties->GetAnalytics() : nullptr;
     return analytics != nullptr && analytics->GetEnabled();

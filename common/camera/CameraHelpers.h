@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class NLX_DeviceProperties;
+struct NLX_Timestamp;
+
 // As NLX_MapRange (CameraParameters.h); 'remainder' gets the remainder of
 // the rounding division (0 where no division is made).
 int32_t NLX_MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax,
@@ -25,3 +28,7 @@ inline constexpr uint32_t NLX_OPTION_DEVELOPER_MODE = 8;
 void NLX_SetGlobalOption(uint32_t bits, bool on);
 // True when every given bit is set.
 bool NLX_IsGlobalOptionSet(uint32_t bits);
+
+// The periodic PTZ initialisation of the behaviour group; both outputs are
+// left as they are without the group.
+void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled, NLX_Timestamp& time);
