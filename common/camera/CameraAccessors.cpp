@@ -74,7 +74,9 @@ NLX_Variant Text(const std::wstring& text) {
     return value;
 }
 
-NLX_Variant Word(int32_t value) { return NLX_Variant(static_cast<uint32_t>(value)); }
+NLX_Variant Word(int32_t value) {
+    return NLX_Variant(static_cast<uint32_t>(value));
+}
 
 std::atomic<uint32_t> g_globalOptions{NLX_OPTION_IRIS_CONTROLS};
 
@@ -85,10 +87,12 @@ std::atomic<uint32_t> g_globalOptions{NLX_OPTION_IRIS_CONTROLS};
 int32_t NLX_MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax,
                      int32_t& remainder) {
     remainder = 0;
-    if (fromMin == fromMax || (fromMin == toMin && fromMax == toMax) || value <= fromMin || value >= fromMax)
+    if (fromMin == fromMax || (fromMin == toMin && fromMax == toMax) || value <= fromMin ||
+        value >= fromMax)
         return NLX_MapRange(value, fromMin, fromMax, toMin, toMax);
     const int64_t span = static_cast<int64_t>(fromMax) - fromMin;
-    const int64_t scaled = (static_cast<int64_t>(toMax) - toMin) * (static_cast<int64_t>(value) - fromMin) + span / 2;
+    const int64_t scaled =
+        (static_cast<int64_t>(toMax) - toMin) * (static_cast<int64_t>(value) - fromMin) + span / 2;
     remainder = static_cast<int32_t>(scaled % span);
     return static_cast<int32_t>(toMin + scaled / span);
 }
@@ -98,7 +102,8 @@ int32_t NLX_ScaleMagnitude(int32_t value, int32_t range, int32_t scale) {
     scale = std::max(scale, 1);
     const int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
     const int64_t result =
-        magnitude < range ? (static_cast<int64_t>(scale) * magnitude + scale / range / 2) / range : scale;
+        magnitude < range ? (static_cast<int64_t>(scale) * magnitude + scale / range / 2) / range
+                          : scale;
     return static_cast<int32_t>(value < 0 ? -result : result);
 }
 
@@ -108,7 +113,9 @@ float NLX_InterpolateFloat(float value, float from, float to, float a, float b) 
     return a + (value - from) / (to - from) * (b - a);
 }
 
-bool NLX_IsPositionCommand(int32_t command) { return command == 1 || command == 2 || command == 3 || command == 5; }
+bool NLX_IsPositionCommand(int32_t command) {
+    return command == 1 || command == 2 || command == 3 || command == 5;
+}
 
 void NLX_SetGlobalOption(uint32_t bits, bool on) {
     if (on)
@@ -117,7 +124,9 @@ void NLX_SetGlobalOption(uint32_t bits, bool on) {
         g_globalOptions.fetch_and(~bits);
 }
 
-bool NLX_IsGlobalOptionSet(uint32_t bits) { return (g_globalOptions.load() & bits) == bits; }
+bool NLX_IsGlobalOptionSet(uint32_t bits) {
+    return (g_globalOptions.load() & bits) == bits;
+}
 
 // ---- accessors
 
@@ -125,18 +134,24 @@ int32_t NLX_Camera::GetFocusAutoEnabled() const {
     if (!m_parameters)
         return 0;
     const NLX_CameraSettingRecord& record = m_parameters->autoFocus;
-    return NLX_IsWritePending(record.writeState.load()) ? record.pending.load() : record.value.load();
+    return NLX_IsWritePending(record.writeState.load()) ? record.pending.load()
+                                                        : record.value.load();
 }
 
 int32_t NLX_Camera::GetIrisAutoEnabled() const {
     if (!m_parameters)
         return 0;
     const NLX_CameraSettingRecord& record = m_parameters->autoIris;
-    return NLX_IsWritePending(record.writeState.load()) ? record.pending.load() : record.value.load();
+    return NLX_IsWritePending(record.writeState.load()) ? record.pending.load()
+                                                        : record.value.load();
 }
 
-int32_t NLX_Camera::GetPanRangeMin() const { return m_parameters ? m_parameters->panRange.minimum.load() : 0; }
-int32_t NLX_Camera::GetTiltRangeMin() const { return m_parameters ? m_parameters->tiltRange.minimum.load() : 0; }
+int32_t NLX_Camera::GetPanRangeMin() const {
+    return m_parameters ? m_parameters->panRange.minimum.load() : 0;
+}
+int32_t NLX_Camera::GetTiltRangeMin() const {
+    return m_parameters ? m_parameters->tiltRange.minimum.load() : 0;
+}
 int32_t NLX_Camera::GetBrightnessRangeMin() const {
     return m_parameters ? m_parameters->brightnessRange.minimum.load() : 0;
 }
@@ -156,47 +171,81 @@ int32_t NLX_Camera::GetWhiteBalanceBlueGainMax() const {
     return m_parameters ? m_parameters->blueGainRange.maximum.load() : 0;
 }
 
-int32_t NLX_Camera::GetBootMode(int32_t& value) const { return Read(m_settings[NLX_CS_BootMode], value); }
-int32_t NLX_Camera::GetInvertFlip(int32_t& value) const { return Read(m_settings[NLX_CS_InvertFlip], value); }
+int32_t NLX_Camera::GetBootMode(int32_t& value) const {
+    return Read(m_settings[NLX_CS_BootMode], value);
+}
+int32_t NLX_Camera::GetInvertFlip(int32_t& value) const {
+    return Read(m_settings[NLX_CS_InvertFlip], value);
+}
 int32_t NLX_Camera::GetPanTiltSpeedMode(int32_t& value) const {
     return Read(m_settings[NLX_CS_PanTiltSpeedMode], value);
 }
-int32_t NLX_Camera::GetTiltLimitMode(int32_t& value) const { return Read(m_settings[NLX_CS_TiltLimitMode], value); }
-int32_t NLX_Camera::GetIdleAction(int32_t& value) const { return Read(m_settings[NLX_CS_IdleAction], value); }
-int32_t NLX_Camera::GetIdleTimeout(int32_t& value) const { return Read(m_settings[NLX_CS_IdleTimeout], value); }
-int32_t NLX_Camera::GetIdleIndex(int32_t& value) const { return Read(m_settings[NLX_CS_IdleIndex], value); }
-int32_t NLX_Camera::GetIdleState(int32_t& value) const { return Read(m_settings[NLX_CS_IdleState], value); }
-int32_t NLX_Camera::GetIdleTime(int32_t& value) const { return Read(m_settings[NLX_CS_IdleTime], value); }
-int32_t NLX_Camera::GetCommProtocol(int32_t& value) const { return Read(m_settings[NLX_CS_SerialProtocol], value); }
+int32_t NLX_Camera::GetTiltLimitMode(int32_t& value) const {
+    return Read(m_settings[NLX_CS_TiltLimitMode], value);
+}
+int32_t NLX_Camera::GetIdleAction(int32_t& value) const {
+    return Read(m_settings[NLX_CS_IdleAction], value);
+}
+int32_t NLX_Camera::GetIdleTimeout(int32_t& value) const {
+    return Read(m_settings[NLX_CS_IdleTimeout], value);
+}
+int32_t NLX_Camera::GetIdleIndex(int32_t& value) const {
+    return Read(m_settings[NLX_CS_IdleIndex], value);
+}
+int32_t NLX_Camera::GetIdleState(int32_t& value) const {
+    return Read(m_settings[NLX_CS_IdleState], value);
+}
+int32_t NLX_Camera::GetIdleTime(int32_t& value) const {
+    return Read(m_settings[NLX_CS_IdleTime], value);
+}
+int32_t NLX_Camera::GetCommProtocol(int32_t& value) const {
+    return Read(m_settings[NLX_CS_SerialProtocol], value);
+}
 int32_t NLX_Camera::GetIris(int32_t& value) const {
     return ReadAxis(m_parameters.get(), NLX_CameraParameters::kIris, value);
 }
-int32_t NLX_Camera::GetCameraPower(int32_t& value) const { return Read(m_settings[NLX_CS_CameraPower], value); }
-int32_t NLX_Camera::GetHeaterPower(int32_t& value) const { return Read(m_settings[NLX_CS_HeaterPower], value); }
-int32_t NLX_Camera::GetVideoOutput(int32_t& value) const { return Read(m_settings[NLX_CS_VideoOutput], value); }
+int32_t NLX_Camera::GetCameraPower(int32_t& value) const {
+    return Read(m_settings[NLX_CS_CameraPower], value);
+}
+int32_t NLX_Camera::GetHeaterPower(int32_t& value) const {
+    return Read(m_settings[NLX_CS_HeaterPower], value);
+}
+int32_t NLX_Camera::GetVideoOutput(int32_t& value) const {
+    return Read(m_settings[NLX_CS_VideoOutput], value);
+}
 int32_t NLX_Camera::GetPresetVideoMode(int32_t& value) const {
     return Read(m_settings[NLX_CS_PresetVideoMode], value);
 }
 int32_t NLX_Camera::GetVideoOutputFormat(int32_t& value) const {
     return Read(m_settings[NLX_CS_VideoOutputFormat], value);
 }
-int32_t NLX_Camera::GetExposureMode(int32_t& value) const { return Read(m_settings[NLX_CS_ExposureMode], value); }
+int32_t NLX_Camera::GetExposureMode(int32_t& value) const {
+    return Read(m_settings[NLX_CS_ExposureMode], value);
+}
 int32_t NLX_Camera::GetHighSensitivityMode(int32_t& value) const {
     return Read(m_settings[NLX_CS_HighSensitivity], value);
 }
 int32_t NLX_Camera::GetWideDynamicRangeMode(int32_t& value) const {
     return Read(m_settings[NLX_CS_WideDynamicRange], value);
 }
-int32_t NLX_Camera::GetTubeHumidity(int32_t& value) const { return Read(m_settings[NLX_CS_TubeHumidity], value); }
+int32_t NLX_Camera::GetTubeHumidity(int32_t& value) const {
+    return Read(m_settings[NLX_CS_TubeHumidity], value);
+}
 int32_t NLX_Camera::GetBaseAmbientTemperature(int32_t& value) const {
     return Read(m_settings[NLX_CS_BaseAmbientTemperature], value);
 }
 int32_t NLX_Camera::GetBaseCpuTemperature(int32_t& value) const {
     return Read(m_settings[NLX_CS_BaseProcessorTemperature], value);
 }
-int32_t NLX_Camera::GetVoltage(int32_t& value) const { return Read(m_settings[NLX_CS_SupplyVoltage], value); }
-int32_t NLX_Camera::GetPower(int32_t& value) const { return Read(m_settings[NLX_CS_Power], value); }
-int32_t NLX_Camera::GetBaseHumidity(int32_t& value) const { return Read(m_settings[NLX_CS_BaseHumidity], value); }
+int32_t NLX_Camera::GetVoltage(int32_t& value) const {
+    return Read(m_settings[NLX_CS_SupplyVoltage], value);
+}
+int32_t NLX_Camera::GetPower(int32_t& value) const {
+    return Read(m_settings[NLX_CS_Power], value);
+}
+int32_t NLX_Camera::GetBaseHumidity(int32_t& value) const {
+    return Read(m_settings[NLX_CS_BaseHumidity], value);
+}
 int32_t NLX_Camera::GetTubeAccelerometerX(int32_t& value) const {
     return Read(m_settings[NLX_CS_TubeAccelerometerX], value);
 }
@@ -424,7 +473,8 @@ bool NLX_Camera::IsPanTiltZoomWritePending() const {
         return true;
     if (!m_parameters)
         return false;
-    for (int32_t axis : {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt, NLX_CameraParameters::kZoom}) {
+    for (int32_t axis :
+         {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt, NLX_CameraParameters::kZoom}) {
         if (m_parameters->GetAxis(axis).writeState.load() == kNotWritten)
             return true;
     }
@@ -436,7 +486,8 @@ void NLX_Camera::FindPendingPreset() {
     const int32_t count = std::min(m_presets.count.load(), NLX_CAMERA_PRESET_COUNT);
     for (int32_t i = 0; i < count; ++i) {
         const NLX_CameraPreset& preset = m_presets.entries[i];
-        if (preset.saveWriteState.load() == kNotWritten || preset.gotoWriteState.load() == kNotWritten ||
+        if (preset.saveWriteState.load() == kNotWritten ||
+            preset.gotoWriteState.load() == kNotWritten ||
             preset.nameWriteState.load() == kNotWritten) {
             m_presets.groupWriteState = kNotWritten;
             return;
@@ -476,7 +527,8 @@ void NLX_Camera::ClearFeatures(std::initializer_list<int32_t> features) {
 
 // ---- direct sends
 
-NLX_Status NLX_Camera::SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args, int32_t retryLimit) {
+NLX_Status NLX_Camera::SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args,
+                                  int32_t retryLimit) {
     NLX_Message* message = nullptr;
     NLX_Status status = NLX_CreateDeviceMessage(this, messageId, message);
     if (status != NLX_STATUS_OK)
@@ -507,7 +559,8 @@ namespace {
 
 // A reading or write whose message never went out is reported as failed,
 // never left in progress.
-NLX_Status FailedSend(NLX_Camera& camera, NLX_AtomicI32& state, int32_t failed, int32_t code, NLX_Status status) {
+NLX_Status FailedSend(NLX_Camera& camera, NLX_AtomicI32& state, int32_t failed, int32_t code,
+                      NLX_Status status) {
     state = failed;
     camera.NotifySettingChanged(code);
     return status;
@@ -530,21 +583,27 @@ NLX_Status NLX_Camera::SendRead(NLX_AtomicI32& state, int32_t messageId) {
     const NLX_Status status = SendDirect(messageId, {});
     if (status != NLX_STATUS_OK) {
         const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(messageId);
-        return NLX_FAIL(FailedSend(*this, state, NLX_STATUS_COM_READ_STATUS_READ_ERROR, info ? info->code : -1, status));
+        return NLX_FAIL(FailedSend(*this, state, NLX_STATUS_COM_READ_STATUS_READ_ERROR,
+                                   info ? info->code : -1, status));
     }
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::ReadDeviceTime() { return SendRead(m_settings[NLX_CS_DeviceTime].readState, 226); }
+NLX_Status NLX_Camera::ReadDeviceTime() {
+    return SendRead(m_settings[NLX_CS_DeviceTime].readState, 226);
+}
 
-NLX_Status NLX_Camera::ReadUptime() { return SendRead(m_settings[NLX_CS_Uptime].readState, 228); }
+NLX_Status NLX_Camera::ReadUptime() {
+    return SendRead(m_settings[NLX_CS_Uptime].readState, 228);
+}
 
 NLX_Status NLX_Camera::ReadTrackingInfo() {
     NLX_CameraSettingRecord& record = m_settings[NLX_CS_TrackingInformation];
     record.readState = kReading;
     const NLX_Status status = SendDirect(332, {Word(record.pending.load())});
     if (status != NLX_STATUS_OK)
-        return NLX_FAIL(FailedSend(*this, record.readState, NLX_STATUS_COM_READ_STATUS_READ_ERROR, -1, status));
+        return NLX_FAIL(
+            FailedSend(*this, record.readState, NLX_STATUS_COM_READ_STATUS_READ_ERROR, -1, status));
     return NLX_STATUS_OK;
 }
 
@@ -557,8 +616,8 @@ NLX_Status NLX_Camera::WriteSerialNumber() {
     m_serialNumber.writeState = kWriting;
     const NLX_Status status = SendDirect(232, {Text(text)});
     if (status != NLX_STATUS_OK)
-        return NLX_FAIL(FailedSend(*this, m_serialNumber.writeState, NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR, 28,
-                                   status));
+        return NLX_FAIL(FailedSend(*this, m_serialNumber.writeState,
+                                   NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR, 28, status));
     return NLX_STATUS_OK;
 }
 
@@ -595,7 +654,8 @@ NLX_Status NLX_Camera::SendWhiteBalanceMode() {
     record.writeState = kWriting;
     const NLX_Status status = SendDirect(179, {Word(record.pending.load())});
     if (status != NLX_STATUS_OK)
-        return NLX_FAIL(FailedSend(*this, record.writeState, NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR, 15, status));
+        return NLX_FAIL(FailedSend(*this, record.writeState,
+                                   NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR, 15, status));
     return NLX_STATUS_OK;
 }
 
@@ -605,7 +665,8 @@ NLX_Status NLX_Camera::SendWhiteBalanceGains() {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_Camera::SendPropertyPairs(const std::vector<NLX_Variant>& pairs, std::initializer_list<int32_t> models,
+NLX_Status NLX_Camera::SendPropertyPairs(const std::vector<NLX_Variant>& pairs,
+                                         std::initializer_list<int32_t> models,
                                          int32_t retryLimit) {
     if (m_protocol != 0 || !IsOneOf(GetCameraModel(), models))
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
@@ -616,26 +677,29 @@ NLX_Status NLX_Camera::SendPropertyPairs(const std::vector<NLX_Variant>& pairs, 
 }
 
 NLX_Status NLX_Camera::TestApplySerialSettings(const SerialSettings& s) {
-    return SendPropertyPairs({Word(kPropSerialProtocol), Word(s.protocol), Word(kPropSerialBaudRate),
-                              Word(s.baudRate), Word(kPropSerialMode), Word(s.mode), Word(kPropReceiveTerminator),
-                              Word(s.receiveTermination), Word(kPropTransmitTerminator),
-                              Word(s.transmitTermination), Word(kPropExpectResponse), Word(s.expectResponse),
-                              Word(kPropMultiDropId), Word(s.multiDropId)},
-                             kSerialModels);
+    return SendPropertyPairs(
+        {Word(kPropSerialProtocol), Word(s.protocol), Word(kPropSerialBaudRate), Word(s.baudRate),
+         Word(kPropSerialMode), Word(s.mode), Word(kPropReceiveTerminator),
+         Word(s.receiveTermination), Word(kPropTransmitTerminator), Word(s.transmitTermination),
+         Word(kPropExpectResponse), Word(s.expectResponse), Word(kPropMultiDropId),
+         Word(s.multiDropId)},
+        kSerialModels);
 }
 
 NLX_Status NLX_Camera::TestApplyIpSettings(const IpSettings& s) {
-    return SendPropertyPairs({Word(kPropIpConfigMode), Word(s.configMode), Word(kPropIpAddress), Text(s.address),
-                              Word(kPropNetmask), Text(s.netmask), Word(kPropGateway), Text(s.gateway),
-                              Word(kPropEthernetMtu), Word(s.mtu)},
-                             kNetworkModels);
+    return SendPropertyPairs(
+        {Word(kPropIpConfigMode), Word(s.configMode), Word(kPropIpAddress), Text(s.address),
+         Word(kPropNetmask), Text(s.netmask), Word(kPropGateway), Text(s.gateway),
+         Word(kPropEthernetMtu), Word(s.mtu)},
+        kNetworkModels);
 }
 
 NLX_Status NLX_Camera::TestApplyConfigSetupState(int32_t state, bool flag) {
     const uint32_t value = (static_cast<uint32_t>(state) & 0xFFFFu) | (flag ? 0x10000u : 0u);
     // A set-up state is sent once: a resend after a time-out could undo a
     // later one.
-    return SendPropertyPairs({Word(kPropConfigSetupState), NLX_Variant(value)}, kNetworkModels, value != 0 ? 1 : -1);
+    return SendPropertyPairs({Word(kPropConfigSetupState), NLX_Variant(value)}, kNetworkModels,
+                             value != 0 ? 1 : -1);
 }
 
 NLX_Status NLX_Camera::ApplyVideoOutputSettings() {
@@ -676,7 +740,8 @@ void NLX_Camera::GetPeriodicPtzInit(bool& enabled, NLX_Timestamp& time) const {
 }
 
 bool NLX_Camera::IsAnalyticsEnabled() const {
-    NLX_DevicePropertiesAnalytics* analytics = m_properties ? m_properties->GetAnalytics() : nullptr;
+    NLX_DevicePropertiesAnalytics* analytics =
+        m_properties ? m_properties->GetAnalytics() : nullptr;
     return analytics != nullptr && analytics->GetEnabled();
 }
 
@@ -718,8 +783,10 @@ NLX_Status DeleteEntries(NLX_Camera& camera, List* list, int32_t code) {
 
 }  // namespace
 
-NLX_Status NLX_Camera::CreateMetadataConfiguration(NLX_DevicePropertiesMetadataConfig*& out, int32_t index) {
-    return CreateEntry(*this, m_properties ? m_properties->GetMetadata() : nullptr, out, index, 251);
+NLX_Status NLX_Camera::CreateMetadataConfiguration(NLX_DevicePropertiesMetadataConfig*& out,
+                                                   int32_t index) {
+    return CreateEntry(*this, m_properties ? m_properties->GetMetadata() : nullptr, out, index,
+                       251);
 }
 
 NLX_Status NLX_Camera::CreatePtzConfiguration(NLX_DevicePropertiesPtzConfig*& out, int32_t index) {
@@ -762,16 +829,25 @@ void NotifyGroup(NLX_Camera& camera, NLX_DevicePropertiesBase* group, int32_t co
 
 }  // namespace
 
-void NLX_Camera::NotifyTasksRead() { NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr, 124); }
+void NLX_Camera::NotifyTasksRead() {
+    NotifyGroup(*this,
+                m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr,
+                124);
+}
 
 void NLX_Camera::NotifyTriggerSetsRead() {
-    NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr, 126);
+    NotifyGroup(*this,
+                m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr,
+                126);
 }
 
 void NLX_Camera::NotifyActionListsRead() {
-    NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr, 125);
+    NotifyGroup(*this,
+                m_properties ? m_properties->GetChild(NLX_DeviceProperties::kBehavior) : nullptr,
+                125);
 }
 
 void NLX_Camera::NotifyVideoSourcesRead() {
-    NotifyGroup(*this, m_properties ? m_properties->GetChild(NLX_DeviceProperties::kVideo) : nullptr, 222);
+    NotifyGroup(*this,
+                m_properties ? m_properties->GetChild(NLX_DeviceProperties::kVideo) : nullptr, 222);
 }

@@ -6,7 +6,9 @@
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
 
-void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled, NLX_Timestamp& time) {
-    if (const NLX_DevicePropertiesBehavior* behavior = properties ? properties->GetBehavior() : nullptr)
+void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled,
+                             NLX_Timestamp& time) {
+    if (const NLX_DevicePropertiesBehavior* behavior =
+            properties ? properties->GetBehavior() : nullptr)
         behavior->GetPeriodicPtzInit(enabled, time);
 }

@@ -26,7 +26,8 @@ constexpr uint32_t kMaxTourValues = 66;
 using Axis = NLX_CameraParameters::Axis;
 
 bool IsNotYet(NLX_Status status) {
-    return status == NLX_STATUS_COM_READ_STATUS_NOT_READ || status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
+    return status == NLX_STATUS_COM_READ_STATUS_NOT_READ ||
+           status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
            status == NLX_STATUS_COM_READ_STATUS_DELAYED;
 }
 
@@ -40,7 +41,8 @@ void Reread(NLX_Camera& camera, NLX_AtomicI32& readState) {
 
 // The read state a value's status gives: "not yet" is 310 without a code,
 // else 313 with a delayed re-read.
-void StoreValueState(NLX_Camera& camera, NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code) {
+void StoreValueState(NLX_Camera& camera, NLX_AtomicI32& readState, NLX_Status valueStatus,
+                     int32_t code) {
     if (!IsNotYet(valueStatus)) {
         readState = valueStatus;
     } else if (code == -1) {
@@ -53,8 +55,9 @@ void StoreValueState(NLX_Camera& camera, NLX_AtomicI32& readState, NLX_Status va
 
 // One response value into a setting; nothing is stored while the user's
 // write of that setting is still to go out.
-NLX_Status StoreItem(NLX_Camera& camera, NLX_Message& message, size_t item, NLX_AtomicI32& readState,
-                     NLX_AtomicI32& value, const NLX_AtomicI32* writeState, bool notify, int32_t code,
+NLX_Status StoreItem(NLX_Camera& camera, NLX_Message& message, size_t item,
+                     NLX_AtomicI32& readState, NLX_AtomicI32& value,
+                     const NLX_AtomicI32* writeState, bool notify, int32_t code,
                      bool boolean = false) {
     int32_t number = 0;
     const NLX_Status status = message.GetResponseInt(item, number);
@@ -82,13 +85,15 @@ struct Item {
 
 NLX_Status ReadItem(NLX_Camera& camera, NLX_Message& message, size_t index, Item& item) {
     NLX_AtomicI32 value{0};
-    const NLX_Status status = StoreItem(camera, message, index, item.state, value, nullptr, false, -1);
+    const NLX_Status status =
+        StoreItem(camera, message, index, item.state, value, nullptr, false, -1);
     item.value = value.load();
     return status;
 }
 
 // Stores a decoded item unless the setting's write is pending.
-void StoreDecoded(NLX_Camera& camera, NLX_CameraSettingRecord& record, int32_t value, int32_t state, int32_t code) {
+void StoreDecoded(NLX_Camera& camera, NLX_CameraSettingRecord& record, int32_t value, int32_t state,
+                  int32_t code) {
     if (NLX_IsWritePending(record.writeState.load()))
         return;
     record.value = value;
@@ -154,9 +159,9 @@ void DropMovesInMenu(NLX_Camera& camera) {
 // A text entry of the preset or ID line table: {index sent, index back,
 // text}. Returns 303 for a mismatch; a failed read is stored as "Read Error".
 template <class Entry>
-NLX_Status StoreTextEntry(NLX_Camera& camera, std::span<Entry> entries, int32_t count, std::wstring Entry::*text,
-                          NLX_AtomicI32 Entry::*readState, NLX_AtomicI32& groupState, NLX_Message& message,
-                          int32_t code) {
+NLX_Status StoreTextEntry(NLX_Camera& camera, std::span<Entry> entries, int32_t count,
+                          std::wstring Entry::*text, NLX_AtomicI32 Entry::*readState,
+                          NLX_AtomicI32& groupState, NLX_Message& message, int32_t code) {
     uint32_t sent = 0;
     int32_t back = 0;
     NLX_Status result = message.GetRequestArgUInt(0, sent);
@@ -203,7 +208,8 @@ NLX_Status StoreTextEntry(NLX_Camera& camera, std::span<Entry> entries, int32_t 
     }
     // Preset names come in runs: one notification ends the run.
     const int32_t last = std::min<int32_t>(count, static_cast<int32_t>(entries.size())) - 1;
-    const bool runEnds = static_cast<int32_t>(index) >= last || (entries[index + 1].*readState).load() != kNotRead;
+    const bool runEnds =
+        static_cast<int32_t>(index) >= last || (entries[index + 1].*readState).load() != kNotRead;
     if (code != -1 && (code != 24 || runEnds))
         camera.NotifySettingChanged(code);
     return NLX_STATUS_OK;
@@ -228,12 +234,12 @@ bool Decode(std::span<const ValuePair> table, int32_t fallback, int32_t value, i
     return false;
 }
 
-constexpr ValuePair kWhiteBalance[] = {{0, 7}, {1, 1}, {2, 8},  {3, 13}, {4, 12},
+constexpr ValuePair kWhiteBalance[] = {{0, 7},  {1, 1},  {2, 8},  {3, 13}, {4, 12},
                                        {5, 15}, {6, 10}, {7, 14}, {8, 11}};
 constexpr ValuePair kDigitalZoom[] = {{0, 100}, {1, 200}, {2, 500}, {3, 1000}, {4, 1200}};
-constexpr ValuePair kShutter[] = {{0, 0},     {1, 2},     {2, 4},     {3, 8},      {4, 15},  {5, 30},
-                                  {6, 60},    {7, 120},   {8, 180},   {9, 250},    {10, 500}, {11, 1000},
-                                  {12, 2000}, {13, 4000}, {14, 10000}, {15, 30000}};
+constexpr ValuePair kShutter[] = {
+    {0, 0},   {1, 2},   {2, 4},    {3, 8},     {4, 15},    {5, 30},    {6, 60},     {7, 120},
+    {8, 180}, {9, 250}, {10, 500}, {11, 1000}, {12, 2000}, {13, 4000}, {14, 10000}, {15, 30000}};
 constexpr ValuePair kWideDynamicRange[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
 constexpr ValuePair kDayNight[] = {{0, 0}, {1, 1}, {2, 2}};
 constexpr ValuePair kSerialProtocol[] = {{50, 3}, {51, 14}, {52, 15}, {60, 11}, {48, 6}};
@@ -305,28 +311,36 @@ struct Slot {
 
 Slot Resolve(NLX_Camera& camera, Target target, int32_t index) {
     NLX_CameraParameters* p = camera.GetCameraParameters();
-    auto record = [](NLX_CameraSettingRecord& r) { return Slot{&r.value, &r.readState, &r.writeState}; };
+    auto record = [](NLX_CameraSettingRecord& r) {
+        return Slot{&r.value, &r.readState, &r.writeState};
+    };
     switch (target) {
-        case Target::kSetting: return record(camera.GetSetting(static_cast<NLX_eCameraSetting>(index)));
+        case Target::kSetting:
+            return record(camera.GetSetting(static_cast<NLX_eCameraSetting>(index)));
         case Target::kAxis:
             if (p == nullptr)
                 return {};
-            return Slot{&p->GetAxis(index).position, &p->GetAxis(index).readState, &p->GetAxis(index).writeState};
-        case Target::kAutoFocus: return p ? record(p->autoFocus) : Slot{};
-        case Target::kAutoIris: return p ? record(p->autoIris) : Slot{};
+            return Slot{&p->GetAxis(index).position, &p->GetAxis(index).readState,
+                        &p->GetAxis(index).writeState};
+        case Target::kAutoFocus:
+            return p ? record(p->autoFocus) : Slot{};
+        case Target::kAutoIris:
+            return p ? record(p->autoIris) : Slot{};
     }
     return {};
 }
 
-NLX_Status StoreDataItems(NLX_Camera& camera, NLX_Message& message, std::span<const DataItem> items) {
+NLX_Status StoreDataItems(NLX_Camera& camera, NLX_Message& message,
+                          std::span<const DataItem> items) {
     for (const DataItem& row : items) {
         if (row.feature >= 0 && !camera.IsFeatureSupported(row.feature))
             continue;
         Slot slot = Resolve(camera, row.target, row.index);
         if (slot.value == nullptr)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        const NLX_Status status = StoreItem(camera, message, static_cast<size_t>(row.item), *slot.readState,
-                                            *slot.value, slot.writeState, true, row.code, row.boolean);
+        const NLX_Status status =
+            StoreItem(camera, message, static_cast<size_t>(row.item), *slot.readState, *slot.value,
+                      slot.writeState, true, row.code, row.boolean);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -334,7 +348,9 @@ NLX_Status StoreDataItems(NLX_Camera& camera, NLX_Message& message, std::span<co
 }
 
 // The four-character suffix word, first character in the low byte.
-constexpr int32_t SuffixWord(char c) { return static_cast<int32_t>(0x20202000u | static_cast<uint8_t>(c)); }
+constexpr int32_t SuffixWord(char c) {
+    return static_cast<int32_t>(0x20202000u | static_cast<uint8_t>(c));
+}
 
 }  // namespace
 
@@ -344,23 +360,33 @@ NLX_Status NLX_Camera::HandleCompoundReply(NLX_Message& message, bool& handled) 
     handled = true;
     const int32_t id = message.GetMessageId();
     switch (id) {
-        case 112: return ReplyPositionList(message);
+        case 112:
+            return ReplyPositionList(message);
         case 128:
         case 129:
         case 130:
-        case 131: return ReplyPreset(message);
-        case 132: return ReplyCurrentPreset(message);
-        case 145: return ReplyTour(message);
+        case 131:
+            return ReplyPreset(message);
+        case 132:
+            return ReplyCurrentPreset(message);
+        case 145:
+            return ReplyTour(message);
         case 339:
         case 340:
-        case 341: return ReplyInterfaceVersion(message);
-        case 8195: return ReplyPropertyList(message);
+        case 341:
+            return ReplyInterfaceVersion(message);
+        case 8195:
+            return ReplyPropertyList(message);
         case 16389:
-        case 20485: return ReplyCameraData(message);
+        case 20485:
+            return ReplyCameraData(message);
         case 20482:
-        case 20483: return ReplyStatusWord(message);
-        case 20486: return ReplyStatusReadings(message);
-        default: break;
+        case 20483:
+            return ReplyStatusWord(message);
+        case 20486:
+            return ReplyStatusReadings(message);
+        default:
+            break;
     }
     if (id >= 191 && id <= 197)
         return ReplyIdLine(message);
@@ -386,8 +412,8 @@ NLX_Status NLX_Camera::ReplyPositionList(NLX_Message& message) {
             const int32_t writeState = axis.writeState.load();
             if (!NLX_IsPositionCommand(axis.command.load()) && writeState == 0)
                 continue;
-            NLX_LOG(NLX_LOG_DEV, L"Camera - Write status for state %u: %S", static_cast<uint32_t>(index),
-                    NLX_StatusName(writeState));
+            NLX_LOG(NLX_LOG_DEV, L"Camera - Write status for state %u: %S",
+                    static_cast<uint32_t>(index), NLX_StatusName(writeState));
             if (writeState != NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN) {
                 axis.command = 0;
                 axis.writeState = 0;
@@ -478,9 +504,9 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
             return NLX_STATUS_OK;
         default: {
             const int32_t count = std::clamp(m_presets.count.load(), 1, NLX_CAMERA_PRESET_COUNT);
-            status = StoreTextEntry<NLX_CameraPreset>(*this, m_presets.entries, count, &NLX_CameraPreset::name,
-                                                      &NLX_CameraPreset::nameReadState, m_presets.namesReadState,
-                                                      message, 24);
+            status = StoreTextEntry<NLX_CameraPreset>(
+                *this, m_presets.entries, count, &NLX_CameraPreset::name,
+                &NLX_CameraPreset::nameReadState, m_presets.namesReadState, message, 24);
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             if (NLX_NeedsRead(preset.nameReadState.load()))
@@ -536,15 +562,18 @@ NLX_Status NLX_Camera::ReadTour(NLX_Message& message, uint32_t sent) {
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     const uint32_t index = static_cast<uint32_t>(back);
-    if (index >= static_cast<uint32_t>(NLX_CAMERA_TOUR_COUNT) || index >= static_cast<uint32_t>(m_tours.count.load()))
+    if (index >= static_cast<uint32_t>(NLX_CAMERA_TOUR_COUNT) ||
+        index >= static_cast<uint32_t>(m_tours.count.load()))
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     if (index != sent) {
-        NLX_LOG(NLX_LOG_ERROR, L"Tour send index does not match receive index: send %u / recv %u", sent, index);
+        NLX_LOG(NLX_LOG_ERROR, L"Tour send index does not match receive index: send %u / recv %u",
+                sent, index);
         return NLX_FAIL(NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
     }
     const size_t n = message.GetResponseValueCount();
     const int32_t maximum = std::min(m_tours.maximumEntries.load(), NLX_CAMERA_TOUR_ENTRY_COUNT);
-    if (n == 0 || n - 1 >= kMaxTourValues || static_cast<int32_t>((n - 1) / 2) > maximum || n % 2 == 0)
+    if (n == 0 || n - 1 >= kMaxTourValues || static_cast<int32_t>((n - 1) / 2) > maximum ||
+        n % 2 == 0)
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     const int32_t pairs = static_cast<int32_t>((n - 1) / 2);
     std::array<NLX_CameraTourEntry, NLX_CAMERA_TOUR_ENTRY_COUNT> entries;
@@ -585,9 +614,9 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
             AfterWrite(&message, line.textWriteState, line.textReadState);
             break;
         case 192:
-            status = StoreTextEntry<NLX_CameraIdLine>(*this, m_idLines.entries, NLX_CAMERA_ID_LINE_COUNT,
-                                                      &NLX_CameraIdLine::text, &NLX_CameraIdLine::textReadState,
-                                                      group, message, 47);
+            status = StoreTextEntry<NLX_CameraIdLine>(
+                *this, m_idLines.entries, NLX_CAMERA_ID_LINE_COUNT, &NLX_CameraIdLine::text,
+                &NLX_CameraIdLine::textReadState, group, message, 47);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.textReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
@@ -598,8 +627,8 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
             AfterWrite(&message, line.enabledWriteState, line.enabledReadState);
             break;
         case 194:
-            status = StoreItem(*this, message, 1, line.enabledReadState, line.enabled, &line.enabledWriteState, true,
-                               47, true);
+            status = StoreItem(*this, message, 1, line.enabledReadState, line.enabled,
+                               &line.enabledWriteState, true, 47, true);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.enabledReadState.load())) {
                 group = kNotRead;
                 AfterWrite(nullptr, line.enabledWriteState, group);
@@ -610,8 +639,8 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
             NotifySettingChanged(47);
             break;
         case 196:
-            status = StoreItem(*this, message, 1, line.blinkReadState, line.blink, &line.blinkWriteState, true, 47,
-                               true);
+            status = StoreItem(*this, message, 1, line.blinkReadState, line.blink,
+                               &line.blinkWriteState, true, 47, true);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.blinkReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
@@ -631,7 +660,8 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
                 AfterWrite(&message, line.textWriteState, group);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
@@ -643,7 +673,8 @@ NLX_Status NLX_Camera::ReplyInterfaceVersion(NLX_Message& message) {
     if (id == 341)
         return ReplyInternalCameraVersion(message);
     const bool video = id == 339;
-    NLX_CameraSettingRecord& record = m_settings[video ? NLX_CS_VideoInterfaceVersion : NLX_CS_CameraInterfaceVersion];
+    NLX_CameraSettingRecord& record =
+        m_settings[video ? NLX_CS_VideoInterfaceVersion : NLX_CS_CameraInterfaceVersion];
     const VersionSlot slot = video ? kVideoInterface : kCameraInterface;
     const int32_t oldWord = record.value.load();
     NLX_Status status = StoreReplyInt(record.readState, record.value, message, video ? 89 : 90);
@@ -653,14 +684,16 @@ NLX_Status NLX_Camera::ReplyInterfaceVersion(NLX_Message& message) {
     NLX_Version version;
     if (video) {
         int32_t words[3] = {0, 0, 0};
-        for (size_t i = 0; i < 3 && status == NLX_STATUS_OK; ++i) status = message.GetResponseInt(i + 1, words[i]);
+        for (size_t i = 0; i < 3 && status == NLX_STATUS_OK; ++i)
+            status = message.GetResponseInt(i + 1, words[i]);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         m_interfaceWords[0] = words[0];
         m_interfaceWords[1] = words[1];
         const uint32_t packed = static_cast<uint32_t>(words[2]);
         const uint8_t bytes[4] = {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
-                                  static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 24)};
+                                  static_cast<uint8_t>(packed >> 16),
+                                  static_cast<uint8_t>(packed >> 24)};
         version.FromPacked2(bytes, sizeof bytes, NLX_FORMAT_PACKED2);
         SetVideoInterfaceVersion(version, true);
     } else {
@@ -790,11 +823,16 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
                 clearObjects();
             }
             break;
-        case 367: url(unit.streamUrl, 104); break;
-        case 369: url(unit.eventsUrl, 105); break;
+        case 367:
+            url(unit.streamUrl, 104);
+            break;
+        case 369:
+            url(unit.eventsUrl, 105);
+            break;
         case 368:
         case 370: {
-            NLX_CameraTextSetting& setting = message.GetMessageId() == 368 ? unit.streamUrl : unit.eventsUrl;
+            NLX_CameraTextSetting& setting =
+                message.GetMessageId() == 368 ? unit.streamUrl : unit.eventsUrl;
             status = CompleteWrite(setting.writeState, message);
             AfterWrite(&message, setting.writeState, setting.readState);
             break;
@@ -838,11 +876,20 @@ NLX_Status NLX_Camera::ReplyPropertyList(NLX_Message& message) {
             return NLX_FAIL(status);
         NLX_Address* address = nullptr;
         switch (property) {
-            case 11: address = &properties->EditAddress(false); break;
-            case 12: address = &properties->EditGateway(false); break;
-            case 13: address = &properties->EditNetmask(false); break;
-            case 16: properties->EditDeviceName(false) = text; continue;
-            default: return NLX_FAIL(NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
+            case 11:
+                address = &properties->EditAddress(false);
+                break;
+            case 12:
+                address = &properties->EditGateway(false);
+                break;
+            case 13:
+                address = &properties->EditNetmask(false);
+                break;
+            case 16:
+                properties->EditDeviceName(false) = text;
+                continue;
+            default:
+                return NLX_FAIL(NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
         }
         if (text.empty()) {
             address->Clear();
@@ -866,7 +913,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     bool typeChanged = false;
     if (IsFeatureSupported(53)) {
         const int32_t old = type.value.load();
-        const NLX_Status status = StoreItem(*this, message, 0, type.readState, type.value, &type.writeState, true, 49);
+        const NLX_Status status =
+            StoreItem(*this, message, 0, type.readState, type.value, &type.writeState, true, 49);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         typeChanged = type.value.load() != old;
@@ -882,7 +930,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     status = ReadItem(*this, message, 12, speed);
     NLX_CameraSettingRecord& slow = m_settings[NLX_CS_SlowShutter];
     if (status == NLX_STATUS_OK)
-        status = StoreItem(*this, message, 13, slow.readState, slow.value, &slow.writeState, false, 20);
+        status =
+            StoreItem(*this, message, 13, slow.readState, slow.value, &slow.writeState, false, 20);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (!NLX_IsWritePending(slow.writeState.load()) && slow.value.load() != 0)
@@ -905,7 +954,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     if (IsFeatureSupported(56)) {
         NLX_CameraSettingRecord& digital = p->digitalZoomMaximum;
         const int32_t old = digital.value.load();
-        status = StoreItem(*this, message, 23, digital.readState, digital.value, &digital.writeState, true, 3);
+        status = StoreItem(*this, message, 23, digital.readState, digital.value,
+                           &digital.writeState, true, 3);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         NLX_AtomicI32& zoomState = p->GetAxis(Axis::kZoom).readState;
@@ -921,7 +971,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         const NLX_CameraSettingInfo* info = NLX_GetCameraSettingInfo(setting);
-        StoreDecoded(*this, m_settings[setting], item.value, item.state.load(), info ? info->code : -1);
+        StoreDecoded(*this, m_settings[setting], item.value, item.state.load(),
+                     info ? info->code : -1);
     }
     if (typeChanged)
         UpdateFeatures(true);
@@ -946,9 +997,8 @@ NLX_Status NLX_Camera::ReplyStatusWord(NLX_Message& message) {
     }
     // The latched word's first four items stand at 5..8 in the DSP word.
     const size_t base = dsp ? 5 : 0;
-    auto store = [&](NLX_CameraSettingRecord& record, const Item& item, int32_t value, int32_t code) {
-        StoreDecoded(*this, record, value, item.state.load(), code);
-    };
+    auto store = [&](NLX_CameraSettingRecord& record, const Item& item, int32_t value,
+                     int32_t code) { StoreDecoded(*this, record, value, item.state.load(), code); };
     const Item& iris = items[base];
     store(p->autoIris, iris, iris.value == 0 ? 1 : 0, 7);
     const Item& power = items[base + 1];
@@ -966,7 +1016,8 @@ NLX_Status NLX_Camera::ReplyStatusWord(NLX_Message& message) {
     }
     store(m_settings[NLX_CS_Wiper], items[10], items[10].value != 0 ? 1 : 0, 37);
     StoreDspStatus(items[0].value, items[0].state.load(), 0);
-    for (size_t i : {4, 1, 2, 3, 13, 14, 15}) StoreDspStatus(items[i].value, items[i].state.load(), i);
+    for (size_t i : {4, 1, 2, 3, 13, 14, 15})
+        StoreDspStatus(items[i].value, items[i].state.load(), i);
     return NLX_STATUS_OK;
 }
 
@@ -976,28 +1027,33 @@ void NLX_Camera::StoreDspStatus(int32_t value, int32_t state, size_t item) {
     switch (item) {
         case 0:
             if (!Decode(kWhiteBalance, 0, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"DSP status return unknown White Balance value of %d", value);
+                NLX_LOG(NLX_LOG_ERROR, L"DSP status return unknown White Balance value of %d",
+                        value);
             StoreDecoded(*this, m_settings[NLX_CS_WhiteBalanceMode], decoded, state, 15);
             return;
         case 4:
             if (!Decode(kDigitalZoom, 100, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown MAX digital Zoom value of %d", value);
+                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown MAX digital Zoom value of %d",
+                        value);
             StoreDecoded(*this, p->digitalZoomMaximum, decoded, state, 3);
             p->GetAxis(Axis::kZoom).readState = kNotRead;
             return;
         case 1:
             if (!Decode(kShutter, -1, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Shutter Speed value of %d", value);
+                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Shutter Speed value of %d",
+                        value);
             StoreDecoded(*this, m_settings[NLX_CS_ShutterSpeed], decoded, state, 19);
             return;
         case 2:
             if (!Decode(kWideDynamicRange, -1, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Wide Dynamic Range Mode value of %d", value);
+                NLX_LOG(NLX_LOG_ERROR,
+                        L"DSP status returned unknown Wide Dynamic Range Mode value of %d", value);
             StoreDecoded(*this, m_settings[NLX_CS_WideDynamicRange], decoded, state, 42);
             return;
         case 3:
             if (!Decode(kDayNight, -1, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Day/Night Mode value of %d", value);
+                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Day/Night Mode value of %d",
+                        value);
             StoreDecoded(*this, m_settings[NLX_CS_DayNightMode], decoded, state, 43);
             return;
         case 13: {
@@ -1017,15 +1073,18 @@ void NLX_Camera::StoreDspStatus(int32_t value, int32_t state, size_t item) {
         }
         case 14:
             if (!Decode(kSerialProtocol, 6, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown communications protocol 0x%02X", static_cast<uint32_t>(value));
+                NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown communications protocol 0x%02X",
+                        static_cast<uint32_t>(value));
             StoreDecoded(*this, m_settings[NLX_CS_SerialProtocol], decoded, state, 32);
             return;
         case 15:
             if (!Decode(kVideoOutput, 0, value, decoded))
-                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Video output Mode value of %d", value);
+                NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Video output Mode value of %d",
+                        value);
             StoreDecoded(*this, m_settings[NLX_CS_VideoOutput], decoded, state, 13);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -1047,12 +1106,13 @@ NLX_Status NLX_Camera::ReplyStatusReadings(NLX_Message& message) {
     power(NLX_CS_HeaterPower, 1, 12);
     power(NLX_CS_CameraPower, 2, 11);
     constexpr std::pair<size_t, NLX_eCameraSetting> kReadings[] = {
-        {1, NLX_CS_InternalTemperature}, {2, NLX_CS_InternalPressure},    {3, NLX_CS_TubeHumidity},
-        {4, NLX_CS_TubeAccelerometerX},  {5, NLX_CS_TubeAccelerometerY}, {6, NLX_CS_TubeAccelerometerZ}};
+        {1, NLX_CS_InternalTemperature}, {2, NLX_CS_InternalPressure},
+        {3, NLX_CS_TubeHumidity},        {4, NLX_CS_TubeAccelerometerX},
+        {5, NLX_CS_TubeAccelerometerY},  {6, NLX_CS_TubeAccelerometerZ}};
     for (const auto& [item, setting] : kReadings) {
         NLX_CameraSettingRecord& record = m_settings[setting];
-        status = StoreItem(*this, message, item, record.readState, record.value, &record.writeState, true,
-                           NLX_GetCameraSettingInfo(setting)->code);
+        status = StoreItem(*this, message, item, record.readState, record.value, &record.writeState,
+                           true, NLX_GetCameraSettingInfo(setting)->code);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }

@@ -31,4 +31,5 @@ bool NLX_IsGlobalOptionSet(uint32_t bits);
 
 // The periodic PTZ initialisation of the behaviour group; both outputs are
 // left as they are without the group.
-void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled, NLX_Timestamp& time);
+void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled,
+                             NLX_Timestamp& time);

@@ -27,14 +27,16 @@ TEST(CameraHelpersTest, MapRangeRoundsAndGivesTheRemainder) {
     const struct {
         int32_t value, fromMin, fromMax, toMin, toMax, expected, remainder;
     } cases[] = {
-        {5, 0, 10, 0, 100, 50, 5},    {0, 0, 10, 100, 200, 100, 0}, {3, 4, 4, 0, 100, 0, 0},
-        {11, 0, 10, 0, 100, 100, 0},  {-1, 0, 10, 0, 100, 0, 0},    {1, 0, 3, 0, 10, 3, 2},
-        {2, 0, 3, 0, 10, 7, 0},       {7, 0, 10, 0, 10, 7, 0},      {1, 0, 2, 100, 0, 51, -1},
-        {2147483646, 0, 2147483647, 0, 2147483647, 2147483646, 0},
+        {5, 0, 10, 0, 100, 50, 5}, {0, 0, 10, 100, 200, 100, 0},
+        {3, 4, 4, 0, 100, 0, 0},   {11, 0, 10, 0, 100, 100, 0},
+        {-1, 0, 10, 0, 100, 0, 0}, {1, 0, 3, 0, 10, 3, 2},
+        {2, 0, 3, 0, 10, 7, 0},    {7, 0, 10, 0, 10, 7, 0},
+        {1, 0, 2, 100, 0, 51, -1}, {2147483646, 0, 2147483647, 0, 2147483647, 2147483646, 0},
     };
     for (const auto& c : cases) {
         int32_t remainder = -1;
-        EXPECT_EQ(NLX_MapRange(c.value, c.fromMin, c.fromMax, c.toMin, c.toMax, remainder), c.expected)
+        EXPECT_EQ(NLX_MapRange(c.value, c.fromMin, c.fromMax, c.toMin, c.toMax, remainder),
+                  c.expected)
             << c.value << " in " << c.fromMin << ".." << c.fromMax;
         EXPECT_EQ(remainder, c.remainder) << c.value;
     }
@@ -44,12 +46,13 @@ TEST(CameraHelpersTest, ScaleMagnitudeKeepsTheSign) {
     const struct {
         int32_t value, range, scale, expected;
     } cases[] = {
-        {5, 10, 100, 50}, {-5, 10, 100, -50}, {10, 10, 100, 100}, {-20, 10, 100, -100},
-        {0, 10, 100, 0},  {3, 0, 0, 1},       {1, 3, 10, 3},      {2, 3, 10, 7},
-        {-2147483647 - 1, 10, 100, -100},
+        {5, 10, 100, 50},     {-5, 10, 100, -50}, {10, 10, 100, 100},
+        {-20, 10, 100, -100}, {0, 10, 100, 0},    {3, 0, 0, 1},
+        {1, 3, 10, 3},        {2, 3, 10, 7},      {-2147483647 - 1, 10, 100, -100},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NLX_ScaleMagnitude(c.value, c.range, c.scale), c.expected) << c.value << " " << c.range;
+        EXPECT_EQ(NLX_ScaleMagnitude(c.value, c.range, c.scale), c.expected)
+            << c.value << " " << c.range;
 }
 
 TEST(CameraHelpersTest, InterpolateAndOptions) {
@@ -102,7 +105,8 @@ TEST_F(CameraAccessorsTest, TourEditHoldsAtMostOneTourOfEntries) {
     camera.GetTours().count = 4;
     EXPECT_EQ(camera.BeginTourEdit(4), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(camera.BeginTourEdit(3), NLX_STATUS_OK);
-    for (int32_t i = 0; i < NLX_CAMERA_TOUR_ENTRY_COUNT; ++i) EXPECT_EQ(camera.AddTourEntry(i, 5), NLX_STATUS_OK);
+    for (int32_t i = 0; i < NLX_CAMERA_TOUR_ENTRY_COUNT; ++i)
+        EXPECT_EQ(camera.AddTourEntry(i, 5), NLX_STATUS_OK);
     EXPECT_EQ(camera.AddTourEntry(40, 5), NLX_STATUS_INVALID_CALL);
 
     NLX_CameraTour& tour = camera.GetTours().entries[2];
@@ -149,7 +153,8 @@ TEST_F(CameraAccessorsTest, IdleStatusRaisesOnlyWhatChanged) {
 TEST_F(CameraAccessorsTest, ZoneAndIdLineAccessorsCheckTheirRanges) {
     uint8_t enabled = 9;
     log.ExpectErrors();
-    EXPECT_EQ(camera.GetSectorEnabled(16, enabled), NLX_STATUS_INVALID_PARAMETER);  // a privacy zone
+    EXPECT_EQ(camera.GetSectorEnabled(16, enabled),
+              NLX_STATUS_INVALID_PARAMETER);  // a privacy zone
     EXPECT_EQ(camera.GetPrivacyZoneEnabled(16, enabled), NLX_STATUS_OK);
     EXPECT_EQ(enabled, 1);
     EXPECT_EQ(camera.GetPrivacyZoneEnabled(24, enabled), NLX_STATUS_INVALID_PARAMETER);
@@ -214,7 +219,8 @@ TEST_F(CameraAccessorsTest, ADirectReadThatCannotStartIsAReadError) {
     NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
     log.ExpectErrors();
     EXPECT_NE(camera.ReadDeviceTime(), NLX_STATUS_OK);
-    EXPECT_EQ(camera.GetSetting(NLX_CS_DeviceTime).readState.load(), NLX_STATUS_COM_READ_STATUS_READ_ERROR);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_DeviceTime).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_READ_ERROR);
     camera.GetSerialNumber().writeState = kNotWritten;
     EXPECT_NE(camera.WriteSerialNumber(), NLX_STATUS_OK);
     EXPECT_EQ(camera.GetSerialNumber().writeState.load(), NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR);

@@ -24,7 +24,8 @@ using Value = std::variant<uint32_t, std::wstring>;
 
 class Reply : public NLX_Message {
   public:
-    Reply(int32_t id, std::vector<uint32_t> args, std::vector<Value> values, NLX_Status status = NLX_STATUS_OK) {
+    Reply(int32_t id, std::vector<uint32_t> args, std::vector<Value> values,
+          NLX_Status status = NLX_STATUS_OK) {
         SetMessageId(id);
         SetStatus(status);
         for (uint32_t arg : args) AppendRequestArgUInt(arg);
@@ -38,7 +39,9 @@ class Reply : public NLX_Message {
     NLX_Status Run() override { return NLX_STATUS_OK; }
 };
 
-std::vector<Value> Numbers(std::initializer_list<uint32_t> numbers) { return {numbers.begin(), numbers.end()}; }
+std::vector<Value> Numbers(std::initializer_list<uint32_t> numbers) {
+    return {numbers.begin(), numbers.end()};
+}
 
 class CameraCompoundTest : public nlx_test::LogTest {
   protected:
@@ -83,34 +86,84 @@ struct DspCase {
     bool unknown;  // logged as an unknown value
 };
 
-int32_t WhiteBalance(NLX_Camera& c) { return c.GetSetting(NLX_CS_WhiteBalanceMode).value.load(); }
-int32_t DigitalZoom(NLX_Camera& c) { return c.GetCameraParameters()->digitalZoomMaximum.value.load(); }
-int32_t Shutter(NLX_Camera& c) { return c.GetSetting(NLX_CS_ShutterSpeed).value.load(); }
-int32_t Wdr(NLX_Camera& c) { return c.GetSetting(NLX_CS_WideDynamicRange).value.load(); }
-int32_t DayNight(NLX_Camera& c) { return c.GetSetting(NLX_CS_DayNightMode).value.load(); }
-int32_t Preset(NLX_Camera& c) { return c.GetSetting(NLX_CS_CurrentPreset).value.load(); }
-int32_t Protocol(NLX_Camera& c) { return c.GetSetting(NLX_CS_SerialProtocol).value.load(); }
-int32_t Output(NLX_Camera& c) { return c.GetSetting(NLX_CS_VideoOutput).value.load(); }
-int32_t AutoIris(NLX_Camera& c) { return c.GetCameraParameters()->autoIris.value.load(); }
-int32_t Power(NLX_Camera& c) { return c.GetSetting(NLX_CS_CameraPower).value.load(); }
-int32_t ZoomSpeed(NLX_Camera& c) { return c.GetCameraParameters()->zoomSpeed.load(); }
-int32_t AutoFocus(NLX_Camera& c) { return c.GetCameraParameters()->autoFocus.value.load(); }
-int32_t Wiper(NLX_Camera& c) { return c.GetSetting(NLX_CS_Wiper).value.load(); }
+int32_t WhiteBalance(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_WhiteBalanceMode).value.load();
+}
+int32_t DigitalZoom(NLX_Camera& c) {
+    return c.GetCameraParameters()->digitalZoomMaximum.value.load();
+}
+int32_t Shutter(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_ShutterSpeed).value.load();
+}
+int32_t Wdr(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_WideDynamicRange).value.load();
+}
+int32_t DayNight(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_DayNightMode).value.load();
+}
+int32_t Preset(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_CurrentPreset).value.load();
+}
+int32_t Protocol(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_SerialProtocol).value.load();
+}
+int32_t Output(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_VideoOutput).value.load();
+}
+int32_t AutoIris(NLX_Camera& c) {
+    return c.GetCameraParameters()->autoIris.value.load();
+}
+int32_t Power(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_CameraPower).value.load();
+}
+int32_t ZoomSpeed(NLX_Camera& c) {
+    return c.GetCameraParameters()->zoomSpeed.load();
+}
+int32_t AutoFocus(NLX_Camera& c) {
+    return c.GetCameraParameters()->autoFocus.value.load();
+}
+int32_t Wiper(NLX_Camera& c) {
+    return c.GetSetting(NLX_CS_Wiper).value.load();
+}
 
 TEST_F(CameraCompoundTest, DspStatusDecodesEachWordByItsTable) {
     const DspCase cases[] = {
-        {0, 0, WhiteBalance, 7, false},    {0, 3, WhiteBalance, 13, false}, {0, 8, WhiteBalance, 11, false},
-        {0, 9, WhiteBalance, 0, true},     {4, 0, DigitalZoom, 100, false}, {4, 1, DigitalZoom, 200, false},
-        {4, 4, DigitalZoom, 1200, false},  {4, 7, DigitalZoom, 100, true},  {1, 0, Shutter, 0, false},
-        {1, 9, Shutter, 250, false},       {1, 15, Shutter, 30000, false},  {1, 16, Shutter, -1, true},
-        {2, 3, Wdr, 3, false},             {2, 4, Wdr, -1, true},           {3, 2, DayNight, 2, false},
-        {3, 3, DayNight, -1, true},        {13, 73, Preset, -1, false},     {13, 16, Preset, 0, false},
-        {13, 62, Preset, 46, false},       {13, 96, Preset, 47, false},     {13, 112, Preset, 63, false},
-        {13, 70, Preset, 5, true},         {14, 50, Protocol, 3, false},    {14, 60, Protocol, 11, false},
-        {14, 48, Protocol, 6, false},      {14, 49, Protocol, 6, true},     {15, 0, Output, 2, false},
-        {15, 1, Output, 1, false},         {15, 2, Output, 0, true},        {5, 0, AutoIris, 1, false},
-        {5, 1, AutoIris, 0, false},        {6, 0, Power, 2, false},         {6, 3, Power, 1, false},
-        {7, 0, ZoomSpeed, 1, false},       {7, 1, ZoomSpeed, 0xFFFF, false}, {8, 1, AutoFocus, 0, false},
+        {0, 0, WhiteBalance, 7, false},
+        {0, 3, WhiteBalance, 13, false},
+        {0, 8, WhiteBalance, 11, false},
+        {0, 9, WhiteBalance, 0, true},
+        {4, 0, DigitalZoom, 100, false},
+        {4, 1, DigitalZoom, 200, false},
+        {4, 4, DigitalZoom, 1200, false},
+        {4, 7, DigitalZoom, 100, true},
+        {1, 0, Shutter, 0, false},
+        {1, 9, Shutter, 250, false},
+        {1, 15, Shutter, 30000, false},
+        {1, 16, Shutter, -1, true},
+        {2, 3, Wdr, 3, false},
+        {2, 4, Wdr, -1, true},
+        {3, 2, DayNight, 2, false},
+        {3, 3, DayNight, -1, true},
+        {13, 73, Preset, -1, false},
+        {13, 16, Preset, 0, false},
+        {13, 62, Preset, 46, false},
+        {13, 96, Preset, 47, false},
+        {13, 112, Preset, 63, false},
+        {13, 70, Preset, 5, true},
+        {14, 50, Protocol, 3, false},
+        {14, 60, Protocol, 11, false},
+        {14, 48, Protocol, 6, false},
+        {14, 49, Protocol, 6, true},
+        {15, 0, Output, 2, false},
+        {15, 1, Output, 1, false},
+        {15, 2, Output, 0, true},
+        {5, 0, AutoIris, 1, false},
+        {5, 1, AutoIris, 0, false},
+        {6, 0, Power, 2, false},
+        {6, 3, Power, 1, false},
+        {7, 0, ZoomSpeed, 1, false},
+        {7, 1, ZoomSpeed, 0xFFFF, false},
+        {8, 1, AutoFocus, 0, false},
         {10, 2, Wiper, 1, false},
     };
     for (const DspCase& c : cases) {
@@ -240,7 +293,10 @@ TEST_F(CameraCompoundTest, TourRepliesAreCheckedBeforeAnythingIsStored) {
         {"more pairs than a tour holds", Numbers({1, 2, 5, 3, 6, 4, 7}), 2, kBad},
         {"index beyond the tours", Numbers({9, 3, 10}), 32, kBad},
         {"other index", Numbers({2, 3, 10}), 32, kUnexpected},
-        {"unreadable dwell", {1u, 8u, 9u, 3u, std::wstring(L"x")}, 32, NLX_STATUS_INVALID_PARAMETER},
+        {"unreadable dwell",
+         {1u, 8u, 9u, 3u, std::wstring(L"x")},
+         32,
+         NLX_STATUS_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +391,8 @@ TEST_F(CameraCompoundTest, InterfaceVersions) {
         int32_t type;
         uint32_t kind;
         int32_t suffix;
-    } cases[] = {{19, 1, 0x20202057}, {18, 1, 0x2020204B}, {5, 32, 0x20202053}, {5, 1, 0}, {19, 0, 0}};
+    } cases[] = {
+        {19, 1, 0x20202057}, {18, 1, 0x2020204B}, {5, 32, 0x20202053}, {5, 1, 0}, {19, 0, 0}};
     for (const auto& c : cases) {
         Setting(NLX_CS_CameraType).value = c.type;
         EXPECT_EQ(Handle(341, {}, Numbers({c.kind, 0, 0x0307})), NLX_STATUS_OK);
@@ -362,7 +419,8 @@ TEST_F(CameraCompoundTest, AnalyticsReadyIsPolledOnlyWithPositionReports) {
 
 TEST_F(CameraCompoundTest, PropertyListFillsTheNetworkIdentity) {
     NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
-    EXPECT_EQ(Handle(8195, {11, 13, 16}, {std::wstring(L"10.1.2.3"), std::wstring(L""), std::wstring(L"Mast 4")}),
+    EXPECT_EQ(Handle(8195, {11, 13, 16},
+                     {std::wstring(L"10.1.2.3"), std::wstring(L""), std::wstring(L"Mast 4")}),
               NLX_STATUS_OK);
     EXPECT_EQ(properties.GetAddress().GetText(), L"10.1.2.3");
     EXPECT_EQ(properties.GetDeviceName(), L"Mast 4");
