@@ -138,6 +138,21 @@ TEST_F(CameraAccessorsTest, PresetWriteStateSaveBeforeGotoBeforeName) {
     EXPECT_TRUE(camera.IsPanTiltZoomWritePending());
 }
 
+TEST_F(CameraAccessorsTest, DeviceGuidCarriesTheMacAddress) {
+    const uint8_t bytes[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    camera.SetMacAddress(NLX_MacAddress(bytes));
+    NLX_Guid guid;
+    EXPECT_EQ(camera.GetDeviceGuid(guid), NLX_STATUS_OK);
+    EXPECT_EQ(guid.data1, 0x2B3C4D5Eu);
+    // The rest is the system's own, the same for every device.
+    const uint8_t other[6] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+    camera.SetMacAddress(NLX_MacAddress(other));
+    NLX_Guid second;
+    camera.GetDeviceGuid(second);
+    second.data1 = guid.data1;
+    EXPECT_EQ(second, guid);
+}
+
 TEST_F(CameraAccessorsTest, IdleStatusRaisesOnlyWhatChanged) {
     nlx_test::RecordingCameraCallback callback;
     camera.SetCallback(&callback);
