@@ -527,6 +527,9 @@ class NLX_Camera : public NLX_MessageDevice {
     NLX_Status ApplyVideoOutputSettings();
     NLX_Status ApplyVideoSourceSettings();
     NLX_Status SaveSettingsToFlash(int32_t option);
+    // Kinds 0 and 2 carry the argument, 1 and 3 the name of the video
+    // source or display at that index.
+    NLX_Status SendVideoEditCommand(int32_t kind, int32_t argument);
     // Forwarded to the device properties; a missing group gives false, 0
     // or nothing.
     bool IsVideoOutputEnabled(const NLX_DevicePropertiesVideoOutput& output) const;

@@ -851,3 +851,49 @@ void NLX_Camera::NotifyVideoSourcesRead() {
     NotifyGroup(*this,
                 m_properties ? m_properties->GetChild(NLX_DeviceProperties::kVideo) : nullptr, 222);
 }
+
+namespace {
+
+// The name of the source (or display) at the index in the video group's
+// lists; empty when there is none.
+std::wstring VideoItemName(const NLX_DevicePropertiesVideo& video, bool display, int32_t index) {
+    if (index < 0)
+        return std::wstring();
+    if (!display) {
+        const NLX_DevicePropertiesVideo::IdNameList sources = video.ListSources(-1);
+        return static_cast<size_t>(index) < sources.size()
+                   ? sources[static_cast<size_t>(index)].second
+                   : std::wstring();
+    }
+    const std::wstring id = video.GetDisplayId(static_cast<uint32_t>(index));
+    if (id.empty())
+        return id;
+    for (const auto& [itemId, name] : video.ListOutputs(-1)) {
+        if (itemId == id)
+            return name;
+    }
+    return std::wstring();
+}
+
+}  // namespace
+
+NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
+    if (kind < 0 || kind > 3)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!IsFeatureSupported(9) || (kind == 2 && !IsFeatureSupported(84)))
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    std::vector<NLX_Variant> args = {Word(kind)};
+    if (kind == 0 || kind == 2) {
+        args.push_back(Word(argument));
+    } else {
+        const NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
+        if (video == nullptr)
+            return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        const std::wstring name = VideoItemName(*video, kind == 3, argument);
+        if (name.empty())
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        args.push_back(Text(name));
+    }
+    const NLX_Status status = SendDirect(335, args);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}

@@ -385,6 +385,12 @@ NLX_Status NLX_Camera::HandleCompoundReply(NLX_Message& message, bool& handled) 
             return ReplyStatusWord(message);
         case 20486:
             return ReplyStatusReadings(message);
+        case 335:
+        case 336:
+        case 337:
+        case 8196:
+            // Commands sent outside the walk; their answers carry nothing to store.
+            return NLX_STATUS_OK;
         default:
             break;
     }

@@ -8,6 +8,8 @@
 #include "core/WorkerThread.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesPtz.h"
+#include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoSource.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -241,13 +243,64 @@ TEST_F(CameraAccessorsTest, ADirectReadThatCannotStartIsAReadError) {
     EXPECT_EQ(camera.GetSerialNumber().writeState.load(), NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR);
 }
 
-TEST_F(CameraAccessorsTest, ResetSettingsMarksEverythingForReadingAndSendsTheType) {
-    using nlx_test::ScriptedDevice;
-    ScriptedDevice& device = ScriptedDevice::Instance();
-    device.Reset();
-    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
-    camera.GetCameraParameters()->model = 6;
-    camera.ResetAllSettings(0);
+}  // namespace
+
+namespace {
+
+class CameraDirectSendTest : public nlx_test::LogTest {
+  protected:
+    CameraDirectSendTest() {
+        device.Reset();
+        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
+        camera.GetCameraParameters()->model = 6;
+        camera.ResetAllSettings(0);
+    }
+    ~CameraDirectSendTest() override {
+        camera.Shutdown();
+        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
+    }
+    // Lets the held message go and waits until the camera has read its
+    // state after it.
+    bool AnswerHeldAndSettle() {
+        static_cast<nlx_test::ScriptedMessage*>(device.held)->Answer(NLX_STATUS_OK);
+        return nlx_test::WaitUntil([&] {
+            return camera.IsReadingFinished() && device.outstanding.load() == 0 &&
+                   NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
+        });
+    }
+
+    nlx_test::ScriptedDevice& device = nlx_test::ScriptedDevice::Instance();
+    nlx_test::WalkCamera camera;
+};
+
+TEST_F(CameraDirectSendTest, VideoEditSendsTheNameOfTheSourceAtTheIndex) {
+    log.ExpectErrors();
+    EXPECT_EQ(camera.SendVideoEditCommand(1, 0), NLX_STATUS_INVALID_CALL);  // feature 9 off
+    camera.SetFeature(9, true);
+    EXPECT_EQ(camera.SendVideoEditCommand(2, 0), NLX_STATUS_INVALID_CALL);  // feature 84 off
+    NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
+    ASSERT_EQ(properties.ResetChild(NLX_DeviceProperties::kVideo), NLX_STATUS_OK);
+    NLX_DevicePropertiesVideoSource* source = nullptr;
+    ASSERT_EQ(properties.GetVideo()->AddSource(NLX_VIDEO_SOURCE_NETWORK, source), NLX_STATUS_OK);
+    source->SetName(L"Gate camera");
+    const size_t index = properties.GetVideo()->ListSources(-1).size() - 1;
+    EXPECT_EQ(camera.SendVideoEditCommand(1, static_cast<int32_t>(index + 1)),
+              NLX_STATUS_INVALID_PARAMETER);
+    log.Strict();
+
+    device.holdId = 335;
+    EXPECT_EQ(camera.SendVideoEditCommand(1, static_cast<int32_t>(index)), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.held != nullptr; }));
+    uint32_t kind = 0;
+    std::wstring name;
+    EXPECT_EQ(device.held->GetRequestArgUInt(0, kind), NLX_STATUS_OK);
+    EXPECT_EQ(device.held->GetRequestString(1, name), NLX_STATUS_OK);
+    EXPECT_EQ(kind, 1u);
+    EXPECT_EQ(name, L"Gate camera");
+    EXPECT_TRUE(AnswerHeldAndSettle());
+}
+
+TEST_F(CameraDirectSendTest, ResetSettingsMarksEverythingForReadingAndSendsTheType) {
     device.holdId = 273;
     EXPECT_EQ(camera.ResetSettings(2), NLX_STATUS_OK);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.held != nullptr; }));
@@ -257,14 +310,8 @@ TEST_F(CameraAccessorsTest, ResetSettingsMarksEverythingForReadingAndSendsTheTyp
     EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(), kNotRead);
 
     // The answer lets the camera read its state again.
-    static_cast<nlx_test::ScriptedMessage*>(device.held)->Answer(NLX_STATUS_OK);
-    EXPECT_TRUE(nlx_test::WaitUntil([&] {
-        return camera.IsReadingFinished() && device.outstanding.load() == 0 &&
-               NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
-    }));
+    EXPECT_TRUE(AnswerHeldAndSettle());
     EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(), 0);
-    camera.Shutdown();
-    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
 }
 
 }  // namespace
