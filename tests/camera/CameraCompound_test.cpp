@@ -417,6 +417,59 @@ TEST_F(CameraCompoundTest, AnalyticsReadyIsPolledOnlyWithPositionReports) {
     EXPECT_EQ(unit.readyReadState.load(), 0);
 }
 
+TEST_F(CameraCompoundTest, AnalyticsWritesMoveThePendingPosition) {
+    NLX_CameraAnalyticsUnit& unit = camera.GetAnalyticsUnit();
+    unit.presetSave.pending = 4;
+    unit.preset.pending = 6;
+    const struct {
+        int32_t id;
+        NLX_AtomicI32* writeState;
+        NLX_Status status;
+        int32_t pendingPosition;
+        bool objectsCleared;
+    } cases[] = {
+        {364, &unit.presetSave.writeState, NLX_STATUS_OK, 4, false},
+        {365, &unit.preset.writeState, NLX_STATUS_OK, 6, true},
+        {366, &unit.positionLeftWriteState, NLX_STATUS_OK, -1, true},
+        {365, &unit.preset.writeState, NLX_STATUS_COM_CAMERA_RETURNED_ERROR, 9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        unit.pendingPosition = 9;
+        unit.objects = {L"car"};
+        *c.writeState = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
+        if (c.status != NLX_STATUS_OK)
+            log.ExpectErrors();
+        Reply reply(c.id, {}, {}, c.status);
+        EXPECT_EQ(Handle(reply), c.status);
+        EXPECT_EQ(unit.pendingPosition.load(), c.pendingPosition);
+        EXPECT_EQ(unit.objects.empty(), c.objectsCleared);
+        EXPECT_EQ(c.writeState->load(),
+                  c.status == NLX_STATUS_OK ? 0 : NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR);
+    }
+}
+
+TEST_F(CameraCompoundTest, PresetSaveReReadsFocusAndTheName) {
+    NLX_CameraPreset& preset = camera.GetPresets().entries[5];
+    preset.saveWriteState = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
+    preset.nameReadState = kNotRead;
+    camera.GetPresets().namesReadState = 0;
+    Parameters().autoFocus.readState = 0;
+    EXPECT_EQ(Handle(128, {5}, {}), NLX_STATUS_OK);
+    EXPECT_EQ(preset.saveWriteState.load(), 0);
+    EXPECT_EQ(Parameters().autoFocus.readState.load(), kDelayed);
+    EXPECT_EQ(camera.GetPresets().namesReadState.load(), kDelayed);
+
+    // A save the device refused is an error, and nothing is re-read for it.
+    preset.saveWriteState = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
+    Parameters().autoFocus.readState = 0;
+    log.ExpectErrors();
+    Reply refused(128, {5}, {}, NLX_STATUS_COM_CAMERA_RETURNED_ERROR);
+    EXPECT_EQ(Handle(refused), NLX_STATUS_COM_CAMERA_RETURNED_ERROR);
+    EXPECT_EQ(preset.saveWriteState.load(), NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR);
+    EXPECT_EQ(Parameters().autoFocus.readState.load(), 0);
+}
+
 TEST_F(CameraCompoundTest, PropertyListFillsTheNetworkIdentity) {
     NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
     EXPECT_EQ(Handle(8195, {11, 13, 16},
