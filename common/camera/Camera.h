@@ -440,13 +440,11 @@ class NLX_Camera : public NLX_MessageDevice {
     int32_t GetTubeAccelerometerX(int32_t& value) const;
     int32_t GetTubeAccelerometerY(int32_t& value) const;
     int32_t GetTubeAccelerometerZ(int32_t& value) const;
-    int32_t GetCurrentPresetIndex(int32_t& value) const;
     int32_t GetDefogMode(int32_t& value) const;  // under the camera lock
     // These return 0.
     int32_t GetInternalTemperature(int32_t& value) const;
     int32_t GetInternalPressure(int32_t& value) const;
     int32_t GetWiper(int32_t& value) const;
-    int32_t GetWhiteBalance(int32_t& value) const;
     int32_t GetWhiteBalanceGains(int32_t& red, int32_t& blue) const;
     int32_t GetWhiteBalancePendingGains(int32_t& red, int32_t& blue) const;
     int32_t GetTemperatureLimits(int32_t& low, int32_t& high) const;
@@ -466,11 +464,8 @@ class NLX_Camera : public NLX_MessageDevice {
     int32_t GetPresetNameReadState(int32_t index) const;
     NLX_Status GetSectorEnabled(int32_t index, uint8_t& enabled) const;
     NLX_Status GetPrivacyZoneEnabled(int32_t index, uint8_t& enabled) const;
-    bool IsTourRunning(int32_t index) const;
     // 'count' in: room in 'entries'; out: the entries copied.
     NLX_Status GetTour(int32_t index, int32_t& count, NLX_CameraTourEntry* entries) const;
-    NLX_Status BeginTourEdit(int32_t index);
-    NLX_Status AddTourEntry(int32_t preset, int32_t dwell);
     NLX_Status SetVideoOutputFormatValue(int32_t value);
     NLX_Status SetDeviceMode(int32_t mode);
     NLX_Status SetIdleStatus(int32_t idleState, int32_t idleTime);

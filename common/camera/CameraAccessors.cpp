@@ -4,7 +4,6 @@
 // Accessors read single words without the camera lock unless noted.
 
 #include <algorithm>
-#include <atomic>
 
 #include "camera/Camera.h"
 #include "camera/CameraHelpers.h"
@@ -78,8 +77,6 @@ NLX_Variant Word(int32_t value) {
     return NLX_Variant(static_cast<uint32_t>(value));
 }
 
-std::atomic<uint32_t> g_globalOptions{NLX_OPTION_IRIS_CONTROLS};
-
 }  // namespace
 
 // ---- helpers
@@ -115,17 +112,6 @@ float NLX_InterpolateFloat(float value, float from, float to, float a, float b) 
 
 bool NLX_IsPositionCommand(int32_t command) {
     return command == 1 || command == 2 || command == 3 || command == 5;
-}
-
-void NLX_SetGlobalOption(uint32_t bits, bool on) {
-    if (on)
-        g_globalOptions.fetch_or(bits);
-    else
-        g_globalOptions.fetch_and(~bits);
-}
-
-bool NLX_IsGlobalOptionSet(uint32_t bits) {
-    return (g_globalOptions.load() & bits) == bits;
 }
 
 // ---- accessors
@@ -255,10 +241,6 @@ int32_t NLX_Camera::GetTubeAccelerometerY(int32_t& value) const {
 int32_t NLX_Camera::GetTubeAccelerometerZ(int32_t& value) const {
     return Read(m_settings[NLX_CS_TubeAccelerometerZ], value);
 }
-int32_t NLX_Camera::GetCurrentPresetIndex(int32_t& value) const {
-    return Read(m_settings[NLX_CS_CurrentPreset], value);
-}
-
 int32_t NLX_Camera::GetDefogMode(int32_t& value) const {
     NLX_LockObject hold(m_lock);
     return Read(m_settings[NLX_CS_DefogMode], value);
@@ -276,11 +258,6 @@ int32_t NLX_Camera::GetInternalPressure(int32_t& value) const {
 
 int32_t NLX_Camera::GetWiper(int32_t& value) const {
     value = m_settings[NLX_CS_Wiper].value.load();
-    return NLX_STATUS_OK;
-}
-
-int32_t NLX_Camera::GetWhiteBalance(int32_t& value) const {
-    value = m_settings[NLX_CS_WhiteBalanceMode].value.load();
     return NLX_STATUS_OK;
 }
 
@@ -363,14 +340,6 @@ NLX_Status NLX_Camera::GetPrivacyZoneEnabled(int32_t index, uint8_t& enabled) co
     return NLX_STATUS_OK;
 }
 
-bool NLX_Camera::IsTourRunning(int32_t index) const {
-    if (index < 0 || index >= NLX_CAMERA_TOUR_COUNT || index >= m_tours.count.load()) {
-        NLX_TRACE(NLX_STATUS_INVALID_PARAMETER);
-        return false;
-    }
-    return m_tours.entries[index].running.load() != 0;
-}
-
 NLX_Status NLX_Camera::GetTour(int32_t index, int32_t& count, NLX_CameraTourEntry* entries) const {
     const int32_t room = count;
     count = 0;
@@ -382,25 +351,6 @@ NLX_Status NLX_Camera::GetTour(int32_t index, int32_t& count, NLX_CameraTourEntr
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     std::copy_n(tour.entries.begin(), tour.entryCount, entries);
     count = tour.entryCount;
-    return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_Camera::BeginTourEdit(int32_t index) {
-    if (index < 0 || index >= NLX_CAMERA_TOUR_COUNT || index >= m_tours.count.load())
-        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    NLX_LockObject hold(m_lock);
-    m_tours.editIndex = index;
-    m_tours.edit.Clear();
-    return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_Camera::AddTourEntry(int32_t preset, int32_t dwell) {
-    NLX_LockObject hold(m_lock);
-    NLX_CameraTour& edit = m_tours.edit;
-    if (m_tours.editIndex.load() < 0 || edit.entryCount >= NLX_CAMERA_TOUR_ENTRY_COUNT)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    edit.entries[static_cast<size_t>(edit.entryCount)] = NLX_CameraTourEntry{preset, dwell};
-    ++edit.entryCount;
     return NLX_STATUS_OK;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Small helpers the camera shares with the panels and the protocols: range
-// mapping and scaling, the axis-command and state tests, and the
-// process-wide option word.
+// mapping and scaling, and the axis-command test.
 
 #include <cstdint>
 
@@ -19,15 +18,6 @@ int32_t NLX_ScaleMagnitude(int32_t value, int32_t range, int32_t scale);
 float NLX_InterpolateFloat(float value, float from, float to, float a, float b);
 // Axis commands that move to a position: 1, 2, 3 and 5.
 bool NLX_IsPositionCommand(int32_t command);
-
-// The process-wide option word; bit 2 is set at start.
-inline constexpr uint32_t NLX_OPTION_NO_BOOT_DOWNLOAD = 1;  // boot strings neither made nor written
-inline constexpr uint32_t NLX_OPTION_IRIS_CONTROLS = 2;
-inline constexpr uint32_t NLX_OPTION_VIDEO_FORMAT_CONTROLS = 4;
-inline constexpr uint32_t NLX_OPTION_DEVELOPER_MODE = 8;
-void NLX_SetGlobalOption(uint32_t bits, bool on);
-// True when every given bit is set.
-bool NLX_IsGlobalOptionSet(uint32_t bits);
 
 // The periodic PTZ initialisation of the behaviour group; both outputs are
 // left as they are without the group.

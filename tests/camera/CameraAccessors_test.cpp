@@ -57,18 +57,12 @@ TEST(CameraHelpersTest, ScaleMagnitudeKeepsTheSign) {
             << c.value << " " << c.range;
 }
 
-TEST(CameraHelpersTest, InterpolateAndOptions) {
+TEST(CameraHelpersTest, InterpolateAndPositionCommands) {
     EXPECT_FLOAT_EQ(NLX_InterpolateFloat(5.0f, 0.0f, 10.0f, 100.0f, 200.0f), 150.0f);
     EXPECT_FLOAT_EQ(NLX_InterpolateFloat(5.0f, 3.0f, 3.0f, 7.0f, 9.0f), 7.0f);
-    EXPECT_TRUE(NLX_IsPositionCommand(5));
-    EXPECT_FALSE(NLX_IsPositionCommand(4));
-
-    EXPECT_TRUE(NLX_IsGlobalOptionSet(NLX_OPTION_IRIS_CONTROLS));
-    EXPECT_FALSE(NLX_IsGlobalOptionSet(NLX_OPTION_NO_BOOT_DOWNLOAD));
-    NLX_SetGlobalOption(NLX_OPTION_DEVELOPER_MODE, true);
-    EXPECT_TRUE(NLX_IsGlobalOptionSet(NLX_OPTION_IRIS_CONTROLS | NLX_OPTION_DEVELOPER_MODE));
-    NLX_SetGlobalOption(NLX_OPTION_DEVELOPER_MODE, false);
-    EXPECT_FALSE(NLX_IsGlobalOptionSet(NLX_OPTION_IRIS_CONTROLS | NLX_OPTION_DEVELOPER_MODE));
+    const bool expected[] = {false, true, true, true, false, true, false};
+    for (int32_t command = 0; command < 7; ++command)
+        EXPECT_EQ(NLX_IsPositionCommand(command), expected[command]) << command;
 }
 
 TEST_F(CameraAccessorsTest, ClampWrapsAFullTurnAndLimitsOthers) {
@@ -101,16 +95,9 @@ TEST_F(CameraAccessorsTest, NorthPositionMustLieInThePanRange) {
     EXPECT_EQ(camera.GetNorthPosition(), 9000);
 }
 
-TEST_F(CameraAccessorsTest, TourEditHoldsAtMostOneTourOfEntries) {
+TEST_F(CameraAccessorsTest, GetTourCopiesOnlyIntoEnoughRoom) {
     log.ExpectErrors();
-    EXPECT_EQ(camera.AddTourEntry(1, 10), NLX_STATUS_INVALID_CALL);  // no tour selected
     camera.GetTours().count = 4;
-    EXPECT_EQ(camera.BeginTourEdit(4), NLX_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(camera.BeginTourEdit(3), NLX_STATUS_OK);
-    for (int32_t i = 0; i < NLX_CAMERA_TOUR_ENTRY_COUNT; ++i)
-        EXPECT_EQ(camera.AddTourEntry(i, 5), NLX_STATUS_OK);
-    EXPECT_EQ(camera.AddTourEntry(40, 5), NLX_STATUS_INVALID_CALL);
-
     NLX_CameraTour& tour = camera.GetTours().entries[2];
     tour.entryCount = 2;
     tour.entries[1] = NLX_CameraTourEntry{6, 30};
@@ -122,7 +109,9 @@ TEST_F(CameraAccessorsTest, TourEditHoldsAtMostOneTourOfEntries) {
     EXPECT_EQ(camera.GetTour(2, count, entries), NLX_STATUS_OK);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(entries[1].preset, 6);
-    EXPECT_FALSE(camera.IsTourRunning(7));  // beyond the tour count
+    count = 2;
+    EXPECT_EQ(camera.GetTour(4, count, entries), NLX_STATUS_INVALID_PARAMETER);  // beyond the count
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(CameraAccessorsTest, PresetWriteStateSaveBeforeGotoBeforeName) {
