@@ -546,6 +546,25 @@ class NLX_Camera : public NLX_MessageDevice {
     void NotifyActionListsRead();
     void NotifyVideoSourcesRead();
     NLX_BufferRam* GetConfigurationBackup() const { return m_configBackup.get(); }
+    // Mode writes: the pending value, write 315, the reading marked where
+    // readable, then the walk (a busy walk counts as success).
+    NLX_Status SetBootMode(int32_t mode);
+    NLX_Status SetInvertFlip(int32_t value);
+    NLX_Status SetPanTiltSpeedMode(int32_t mode);
+    NLX_Status SetTiltLimitMode(int32_t mode);
+    NLX_Status SetIdleAction(int32_t action);
+    NLX_Status SetIdleTimeout(int32_t timeout);
+    NLX_Status SetIdleIndex(int32_t index);
+    NLX_Status SetFocusAutoEnabled(int32_t on);
+    NLX_Status SetIrisAutoEnabled(int32_t on);
+    NLX_Status SetSerialNumber(const std::wstring& text);
+    NLX_Status SetIrCorrectionType(int32_t type);
+    // One delete after another, from the first to the last index.
+    NLX_Status DeleteAllSectors();
+    NLX_Status DeleteAllPrivacyZones();
+    NLX_Status SetAxisCommandList(const std::vector<AxisCommand>& list);
+    // 'values' holds count groups of {axis, command, speed, position}.
+    NLX_Status SetAxisCommandsV(size_t count, const int32_t* values);
 
   private:
     NLX_Status ReplyPositionList(NLX_Message& message);

@@ -847,3 +847,117 @@ NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
     const NLX_Status status = SendDirect(335, args);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
+
+// ---- mode writes
+
+NLX_Status NLX_Camera::SetBootMode(int32_t mode) {
+    MarkWrite(NLX_CS_BootMode, mode, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetInvertFlip(int32_t value) {
+    MarkWrite(NLX_CS_InvertFlip, value, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetPanTiltSpeedMode(int32_t mode) {
+    MarkWrite(NLX_CS_PanTiltSpeedMode, mode, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetTiltLimitMode(int32_t mode) {
+    MarkWrite(NLX_CS_TiltLimitMode, mode, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetIdleAction(int32_t action) {
+    MarkWrite(NLX_CS_IdleAction, action, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetIdleTimeout(int32_t timeout) {
+    MarkWrite(NLX_CS_IdleTimeout, timeout, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetIdleIndex(int32_t index) {
+    MarkWrite(NLX_CS_IdleIndex, index, ReadMark::kIfReadable);
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetFocusAutoEnabled(int32_t on) {
+    if (!m_parameters)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_CameraSettingRecord& record = m_parameters->autoFocus;
+    record.pending = on;
+    record.value = on;
+    record.writeState = kNotWritten;
+    record.readState = kNotRead;
+    RecordMotionActivity();
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetIrisAutoEnabled(int32_t on) {
+    if (!m_parameters)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    m_parameters->autoIris.pending = on;
+    m_parameters->autoIris.writeState = kNotWritten;
+    // The exposure follows the iris: its readings change with it.
+    InvalidateExposureReadings();
+    RecordMotionActivity();
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetSerialNumber(const std::wstring& text) {
+    {
+        NLX_LockObject hold(m_lock);
+        m_serialNumber.pending = text;
+    }
+    m_serialNumber.writeState = kNotWritten;
+    m_serialNumber.readState = kNotRead;
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::SetIrCorrectionType(int32_t type) {
+    if (!m_parameters)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    m_parameters->irCorrectionType.pending = type;
+    m_parameters->irCorrectionType.writeState = kNotWritten;
+    return TryWalk();
+}
+
+NLX_Status NLX_Camera::DeleteAllSectors() {
+    for (int32_t index = m_zones.firstSector.load(); index <= m_zones.lastSector.load(); ++index) {
+        const NLX_Status status = DeleteZone(index);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::DeleteAllPrivacyZones() {
+    for (int32_t index = m_zones.firstPrivacyZone.load(); index <= m_zones.lastPrivacyZone.load();
+         ++index) {
+        const NLX_Status status = DeleteZone(index);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::SetAxisCommandList(const std::vector<AxisCommand>& list) {
+    const NLX_Status status = SetAxisCommands(list.data(), list.size());
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_Camera::SetAxisCommandsV(size_t count, const int32_t* values) {
+    if (values == nullptr && count != 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    std::vector<AxisCommand> list;
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t* group = values + 4 * i;
+        list.push_back(AxisCommand{group[0], group[1], group[2], group[3]});
+    }
+    return SetAxisCommandList(list);
+}

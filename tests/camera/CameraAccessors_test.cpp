@@ -304,3 +304,81 @@ TEST_F(CameraDirectSendTest, ResetSettingsMarksEverythingForReadingAndSendsTheTy
 }
 
 }  // namespace
+
+namespace {
+
+// The walk is kept busy, so each test sees what a write leaves for it.
+class CameraModeWriteTest : public nlx_test::LogTest {
+  protected:
+    CameraModeWriteTest() {
+        camera.ClearFeatures();
+        EXPECT_EQ(camera.GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+    }
+    ~CameraModeWriteTest() override { camera.GetSettingSemaphore().Release(1); }
+
+    nlx_test::WalkCamera camera;
+};
+
+TEST_F(CameraModeWriteTest, ModeWritesMarkTheirReadingOnlyWhereReadable) {
+    using Setter = NLX_Status (NLX_Camera::*)(int32_t);
+    const struct {
+        Setter set;
+        NLX_eCameraSetting setting;
+        int32_t feature;
+    } cases[] = {
+        {&NLX_Camera::SetBootMode, NLX_CS_BootMode, 68},
+        {&NLX_Camera::SetInvertFlip, NLX_CS_InvertFlip, 69},
+        {&NLX_Camera::SetPanTiltSpeedMode, NLX_CS_PanTiltSpeedMode, 77},
+        {&NLX_Camera::SetTiltLimitMode, NLX_CS_TiltLimitMode, 78},
+        {&NLX_Camera::SetIdleAction, NLX_CS_IdleAction, 73},
+        {&NLX_Camera::SetIdleTimeout, NLX_CS_IdleTimeout, 73},
+        {&NLX_Camera::SetIdleIndex, NLX_CS_IdleIndex, 73},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        NLX_CameraSettingRecord& record = camera.GetSetting(c.setting);
+        for (bool readable : {false, true}) {
+            camera.SetFeature(c.feature, readable);
+            record.readState = 0;
+            EXPECT_EQ((camera.*c.set)(readable ? 2 : 1), NLX_STATUS_OK);  // a busy walk is fine
+            EXPECT_EQ(record.pending.load(), readable ? 2 : 1);
+            EXPECT_EQ(record.writeState.load(), kNotWritten);
+            EXPECT_EQ(record.readState.load(), readable ? kNotRead : 0);
+        }
+    }
+    EXPECT_EQ(camera.SetFocusAutoEnabled(1), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetFocusAutoEnabled(), 1);
+    camera.GetCameraParameters()->autoIris.value = 0;
+    EXPECT_EQ(camera.SetIrisAutoEnabled(1), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetIrisAutoEnabled(), 1);  // the pending value while it is written
+}
+
+TEST_F(CameraModeWriteTest, DeleteAllMarksEveryZoneAndStopsAtABadIndex) {
+    NLX_CameraZoneTable& zones = camera.GetZones();
+    EXPECT_EQ(camera.DeleteAllPrivacyZones(), NLX_STATUS_OK);
+    for (int32_t i = 0; i < NLX_CAMERA_ZONE_COUNT; ++i)
+        EXPECT_EQ(zones.entries[i].deleteRequest.load(), i >= NLX_CAMERA_FIRST_PRIVACY_ZONE ? 1 : 0)
+            << i;
+
+    for (NLX_CameraZone& zone : zones.entries) zone.deleteRequest = 0;
+    zones.firstPrivacyZone = 20;
+    zones.lastSector = 19;  // 16 to 19 are now sectors too
+    zones.lastPrivacyZone = 25;
+    log.ExpectErrors();
+    EXPECT_EQ(camera.DeleteAllPrivacyZones(), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(zones.entries[23].deleteRequest.load(), 1);
+    EXPECT_EQ(camera.DeleteAllSectors(), NLX_STATUS_OK);
+    EXPECT_EQ(zones.entries[19].deleteRequest.load(), 1);
+    EXPECT_EQ(zones.operationsPending.load(), 1);
+}
+
+TEST_F(CameraModeWriteTest, AxisCommandsInGroupsOfFour) {
+    const int32_t values[] = {0, 2, 100, 1500, 1, 2, 100, -300};
+    EXPECT_EQ(camera.SetAxisCommandsV(2, values), NLX_STATUS_OK);
+    NLX_CameraParameters& p = *camera.GetCameraParameters();
+    EXPECT_EQ(p.GetAxis(0).command.load(), 2);
+    EXPECT_EQ(p.GetAxis(1).commandSpeed.load(), 100);
+    EXPECT_EQ(p.GetAxis(0).writeState.load(), kNotWritten);
+}
+
+}  // namespace
