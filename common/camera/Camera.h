@@ -390,13 +390,14 @@ class NLX_Camera : public NLX_MessageDevice {
     // ---- replies with several values (CameraCompound.cpp); under the
     // camera lock. 'handled' false for a reply of one value.
     NLX_Status HandleCompoundReply(NLX_Message& message, bool& handled);
-    // Words 1 and 2 of the video interface reply, word 1 of the internal
-    // camera reply; the camera interface's part number.
-    int32_t GetInterfaceWord(int32_t index) const { return index >= 0 && index < 3 ? m_interfaceWords[index].load() : 0; }
+    // Kept for display: index 0 and 1 are words 1 and 2 of the video
+    // interface reply, index 2 word 1 of the internal camera reply.
+    int32_t GetInterfaceWord(int32_t index) const {
+        return index >= 0 && index < 3 ? m_interfaceWords[index].load() : 0;
+    }
     std::wstring GetCameraInterfacePartNumber() const;
 
     // ---- accessors, small stores and direct sends (CameraAccessors.cpp)
-    // The value through the out argument, the read state as the result.
     int32_t GetDeviceMode() const { return m_settings[NLX_CS_DeviceMode].value.load(); }
     // The pending value while the write is under way.
     int32_t GetFocusAutoEnabled() const;
@@ -412,6 +413,7 @@ class NLX_Camera : public NLX_MessageDevice {
     int32_t GetWhiteBalanceRedGainMax() const;
     int32_t GetWhiteBalanceBlueGainMin() const;
     int32_t GetWhiteBalanceBlueGainMax() const;
+    // The value through the out argument, the read state as the result.
     int32_t GetBootMode(int32_t& value) const;
     int32_t GetInvertFlip(int32_t& value) const;
     int32_t GetPanTiltSpeedMode(int32_t& value) const;
