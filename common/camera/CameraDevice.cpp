@@ -81,16 +81,37 @@ void NLX_Camera::SetZoomPosition(int32_t position, bool notify) {
         NotifySettingChanged(NLX_CAMERA_CODE_ZOOM);
 }
 
-void NLX_Camera::ClampPanPosition(int32_t& position) const {
-    if (!m_parameters)
+namespace {
+
+constexpr int32_t kFullTurn = 36000;
+
+// An axis that turns round without end wraps onto one turn; 36000 (a full
+// turn) is 0, so that no device is sent a position outside its range.
+void ClampToRange(const NLX_CameraRange& range, int32_t& position) {
+    const int32_t low = range.minimum.load();
+    const int32_t high = range.maximum.load();
+    if (static_cast<int64_t>(high) - low == kFullTurn - 1) {
+        if (position >= kFullTurn) {
+            position %= kFullTurn;
+        } else if (position < 0) {
+            const int32_t rest = static_cast<int32_t>(-static_cast<int64_t>(position) % kFullTurn);
+            position = rest == 0 ? 0 : kFullTurn - rest;
+        }
         return;
-    position = std::clamp(position, m_parameters->panRange.minimum.load(), m_parameters->panRange.maximum.load());
+    }
+    position = std::clamp(position, std::min(low, high), std::max(low, high));
+}
+
+}  // namespace
+
+void NLX_Camera::ClampPanPosition(int32_t& position) const {
+    if (m_parameters)
+        ClampToRange(m_parameters->panRange, position);
 }
 
 void NLX_Camera::ClampTiltPosition(int32_t& position) const {
-    if (!m_parameters)
-        return;
-    position = std::clamp(position, m_parameters->tiltRange.minimum.load(), m_parameters->tiltRange.maximum.load());
+    if (m_parameters)
+        ClampToRange(m_parameters->tiltRange, position);
 }
 
 int32_t NLX_Camera::GetPanRangeMax() const { return m_parameters ? m_parameters->panRange.maximum.load() : 35999; }

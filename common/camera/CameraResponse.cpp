@@ -214,6 +214,10 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
 NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
     const int32_t id = message.GetMessageId();
     NLX_CameraParameters* parameters = m_parameters.get();
+    bool handled = false;
+    const NLX_Status compound = HandleCompoundReply(message, handled);
+    if (handled)
+        return compound;
     switch (id) {
         case 16: {
             int32_t model = 0;

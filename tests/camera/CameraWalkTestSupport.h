@@ -130,9 +130,14 @@ class ScriptedMessage : public NLX_Message {
             AppendResponseString(L"Entry " + std::to_wstring(index));
         } else if (id == 228) {
             AppendResponseBytes(std::string("\0\0\0\0\0\0\0\x05", 8));
+        } else if (id == 340) {
+            AppendResponseUInt(0);
+            AppendResponseString(L"");  // no part number
         } else {
             AppendResponseUInt(id == 16 ? 6u : 0u);
             AppendResponseUInt(0);
+            // The interface versions carry their words and the packed version.
+            for (int more = id == 339 ? 2 : (id == 341 ? 1 : 0); more > 0; --more) AppendResponseUInt(0);
         }
         SetStatus(status);
         --ScriptedDevice::Instance().outstanding;
