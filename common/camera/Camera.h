@@ -932,6 +932,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetCurrentPresetIndex() const override;
     std::wstring GetZoneText(uint32_t zone) const override;
     bool GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& values) const override;
+    void AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const;
 
   protected:
     NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);

@@ -169,10 +169,39 @@ bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& v
         return true;
     }
     values.emplace_back(static_cast<uint32_t>(record.value.load()));
+    if (messageId >= 339 && messageId <= 341) {
+        AppendInterfaceValues(messageId, values);
+        return true;
+    }
     // Limits are pairs: the second value answers with the first.
     if (messageId == 216 || messageId == 219)
         values.emplace_back(static_cast<uint32_t>(record.value2.load()));
     return true;
+}
+
+// The rest of an interface reply, as the camera reads it: the video
+// interface's two words and packed version, the camera interface's part
+// number, the internal camera's word and its major and minor number.
+void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const {
+    if (messageId == 340) {
+        NLX_Variant part;
+        part.SetUnicodeString(GetCameraInterfacePartNumber());
+        values.push_back(part);
+        return;
+    }
+    if (messageId == 341) {
+        const NLX_Version version = GetVersion(kInternalCamera);
+        values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(2)));
+        values.emplace_back(static_cast<uint32_t>((version.major & 0xFF) << 8 | (version.minor & 0xFF)));
+        return;
+    }
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    const NLX_Version version = GetVersion(kVideoInterface);
+    if (version.IsValid())
+        version.ToPacked2(bytes, sizeof bytes, NLX_FORMAT_PACKED2);
+    values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(0)));
+    values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(1)));
+    values.emplace_back(static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24));
 }
 
 NLX_Status NLX_Camera::ReadProperties() {

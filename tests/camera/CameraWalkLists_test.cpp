@@ -189,7 +189,8 @@ TEST_F(CameraWalkTest, ZoneNameRepliesAreMatchedByIndex) {
     EXPECT_TRUE(log.Contains(L"Send index does not match receive index: send 5 / recv 9"));
     EXPECT_TRUE(log.Contains(L"Camera - Timeout or invalid response was ignored"));
     std::wstring name;
-    ASSERT_EQ(camera->GetZoneName(5, name), NLX_STATUS_OK);
+    // The accessor answers the entry's read state beside its name.
+    EXPECT_EQ(camera->GetZoneName(5, name), NLX_STATUS_COM_READ_STATUS_READ_ERROR);
     EXPECT_EQ(name, L"Read Error");
     EXPECT_EQ(camera->GetZones().entries[5].nameReadState.load(),
               NLX_STATUS_COM_READ_STATUS_READ_ERROR);
@@ -260,7 +261,7 @@ TEST_F(CameraWalkTest, AnAnalyticsUnitThatIsNotReadyIsOnlyAskedWhetherItIs) {
     log.ExpectErrors();
     NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, &nlx_test::CreateScriptedMessage);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA, &nlx_test::CreateScriptedMessage);
-    camera->SetFeature(88, true);
+    camera->GiveFeature(88);
     camera->GetSetting(NLX_CS_CameraType).value = 0;  // as the device reports: no new features
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }));

@@ -23,6 +23,7 @@ struct ScriptedDevice {
     std::vector<std::wstring> texts;         // and its text, if any
     std::map<int32_t, NLX_Status> failures;  // id -> status to complete with
     std::map<int32_t, std::vector<NLX_Variant>> replies;  // id -> the values it answers
+    std::map<int32_t, std::vector<int32_t>> tours;  // index -> the preset and dwell pairs written
     int32_t holdId = -1;
     NLX_Message* held = nullptr;
     std::atomic<int32_t> outstanding{0};
@@ -64,6 +65,7 @@ struct ScriptedDevice {
         texts.clear();
         failures.clear();
         replies.clear();
+        tours.clear();
         holdId = -1;
         held = nullptr;
         outstanding = 0;
@@ -94,6 +96,8 @@ class ScriptedMessage : public NLX_Message {
                 else if (arg.GetInteger(number) == NLX_STATUS_OK)
                     numbers.push_back(number);
             }
+            if (GetMessageId() == 144 && !numbers.empty())
+                device.tours[numbers[0]].assign(numbers.begin() + 1, numbers.end());
             device.args.push_back(numbers);
             device.texts.push_back(text);
             auto it = device.failures.find(GetMessageId());
@@ -128,6 +132,14 @@ class ScriptedMessage : public NLX_Message {
             GetRequestArgUInt(0, index);
             AppendResponseUInt(index);
             AppendResponseString(L"Entry " + std::to_wstring(index));
+        } else if (id == 145) {
+            // A tour: its index, then the preset and dwell pairs last written.
+            uint32_t index = 0;
+            GetRequestArgUInt(0, index);
+            AppendResponseUInt(index);
+            std::lock_guard<std::mutex> hold(device.lock);
+            for (int32_t value : device.tours[static_cast<int32_t>(index)])
+                AppendResponseUInt(static_cast<uint32_t>(value));
         } else if (id == 228) {
             AppendResponseBytes(std::string("\0\0\0\0\0\0\0\x05", 8));
         } else if (id == 340) {
@@ -179,6 +191,21 @@ class WalkCamera : public NLX_CameraLearn {
         MarkCompoundListsRead(*this);
         return NLX_STATUS_OK;
     }
+    // A feature of the model the test stands for: it stays when a reply
+    // (an interface version, the camera type) makes the camera work its
+    // features out again.
+    void GiveFeature(int32_t feature) {
+        m_given.push_back(feature);
+        SetFeature(feature, true);
+    }
+    NLX_Status UpdateFeatures(bool notify) override {
+        const NLX_Status status = NLX_CameraLearn::UpdateFeatures(notify);
+        for (int32_t feature : m_given) SetFeature(feature, true);
+        return status;
+    }
+
+  private:
+    std::vector<int32_t> m_given;
 };
 
 class OpenStateCallback : public RecordingCameraCallback {

@@ -301,12 +301,6 @@ class SimulatorPeer {
         // Reads that the simulator answers with nothing (tracking) read 0.
         if (values.empty())
             values.emplace_back(0u);
-        if (id == 166 && status == NLX_STATUS_OK) {
-            // Text entries carry the index they answer ahead of the text.
-            uint32_t index = 0;
-            request.GetRequestArgUInt(0, index);
-            values.insert(values.begin(), NLX_Variant(index));
-        }
         out.U32(static_cast<uint32_t>(status));
         out.U8(static_cast<uint32_t>(values.size()));
         for (const NLX_Variant& value : values) {
