@@ -474,6 +474,11 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message, int32_t code);
     NLX_Status StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code);
     NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
+    // A reading that needs one (310, 313) is read again after the usual delay.
+    void RereadLater(NLX_AtomicI32& readState);
+    // The read state a reply value's status gives: "not yet" (310, 311,
+    // 313) is 310 without a code, else 313 with a delayed re-read.
+    void StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code);
     int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
 
     // ---- refresh (CameraRefresh.cpp), the outgoing queue and the list
@@ -493,8 +498,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }
     // Reply helpers shared with the setting operations.
     enum class TextTable { kPresets, kIdLines, kZones };
+    // 'boolean' stores any non-zero value as 1.
     NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_AtomicI32& writeState,
-                              NLX_Message& message, bool notify, int32_t code);
+                              NLX_Message& message, bool notify, int32_t code, bool boolean = false);
     NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState, NLX_Message& message,
                                    int32_t code);
     void CompleteExposureWrites(NLX_Message* message);
@@ -527,6 +533,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId, const std::vector<uint32_t>& args,
                                     const std::wstring* text);
     NLX_Status StartTaken(NLX_Message* message);
+    // Adds a message built with status 'built' as a child and runs it; a
+    // message that cannot start is released and the failure returned.
+    NLX_Status StartChild(NLX_Message* message, NLX_Status built = NLX_STATUS_OK);
     mutable NLX_Lock m_queueLock;
     std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
     NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};

@@ -489,20 +489,7 @@ NLX_Status NLX_Camera::SendDirect(int32_t messageId, const std::vector<NLX_Varia
     }
     if (retryLimit >= 0)
         message->SetRetryLimit(retryLimit);
-    if (status == NLX_STATUS_OK)
-        status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        // No completion comes for a message that never started.
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    return StartChild(message, status);
 }
 
 namespace {

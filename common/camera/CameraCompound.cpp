@@ -25,58 +25,6 @@ constexpr uint32_t kMaxTourValues = 66;
 
 using Axis = NLX_CameraParameters::Axis;
 
-bool IsNotYet(NLX_Status status) {
-    return status == NLX_STATUS_COM_READ_STATUS_NOT_READ ||
-           status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
-           status == NLX_STATUS_COM_READ_STATUS_DELAYED;
-}
-
-// A reading that a reply makes stale: re-read after the usual delay.
-void Reread(NLX_Camera& camera, NLX_AtomicI32& readState) {
-    if (NLX_NeedsRead(readState.load())) {
-        readState = kDelayed;
-        camera.QueueDelayedRead(readState, kRereadDelayMs);
-    }
-}
-
-// The read state a value's status gives: "not yet" is 310 without a code,
-// else 313 with a delayed re-read.
-void StoreValueState(NLX_Camera& camera, NLX_AtomicI32& readState, NLX_Status valueStatus,
-                     int32_t code) {
-    if (!IsNotYet(valueStatus)) {
-        readState = valueStatus;
-    } else if (code == -1) {
-        readState = kNotRead;
-    } else {
-        readState = kDelayed;
-        camera.QueueDelayedRead(readState, kRereadDelayMs);
-    }
-}
-
-// One response value into a setting; nothing is stored while the user's
-// write of that setting is still to go out.
-NLX_Status StoreItem(NLX_Camera& camera, NLX_Message& message, size_t item,
-                     NLX_AtomicI32& readState, NLX_AtomicI32& value,
-                     const NLX_AtomicI32* writeState, bool notify, int32_t code,
-                     bool boolean = false) {
-    int32_t number = 0;
-    const NLX_Status status = message.GetResponseInt(item, number);
-    if (status != NLX_STATUS_OK) {
-        readState = kReadError;
-        return status;
-    }
-    const bool pending = writeState != nullptr && NLX_IsWritePending(writeState->load());
-    if (pending)
-        return NLX_STATUS_OK;
-    value = boolean ? (number != 0 ? 1 : 0) : number;
-    NLX_Status valueStatus = NLX_STATUS_OK;
-    message.GetResponseValueStatus(item, valueStatus);
-    StoreValueState(camera, readState, valueStatus, code);
-    if (notify && code != -1)
-        camera.NotifySettingChanged(code);
-    return NLX_STATUS_OK;
-}
-
 // A response value with its state, to be stored by the caller.
 struct Item {
     int32_t value = 0;
@@ -85,8 +33,9 @@ struct Item {
 
 NLX_Status ReadItem(NLX_Camera& camera, NLX_Message& message, size_t index, Item& item) {
     NLX_AtomicI32 value{0};
+    NLX_AtomicI32 noWrite{0};
     const NLX_Status status =
-        StoreItem(camera, message, index, item.state, value, nullptr, false, -1);
+        camera.StoreReplyItem(index, item.state, value, noWrite, message, false, -1);
     item.value = value.load();
     return status;
 }
@@ -99,120 +48,6 @@ void StoreDecoded(NLX_Camera& camera, NLX_CameraSettingRecord& record, int32_t v
     record.value = value;
     record.readState = state;
     camera.NotifySettingChanged(code);
-}
-
-// ---- helpers the replies share
-
-void CompleteExposure(NLX_Camera& camera, NLX_Message* message) {
-    NLX_CameraParameters* p = camera.GetCameraParameters();
-    auto setting = [&](NLX_eCameraSetting s) {
-        camera.AfterWrite(message, camera.GetSetting(s).writeState, camera.GetSetting(s).readState);
-    };
-    auto axis = [&](int32_t a) {
-        if (p != nullptr)
-            camera.AfterWrite(message, p->GetAxis(a).writeState, p->GetAxis(a).readState);
-    };
-    setting(NLX_CS_ExposureMode);
-    setting(NLX_CS_ShutterSpeed);
-    setting(NLX_CS_SlowShutter);
-    if (p != nullptr)
-        camera.AfterWrite(message, p->autoIris.writeState, p->autoIris.readState);
-    axis(Axis::kIris);
-    axis(Axis::kExposureCompensation);
-    setting(NLX_CS_MaximumAgc);
-    axis(Axis::kBrightness);
-    setting(NLX_CS_DayNightMode);
-    axis(Axis::kGain);
-    setting(NLX_CS_DefogMode);
-    setting(NLX_CS_DefogAuto);
-    setting(NLX_CS_HighSensitivity);
-    setting(NLX_CS_WideDynamicRange);
-    axis(Axis::kContrast);
-}
-
-void RereadIdle(NLX_Camera& camera) {
-    Reread(camera, camera.GetSetting(NLX_CS_IdleState).readState);
-    Reread(camera, camera.GetSetting(NLX_CS_IdleTime).readState);
-}
-
-// While the camera's own menu is open the axes steer the menu, so queued
-// moves are dropped.
-void DropMovesInMenu(NLX_Camera& camera) {
-    const int32_t menu = camera.GetSetting(NLX_CS_OsdMenuState).value.load();
-    NLX_CameraParameters* p = camera.GetCameraParameters();
-    if (menu == 0 || menu == 4 || menu == 5 || menu == -1 || p == nullptr)
-        return;
-    for (int32_t index = 0; index < NLX_CameraParameters::kAxisCount; ++index) {
-        NLX_CameraAxis& axis = p->GetAxis(index);
-        if (axis.writeState.load() == NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN)
-            continue;
-        axis.commandValue = 0;
-        axis.commandSpeed = 0;
-        if (axis.command.load() != 1) {
-            axis.command = 0;
-            axis.writeState = 0;
-        }
-        axis.readState = 0;
-    }
-}
-
-// A text entry of the preset or ID line table: {index sent, index back,
-// text}. Returns 303 for a mismatch; a failed read is stored as "Read Error".
-template <class Entry>
-NLX_Status StoreTextEntry(NLX_Camera& camera, std::span<Entry> entries, int32_t count,
-                          std::wstring Entry::*text, NLX_AtomicI32 Entry::*readState,
-                          NLX_AtomicI32& groupState, NLX_Message& message, int32_t code) {
-    uint32_t sent = 0;
-    int32_t back = 0;
-    NLX_Status result = message.GetRequestArgUInt(0, sent);
-    if (result == NLX_STATUS_OK)
-        result = message.GetResponseInt(0, back);
-    std::wstring value;
-    if (result == NLX_STATUS_OK && static_cast<uint32_t>(back) != sent) {
-        NLX_LOG(NLX_LOG_ERROR, L"Send index does not match receive index: send %u / recv %u", sent,
-                static_cast<uint32_t>(back));
-        result = NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE;
-    } else if (result == NLX_STATUS_OK) {
-        result = message.GetResponseString(1, value);
-    }
-    uint32_t index = sent;
-    if (index >= entries.size()) {
-        NLX_LOG(NLX_LOG_ERROR, L"Text index \"%d\" is out of bounds", static_cast<int32_t>(sent));
-        index = 0;
-        if (result == NLX_STATUS_OK)
-            result = NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE;
-    }
-    Entry& entry = entries[index];
-    if (result != NLX_STATUS_OK) {
-        entry.*readState = kReadError;
-        entry.*text = L"Read Error";
-        NLX_LOG(NLX_LOG_ERROR, L"Camera - Timeout or invalid response was ignored: %S; continuing",
-                NLX_StatusName(result));
-    } else {
-        NLX_Status valueStatus = NLX_STATUS_OK;
-        message.GetResponseValueStatus(1, valueStatus);
-        if (groupState.load() != NLX_STATUS_OK) {
-            entry.*readState = valueStatus;
-        } else if (IsNotYet(valueStatus)) {
-            entry.*readState = kNotRead;
-            if (code == -1) {
-                groupState = kNotRead;
-            } else {
-                groupState = kDelayed;
-                camera.QueueDelayedRead(groupState, kRereadDelayMs);
-            }
-        } else {
-            entry.*readState = valueStatus;
-        }
-        entry.*text = value;
-    }
-    // Preset names come in runs: one notification ends the run.
-    const int32_t last = std::min<int32_t>(count, static_cast<int32_t>(entries.size())) - 1;
-    const bool runEnds =
-        static_cast<int32_t>(index) >= last || (entries[index + 1].*readState).load() != kNotRead;
-    if (code != -1 && (code != 24 || runEnds))
-        camera.NotifySettingChanged(code);
-    return NLX_STATUS_OK;
 }
 
 // ---- decoding tables of the status words
@@ -339,8 +174,8 @@ NLX_Status StoreDataItems(NLX_Camera& camera, NLX_Message& message,
         if (slot.value == nullptr)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
         const NLX_Status status =
-            StoreItem(camera, message, static_cast<size_t>(row.item), *slot.readState, *slot.value,
-                      slot.writeState, true, row.code, row.boolean);
+            camera.StoreReplyItem(static_cast<size_t>(row.item), *slot.readState, *slot.value,
+                                  *slot.writeState, message, true, row.code, row.boolean);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -385,12 +220,6 @@ NLX_Status NLX_Camera::HandleCompoundReply(NLX_Message& message, bool& handled) 
             return ReplyStatusWord(message);
         case 20486:
             return ReplyStatusReadings(message);
-        case 335:
-        case 336:
-        case 337:
-        case 8196:
-            // Commands sent outside the walk; their answers carry nothing to store.
-            return NLX_STATUS_OK;
         default:
             break;
     }
@@ -425,7 +254,7 @@ NLX_Status NLX_Camera::ReplyPositionList(NLX_Message& message) {
                 axis.writeState = 0;
             }
         }
-        DropMovesInMenu(*this);
+        DropAxisMovesInMenu();
         return NLX_STATUS_OK;
     }
     auto command = [p](int32_t axis) { return p->GetAxis(axis).command.load(); };
@@ -434,11 +263,11 @@ NLX_Status NLX_Camera::ReplyPositionList(NLX_Message& message) {
         const bool manualIris = IsFeatureSupported(5) && p->autoIris.value.load() == 0;
         const bool manualFocus = IsFeatureSupported(3) && p->autoFocus.value.load() == 0;
         if (manualIris || manualFocus) {
-            CompleteExposure(*this, &message);
+            CompleteExposureWrites(&message);
             AfterWrite(&message, p->autoFocus.writeState, p->autoFocus.readState);
         } else if (!still(Axis::kIris) || !still(Axis::kGain) || !still(Axis::kBrightness) ||
                    !still(Axis::kContrast)) {
-            CompleteExposure(*this, &message);
+            CompleteExposureWrites(&message);
         }
     }
     for (int32_t index = 0; index < NLX_CameraParameters::kAxisCount; ++index) {
@@ -449,10 +278,10 @@ NLX_Status NLX_Camera::ReplyPositionList(NLX_Message& message) {
         if (index == Axis::kFocus)
             AfterWrite(&message, p->autoFocus.writeState, p->autoFocus.readState);
         else if (index == Axis::kIris)
-            CompleteExposure(*this, &message);
+            CompleteExposureWrites(&message);
     }
-    RereadIdle(*this);
-    DropMovesInMenu(*this);
+    RereadIdleStatus();
+    DropAxisMovesInMenu();
     return NLX_STATUS_OK;
 }
 
@@ -475,13 +304,13 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
             // Saving may move the lens to its stored focus.
             if (p != nullptr) {
                 p->autoFocus.readState = kNotRead;
-                Reread(*this, p->autoFocus.readState);
+                RereadLater(p->autoFocus.readState);
             }
             if (NLX_NeedsRead(preset.nameReadState.load())) {
                 m_presets.namesReadState = kNotRead;
                 AfterWrite(&message, preset.nameWriteState, m_presets.namesReadState);
             }
-            RereadIdle(*this);
+            RereadIdleStatus();
             return NLX_STATUS_OK;
         }
         case 129: {
@@ -490,14 +319,14 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
                 return NLX_FAIL(status);
             if (p != nullptr) {
                 for (int32_t axis : {Axis::kPan, Axis::kTilt, Axis::kZoom, Axis::kFocus})
-                    Reread(*this, p->GetAxis(axis).readState);
-                Reread(*this, p->autoFocus.readState);
+                    RereadLater(p->GetAxis(axis).readState);
+                RereadLater(p->autoFocus.readState);
             }
-            CompleteExposure(*this, nullptr);
+            CompleteExposureWrites(nullptr);
             if (!IsFeatureSupported(60))
                 SetCurrentPreset(static_cast<int32_t>(index), NLX_STATUS_OK);
             NotifySettingChanged(25);
-            RereadIdle(*this);
+            RereadIdleStatus();
             return NLX_STATUS_OK;
         }
         case 130:
@@ -506,13 +335,11 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
                 return NLX_FAIL(status);
             m_presets.namesReadState = kNotRead;
             preset.nameReadState = kNotRead;
-            RereadIdle(*this);
+            RereadIdleStatus();
             return NLX_STATUS_OK;
         default: {
-            const int32_t count = std::clamp(m_presets.count.load(), 1, NLX_CAMERA_PRESET_COUNT);
-            status = StoreTextEntry<NLX_CameraPreset>(
-                *this, m_presets.entries, count, &NLX_CameraPreset::name,
-                &NLX_CameraPreset::nameReadState, m_presets.namesReadState, message, 24);
+            status =
+                StoreReplyTextEntry(TextTable::kPresets, m_presets.namesReadState, message, 24);
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             if (NLX_NeedsRead(preset.nameReadState.load()))
@@ -620,9 +447,7 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
             AfterWrite(&message, line.textWriteState, line.textReadState);
             break;
         case 192:
-            status = StoreTextEntry<NLX_CameraIdLine>(
-                *this, m_idLines.entries, NLX_CAMERA_ID_LINE_COUNT, &NLX_CameraIdLine::text,
-                &NLX_CameraIdLine::textReadState, group, message, 47);
+            status = StoreReplyTextEntry(TextTable::kIdLines, group, message, 47);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.textReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
@@ -633,8 +458,8 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
             AfterWrite(&message, line.enabledWriteState, line.enabledReadState);
             break;
         case 194:
-            status = StoreItem(*this, message, 1, line.enabledReadState, line.enabled,
-                               &line.enabledWriteState, true, 47, true);
+            status = StoreReplyItem(1, line.enabledReadState, line.enabled, line.enabledWriteState,
+                                    message, true, 47, true);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.enabledReadState.load())) {
                 group = kNotRead;
                 AfterWrite(nullptr, line.enabledWriteState, group);
@@ -645,8 +470,8 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
             NotifySettingChanged(47);
             break;
         case 196:
-            status = StoreItem(*this, message, 1, line.blinkReadState, line.blink,
-                               &line.blinkWriteState, true, 47, true);
+            status = StoreReplyItem(1, line.blinkReadState, line.blink, line.blinkWriteState,
+                                    message, true, 47, true);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.blinkReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
@@ -659,7 +484,7 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
                 line.blinkCapable = capable != 0 ? 1 : 0;
                 NLX_Status valueStatus = NLX_STATUS_OK;
                 message.GetResponseValueStatus(1, valueStatus);
-                StoreValueState(*this, line.blinkCapableReadState, valueStatus, 47);
+                StoreValueStatus(line.blinkCapableReadState, valueStatus, 47);
             }
             NotifySettingChanged(47);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.blinkCapableReadState.load()))
@@ -920,7 +745,7 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     if (IsFeatureSupported(53)) {
         const int32_t old = type.value.load();
         const NLX_Status status =
-            StoreItem(*this, message, 0, type.readState, type.value, &type.writeState, true, 49);
+            StoreReplyItem(0, type.readState, type.value, type.writeState, message, true, 49);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         typeChanged = type.value.load() != old;
@@ -937,7 +762,7 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     NLX_CameraSettingRecord& slow = m_settings[NLX_CS_SlowShutter];
     if (status == NLX_STATUS_OK)
         status =
-            StoreItem(*this, message, 13, slow.readState, slow.value, &slow.writeState, false, 20);
+            StoreReplyItem(13, slow.readState, slow.value, slow.writeState, message, false, 20);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (!NLX_IsWritePending(slow.writeState.load()) && slow.value.load() != 0)
@@ -950,7 +775,7 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     const int32_t cameraType = type.value.load();
     if (IsFeatureSupported(66) || cameraType == 13 || cameraType == 14) {
         NLX_CameraSettingRecord& ir = m_settings[NLX_CS_IrCutThreshold];
-        status = StoreItem(*this, message, 20, ir.readState, ir.value, &ir.writeState, true, 58);
+        status = StoreReplyItem(20, ir.readState, ir.value, ir.writeState, message, true, 58);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -960,8 +785,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     if (IsFeatureSupported(56)) {
         NLX_CameraSettingRecord& digital = p->digitalZoomMaximum;
         const int32_t old = digital.value.load();
-        status = StoreItem(*this, message, 23, digital.readState, digital.value,
-                           &digital.writeState, true, 3);
+        status = StoreReplyItem(23, digital.readState, digital.value, digital.writeState, message,
+                                true, 3);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         NLX_AtomicI32& zoomState = p->GetAxis(Axis::kZoom).readState;
@@ -1117,8 +942,8 @@ NLX_Status NLX_Camera::ReplyStatusReadings(NLX_Message& message) {
         {5, NLX_CS_TubeAccelerometerY},  {6, NLX_CS_TubeAccelerometerZ}};
     for (const auto& [item, setting] : kReadings) {
         NLX_CameraSettingRecord& record = m_settings[setting];
-        status = StoreItem(*this, message, item, record.readState, record.value, &record.writeState,
-                           true, NLX_GetCameraSettingInfo(setting)->code);
+        status = StoreReplyItem(item, record.readState, record.value, record.writeState, message,
+                                true, NLX_GetCameraSettingInfo(setting)->code);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }

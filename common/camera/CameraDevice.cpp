@@ -206,20 +206,8 @@ void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Varian
 
 NLX_Status NLX_Camera::ReadProperties() {
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateMessage(this, m_protocol, 18, message);
+    const NLX_Status status = NLX_CreateMessage(this, m_protocol, 18, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        // No completion comes for a message that never started.
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    return StartChild(message);
 }

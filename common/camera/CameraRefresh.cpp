@@ -269,19 +269,8 @@ NLX_Status NLX_Camera::Refresh(int32_t mode) {
 NLX_Status NLX_Camera::SendRefresh(int32_t mode) {
     Refresh(mode);
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage1(this, 233, static_cast<uint32_t>(mode), message);
+    const NLX_Status status = NLX_CreateDeviceMessage1(this, 233, static_cast<uint32_t>(mode), message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    return StartChild(message);
 }

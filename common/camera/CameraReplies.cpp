@@ -39,7 +39,7 @@ void LogBanner(const wchar_t* line) {
 
 NLX_Status NLX_Camera::StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value,
                                       NLX_AtomicI32& writeState, NLX_Message& message, bool notify,
-                                      int32_t code) {
+                                      int32_t code, bool boolean) {
     int32_t number = 0;
     const NLX_Status status = message.GetResponseInt(item, number);
     if (status != NLX_STATUS_OK) {
@@ -48,17 +48,10 @@ NLX_Status NLX_Camera::StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX
     }
     const bool writePending = NLX_IsWritePending(writeState.load());
     if (!writePending) {
-        value = number;
+        value = boolean ? (number != 0 ? 1 : 0) : number;
         NLX_Status valueStatus = NLX_STATUS_OK;
         message.GetResponseValueStatus(item, valueStatus);
-        if (!IsNotYet(valueStatus)) {
-            readState = valueStatus;
-        } else if (code == -1) {
-            readState = kNotRead;
-        } else {
-            readState = kDelayed;
-            QueueDelayedRead(readState, kRereadDelayMs);
-        }
+        StoreValueStatus(readState, valueStatus, code);
     }
     if (notify && code != -1 && !writePending)
         NotifySettingChanged(code);
@@ -94,11 +87,14 @@ NLX_Status NLX_Camera::StoreReplyTextEntry(TextTable table, NLX_AtomicI32& group
     NLX_AtomicI32* entryState = nullptr;
     std::wstring* name = nullptr;
     NLX_AtomicI32* nextState = nullptr;
+    // A run of preset names ends at the camera's last preset.
+    const uint32_t lastPreset =
+        static_cast<uint32_t>(std::clamp(m_presets.count.load(), 1, NLX_CAMERA_PRESET_COUNT)) - 1;
     switch (table) {
         case TextTable::kPresets:
             entryState = &m_presets.entries[index].nameReadState;
             name = &m_presets.entries[index].name;
-            if (index < last)
+            if (index < lastPreset)
                 nextState = &m_presets.entries[index + 1].nameReadState;
             break;
         case TextTable::kIdLines:
@@ -168,13 +164,8 @@ void NLX_Camera::CompleteExposureWrites(NLX_Message* message) {
 }
 
 void NLX_Camera::RereadIdleStatus() {
-    for (NLX_eCameraSetting s : {NLX_CS_IdleState, NLX_CS_IdleTime}) {
-        NLX_AtomicI32& state = m_settings[s].readState;
-        if (NLX_NeedsRead(state.load())) {
-            state = kDelayed;
-            QueueDelayedRead(state, kRereadDelayMs);
-        }
-    }
+    RereadLater(m_settings[NLX_CS_IdleState].readState);
+    RereadLater(m_settings[NLX_CS_IdleTime].readState);
 }
 
 void NLX_Camera::DropAxisMovesInMenu() {

@@ -55,7 +55,22 @@ NLX_Status NLX_Camera::CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& mes
 void NLX_Camera::AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState) {
     if (message != nullptr && writeState.load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
         writeState = message->GetStatus();
+    RereadLater(readState);
+}
+
+void NLX_Camera::RereadLater(NLX_AtomicI32& readState) {
     if (NLX_NeedsRead(readState.load())) {
+        readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
+        QueueDelayedRead(readState, kRereadDelayMs);
+    }
+}
+
+void NLX_Camera::StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code) {
+    if (!IsNotYet(valueStatus)) {
+        readState = valueStatus;
+    } else if (code == -1) {
+        readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    } else {
         readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
         QueueDelayedRead(readState, kRereadDelayMs);
     }
@@ -71,14 +86,7 @@ NLX_Status NLX_Camera::StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& va
         value = number;
         NLX_Status valueStatus = NLX_STATUS_OK;
         message.GetResponseValueStatus(0, valueStatus);
-        if (!IsNotYet(valueStatus)) {
-            readState = valueStatus;
-        } else if (code == -1) {
-            readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
-        } else {
-            readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
-            QueueDelayedRead(readState, kRereadDelayMs);
-        }
+        StoreValueStatus(readState, valueStatus, code);
     }
     if (code != -1)
         NotifySettingChanged(code);

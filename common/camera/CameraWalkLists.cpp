@@ -125,6 +125,11 @@ NLX_Status NLX_Camera::StartProtocolMessage(int32_t protocol, int32_t messageId,
     }
     if (status == NLX_STATUS_OK && text != nullptr)
         status = message->AppendRequestArgString(*text);
+    return StartChild(message, status);
+}
+
+NLX_Status NLX_Camera::StartChild(NLX_Message* message, NLX_Status built) {
+    NLX_Status status = built;
     if (status == NLX_STATUS_OK)
         status = AddChild(message);
     if (status != NLX_STATUS_OK) {
