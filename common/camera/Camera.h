@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -540,6 +541,14 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
     NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
     std::atomic<bool> m_rebootInProgress{false};
+    // The walk's semaphore passes from one walk message to the next: the
+    // message it has out (m_lock), whether a completion owes it its next
+    // step (m_lock), and the thread that runs it now.
+    friend class NLX_CameraWalkScope;
+    void NoteWalkMessage(NLX_Message* message);
+    NLX_Message* m_walkMessage = nullptr;
+    bool m_walkOwed = false;
+    std::atomic<std::thread::id> m_walkThread{};
 
   public:
 

@@ -371,14 +371,16 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
     }
 }
 
-// The walk goes on under the semaphore that its message held; a message
-// that the walk did not start (a refresh command, a direct send) finds the
-// semaphore free and must take it first.
+// The walk goes on under the semaphore that its message held. A message
+// that the walk did not start (a refresh command, a direct send) must take
+// the semaphore first: a setter may hold it, about to send.
 void NLX_Camera::ContinueWalk() {
-    if (m_settingSemaphore.GetCount() == 0)
+    if (m_walkOwed) {
+        m_walkOwed = false;
         ServicePendingSettings();
-    else
+    } else {
         TryServicePendingSettings();
+    }
 }
 
 NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
@@ -389,6 +391,11 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     NLX_Status status = IsRootCancelled() ? NLX_STATUS_ABORT : message->GetStatus();
     const int32_t id = message->GetMessageId();
     const bool refreshAtEntry = m_refreshPending.load();
+    if (message == m_walkMessage) {
+        // The walk's next step is owed, once no other message is out.
+        m_walkMessage = nullptr;
+        m_walkOwed = true;
+    }
     if (id == 229 && status != NLX_STATUS_OK && m_rebootInProgress.load()) {
         // A mainboard that resets does not answer its reset.
         NLX_LOG(NLX_LOG_SYSTEM, L"Reset mainboard returned status of %S", NLX_StatusName(status));
@@ -429,8 +436,10 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     if (status != NLX_STATUS_OK) {
         // The walk keeps the semaphore while its next message is out, and
         // while any other message is: the last completion frees it.
-        if (!walked && GetChildCount() == 0)
+        if (!walked && GetChildCount() == 0 && m_walkOwed) {
+            m_walkOwed = false;
             m_settingSemaphore.Release(1);
+        }
         FinishFailedReply(status);
     }
     if (refreshAtEntry && !m_refreshPending.load() && m_delayedReads.load() == 0)

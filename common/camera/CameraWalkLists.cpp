@@ -79,7 +79,15 @@ size_t NLX_Camera::GetQueuedMessageCount() const {
     return m_outgoing.size();
 }
 
+void NLX_Camera::NoteWalkMessage(NLX_Message* message) {
+    if (m_walkThread.load() != std::this_thread::get_id())
+        return;  // a direct send beside the walk
+    NLX_LockObject hold(m_lock);
+    m_walkMessage = message;
+}
+
 NLX_Status NLX_Camera::StartTaken(NLX_Message* message) {
+    NoteWalkMessage(message);
     NLX_Status status = AddChild(message);
     if (status == NLX_STATUS_OK) {
         status = message->RunAsync(0);
@@ -88,6 +96,7 @@ NLX_Status NLX_Camera::StartTaken(NLX_Message* message) {
     }
     if (status == NLX_STATUS_OK)
         return status;
+    NoteWalkMessage(nullptr);
     // No completion comes for it: its owner learns of the failure here.
     message->SetStatus(status);
     message->NotifyCallback(1, 100, status);
@@ -130,15 +139,19 @@ NLX_Status NLX_Camera::StartProtocolMessage(int32_t protocol, int32_t messageId,
 
 NLX_Status NLX_Camera::StartChild(NLX_Message* message, NLX_Status built) {
     NLX_Status status = built;
-    if (status == NLX_STATUS_OK)
+    if (status == NLX_STATUS_OK) {
+        NoteWalkMessage(message);
         status = AddChild(message);
+    }
     if (status != NLX_STATUS_OK) {
+        NoteWalkMessage(nullptr);
         message->Release();
         return NLX_FAIL(status);
     }
     status = message->RunAsync(0);
     if (status != NLX_STATUS_OK) {
         // No completion comes for a message that never started.
+        NoteWalkMessage(nullptr);
         RemoveChildAndCheckCancelDone(message);
         message->Release();
         return NLX_FAIL(status);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "camera/CameraWalkFixture.h"
 #include "comms/peer/PeerProcess.h"
@@ -113,6 +116,68 @@ TEST_F(CameraWalkTest, AWriteOfTheOnScreenMenuGoesOutBeforeTheModelGet) {
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }));
     EXPECT_EQ(Prefix(2), (std::vector<int32_t>{244, 16}));
     EXPECT_EQ(IndexOf(173), IndexOf(253) + 1);
+}
+
+// Holds the creation of one message until the test opens the gate: a
+// setter's walk that has taken the semaphore and not yet sent.
+struct CreationGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int32_t id = -1;
+    bool waiting = false;
+    bool open = false;
+    static CreationGate& Instance() {
+        static CreationGate gate;
+        return gate;
+    }
+};
+
+NLX_Status CreateGatedMessage(int32_t messageId, NLX_Message*& out) {
+    CreationGate& gate = CreationGate::Instance();
+    std::unique_lock<std::mutex> hold(gate.lock);
+    if (messageId == gate.id) {
+        gate.waiting = true;
+        gate.changed.notify_all();
+        gate.changed.wait(hold, [&] { return gate.open; });
+    }
+    return nlx_test::CreateScriptedMessage(messageId, out);
+}
+
+TEST_F(CameraWalkTest, ADirectSendThatCompletesWhileASetterStartsTheWalkStartsNoSecondOne) {
+    Open();
+    ScriptedDevice& device = ScriptedDevice::Instance();
+    device.holdId = 287;
+    ASSERT_EQ(camera->SendMultiDropId(3), NLX_STATUS_OK);
+    ASSERT_TRUE(WaitForHeld());
+    auto* direct = static_cast<nlx_test::ScriptedMessage*>(std::exchange(device.held, nullptr));
+    device.mostOutstanding = 0;
+
+    // A setter marks two writes and its walk stops just before sending.
+    CreationGate& gate = CreationGate::Instance();
+    gate.id = 173;
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &CreateGatedMessage);
+    camera->GetSetting(NLX_CS_CameraPower).pending = 1;
+    camera->GetSetting(NLX_CS_CameraPower).writeState = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
+    camera->GetSetting(NLX_CS_HeaterPower).pending = 1;
+    camera->GetSetting(NLX_CS_HeaterPower).writeState = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
+    device.holdId = 175;
+    std::thread setter([&] { EXPECT_EQ(camera->TryServicePendingSettings(), NLX_STATUS_OK); });
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        gate.changed.wait(hold, [&] { return gate.waiting; });
+    }
+    // The direct send's answer comes now: the walk is the setter's to run.
+    direct->Answer(NLX_STATUS_OK);
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    setter.join();
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return Sent(173) && Sent(175); }));
+    EXPECT_EQ(device.mostOutstanding.load(), 1);
+    EXPECT_EQ(device.Sent(), (std::vector<int32_t>{287, 173, 175}));
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
 }
 
 }  // namespace
