@@ -57,6 +57,9 @@ NLX_Camera::~NLX_Camera() {
     m_operationsLog.reset();
     m_configBackup.reset();
     m_responders.clear();
+    // Queued messages that never went out belong to the camera.
+    for (NLX_Message* message : m_outgoing) message->Release();
+    m_outgoing.clear();
 }
 
 void NLX_Camera::SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "core/Buffer.h"
 #include "core/DeviceOperationsLog.h"
 #include "core/Diagnostic.h"
+#include "core/Guid.h"
 #include "core/Lock.h"
 #include "core/Timestamp.h"
 #include "core/Version.h"
@@ -38,7 +40,10 @@ enum NLX_eMessageProtocol : int32_t;
 class NLX_Color;
 class NLX_DeviceProperties;
 class NLX_DevicePropertiesBase;
+class NLX_DevicePropertiesMetadataConfig;
+class NLX_DevicePropertiesPtzConfig;
 class NLX_DevicePropertiesSecurity;
+class NLX_DevicePropertiesServerConfig;
 class NLX_DevicePropertiesVideo;
 class NLX_DevicePropertiesVideoOutput;
 class NLX_DevicePropertiesVideoProfile;
@@ -255,9 +260,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
     // Only a network source takes the password, kept under the device's GUID.
     NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source, const std::wstring& password);
-    // The device GUID that stored source passwords are bound to, made from
-    // the MAC address.
-    void GetCredentialsGuid(NLX_Guid& guid) const;
     // The camera's entry of a diagnostics index (0 to 100), made on first
     // use; 200 for another index, 101 when it cannot be made. The entry
     // lives until the list is cleared: fill it under the camera lock.
@@ -486,7 +488,82 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message, int32_t code);
     NLX_Status StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code);
     NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
+    // A reading that needs one (310, 313) is read again after the usual delay.
+    void RereadLater(NLX_AtomicI32& readState);
+    // The read state a reply value's status gives: "not yet" (310, 311,
+    // 313) is 310 without a code, else 313 with a delayed re-read.
+    void StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code);
     int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
+
+    // ---- refresh (CameraRefresh.cpp), the outgoing queue and the list
+    // steps of the walk (CameraWalkLists.cpp)
+    // Marks groups for reading again by mode (0 normal, 1 full with the
+    // model, 2 partial, 3 sensors, 4 analytics unit) and starts the walk.
+    NLX_Status Refresh(int32_t mode);
+    // Refresh, then tells the device (message 233).
+    NLX_Status SendRefresh(int32_t mode);
+    void MarkCameraParametersForRead();
+    // A ready-made message, sent before any setting; the replace-queued
+    // mark aborts what still waits.
+    // The replace-queued mark is passed by the caller (the relay).
+    NLX_Status QueueMessage(NLX_Message* message, bool replaceQueued = false);
+    size_t GetQueuedMessageCount() const;
+    // Set by the reboot operations: a reset reply that fails is expected.
+    void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }
+    // Reply helpers shared with the setting operations.
+    enum class TextTable { kPresets, kIdLines, kZones };
+    // 'boolean' stores any non-zero value as 1.
+    NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_AtomicI32& writeState,
+                              NLX_Message& message, bool notify, int32_t code, bool boolean = false);
+    NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState, NLX_Message& message,
+                                   int32_t code);
+    void CompleteExposureWrites(NLX_Message* message);
+    void RereadIdleStatus();
+    void DropAxisMovesInMenu();
+    void RequeueAxisWrites();
+
+  private:
+    void ApplyRefreshDefaults(int32_t mode);
+    NLX_Status WalkQueuedMessage();
+    NLX_Status WalkDiagnostics();
+    NLX_Status WalkPositionWait();
+    NLX_Status WalkPresetWrites();
+    NLX_Status WalkAnalyticsWrites();
+    NLX_Status WalkCameraPresets();
+    NLX_Status WalkWhiteBalanceGains();
+    NLX_Status WalkIdLineWrites();
+    NLX_Status WalkIdLineReads();
+    NLX_Status WalkPresetNames();
+    NLX_Status WalkZoneReads();
+    NLX_Status WalkTours();
+    NLX_Status WalkZoneOperations();
+    NLX_Status WalkAnalyticsReads();
+    NLX_Status WalkPositionRead(int32_t readId, int32_t axis);
+    // Replies with more to do than storing one value (CameraReplies.cpp).
+    bool HandleSpecificReply(NLX_Message& message, NLX_Status& status);
+    NLX_Status PositionListTimedOut(bool& process);
+    void ContinueWalk();
+    NLX_Status WalkListStep(int32_t step);
+    NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId, const std::vector<uint32_t>& args,
+                                    const std::wstring* text);
+    NLX_Status StartTaken(NLX_Message* message);
+    // Adds a message built with status 'built' as a child and runs it; a
+    // message that cannot start is released and the failure returned.
+    NLX_Status StartChild(NLX_Message* message, NLX_Status built = NLX_STATUS_OK);
+    mutable NLX_Lock m_queueLock;
+    std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
+    NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
+    std::atomic<bool> m_rebootInProgress{false};
+    // The walk's semaphore passes from one walk message to the next: the
+    // message it has out (m_lock), whether a completion owes it its next
+    // step (m_lock), and the thread that runs it now.
+    friend class NLX_CameraWalkScope;
+    void NoteWalkMessage(NLX_Message* message);
+    NLX_Message* m_walkMessage = nullptr;
+    bool m_walkOwed = false;
+    std::atomic<std::thread::id> m_walkThread{};
+
+  public:
 
     // ---- model-dependent choice and option lists
     NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
@@ -654,6 +731,213 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // Message 229; the device mode is read again after the restart.
     NLX_Status SendReset(const std::wstring& requester, bool flag) override;
 
+    // ---- replies with several values (CameraCompound.cpp); under the
+    // camera lock. 'handled' false for a reply of one value.
+    NLX_Status HandleCompoundReply(NLX_Message& message, bool& handled);
+    // Kept for display: index 0 and 1 are words 1 and 2 of the video
+    // interface reply, index 2 word 1 of the internal camera reply.
+    int32_t GetInterfaceWord(int32_t index) const {
+        return index >= 0 && index < 3 ? m_interfaceWords[index].load() : 0;
+    }
+    std::wstring GetCameraInterfacePartNumber() const;
+
+    // ---- accessors, small stores and direct sends (CameraAccessors.cpp)
+    int32_t GetDeviceMode() const { return m_settings[NLX_CS_DeviceMode].value.load(); }
+    // The pending value while the write is under way.
+    int32_t GetFocusAutoEnabled() const;
+    int32_t GetIrisAutoEnabled() const;
+    int32_t GetPanPosition() const { return GetAxisPosition(NLX_CameraParameters::kPan); }
+    int32_t GetTiltPosition() const { return GetAxisPosition(NLX_CameraParameters::kTilt); }
+    int32_t GetBrightness() const { return GetAxisPosition(NLX_CameraParameters::kBrightness); }
+    int32_t GetPanRangeMin() const;
+    int32_t GetTiltRangeMin() const;
+    int32_t GetBrightnessRangeMin() const;
+    int32_t GetBrightnessRangeMax() const;
+    int32_t GetWhiteBalanceRedGainMin() const;
+    int32_t GetWhiteBalanceRedGainMax() const;
+    int32_t GetWhiteBalanceBlueGainMin() const;
+    int32_t GetWhiteBalanceBlueGainMax() const;
+    // The value through the out argument, the read state as the result.
+    int32_t GetBootMode(int32_t& value) const;
+    int32_t GetInvertFlip(int32_t& value) const;
+    int32_t GetPanTiltSpeedMode(int32_t& value) const;
+    int32_t GetTiltLimitMode(int32_t& value) const;
+    int32_t GetIdleAction(int32_t& value) const;
+    int32_t GetIdleTimeout(int32_t& value) const;
+    int32_t GetIdleIndex(int32_t& value) const;
+    int32_t GetIdleState(int32_t& value) const;
+    int32_t GetIdleTime(int32_t& value) const;
+    int32_t GetCommProtocol(int32_t& value) const;
+    int32_t GetIris(int32_t& value) const;
+    int32_t GetCameraPower(int32_t& value) const;
+    int32_t GetHeaterPower(int32_t& value) const;
+    int32_t GetVideoOutput(int32_t& value) const;
+    int32_t GetPresetVideoMode(int32_t& value) const;
+    int32_t GetVideoOutputFormat(int32_t& value) const;
+    int32_t GetExposureMode(int32_t& value) const;
+    int32_t GetHighSensitivityMode(int32_t& value) const;
+    int32_t GetWideDynamicRangeMode(int32_t& value) const;
+    int32_t GetTubeHumidity(int32_t& value) const;
+    int32_t GetBaseAmbientTemperature(int32_t& value) const;
+    int32_t GetBaseCpuTemperature(int32_t& value) const;
+    int32_t GetVoltage(int32_t& value) const;
+    int32_t GetPower(int32_t& value) const;
+    int32_t GetBaseHumidity(int32_t& value) const;
+    int32_t GetTubeAccelerometerX(int32_t& value) const;
+    int32_t GetTubeAccelerometerY(int32_t& value) const;
+    int32_t GetTubeAccelerometerZ(int32_t& value) const;
+    int32_t GetDefogMode(int32_t& value) const;  // under the camera lock
+    // These return 0.
+    int32_t GetInternalTemperature(int32_t& value) const;
+    int32_t GetInternalPressure(int32_t& value) const;
+    int32_t GetWiper(int32_t& value) const;
+    int32_t GetWhiteBalanceGains(int32_t& red, int32_t& blue) const;
+    int32_t GetWhiteBalancePendingGains(int32_t& red, int32_t& blue) const;
+    int32_t GetTemperatureLimits(int32_t& low, int32_t& high) const;
+    int32_t GetPressureLimits(int32_t& low, int32_t& high) const;
+    int32_t GetIdLineAtTop(int32_t& value) const;
+    // The line's enabled byte with its read state; 200 outside the lines.
+    int32_t GetIdLineEnable(int32_t index, uint8_t& enabled) const;
+    int32_t GetCompassSector(int32_t mode, int32_t& sector) const;
+    int32_t GetCameraPowerReadState() const { return m_settings[NLX_CS_CameraPower].readState.load(); }
+    int32_t GetWhiteBalanceRedGainReadState() const { return m_redGain.readState.load(); }
+    int32_t GetWhiteBalanceBlueGainReadState() const { return m_blueGain.readState.load(); }
+    int32_t GetExposureModeReadState() const { return m_settings[NLX_CS_ExposureMode].readState.load(); }
+    int32_t GetNorthPosition() const { return m_northPosition.load(); }
+    int32_t GetCameraPresetCount() const { return m_settingsPresets.count.load(); }
+    // Save before go-to before name; 200 for a bad index.
+    int32_t GetPresetWriteState(int32_t index) const;
+    int32_t GetPresetNameReadState(int32_t index) const;
+    NLX_Status GetSectorEnabled(int32_t index, uint8_t& enabled) const;
+    NLX_Status GetPrivacyZoneEnabled(int32_t index, uint8_t& enabled) const;
+    // 'count' in: room in 'entries'; out: the entries copied.
+    NLX_Status GetTour(int32_t index, int32_t& count, NLX_CameraTourEntry* entries) const;
+    NLX_Status SetVideoOutputFormatValue(int32_t value);
+    NLX_Status SetDeviceMode(int32_t mode);
+    NLX_Status SetIdleStatus(int32_t idleState, int32_t idleTime);
+    NLX_Status SetNorthPosition(int32_t pan);
+    NLX_Status SetTemperatureLimits(int32_t low, int32_t high);
+    // Values the device-side answerers keep between requests (1..7).
+    void SetResponderValue(int32_t slot, int32_t value);
+    int32_t GetResponderValue(int32_t slot) const;
+    void SetResponderPair(int32_t a, int32_t b);
+    void GetResponderPair(int32_t& a, int32_t& b) const;
+    bool IsPanTiltZoomWritePending() const;
+    void FindPendingPreset();
+    NLX_Status GetDeviceGuid(NLX_Guid& guid) const override;
+    NLX_Status SetMacAddress(const NLX_MacAddress& mac);
+    void NotifyVersionsChanged() { NotifySettingChanged(60); }
+    void NotifyScriptState(NLX_DeviceScript* script, int32_t state);
+    void SetFeatures(std::initializer_list<int32_t> features);
+    void ClearFeatures(std::initializer_list<int32_t> features);
+    // Sends outside the walk: one message, run at once.
+    NLX_Status ReadModel();
+    NLX_Status ReadDefaults();
+    NLX_Status ReadDeviceTime();
+    NLX_Status ReadUptime();
+    NLX_Status ReadTrackingInfo();
+    NLX_Status WriteSerialNumber();
+    NLX_Status SendCommProtocol(int32_t protocol);
+    NLX_Status SendMultiDropId(int32_t id);
+    NLX_Status SavePowerOnDefault();
+    NLX_Status RecallPowerOnDefault();
+    NLX_Status ResetSettings(int32_t resetType);
+    NLX_Status SendRead(NLX_AtomicI32& state, int32_t messageId);
+    NLX_Status SendWhiteBalanceMode();
+    NLX_Status SendWhiteBalanceGains();
+    struct SerialSettings {
+        int32_t protocol = 0;
+        int32_t baudRate = 0;
+        int32_t mode = 0;
+        uint8_t receiveTermination = 0;
+        uint8_t transmitTermination = 0;
+        uint8_t expectResponse = 0;
+        int32_t multiDropId = 0;
+    };
+    struct IpSettings {
+        int32_t configMode = 0;
+        std::wstring address;
+        std::wstring netmask;
+        std::wstring gateway;
+        int32_t mtu = 0;
+    };
+    NLX_Status TestApplySerialSettings(const SerialSettings& settings);
+    NLX_Status TestApplyIpSettings(const IpSettings& settings);
+    NLX_Status TestApplyConfigSetupState(int32_t state, bool flag);
+    NLX_Status ApplyVideoOutputSettings();
+    NLX_Status ApplyVideoSourceSettings();
+    NLX_Status SaveSettingsToFlash(int32_t option);
+    // Kinds 0 and 2 carry the argument, 1 and 3 the name of the video
+    // source or display at that index.
+    NLX_Status SendVideoEditCommand(int32_t kind, int32_t argument);
+    // Forwarded to the device properties; a missing group gives false, 0
+    // or nothing.
+    bool IsVideoOutputEnabled(const NLX_DevicePropertiesVideoOutput& output) const;
+    uint32_t GetVideoOutputCount(int32_t outputType) const;
+    void GetPeriodicPtzInit(bool& enabled, NLX_Timestamp& time) const;
+    bool IsAnalyticsEnabled() const;
+    // The entry at the index, a new one at the list's count; 200 beyond.
+    NLX_Status CreateMetadataConfiguration(NLX_DevicePropertiesMetadataConfig*& out, int32_t index);
+    NLX_Status CreatePtzConfiguration(NLX_DevicePropertiesPtzConfig*& out, int32_t index);
+    NLX_Status CreateServer(NLX_DevicePropertiesServerConfig*& out, int32_t index);
+    // Before the lists are read again from the device.
+    NLX_Status DeleteAllMetadataConfigurations();
+    NLX_Status DeleteAllPtzConfigurations();
+    NLX_Status DeleteAllServers();
+    std::wstring GetPtzConfigurationText(int32_t index) const;
+    // The device's tasks, trigger sets, action lists or video sources were read.
+    void NotifyTasksRead();
+    void NotifyTriggerSetsRead();
+    void NotifyActionListsRead();
+    void NotifyVideoSourcesRead();
+    NLX_BufferRam* GetConfigurationBackup() const { return m_configBackup.get(); }
+    // Mode writes: the pending value, write 315, the reading marked where
+    // readable, then the walk (a busy walk counts as success).
+    NLX_Status SetBootMode(int32_t mode);
+    NLX_Status SetInvertFlip(int32_t value);
+    NLX_Status SetPanTiltSpeedMode(int32_t mode);
+    NLX_Status SetTiltLimitMode(int32_t mode);
+    NLX_Status SetIdleAction(int32_t action);
+    NLX_Status SetIdleTimeout(int32_t timeout);
+    NLX_Status SetIdleIndex(int32_t index);
+    NLX_Status SetFocusAutoEnabled(int32_t on);
+    NLX_Status SetIrisAutoEnabled(int32_t on);
+    NLX_Status SetSerialNumber(const std::wstring& text);
+    NLX_Status SetIrCorrectionType(int32_t type);
+    // One delete after another, from the first to the last index.
+    NLX_Status DeleteAllSectors();
+    NLX_Status DeleteAllPrivacyZones();
+    NLX_Status SetAxisCommandList(const std::vector<AxisCommand>& list);
+    // 'values' holds count groups of {axis, command, speed, position}.
+    NLX_Status SetAxisCommandsV(size_t count, const int32_t* values);
+
+  private:
+    NLX_Status ReplyPositionList(NLX_Message& message);
+    NLX_Status ReplyPreset(NLX_Message& message);
+    NLX_Status ReplyCurrentPreset(NLX_Message& message);
+    NLX_Status ReplyTour(NLX_Message& message);
+    NLX_Status ReadTour(NLX_Message& message, uint32_t sent);
+    NLX_Status ReplyIdLine(NLX_Message& message);
+    NLX_Status ReplyInterfaceVersion(NLX_Message& message);
+    NLX_Status ReplyInternalCameraVersion(NLX_Message& message);
+    NLX_Status ReplyAnalytics(NLX_Message& message);
+    NLX_Status ReplyPropertyList(NLX_Message& message);
+    NLX_Status ReplyCameraData(NLX_Message& message);
+    NLX_Status ReplyStatusWord(NLX_Message& message);
+    void StoreDspStatus(int32_t value, int32_t state, size_t item);
+    NLX_Status ReplyStatusReadings(NLX_Message& message);
+    // One message with typed arguments, added as a child and run at once.
+    NLX_Status SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args, int32_t retryLimit = -1);
+    // Message 8196 with {property, value} pairs, for the maker's own models.
+    NLX_Status SendPropertyPairs(const std::vector<NLX_Variant>& pairs, std::initializer_list<int32_t> models,
+                                 int32_t retryLimit = -1);
+    std::array<NLX_AtomicI32, 3> m_interfaceWords{};
+    std::wstring m_cameraInterfacePart;  // camera lock
+    std::array<NLX_AtomicI32, 7> m_responderValues{};
+    std::array<NLX_AtomicI32, 2> m_responderPair{};
+
+  public:
+
     // ---- NLX_MessageDevice
     NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }
     int32_t GetCameraModel() const override;
@@ -678,6 +962,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetCurrentPresetIndex() const override;
     std::wstring GetZoneText(uint32_t zone) const override;
     bool GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& values) const override;
+    void AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const;
 
   protected:
     NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);

@@ -80,16 +80,37 @@ void NLX_Camera::SetZoomPosition(int32_t position, bool notify) {
         NotifySettingChanged(NLX_CAMERA_CODE_ZOOM);
 }
 
-void NLX_Camera::ClampPanPosition(int32_t& position) const {
-    if (!m_parameters)
+namespace {
+
+constexpr int32_t kFullTurn = 36000;
+
+// An axis that turns round without end wraps onto one turn; 36000 (a full
+// turn) is 0, so that no device is sent a position outside its range.
+void ClampToRange(const NLX_CameraRange& range, int32_t& position) {
+    const int32_t low = range.minimum.load();
+    const int32_t high = range.maximum.load();
+    if (static_cast<int64_t>(high) - low == kFullTurn - 1) {
+        if (position >= kFullTurn) {
+            position %= kFullTurn;
+        } else if (position < 0) {
+            const int32_t rest = static_cast<int32_t>(-static_cast<int64_t>(position) % kFullTurn);
+            position = rest == 0 ? 0 : kFullTurn - rest;
+        }
         return;
-    position = std::clamp(position, m_parameters->panRange.minimum.load(), m_parameters->panRange.maximum.load());
+    }
+    position = std::clamp(position, std::min(low, high), std::max(low, high));
+}
+
+}  // namespace
+
+void NLX_Camera::ClampPanPosition(int32_t& position) const {
+    if (m_parameters)
+        ClampToRange(m_parameters->panRange, position);
 }
 
 void NLX_Camera::ClampTiltPosition(int32_t& position) const {
-    if (!m_parameters)
-        return;
-    position = std::clamp(position, m_parameters->tiltRange.minimum.load(), m_parameters->tiltRange.maximum.load());
+    if (m_parameters)
+        ClampToRange(m_parameters->tiltRange, position);
 }
 
 int32_t NLX_Camera::GetPanRangeMax() const { return m_parameters ? m_parameters->panRange.maximum.load() : 35999; }
@@ -140,8 +161,46 @@ bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& v
         return false;
     const NLX_CameraSettingRecord& record = m_settings[info->setting];
     values.clear();
+    if (messageId == 249) {
+        // Both gains in one reply, as the camera reads them.
+        values.emplace_back(static_cast<uint32_t>(m_redGain.readValue.load()));
+        values.emplace_back(static_cast<uint32_t>(m_blueGain.readValue.load()));
+        return true;
+    }
     values.emplace_back(static_cast<uint32_t>(record.value.load()));
+    if (messageId >= 339 && messageId <= 341) {
+        AppendInterfaceValues(messageId, values);
+        return true;
+    }
+    // Limits are pairs: the second value answers with the first.
+    if (messageId == 216 || messageId == 219)
+        values.emplace_back(static_cast<uint32_t>(record.value2.load()));
     return true;
+}
+
+// The rest of an interface reply, as the camera reads it: the video
+// interface's two words and packed version, the camera interface's part
+// number, the internal camera's word and its major and minor number.
+void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const {
+    if (messageId == 340) {
+        NLX_Variant part;
+        part.SetUnicodeString(GetCameraInterfacePartNumber());
+        values.push_back(part);
+        return;
+    }
+    if (messageId == 341) {
+        const NLX_Version version = GetVersion(kInternalCamera);
+        values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(2)));
+        values.emplace_back(static_cast<uint32_t>((version.major & 0xFF) << 8 | (version.minor & 0xFF)));
+        return;
+    }
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    const NLX_Version version = GetVersion(kVideoInterface);
+    if (version.IsValid())
+        version.ToPacked2(bytes, sizeof bytes, NLX_FORMAT_PACKED2);
+    values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(0)));
+    values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(1)));
+    values.emplace_back(static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24));
 }
 
 NLX_Status NLX_Camera::ReadProperties() {

@@ -209,17 +209,12 @@ NLX_Status NLX_Camera::ReplaceDeviceScopes(const std::vector<std::wstring>& text
     return status == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_FAIL(status);
 }
 
-void NLX_Camera::GetCredentialsGuid(NLX_Guid& guid) const {
-    NLX_LockObject hold(m_lock);
-    guid = NLX_MakeDeviceGuid(m_macAddress);
-}
-
 NLX_Status NLX_Camera::SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source,
                                                 const std::wstring& password) {
     if (source.GetSourceType() != NLX_VIDEO_SOURCE_NETWORK)
         return NLX_STATUS_OK;
     NLX_CredentialsContext context;
-    GetCredentialsGuid(context.guid);
+    GetDeviceGuid(context.guid);
     NLX_Status status =
         static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(source).SetPassword(password, context);
     if (status != NLX_STATUS_OK)

@@ -116,9 +116,12 @@ NLX_Status NLX_Camera::SendPositionList() {
         m_settingSemaphore.Release(1);
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
+    NoteWalkMessage(message);
     status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK)
+    if (status != NLX_STATUS_OK) {
+        NoteWalkMessage(nullptr);
         return NLX_FAIL(status);
+    }
     return NLX_STATUS_OK;
 }
 

@@ -72,10 +72,20 @@ void NLX_Camera::ResetScalarSettings(int32_t state) {
     m_settings[NLX_CS_DiagnosticsStatus].readState = 0;
     // The white-balance gains wait with a gain type of -1.
     m_settings[NLX_CS_WhiteBalanceGains].pending = -1;
+    for (WhiteBalanceGainPair* pair : {&m_redGain, &m_blueGain}) {
+        pair->type = -1;
+        pair->value = 0;
+        pair->writeState = 0;
+        pair->readValue = 0;
+        pair->readState = state;
+    }
     m_deviceMode2 = 0;
     m_northPosition = 0;
     m_uptime = 0;
+    m_diagnosticsOption = -1;
+    m_diagnosticsListReadState = 0;
     NLX_LockObject hold(m_lock);
+    m_diagnosticsList.clear();
     m_serialNumber.writeState = 0;
     m_serialNumber.readState = state;
     m_serialNumber.text.clear();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "camera/Camera.h"
+#include "comms/MessagePhysical.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/Task.h"
@@ -54,7 +55,22 @@ NLX_Status NLX_Camera::CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& mes
 void NLX_Camera::AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState) {
     if (message != nullptr && writeState.load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
         writeState = message->GetStatus();
+    RereadLater(readState);
+}
+
+void NLX_Camera::RereadLater(NLX_AtomicI32& readState) {
     if (NLX_NeedsRead(readState.load())) {
+        readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
+        QueueDelayedRead(readState, kRereadDelayMs);
+    }
+}
+
+void NLX_Camera::StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code) {
+    if (!IsNotYet(valueStatus)) {
+        readState = valueStatus;
+    } else if (code == -1) {
+        readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    } else {
         readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
         QueueDelayedRead(readState, kRereadDelayMs);
     }
@@ -70,14 +86,7 @@ NLX_Status NLX_Camera::StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& va
         value = number;
         NLX_Status valueStatus = NLX_STATUS_OK;
         message.GetResponseValueStatus(0, valueStatus);
-        if (!IsNotYet(valueStatus)) {
-            readState = valueStatus;
-        } else if (code == -1) {
-            readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
-        } else {
-            readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
-            QueueDelayedRead(readState, kRereadDelayMs);
-        }
+        StoreValueStatus(readState, valueStatus, code);
     }
     if (code != -1)
         NotifySettingChanged(code);
@@ -174,6 +183,8 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                 stop = true;
                 return NLX_FAIL(status);
             }
+            if (id == 112)
+                return PositionListTimedOut(process);
             if (m_parameters && IsOneOf(id, {36, 48, 66, 67})) {
                 const int32_t axis = id == 36 ? 0 : (id == 48 ? 1 : 2);
                 m_parameters->GetAxis(axis).readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
@@ -182,6 +193,10 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                                      L"name has never been set.");
                 NLX_LOG(NLX_LOG_DEV, L"Ignoring timeout.");
                 process = true;
+            } else if (id == 0x30001) {
+                // A message that had nothing to send has no answer to wait for.
+                auto* physical = dynamic_cast<NLX_MessagePhysical*>(&message);
+                process = physical != nullptr && physical->GetRawLength() == 0;
             } else {
                 process = IsOneOf(id, {132, 264, 287, 324, 325, 331, 332, 344, 345, 346, 347, 371});
             }
@@ -207,6 +222,10 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
 NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
     const int32_t id = message.GetMessageId();
     NLX_CameraParameters* parameters = m_parameters.get();
+    bool handled = false;
+    const NLX_Status compound = HandleCompoundReply(message, handled);
+    if (handled)
+        return compound;
     switch (id) {
         case 16: {
             int32_t model = 0;
@@ -241,6 +260,16 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             std::wstring text;
             const NLX_Status status = message.GetResponseString(0, text);
             m_settings[NLX_CS_DeviceTime].readState = status;
+            NLX_Timestamp& deviceTime = m_times[0];
+            if (status != NLX_STATUS_OK || text.empty()) {
+                deviceTime.Invalidate();
+                return NLX_STATUS_OK;
+            }
+            NLX_Timestamp parsed;
+            const NLX_Status parse = parsed.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+            if (parse != NLX_STATUS_OK)
+                return NLX_FAIL(parse);
+            deviceTime = parsed;
             NotifySettingChanged(34);
             return NLX_STATUS_OK;
         }
@@ -273,6 +302,9 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             break;
     }
 
+    NLX_Status specific = NLX_STATUS_OK;
+    if (HandleSpecificReply(message, specific))
+        return specific;
     WalkTarget target;
     if (FindReadTarget(id, target)) {
         if (target.kind == WalkTarget::kInt)
@@ -309,6 +341,11 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
             NotifyOpenState(0, status);
             return;
         }
+        // Out of retries on this rate: the next baud rate gets a full open.
+        if (m_commParams && m_openRetries.load() == 0 && m_commParams->NextBaudRate() == NLX_STATUS_OK) {
+            Refresh(1);
+            return;
+        }
         NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
         NotifyOpenState(0, status);
         if (m_quickRetries.load() != 0) {
@@ -334,6 +371,18 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
     }
 }
 
+// The walk goes on under the semaphore that its message held. A message
+// that the walk did not start (a refresh command, a direct send) must take
+// the semaphore first: a setter may hold it, about to send.
+void NLX_Camera::ContinueWalk() {
+    if (m_walkOwed) {
+        m_walkOwed = false;
+        ServicePendingSettings();
+    } else {
+        TryServicePendingSettings();
+    }
+}
+
 NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     if (message == nullptr)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
@@ -342,6 +391,17 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     NLX_Status status = IsRootCancelled() ? NLX_STATUS_ABORT : message->GetStatus();
     const int32_t id = message->GetMessageId();
     const bool refreshAtEntry = m_refreshPending.load();
+    if (message == m_walkMessage) {
+        // The walk's next step is owed, once no other message is out.
+        m_walkMessage = nullptr;
+        m_walkOwed = true;
+    }
+    if (id == 229 && status != NLX_STATUS_OK && m_rebootInProgress.load()) {
+        // A mainboard that resets does not answer its reset.
+        NLX_LOG(NLX_LOG_SYSTEM, L"Reset mainboard returned status of %S", NLX_StatusName(status));
+        m_consecutiveTimeouts = 0;
+        status = NLX_STATUS_OK;
+    }
 
     bool process = false;
     bool stop = false;
@@ -358,7 +418,7 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         status = NLX_STATUS_OK;
         if (GetChildCount() == 0) {
             walked = true;
-            ServicePendingSettings();
+            ContinueWalk();
         }
     } else {
         if (process)
@@ -368,15 +428,18 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         // A reply that failed before the open succeeded ends the open.
         if (GetChildCount() == 0 && (status == NLX_STATUS_OK || m_readingAnnounced.load())) {
             walked = true;
-            ServicePendingSettings();
+            ContinueWalk();
         }
     }
 
     message->Release();
     if (status != NLX_STATUS_OK) {
-        // The walk keeps the semaphore while its next message is out.
-        if (!walked)
+        // The walk keeps the semaphore while its next message is out, and
+        // while any other message is: the last completion frees it.
+        if (!walked && GetChildCount() == 0 && m_walkOwed) {
+            m_walkOwed = false;
             m_settingSemaphore.Release(1);
+        }
         FinishFailedReply(status);
     }
     if (refreshAtEntry && !m_refreshPending.load() && m_delayedReads.load() == 0)

@@ -24,40 +24,70 @@ struct OrderRow {
 // Read after the model, defaults and properties, before the announcements.
 constexpr int32_t kIdentificationReads[] = {230, 39, 42, 64, 247, 248, 253};
 
-constexpr OrderRow kDiagnostics[] = {{344, true}, {345, true}, {346, true}};
+// Steps that serve a table, a pair or a group rather than one setting;
+// they stand in the orders below under these negative ids.
+enum ListStep : int32_t {
+    kPositionList = -1,
+    kPresetWrites = -2,
+    kCameraPresets = -3,
+    kGainWrite = -4,
+    kIdLineWrites = -5,
+    kPanRead = -6,
+    kTiltRead = -7,
+    kZoomRead = -8,
+    kGainRead = -9,
+    kPresetNames = -10,
+    kIdLineReads = -11,
+    kZoneReads = -12,
+    kAnalyticsReads = -13,
+    kTours = -14,
+    kZoneOperations = -15,
+};
 
-// Step 5. The list rows (presets, camera presets, ID lines) and the position
-// list belong to their own operations and are not in this order.
+// Step 5.
 constexpr OrderRow kWriteOrder[] = {
-    {99, false},  {83, false},  {274, false}, {167, false}, {173, true},  {175, true},  {234, true},
-    {177, true},  {334, true},  {242, true},  {299, true},  {179, false}, {250, false}, {252, true},
-    {290, true},  {292, true},  {297, true},  {181, true},  {183, false}, {185, false}, {187, false},
-    {189, false}, {210, true},  {212, true},  {294, false}, {202, false}, {204, true},  {272, true},
-    {206, true},  {208, true},  {200, true},  {261, false}, {244, true},  {245, true},  {281, true},
-    {285, true},  {246, false}, {257, true},  {264, true},  {266, true},  {268, true},  {270, true},
-    {276, false}, {232, false}, {72, false},  {215, false}, {315, true},  {317, true},  {327, true},
+    {99, false},  {83, false},  {kPositionList, false}, {274, false}, {167, false}, {kPresetWrites, false},
+    {kCameraPresets, false}, {173, true},  {175, true},  {234, true},  {177, true},  {334, true},
+    {242, true},  {299, true},  {179, false}, {kGainWrite, false}, {252, true},  {290, true},  {292, true},
+    {297, true},  {181, true},  {183, false}, {185, false}, {187, false}, {189, false}, {210, true},
+    {212, true},  {294, false}, {202, false}, {204, true},  {272, true},  {206, true},  {208, true},
+    {200, true},  {261, false}, {244, true},  {245, true},  {281, true},  {285, true},  {246, false},
+    {257, true},  {264, true},  {266, true},  {268, true},  {270, true},  {276, false}, {232, false},
+    {72, false},  {215, false}, {kIdLineWrites, false}, {315, true},  {317, true},  {327, true},
     {329, true},  {319, true},  {321, false}, {323, false}, {349, false}, {351, false}, {354, false},
     {359, false}, {361, false}, {356, false},
 };
 
-// Step 6. 249 stands twice in the order (red, then blue gain); one message
-// fills both, so the second visit finds nothing.
+// Step 6. One read of 249 fills the red and the blue gain.
 constexpr OrderRow kReadOrder[] = {
-    {262, false}, {339, false}, {340, false}, {341, false}, {100, false}, {84, false},  {37, false},
-    {49, false},  {71, false},  {254, false}, {255, false}, {172, false}, {288, false}, {296, false},
-    {168, false}, {174, false}, {176, false}, {178, false}, {333, false}, {241, false}, {298, false},
-    {180, false}, {249, false}, {251, false}, {263, false}, {265, false}, {267, false}, {269, false},
-    {289, false}, {291, false}, {203, false}, {73, false},  {201, false}, {260, false}, {205, true},
-    {271, true},  {207, true},  {209, true},  {211, false}, {213, false}, {293, false}, {216, false},
-    {214, false}, {219, false}, {217, false}, {220, false}, {221, false}, {300, true},  {301, true},
-    {302, true},  {303, true},  {304, true},  {305, true},  {306, false}, {307, false}, {308, false},
-    {309, false}, {310, false}, {311, false}, {222, true},  {223, true},  {312, true},  {313, true},
-    {224, false}, {314, false}, {316, false}, {326, false}, {328, false}, {318, false}, {320, false},
-    {322, false}, {235, false}, {243, false}, {282, false}, {283, false}, {284, false}, {256, false},
-    {275, false}, {231, false}, {132, false}, {277, false}, {182, false}, {184, false}, {186, false},
-    {188, false}, {226, false}, {228, false}, {348, false}, {350, false}, {353, false}, {358, false},
-    {360, false}, {355, false}, {324, false}, {325, false}, {332, false},
+    {262, false}, {339, false}, {340, false}, {341, false}, {100, false}, {84, false},  {kPanRead, false},
+    {kTiltRead, false}, {kZoomRead, false}, {254, false}, {255, false}, {172, false}, {288, false},
+    {296, false}, {168, false}, {174, false}, {176, false}, {178, false}, {333, false}, {241, false},
+    {298, false}, {180, false}, {kGainRead, false}, {251, false}, {263, false}, {265, false}, {267, false},
+    {269, false}, {289, false}, {291, false}, {203, false}, {73, false},  {201, false}, {260, false},
+    {205, true},  {271, true},  {207, true},  {209, true},  {211, false}, {213, false}, {293, false},
+    {216, false}, {214, false}, {219, false}, {217, false}, {220, false}, {221, false}, {300, true},
+    {301, true},  {302, true},  {303, true},  {304, true},  {305, true},  {306, false}, {307, false},
+    {308, false}, {309, false}, {310, false}, {311, false}, {222, true},  {223, true},  {312, true},
+    {313, true},  {224, false}, {314, false}, {316, false}, {326, false}, {328, false}, {318, false},
+    {320, false}, {322, false}, {235, false}, {243, false}, {282, false}, {283, false}, {284, false},
+    {256, false}, {275, false}, {231, false}, {kPresetNames, false}, {132, false}, {277, false},
+    {182, false}, {184, false}, {186, false}, {188, false}, {kIdLineReads, false}, {kZoneReads, false},
+    {226, false}, {228, false}, {348, false}, {350, false}, {353, false}, {358, false}, {360, false},
+    {355, false}, {kAnalyticsReads, false}, {kTours, false}, {kZoneOperations, false}, {324, false},
+    {325, false}, {332, false},
 };
+
+// Axes whose pending command the position list sends (not the focus).
+bool HasPendingAxisCommand(NLX_CameraParameters& parameters) {
+    for (int32_t index = 0; index < NLX_CameraParameters::kAxisCount; ++index) {
+        const NLX_CameraAxis& axis = parameters.GetAxis(index);
+        if (index != 5 && axis.writeState.load() == NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN &&
+            axis.command.load() != 0)
+            return true;
+    }
+    return false;
+}
 
 // Writes whose argument is a byte (0 or 1, or the byte itself).
 bool IsByteWrite(int32_t id) { return id == 99 || id == 83 || id == 261 || id == 276; }
@@ -66,30 +96,7 @@ bool IsByteWrite(int32_t id) { return id == 99 || id == 83 || id == 261 || id ==
 
 NLX_Status NLX_Camera::StartMessage(int32_t messageId, const std::vector<uint32_t>& args,
                                     const std::wstring* text) {
-    NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, messageId, message);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    for (uint32_t arg : args) {
-        if (status == NLX_STATUS_OK)
-            status = message->AppendRequestArgUInt(arg);
-    }
-    if (status == NLX_STATUS_OK && text != nullptr)
-        status = message->AppendRequestArgString(*text);
-    if (status == NLX_STATUS_OK)
-        status = AddChild(message);
-    if (status != NLX_STATUS_OK) {
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    status = message->RunAsync(0);
-    if (status != NLX_STATUS_OK) {
-        // No completion comes for a message that never started.
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    return StartProtocolMessage(-1, messageId, args, text);
 }
 
 NLX_Status NLX_Camera::ReadStep(int32_t readId, StepForm form) {
@@ -171,7 +178,8 @@ NLX_Status NLX_Camera::WalkIdentification() {
 
 NLX_Status NLX_Camera::WalkWrites() {
     for (const OrderRow& row : kWriteOrder) {
-        const NLX_Status status = WriteStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
+        const NLX_Status status = row.messageId < 0 ? WalkListStep(row.messageId)
+                                  : WriteStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
         if (status != kNothing)
             return status;
     }
@@ -180,20 +188,85 @@ NLX_Status NLX_Camera::WalkWrites() {
 
 NLX_Status NLX_Camera::WalkReads() {
     for (const OrderRow& row : kReadOrder) {
-        const NLX_Status status = ReadStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
+        const NLX_Status status = row.messageId < 0 ? WalkListStep(row.messageId)
+                                  : ReadStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
         if (status != kNothing)
             return status;
     }
     return kNothing;
 }
 
-NLX_Status NLX_Camera::ServicePendingSettings() {
-    for (const OrderRow& row : kDiagnostics) {
-        if (WriteStep(row.messageId, StepForm::kTest) == NLX_STATUS_OK ||
-            ReadStep(row.messageId, StepForm::kTest) == NLX_STATUS_OK)
-            return NLX_STATUS_OK;
+NLX_Status NLX_Camera::WalkListStep(int32_t step) {
+    NLX_CameraParameters* p = m_parameters.get();
+    switch (step) {
+        case kPositionList:
+            return p != nullptr && HasPendingAxisCommand(*p) ? SendPositionList() : kNothing;
+        case kPresetWrites: return WalkPresetWrites();
+        case kCameraPresets: return WalkCameraPresets();
+        case kGainWrite: return WalkWhiteBalanceGains();
+        case kIdLineWrites: return WalkIdLineWrites();
+        case kPanRead: return WalkPositionRead(37, NLX_CameraParameters::kPan);
+        case kTiltRead: return WalkPositionRead(49, NLX_CameraParameters::kTilt);
+        case kZoomRead: return WalkPositionRead(71, NLX_CameraParameters::kZoom);
+        case kGainRead: {
+            // Both gains come in one reply; either one asks for it.
+            WhiteBalanceGainPair* pair = m_redGain.readState.load() == kNotRead    ? &m_redGain
+                                         : m_blueGain.readState.load() == kNotRead ? &m_blueGain
+                                                                                   : nullptr;
+            if (pair == nullptr)
+                return kNothing;
+            pair->readState = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
+            const NLX_Status status = StartMessage(249, {}, nullptr);
+            if (status != NLX_STATUS_OK)
+                pair->readState = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
+            return status;
+        }
+        case kPresetNames: return WalkPresetNames();
+        case kIdLineReads: return WalkIdLineReads();
+        case kZoneReads: return WalkZoneReads();
+        case kAnalyticsReads: return WalkAnalyticsReads();
+        case kTours: return WalkTours();
+        case kZoneOperations: return WalkZoneOperations();
+        default: return kNothing;
     }
-    NLX_Status status = WalkIdentification();
+}
+
+// A position that waits for its axis to arrive asks for the position wait
+// first; the ordinary read follows it.
+NLX_Status NLX_Camera::WalkPositionRead(int32_t readId, int32_t axis) {
+    NLX_CameraParameters* p = m_parameters.get();
+    if (p == nullptr)
+        return kNothing;
+    const NLX_CameraAxis& record = p->GetAxis(axis);
+    if (record.readState.load() == kNotRead && record.waitForPosition.load() != 0)
+        return WalkPositionWait();
+    return ReadStep(readId, StepForm::kSelected);
+}
+
+// Marks the thread that runs the walk, so that what it starts is known as
+// the walk's message; nested walks (a reply handled on the same thread)
+// restore the outer mark.
+class NLX_CameraWalkScope {
+  public:
+    explicit NLX_CameraWalkScope(NLX_Camera& camera)
+        : m_camera(camera), m_outer(camera.m_walkThread.exchange(std::this_thread::get_id())) {}
+    ~NLX_CameraWalkScope() { m_camera.m_walkThread = m_outer; }
+    NLX_CameraWalkScope(const NLX_CameraWalkScope&) = delete;
+    NLX_CameraWalkScope& operator=(const NLX_CameraWalkScope&) = delete;
+
+  private:
+    NLX_Camera& m_camera;
+    std::thread::id m_outer;
+};
+
+NLX_Status NLX_Camera::ServicePendingSettings() {
+    NLX_CameraWalkScope scope(*this);
+    NLX_Status status = WalkQueuedMessage();
+    if (status == kNothing)
+        status = WalkDiagnostics();
+    if (status != kNothing)
+        return status == NLX_STATUS_OK ? status : EndWalkWithFailure(status);
+    status = WalkIdentification();
     if (status != kNothing)
         return status == NLX_STATUS_OK ? status : EndWalkWithFailure(status);
 
@@ -288,7 +361,7 @@ bool NLX_Camera::FindReadTarget(int32_t readId, WalkTarget& target) {
             case 100: return record(p->autoFocus, 5, WalkTarget::kInt);
             case 84: return record(p->autoIris, 7, WalkTarget::kInt);
             case 168: return record(p->irCorrectionType, 8, WalkTarget::kInt);
-            case 73: return record(p->digitalZoomMaximum, 2, WalkTarget::kInt);
+            case 73: return record(p->digitalZoomMaximum, 3, WalkTarget::kInt);
             case 37: return axis(NLX_CameraParameters::kPan, 9);
             case 49: return axis(NLX_CameraParameters::kTilt, 10);
             case 71: return axis(NLX_CameraParameters::kZoom, 1);
@@ -348,10 +421,11 @@ bool NLX_Camera::FindWriteTarget(int32_t writeId, WalkTarget& target) {
             case 99: return record(p->autoFocus, 5, true, WalkTarget::kInt);
             case 83: return record(p->autoIris, 7, true, WalkTarget::kInt);
             case 167: return record(p->irCorrectionType, 8, true, WalkTarget::kInt);
-            case 72: return record(p->digitalZoomMaximum, 2, true, WalkTarget::kInt);
+            case 72: return record(p->digitalZoomMaximum, 3, true, WalkTarget::kInt);
             case 274:
-                target.state = &p->zoomSpeedWriteState;
-                target.value = &p->zoomSpeed;
+                // The zoom axis's default speed; its last word is the write state.
+                target.state = &p->GetAxis(NLX_CameraParameters::kZoom).extra;
+                target.value = &p->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed;
                 target.code = 4;
                 return true;
             default: break;

@@ -67,7 +67,7 @@ void NLX_VideoProcessorChangeSetParams::CaptureFromCamera(NLX_Camera* camera) {
         return;
     // the camera lock is taken before the group's, never inside it
     NLX_Guid guid;
-    camera->GetCredentialsGuid(guid);
+    camera->GetDeviceGuid(guid);
     NLX_LockObject hold(video->GetLock());
     CaptureSource(*this, *video, guid);
     CaptureStream(*this, *video);

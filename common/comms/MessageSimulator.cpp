@@ -14,7 +14,22 @@
 
 namespace {
 
-enum Shape { kOne, kPair, kText };
+// What a Get answers: one number, a pair, a text; an entry of a table
+// (the index asked for, then its text or number); the interface replies
+// (a type word, then two words and a packed version; then a part-number
+// text; then a word and the major and minor number) and the analytics
+// model (a number and two identity texts).
+enum Shape {
+    kOne,
+    kPair,
+    kText,
+    kIndexText,
+    kIndexOne,
+    kVideoInterface,
+    kCameraInterface,
+    kInternalCamera,
+    kNumberTwoTexts
+};
 
 struct IdName {
     int32_t id;
@@ -64,12 +79,12 @@ const IdName kNames[] = {
     {188, L"SectorLabelGet", kText},
     {189, L"SectorLabelSet", kOne},
     {190, L"IDCountGet", kOne},
-    {192, L"IDTextGet", kText},
+    {192, L"IDTextGet", kIndexText},
     {193, L"IDEnable", kOne},
-    {194, L"IDEnableGet", kOne},
+    {194, L"IDEnableGet", kIndexOne},
     {195, L"IDBlinkSet", kOne},
-    {196, L"IDBlinkGet", kOne},
-    {197, L"IDBlinkCapableGet", kOne},
+    {196, L"IDBlinkGet", kIndexOne},
+    {197, L"IDBlinkCapableGet", kIndexOne},
     {198, L"IDLineDisplayAtTop", kOne},
     {199, L"IDLineDisplayAtTopGet", kOne},
     {200, L"ImageStabilizationSet", kOne},
@@ -189,8 +204,9 @@ const IdName kNames[] = {
     {332, L"CameraTracking", kOne},
     {333, L"PresetVideoModeGet", kOne},
     {334, L"PresetVideoModeSet", kOne},
-    {339, L"VideoInterfaceGet", kText},
-    {340, L"CameraInterfaceGet", kText},
+    {339, L"VideoInterfaceGet", kVideoInterface},
+    {340, L"CameraInterfaceGet", kCameraInterface},
+    {341, L"InternalCameraGet", kInternalCamera},
     {345, L"DiagRunGet", kOne},
     {346, L"DiagStatusGet", kOne},
     {347, L"DiagRefresh", kOne},
@@ -207,7 +223,7 @@ const IdName kNames[] = {
     {359, L"SavedSensorLogFrequencyUnitsSet", kOne},
     {360, L"SavedSensorLogFrequencyValueGet", kOne},
     {361, L"SavedSensorLogFrequencyValueSet", kOne},
-    {363, L"AnalyticsModelGet", kText},
+    {363, L"AnalyticsModelGet", kNumberTwoTexts},
     {8202, L"ConsoleCommand", kOne},
 };
 
@@ -238,18 +254,53 @@ int32_t EchoedGet(int32_t setId) {
     }
 }
 
+// The neutral answer of a setting that the device holds no value for.
+void NeutralValues(Shape shape, std::vector<NLX_Variant>& values) {
+    auto text = [&values] {
+        values.emplace_back();
+        values.back().SetUnicodeString(L"");
+    };
+    switch (shape) {
+        case kText:
+        case kIndexText:
+            text();
+            return;
+        case kPair:
+            values.emplace_back(0u);
+            values.emplace_back(0u);
+            return;
+        case kVideoInterface:
+            values.insert(values.end(), 4, NLX_Variant(0u));
+            return;
+        case kCameraInterface:
+            values.emplace_back(0u);
+            text();
+            return;
+        case kInternalCamera:
+            values.insert(values.end(), 3, NLX_Variant(0u));
+            return;
+        case kNumberTwoTexts:
+            values.emplace_back(0u);
+            text();
+            text();
+            return;
+        default:
+            values.emplace_back(0u);
+            return;
+    }
+}
+
 void AnswerSetting(NLX_MessageDevice& device, NLX_Message& m, int32_t getId, Shape shape) {
     std::vector<NLX_Variant> values;
-    if (!device.GetSettingValues(getId, values)) {
+    if (shape == kIndexText || shape == kIndexOne) {
+        // A table entry answers with the index that was asked for.
+        uint32_t index = 0;
+        m.GetRequestArgUInt(0, index);
+        values.emplace_back(index);
+        NeutralValues(shape, values);
+    } else if (!device.GetSettingValues(getId, values)) {
         values.clear();
-        if (shape == kText) {
-            values.emplace_back();
-            values.back().SetUnicodeString(L"");
-        } else {
-            values.emplace_back(0u);
-            if (shape == kPair)
-                values.emplace_back(0u);
-        }
+        NeutralValues(shape, values);
     }
     m.TraceText() << L"<";
     for (size_t i = 0; i < values.size(); ++i) {
@@ -351,7 +402,8 @@ NLX_Status NLX_MessageDevice::SimulateResponse(NLX_Message& m) {
                 return status;
             if (index >= 24)
                 return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
-            m.TraceText() << L"<" << GetZoneText(index) << L">";
+            m.TraceText() << L"<" << index << L"><" << GetZoneText(index) << L">";
+            m.AppendResponseUInt(index);
             return m.AppendResponseString(GetZoneText(index));
         }
         case 145: {

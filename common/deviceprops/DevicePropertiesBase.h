@@ -154,6 +154,24 @@ class NLX_DevicePropertiesObjectListT : public NLX_DevicePropertiesBase {
         }
     }
 
+    // Moves every item into 'out' and leaves the list empty (modified).
+    void TakeAllItems(Items& out) {
+        NLX_LockObject hold(GetLock());
+        for (auto& item : m_items) out.push_back(std::move(item));
+        m_items.clear();
+        this->SetModified(true);
+    }
+    // Removes and deletes the item; 200 (not traced) beyond the list. The
+    // list is marked modified either way.
+    NLX_Status RemoveAt(size_t index) {
+        NLX_LockObject hold(GetLock());
+        this->SetModified(true);
+        if (index >= m_items.size())
+            return NLX_STATUS_INVALID_PARAMETER;
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+        return NLX_STATUS_OK;
+    }
+
     // Gives the item the next free default id and name and appends it.
     void AddItem(std::unique_ptr<T> item) {
         item->AssignDefaultIdAndName(NextFreeIndex());

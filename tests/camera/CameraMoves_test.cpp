@@ -116,18 +116,15 @@ class CameraMovesTest : public nlx_test::LogTest {
         if (held != nullptr && camera->RemoveChild(held) != nullptr)
             held->Release();
     }
-    // Sends the position list the way the walk does, holding its semaphore,
-    // and frees the walk again.
-    NLX_Status SendPositionListAsTheWalk() {
+    // The walk's position list is kept by the device and taken back
+    // unanswered, so the test sees the states it leaves while it is out.
+    void HoldPositionList() {
         EXPECT_TRUE(WaitForIdle());
         ScriptedDevice::Instance().holdId = kPositionList;
-        EXPECT_EQ(camera->GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
-        const NLX_Status status = camera->SendPositionList();
-        if (status != NLX_STATUS_OK)
-            return status;
+    }
+    void TakeBackPositionList() {
         TakeBackHeld();
         camera->GetSettingSemaphore().Release(1);
-        return status;
     }
     static std::vector<Sent> SentSoFar() {
         std::lock_guard<std::mutex> hold(g_sentLock);
@@ -170,8 +167,9 @@ TEST_F(CameraMovesTest, AWriteGoesOutThenItsReadBack) {
 TEST_F(CameraMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunningTour) {
     ASSERT_EQ(camera->StartTour(1), NLX_STATUS_OK);
     ASSERT_TRUE(camera->IsTourRunning(1u));
+    HoldPositionList();
     ASSERT_EQ(camera->SetAxisCommand(NLX_CameraParameters::kPan, 4, 20, 0), NLX_STATUS_OK);
-    ASSERT_EQ(SendPositionListAsTheWalk(), NLX_STATUS_OK);
+    TakeBackPositionList();
     ASSERT_EQ(SentOf(kPositionList).size(), 1u);
     EXPECT_EQ(SentOf(kPositionList)[0].args, (std::vector<uint32_t>{0, 4, 0, 20}));
     EXPECT_FALSE(camera->IsTourRunning(1u));
@@ -183,8 +181,9 @@ TEST_F(CameraMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunningTour) {
     EXPECT_EQ(Ids().back(), kPositionList);
 
     // The stop ends the hold: the positions are read again.
+    HoldPositionList();
     ASSERT_EQ(camera->SetAxisCommand(NLX_CameraParameters::kPan, 1, 0, 0), NLX_STATUS_OK);
-    ASSERT_EQ(SendPositionListAsTheWalk(), NLX_STATUS_OK);
+    TakeBackPositionList();
     // The stopped axis is read; one that waits for no position is not.
     EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(), kNotRead);
     EXPECT_EQ(Axis(NLX_CameraParameters::kTilt).readState.load(), 0);
@@ -198,14 +197,24 @@ TEST_F(CameraMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunningTour) {
 TEST_F(CameraMovesTest, AGoToPresetReadsThePositionsAgain) {
     ASSERT_EQ(camera->GotoPreset(2), NLX_STATUS_OK);
     ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(Ids(), std::vector<int32_t>{129});
+    EXPECT_EQ(SentOf(129)[0].args, std::vector<uint32_t>{2});
+    EXPECT_EQ(camera->GetPresets().entries[2].gotoWriteState.load(), 0);
+    // The positions are read again once the camera had time to arrive.
+    EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(), NLX_STATUS_COM_READ_STATUS_DELAYED);
+    ASSERT_TRUE(nlx_test::WaitUntil([] { return NLX_ClockWaiterCount() > 0; }));
+    clock->Advance(1000);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] {
+        const std::vector<int32_t> sent = Ids();
+        return std::find(sent.begin(), sent.end(), 71) != sent.end();
+    }));
+    ASSERT_TRUE(WaitForIdle());
     const std::vector<int32_t> ids = Ids();
     const auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
     ASSERT_LT(static_cast<size_t>(at(71)), ids.size());
     EXPECT_LT(at(37), at(49));
     EXPECT_LT(at(49), at(71));
     EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(), 0);
-    // The preset's own write is marked for its list step.
-    EXPECT_EQ(camera->GetPresets().entries[2].gotoWriteState.load(), kNotWritten);
 }
 
 TEST_F(CameraMovesTest, AnEmptyPositionListIsDiscardedAndFreesTheWalk) {
@@ -232,6 +241,7 @@ TEST_F(CameraMovesTest, AnExposureActionSendsItsPositionsAsOneList) {
     action.SetSetting(params);
     NLX_CameraActionParameters run;
     run.camera = camera.get();
+    HoldPositionList();
     EXPECT_EQ(action.Execute(run), NLX_STATUS_OK);
 
     const std::vector<NLX_CameraAxisCommand> expected{
@@ -245,7 +255,7 @@ TEST_F(CameraMovesTest, AnExposureActionSendsItsPositionsAsOneList) {
     // Nothing else is changed: the mode-like settings stay unwritten.
     EXPECT_EQ(camera->GetSetting(NLX_CS_ExposureCompensationMode).writeState.load(), 0);
 
-    ASSERT_EQ(SendPositionListAsTheWalk(), NLX_STATUS_OK);
+    TakeBackPositionList();
     ASSERT_EQ(SentOf(kPositionList).size(), 1u);
     EXPECT_EQ(SentOf(kPositionList)[0].args,
               (std::vector<uint32_t>{4,  3,      11, 0xFFFF, 6,  3,      12, 0xFFFF, 7,  3,
@@ -264,13 +274,19 @@ TEST_F(CameraMovesTest, AManualWhiteBalanceActionAppliesItsGainsInManualMode) {
     ASSERT_TRUE(WaitForIdle());
     // The mode is not written again; both gains are, as the manual types.
     EXPECT_EQ(mode.writeState.load(), 0);
-    EXPECT_EQ(std::count(Ids().begin(), Ids().end(), 179), 0);
-    EXPECT_EQ(camera->GetRedGain().type.load(), NLX_WB_GAIN_RED);
+    const std::vector<int32_t> ids = Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 179), 0);
+    const std::vector<Sent> gains = SentOf(250);
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_EQ(gains[0].args, (std::vector<uint32_t>{NLX_WB_GAIN_RED, 40}));
+    EXPECT_EQ(gains[1].args, (std::vector<uint32_t>{NLX_WB_GAIN_BLUE, 50}));
     EXPECT_EQ(camera->GetRedGain().value.load(), 40);
-    EXPECT_EQ(camera->GetBlueGain().type.load(), NLX_WB_GAIN_BLUE);
     EXPECT_EQ(camera->GetBlueGain().value.load(), 50);
-    EXPECT_NE(camera->GetRedGain().writeState.load(), 0);
-    EXPECT_NE(camera->GetBlueGain().writeState.load(), 0);
+    // Both writes are done: no gain type waits any more.
+    EXPECT_EQ(camera->GetRedGain().writeState.load(), 0);
+    EXPECT_EQ(camera->GetBlueGain().writeState.load(), 0);
+    EXPECT_EQ(camera->GetRedGain().type.load(), -1);
+    EXPECT_EQ(camera->GetBlueGain().type.load(), -1);
 }
 
 TEST_F(CameraMovesTest, AResetGoesOutWithItsRequesterAndTheModeIsReadAgain) {

@@ -3,57 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
-#include "camera/CameraWalkTestSupport.h"
+#include "camera/CameraWalkFixture.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
 
 namespace {
 
+using nlx_test::CameraWalkTest;
 using nlx_test::ScriptedDevice;
-
-class CameraWalkTest : public nlx_test::LogTest {
-  protected:
-    void SetUp() override {
-        ScriptedDevice::Instance().Reset();
-        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
-        camera = std::make_unique<nlx_test::WalkCamera>();
-        // The model the device reports: no reset of the states on its reply.
-        camera->GetCameraParameters()->model = 6;
-        camera->SetCallback(&callback);
-    }
-    void TearDown() override {
-        if (NLX_Message* held = ScriptedDevice::Instance().held)
-            static_cast<nlx_test::ScriptedMessage*>(held)->Answer(NLX_STATUS_OK);
-        WaitForIdle();
-        camera->Shutdown();
-        camera.reset();
-        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
-    }
-    // The walk has ended when the semaphore is free again.
-    bool WaitForIdle() {
-        return nlx_test::WaitUntil([&] {
-            return camera->GetSettingSemaphore().GetCount() == 1 &&
-                   NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
-        });
-    }
-    bool WaitForHeld() {
-        return nlx_test::WaitUntil([] { return ScriptedDevice::Instance().held != nullptr; });
-    }
-    std::vector<int32_t> Prefix(size_t n) {
-        std::vector<int32_t> sent = ScriptedDevice::Instance().Sent();
-        sent.resize(std::min(n, sent.size()));
-        return sent;
-    }
-    size_t IndexOf(int32_t id) {
-        std::vector<int32_t> sent = ScriptedDevice::Instance().Sent();
-        return static_cast<size_t>(std::find(sent.begin(), sent.end(), id) - sent.begin());
-    }
-
-    nlx_test::OpenStateCallback callback;
-    std::unique_ptr<nlx_test::WalkCamera> camera;
-};
 
 TEST_F(CameraWalkTest, OpensIdentificationFirstThenTheReadTableOneMessageAtATime) {
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
@@ -154,6 +116,68 @@ TEST_F(CameraWalkTest, AWriteOfTheOnScreenMenuGoesOutBeforeTheModelGet) {
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }));
     EXPECT_EQ(Prefix(2), (std::vector<int32_t>{244, 16}));
     EXPECT_EQ(IndexOf(173), IndexOf(253) + 1);
+}
+
+// Holds the creation of one message until the test opens the gate: a
+// setter's walk that has taken the semaphore and not yet sent.
+struct CreationGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int32_t id = -1;
+    bool waiting = false;
+    bool open = false;
+    static CreationGate& Instance() {
+        static CreationGate gate;
+        return gate;
+    }
+};
+
+NLX_Status CreateGatedMessage(int32_t messageId, NLX_Message*& out) {
+    CreationGate& gate = CreationGate::Instance();
+    std::unique_lock<std::mutex> hold(gate.lock);
+    if (messageId == gate.id) {
+        gate.waiting = true;
+        gate.changed.notify_all();
+        gate.changed.wait(hold, [&] { return gate.open; });
+    }
+    return nlx_test::CreateScriptedMessage(messageId, out);
+}
+
+TEST_F(CameraWalkTest, ADirectSendThatCompletesWhileASetterStartsTheWalkStartsNoSecondOne) {
+    Open();
+    ScriptedDevice& device = ScriptedDevice::Instance();
+    device.holdId = 287;
+    ASSERT_EQ(camera->SendMultiDropId(3), NLX_STATUS_OK);
+    ASSERT_TRUE(WaitForHeld());
+    auto* direct = static_cast<nlx_test::ScriptedMessage*>(std::exchange(device.held, nullptr));
+    device.mostOutstanding = 0;
+
+    // A setter marks two writes and its walk stops just before sending.
+    CreationGate& gate = CreationGate::Instance();
+    gate.id = 173;
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &CreateGatedMessage);
+    camera->GetSetting(NLX_CS_CameraPower).pending = 1;
+    camera->GetSetting(NLX_CS_CameraPower).writeState = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
+    camera->GetSetting(NLX_CS_HeaterPower).pending = 1;
+    camera->GetSetting(NLX_CS_HeaterPower).writeState = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
+    device.holdId = 175;
+    std::thread setter([&] { EXPECT_EQ(camera->TryServicePendingSettings(), NLX_STATUS_OK); });
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        gate.changed.wait(hold, [&] { return gate.waiting; });
+    }
+    // The direct send's answer comes now: the walk is the setter's to run.
+    direct->Answer(NLX_STATUS_OK);
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    setter.join();
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return Sent(173) && Sent(175); }));
+    EXPECT_EQ(device.mostOutstanding.load(), 1);
+    EXPECT_EQ(device.Sent(), (std::vector<int32_t>{287, 173, 175}));
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
 }
 
 }  // namespace

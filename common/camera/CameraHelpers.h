@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers the camera shares with the panels and the protocols: range
+// mapping and scaling, and the axis-command test.
+
+#include <cstdint>
+
+class NLX_DeviceProperties;
+struct NLX_Timestamp;
+
+// As NLX_MapRange (CameraParameters.h); 'remainder' gets the remainder of
+// the rounding division (0 where no division is made).
+int32_t NLX_MapRange(int32_t value, int32_t fromMin, int32_t fromMax, int32_t toMin, int32_t toMax,
+                     int32_t& remainder);
+// |value| scaled from [0, range) onto [0, scale), rounded; scale at or
+// beyond the range; the sign kept. Range and scale below 1 count as 1.
+int32_t NLX_ScaleMagnitude(int32_t value, int32_t range, int32_t scale);
+// a + (value - from) / (to - from) x (b - a); a for an empty span.
+float NLX_InterpolateFloat(float value, float from, float to, float a, float b);
+// Axis commands that move to a position: 1, 2, 3 and 5.
+bool NLX_IsPositionCommand(int32_t command);
+
+// The periodic PTZ initialisation of the behaviour group; both outputs are
+// left as they are without the group.
+void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled,
+                             NLX_Timestamp& time);
