@@ -256,14 +256,20 @@ NLX_Status NLX_Camera::Refresh(int32_t mode) {
         m_refreshPending = true;
     }
     NLX_Status status = m_settingSemaphore.Wait(0);
-    if (status == NLX_STATUS_OK)
-        status = ServicePendingSettings();
-    else if (status == NLX_STATUS_TIME_OUT)
-        status = NLX_STATUS_OK;  // the busy walk sees the marks
-    if (status != NLX_STATUS_OK)
-        NLX_TRACE(status);
-    NotifyOpenState(4, status);
-    return status;
+    if (status == NLX_STATUS_TIME_OUT) {
+        NotifyOpenState(4, NLX_STATUS_OK);  // the busy walk sees the marks
+        return NLX_STATUS_OK;
+    }
+    if (status != NLX_STATUS_OK) {
+        NotifyOpenState(4, status);
+        return NLX_FAIL(status);
+    }
+    // The start is reported before the walk runs: its end (5) may come from
+    // another thread before ServicePendingSettings returns. A walk that fails
+    // to start reports 5 with the failure itself.
+    NotifyOpenState(4, NLX_STATUS_OK);
+    status = ServicePendingSettings();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::SendRefresh(int32_t mode) {
