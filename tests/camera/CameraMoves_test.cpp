@@ -264,7 +264,8 @@ TEST_F(CameraMovesTest, AManualWhiteBalanceActionAppliesItsGainsInManualMode) {
     ASSERT_TRUE(WaitForIdle());
     // The mode is not written again; both gains are, as the manual types.
     EXPECT_EQ(mode.writeState.load(), 0);
-    EXPECT_EQ(std::count(Ids().begin(), Ids().end(), 179), 0);
+    const std::vector<int32_t> ids = Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 179), 0);
     EXPECT_EQ(camera->GetRedGain().type.load(), NLX_WB_GAIN_RED);
     EXPECT_EQ(camera->GetRedGain().value.load(), 40);
     EXPECT_EQ(camera->GetBlueGain().type.load(), NLX_WB_GAIN_BLUE);

@@ -23,6 +23,12 @@ constexpr int32_t kPositionList = 112;
 constexpr int32_t kOpenWait = 20000;
 constexpr int32_t kReadBackWait = 10000;
 
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return out;
+}
+
 // Keeps every axis-command list that reaches the camera.
 class MovesLinkedCamera : public nlx_test::LinkedCamera {
   public:
@@ -97,10 +103,11 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
             for (int32_t id : m_unhandled)
                 if (entry.text.find(L"Unknown Child messageId " + std::to_wstring(id) + L" ") == 0)
                     known = unhandled = true;
-            EXPECT_TRUE(known) << std::string(entry.text.begin(), entry.text.end());
+            EXPECT_TRUE(known) << Narrow(entry.text);
         }
         if (unhandled)
-            GTEST_SKIP() << "the camera does not handle these replies yet";
+            GTEST_SKIP() << "the camera does not handle the replies of " << ::testing::PrintToString(m_unhandled)
+                         << " yet";
     }
 
     nlx_test::SimulatorPeer peer;
@@ -117,7 +124,8 @@ TEST_F(CameraSimulatorMovesTest, AWriteGoesOutThenItsReadBack) {
     ASSERT_TRUE(WaitForRequest(174));
     ASSERT_TRUE(WaitForIdle());
     const std::vector<int32_t> ids = Ids();
-    ASSERT_EQ(std::vector<int32_t>(ids.begin(), ids.begin() + 2), (std::vector<int32_t>{173, 174}));
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.begin() + 2), (std::vector<int32_t>{173, 174}));
     EXPECT_EQ(peer.RequestsOf(173)[0].args, std::vector<uint32_t>{1});
     EXPECT_EQ(camera->GetSetting(NLX_CS_CameraPower).writeState.load(), 0);
     EXPECT_EQ(camera->GetSetting(NLX_CS_CameraPower).readState.load(), 0);
