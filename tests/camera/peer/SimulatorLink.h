@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "camera/CameraModels.h"
@@ -218,6 +219,12 @@ class PeerRequest : public NLX_Message {
     NLX_Status Run() override { return NLX_STATUS_OK; }
 };
 
+// One request as the peer received it: its id and its number arguments.
+struct ReceivedRequest {
+    int32_t id = 0;
+    std::vector<uint32_t> args;
+};
+
 // Answers every datagram on loopback UDP until it is destroyed.
 class SimulatorPeer {
   public:
@@ -241,9 +248,21 @@ class SimulatorPeer {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_received;
     }
+    std::vector<ReceivedRequest> Requests() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_requests;
+    }
+    std::vector<ReceivedRequest> RequestsOf(int32_t id) {
+        std::vector<ReceivedRequest> found;
+        for (ReceivedRequest& request : Requests())
+            if (request.id == id)
+                found.push_back(std::move(request));
+        return found;
+    }
     void ClearReceived() {
         std::lock_guard<std::mutex> hold(m_lock);
         m_received.clear();
+        m_requests.clear();
     }
     int port = 0;
 
@@ -270,19 +289,23 @@ class SimulatorPeer {
         uint32_t id = 0, count = 0;
         r.U32(id);
         r.U8(count);
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_received.push_back(static_cast<int32_t>(id));
-        }
         PeerRequest request;
         request.Initialize(&m_device, static_cast<int32_t>(id));
+        ReceivedRequest received{static_cast<int32_t>(id), {}};
         for (uint32_t i = 0, kind = 0; i < count && r.U8(kind); ++i) {
             uint32_t number = 0;
             std::wstring text;
-            if (kind == 1 && r.Text(text))
+            if (kind == 1 && r.Text(text)) {
                 request.AppendRequestArgString(text);
-            else if (r.U32(number))
+            } else if (r.U32(number)) {
                 request.AppendRequestArgUInt(number);
+                received.args.push_back(number);
+            }
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_received.push_back(received.id);
+            m_requests.push_back(std::move(received));
         }
         ByteWriter out;
         std::vector<NLX_Variant> values;
@@ -328,6 +351,7 @@ class SimulatorPeer {
     std::thread m_thread;
     std::mutex m_lock;
     std::vector<int32_t> m_received;
+    std::vector<ReceivedRequest> m_requests;
     SimulatedDevice m_device;
 };
 
