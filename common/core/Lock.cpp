@@ -99,14 +99,12 @@ NLX_Status NLX_Semaphore::Wait(int milliseconds) {
 }
 
 NLX_Status NLX_Semaphore::Release(int32_t count) {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (!m_valid || count <= 0 || count > m_maximum - m_count)
-            return NLX_STATUS_INTERNAL_ERROR;
-        m_count += count;
-    }
-    // Woken after the mutex is left, so that the waiter does not wake only
-    // to block on it (the count changed under the mutex: nothing is lost).
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_valid || count <= 0 || count > m_maximum - m_count)
+        return NLX_STATUS_INTERNAL_ERROR;
+    m_count += count;
+    // Woken under the mutex: a waiter that takes the count may destroy the
+    // semaphore as soon as it runs, which must not be before the wake-up.
     if (count == 1) {
         m_cv.notify_one();
     } else {
