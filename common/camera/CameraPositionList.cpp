@@ -119,7 +119,11 @@ NLX_Status NLX_Camera::SendPositionList() {
     NoteWalkMessage(message);
     status = message->RunAsync(0);
     if (status != NLX_STATUS_OK) {
+        // No completion comes for a message that never started.
         NoteWalkMessage(nullptr);
+        if (RemoveChild(message) != nullptr)
+            message->Release();
+        RemoveChildAndCheckCancelDone(nullptr);
         return NLX_FAIL(status);
     }
     return NLX_STATUS_OK;
@@ -163,6 +167,7 @@ NLX_Status NLX_Camera::SendAreaPtz(const AreaPtz& area) {
     if (status != NLX_STATUS_OK) {
         if (RemoveChild(message) != nullptr)
             message->Release();
+        RemoveChildAndCheckCancelDone(nullptr);
         return NLX_FAIL(status);
     }
     InvalidateMoveReadings();
