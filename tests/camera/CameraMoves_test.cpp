@@ -227,6 +227,26 @@ TEST_F(CameraMovesTest, AnEmptyPositionListIsDiscardedAndFreesTheWalk) {
     EXPECT_TRUE(SentOf(kPositionList).empty());
 }
 
+// A list that cannot start (no worker to run it) leaves no child behind.
+TEST_F(CameraMovesTest, APositionListThatCannotStartIsTakenBack) {
+    log.ExpectErrors();
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(camera->GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+    const NLX_CameraAxisCommand pan{0, 3, 0xFFFF, 100};
+    ASSERT_EQ(camera->SetAxisCommands(&pan, 1), NLX_STATUS_OK);
+    ASSERT_EQ(camera->GetChildCount(), 0u);
+    ASSERT_EQ(NLX_WorkerThread::Shutdown(), NLX_STATUS_OK);
+    EXPECT_NE(camera->SendPositionList(), NLX_STATUS_OK);
+    NLX_WorkerThread::Reopen();
+    EXPECT_EQ(camera->GetChildCount(), 0u);
+    // A message left behind would hold the camera's shutdown for ever.
+    while (NLX_Message* left = camera->GetFirstChild()) {
+        camera->RemoveChild(left);
+        left->Release();
+    }
+    camera->GetSettingSemaphore().Release(1);
+}
+
 TEST_F(CameraMovesTest, AnExposureActionSendsItsPositionsAsOneList) {
     NLX_stExposureParams params;
     params.flags = NLX_EXP_FLAG_IRIS | NLX_EXP_FLAG_GAIN | NLX_EXP_FLAG_BRIGHTNESS |
