@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "comms/Url.h"
 #include "core/Lock.h"
@@ -86,6 +87,13 @@ class NLX_DevicePropertiesBase {
                                    const std::function<NLX_Status(NLX_Token&)>& child);
     // Writes the token's current element whole.
     static NLX_Status WriteValue(NLX_Token& token);
+    // Stores a field's new value and marks the group modified.
+    template <class T, class V>
+    NLX_Status SetField(T& field, V&& value) {
+        field = std::forward<V>(value);
+        SetModified(true);
+        return NLX_STATUS_OK;
+    }
 
   private:
     bool m_modified = false;

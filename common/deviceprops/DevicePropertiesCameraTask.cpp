@@ -61,9 +61,7 @@ NLX_Status NLX_DevicePropertiesCameraActionList::AddAction(
 }
 
 NLX_Status NLX_DevicePropertiesCameraActionList::SetActions(const NLX_CameraActionList& actions) {
-    m_actions = actions;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_actions, actions);
 }
 
 NLX_Status NLX_DevicePropertiesCameraActionList::Write(NLX_XmlWriter& writer) {
@@ -123,28 +121,20 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesCameraTask::GetDefaultIdAndName
 }
 
 NLX_Status NLX_DevicePropertiesCameraTask::SetActionListId(const std::wstring& id) {
-    m_actionListId = id;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_actionListId, id);
 }
 
 NLX_Status NLX_DevicePropertiesCameraTask::SetTriggerSetId(const std::wstring& id) {
-    m_triggerSetId = id;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_triggerSetId, id);
 }
 
 NLX_Status NLX_DevicePropertiesCameraTask::SetEnabled(bool enabled) {
-    m_enabled = enabled;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_enabled, enabled);
 }
 
 NLX_Status NLX_DevicePropertiesCameraTask::SetIdleCondition(
     const NLX_TaskIdleConditionInfo& condition) {
-    m_idleCondition = condition;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_idleCondition, condition);
 }
 
 NLX_Status NLX_DevicePropertiesCameraTask::Write(NLX_XmlWriter& writer) {

@@ -30,27 +30,19 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesMetadataConfig::GetDefaultIdAnd
 }
 
 NLX_Status NLX_DevicePropertiesMetadataConfig::SetEventFilterExpr(const std::wstring& text) {
-    m_eventFilterExpr = text;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_eventFilterExpr, text);
 }
 
 NLX_Status NLX_DevicePropertiesMetadataConfig::SetEventFilterDialect(const std::wstring& text) {
-    m_eventFilterDialect = text;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_eventFilterDialect, text);
 }
 
 NLX_Status NLX_DevicePropertiesMetadataConfig::SetTransmitMode(int32_t mode) {
-    m_transmitMode = mode;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_transmitMode, mode);
 }
 
 NLX_Status NLX_DevicePropertiesMetadataConfig::SetDestination(const NLX_Address& address) {
-    m_destination = address;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_destination, address);
 }
 
 NLX_Status NLX_DevicePropertiesMetadataConfig::Read(NLX_XmlReader& reader, NLX_Token& start) {

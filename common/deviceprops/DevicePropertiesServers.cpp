@@ -76,21 +76,15 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesServerConfig::GetDefaultIdAndNa
 }
 
 NLX_Status NLX_DevicePropertiesServerConfig::SetType(int32_t type) {
-    m_type = type;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_type, type);
 }
 
 NLX_Status NLX_DevicePropertiesServerConfig::SetUrl(const NLX_Url& url) {
-    m_url = url;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_url, url);
 }
 
 NLX_Status NLX_DevicePropertiesServerConfig::SetUserName(const std::wstring& name) {
-    m_userName = name;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_userName, name);
 }
 
 NLX_Status NLX_DevicePropertiesServerConfig::SetPasswordText(const std::wstring& protectedText) {

@@ -150,57 +150,39 @@ NLX_DevicePropertiesBase* NLX_DevicePropertiesVideoSourceNetwork::Clone() const 
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetSourceType(int32_t type) {
-    m_sourceType = type;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_sourceType, type);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetCodec(int32_t codec) {
-    m_codec = codec;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_codec, codec);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetAutoDetectCodec(bool on) {
-    m_autoDetectCodec = on;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_autoDetectCodec, on);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetStreamOverTcp(bool on) {
-    m_streamOverTcp = on;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_streamOverTcp, on);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetRtpPayloadType(uint32_t type) {
-    m_payloadType = type;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_payloadType, type);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetRtpClockRate(uint32_t rate) {
-    m_clockRate = rate;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_clockRate, rate);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetRtspUrl(const std::wstring& url) {
-    m_rtspUrl = url;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_rtspUrl, url);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetUserName(const std::wstring& name) {
-    m_userName = name;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_userName, name);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetRtpAddressValue(const NLX_Address& address) {
-    m_rtpAddress = address;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_rtpAddress, address);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetRtpAddress(const std::wstring& text) {
@@ -470,15 +452,11 @@ NLX_Status NLX_DevicePropertiesVideoSourceQuad::SetAspectRatio(int32_t x, int32_
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceQuad::SetSourceAspectRatioMode(int32_t mode) {
-    m_aspectMode = mode;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_aspectMode, mode);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceQuad::SetFrameRate(uint32_t rate) {
-    m_frameRate = rate;
-    SetModified(true);
-    return NLX_STATUS_OK;
+    return SetField(m_frameRate, rate);
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceQuad::GetCellSourceId(std::wstring& id,
