@@ -63,16 +63,7 @@ NLX_Status CreateRecordingMessage(int32_t, NLX_Message*& out) {
     return NLX_STATUS_OK;
 }
 
-// Keeps every axis-command list that reaches the camera.
-class MovesCamera : public nlx_test::WalkCamera {
-  public:
-    using NLX_Camera::SetAxisCommands;
-    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override {
-        lists.emplace_back(commands, commands + count);
-        return NLX_Camera::SetAxisCommands(commands, count);
-    }
-    std::vector<std::vector<NLX_CameraAxisCommand>> lists;
-};
+using MovesCamera = nlx_test::AxisCommandRecorder<nlx_test::WalkCamera>;
 
 class CameraMovesTest : public nlx_test::LogTest {
   protected:

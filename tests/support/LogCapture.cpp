@@ -3,13 +3,11 @@
 
 namespace nlx_test {
 
-namespace {
 std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
     return out;
 }
-}  // namespace
 
 LogCapture::LogCapture() : m_previous(NLX_Log::Instance()) {
     m_log.SetOptions(NLX_LOG_OPTION_MEMORY_LIST, false);

@@ -12,6 +12,9 @@
 
 namespace nlx_test {
 
+// ASCII for test messages: other characters become '?'.
+std::string Narrow(const std::wstring& text);
+
 struct CapturedEntry {
     int32_t type;
     std::wstring text;

@@ -23,22 +23,7 @@ constexpr int32_t kPositionList = 112;
 constexpr int32_t kOpenWait = 20000;
 constexpr int32_t kReadBackWait = 10000;
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
-    return out;
-}
-
-// Keeps every axis-command list that reaches the camera.
-class MovesLinkedCamera : public nlx_test::LinkedCamera {
-  public:
-    using NLX_Camera::SetAxisCommands;
-    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override {
-        lists.emplace_back(commands, commands + count);
-        return NLX_Camera::SetAxisCommands(commands, count);
-    }
-    std::vector<std::vector<NLX_CameraAxisCommand>> lists;
-};
+using MovesLinkedCamera = nlx_test::AxisCommandRecorder<nlx_test::LinkedCamera>;
 
 class CameraSimulatorMovesTest : public nlx_test::LogTest {
   protected:
@@ -103,7 +88,7 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
             for (int32_t id : m_unhandled)
                 if (entry.text.find(L"Unknown Child messageId " + std::to_wstring(id) + L" ") == 0)
                     known = unhandled = true;
-            EXPECT_TRUE(known) << Narrow(entry.text);
+            EXPECT_TRUE(known) << nlx_test::Narrow(entry.text);
         }
         if (unhandled)
             GTEST_SKIP() << "the camera does not handle the replies of " << ::testing::PrintToString(m_unhandled)
