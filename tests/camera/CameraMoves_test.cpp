@@ -322,6 +322,9 @@ TEST_F(CameraMovesTest, TheMotorPowerToggleGoesOutWithoutArguments) {
 
 TEST_F(CameraMovesTest, StopAllToursStopsEveryTourBelowTheCount) {
     camera->GetTours().count = 3;
+    // The walk is held, so the marks stay to be seen instead of being sent.
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(camera->GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
     ASSERT_EQ(camera->StartTour(2), NLX_STATUS_OK);
     ASSERT_EQ(camera->StopAllTours(), NLX_STATUS_OK);
     for (int32_t i = 0; i < 3; ++i) {
@@ -331,6 +334,7 @@ TEST_F(CameraMovesTest, StopAllToursStopsEveryTourBelowTheCount) {
     EXPECT_EQ(camera->GetTours().entries[3].stopRequested.load(), 0);
     log.ExpectErrors();
     EXPECT_FALSE(camera->IsTourRunning(3u));
+    camera->GetSettingSemaphore().Release(1);
 }
 
 TEST_F(CameraMovesTest, AnAreaMoveNeedsTheMakersProtocol) {
