@@ -2,7 +2,8 @@
 // UDP and TCP, beside the plain socket ping-pong (PlainRoundTrip in
 // Socket_bench.cpp) that is the floor. Each round trip queues a frame,
 // lets the transport write, frame, match and complete it, and waits for
-// the completion on the worker thread.
+// the completion on the worker thread. HandOffRoundTrip shows what the two
+// thread hand-offs of each request cost on the machine at hand.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -187,6 +188,42 @@ void TransportRoundTrip(benchmark::State& state) {
     transport.reset();
     NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
 }
+// A turn passed to another thread and back through a condition variable:
+// what the two hand-offs of a request (caller to link thread, link thread to
+// caller) cost on this machine, beyond the socket exchange of the floor.
+void HandOffRoundTrip(benchmark::State& state) {
+    std::mutex lock;
+    std::condition_variable turned;
+    int turn = 0;  // 1: the other thread's, 0: back here, -1: stop
+    std::thread other([&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            turned.wait(held, [&] { return turn != 0; });
+            if (turn < 0)
+                return;
+            turn = 0;
+            held.unlock();
+            turned.notify_all();
+            held.lock();
+        }
+    });
+    for (auto _ : state) {
+        std::unique_lock<std::mutex> held(lock);
+        turn = 1;
+        held.unlock();
+        turned.notify_all();
+        held.lock();
+        turned.wait(held, [&] { return turn == 0; });
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        turn = -1;
+    }
+    turned.notify_all();
+    other.join();
+}
+BENCHMARK(HandOffRoundTrip)->UseRealTime();
+
 BENCHMARK(TransportRoundTrip)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"tcp", "transportEnd"})
