@@ -188,6 +188,12 @@ void TransportRoundTrip(benchmark::State& state) {
     transport.reset();
     NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
 }
+
+BENCHMARK(TransportRoundTrip)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"tcp", "transportEnd"})
+    ->UseRealTime();
+
 // A turn passed to another thread and back through a condition variable:
 // what the two hand-offs of a request (caller to link thread, link thread to
 // caller) cost on this machine, beyond the socket exchange of the floor.
@@ -223,10 +229,5 @@ void HandOffRoundTrip(benchmark::State& state) {
     other.join();
 }
 BENCHMARK(HandOffRoundTrip)->UseRealTime();
-
-BENCHMARK(TransportRoundTrip)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"tcp", "transportEnd"})
-    ->UseRealTime();
 
 }  // namespace
