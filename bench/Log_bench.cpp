@@ -32,7 +32,8 @@ BENCHMARK(BM_TraceError);
 void BM_FormattedLogEntry(benchmark::State& state) {
     ProgramLike program;
     const std::wstring name = L"Camera 1";
-    for (auto _ : state) NLX_LOG(NLX_LOG_EVENT, L"Opened %S at %s:%u (%d of %d)", name, "10.0.0.7", 5000u, 3, 8);
+    for (auto _ : state)
+        NLX_LOG(NLX_LOG_EVENT, L"Opened %S at %s:%u (%d of %d)", name, "10.0.0.7", 5000u, 3, 8);
 }
 BENCHMARK(BM_FormattedLogEntry);
 

@@ -55,16 +55,19 @@ class Echo {
             for (;;) {
                 sockaddr_in from = {};
                 socklen_t size = sizeof(from);
-                ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
+                ssize_t n = recvfrom(m_socket, buffer, sizeof(buffer), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &size);
                 if (n <= 0)
                     return;
-                sendto(m_socket, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), size);
+                sendto(m_socket, buffer, static_cast<size_t>(n), 0,
+                       reinterpret_cast<sockaddr*>(&from), size);
             }
         }
         int c = accept(m_socket, nullptr, nullptr);
         int one = 1;
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        for (ssize_t n; (n = recv(c, buffer, sizeof(buffer), 0)) > 0;) send(c, buffer, static_cast<size_t>(n), 0);
+        for (ssize_t n; (n = recv(c, buffer, sizeof(buffer), 0)) > 0;)
+            send(c, buffer, static_cast<size_t>(n), 0);
         close(c);
     }
     bool m_tcp;

@@ -18,11 +18,18 @@ std::string Escape(const std::string& text, char special) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
-                if (c == special) out += '\\';
+                if (c == special)
+                    out += '\\';
                 out += c;
         }
     }
@@ -50,7 +57,8 @@ bool WriteAll(int fd, const std::string& data) {
     while (done < data.size()) {
         ssize_t n = write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -61,18 +69,22 @@ bool WriteAll(int fd, const std::string& data) {
 // Creates the folder and its parents (mode 0700 for new ones).
 int MakeFolders(const std::string& folder) {
     for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i < folder.size() && folder[i] != '/') continue;
+        if (i < folder.size() && folder[i] != '/')
+            continue;
         std::string part = folder.substr(0, i);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
     }
     struct stat st {};
-    if (stat(folder.c_str(), &st) != 0) return errno;
+    if (stat(folder.c_str(), &st) != 0)
+        return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -82,7 +94,8 @@ NLX_SettingsStore::NLX_SettingsStore(std::string path) : m_path(std::move(path))
 
 std::string NLX_SettingsStore::ConfigHome() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return config;
+    if (config != nullptr && config[0] == '/')
+        return config;
     const char* home = std::getenv("HOME");
     return std::string(home != nullptr && home[0] == '/' ? home : "") + "/.config";
 }
@@ -90,18 +103,21 @@ std::string NLX_SettingsStore::ConfigHome() {
 int NLX_SettingsStore::Load() {
     m_sections.clear();
     int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    if (fd < 0)
+        return errno == ENOENT ? 0 : errno;
     std::string data;
     char block[8192];
     int error = 0;
     while (true) {
         ssize_t n = read(fd, block, sizeof(block));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             error = errno;
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (data.size() + static_cast<size_t>(n) > kMaxFileSize) {
             error = EFBIG;
             break;
@@ -109,26 +125,32 @@ int NLX_SettingsStore::Load() {
         data.append(block, static_cast<size_t>(n));
     }
     close(fd);
-    if (error != 0) return error;
+    if (error != 0)
+        return error;
 
     std::string section;
     m_sections.clear();
     size_t pos = 0;
     while (pos < data.size()) {
         size_t end = data.find('\n', pos);
-        if (end == std::string::npos) end = data.size();
+        if (end == std::string::npos)
+            end = data.size();
         std::string line = data.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
         if (line[0] == '[') {
             size_t close = Unescape(line, 1, ']', section);
-            if (close >= line.size()) section.clear();  // a broken header: back to the root
+            if (close >= line.size())
+                section.clear();  // a broken header: back to the root
             continue;
         }
         std::string key, value;
         size_t equals = Unescape(line, 0, '=', key);
-        if (equals >= line.size()) continue;  // not a value line
+        if (equals >= line.size())
+            continue;  // not a value line
         Unescape(line, equals + 1, '\0', value);
         m_sections[section][key] = value;
     }
@@ -142,26 +164,34 @@ int NLX_SettingsStore::Save() const {
         for (const auto& [key, value] : values) {
             std::string k = Escape(key, '=');
             // A key must not read back as a section, a comment or a blank line.
-            if (!k.empty() && (k[0] == '[' || k[0] == ';' || k[0] == '#')) k.insert(0, 1, '\\');
+            if (!k.empty() && (k[0] == '[' || k[0] == ';' || k[0] == '#'))
+                k.insert(0, 1, '\\');
             text += k + "=" + Escape(value, '\0') + "\n";
         }
     };
-    if (root != m_sections.end()) writeValues(root->second);
+    if (root != m_sections.end())
+        writeValues(root->second);
     for (const auto& [name, values] : m_sections) {
-        if (name.empty()) continue;
+        if (name.empty())
+            continue;
         text += "[" + Escape(name, ']') + "]\n";
         writeValues(values);
     }
 
     const std::string folder = FolderOf(m_path);
-    if (int error = MakeFolders(folder)) return error;
+    if (int error = MakeFolders(folder))
+        return error;
     std::string temp = m_path + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0)
+        return errno;
     int error = 0;
-    if (!WriteAll(fd, text) || fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temp.c_str(), m_path.c_str()) != 0) error = errno;
+    if (!WriteAll(fd, text) || fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temp.c_str(), m_path.c_str()) != 0)
+        error = errno;
     if (error != 0) {
         unlink(temp.c_str());
         return error;
@@ -175,15 +205,19 @@ int NLX_SettingsStore::Save() const {
     return 0;
 }
 
-bool NLX_SettingsStore::Get(const std::string& section, const std::string& key, std::string& value) const {
+bool NLX_SettingsStore::Get(const std::string& section, const std::string& key,
+                            std::string& value) const {
     auto s = m_sections.find(section);
-    if (s == m_sections.end()) return false;
+    if (s == m_sections.end())
+        return false;
     auto v = s->second.find(key);
-    if (v == s->second.end()) return false;
+    if (v == s->second.end())
+        return false;
     value = v->second;
     return true;
 }
 
-void NLX_SettingsStore::Set(const std::string& section, const std::string& key, const std::string& value) {
+void NLX_SettingsStore::Set(const std::string& section, const std::string& key,
+                            const std::string& value) {
     m_sections[section][key] = value;
 }

@@ -11,7 +11,7 @@
 #include <string>
 
 class NLX_SettingsStore {
-public:
+  public:
     explicit NLX_SettingsStore(std::string path);
 
     // $XDG_CONFIG_HOME, or ~/.config when the variable is unset or not an
@@ -35,7 +35,7 @@ public:
     // Files larger than this are refused on loading.
     static constexpr size_t kMaxFileSize = 16u << 20;
 
-private:
+  private:
     std::string m_path;
     std::map<std::string, std::map<std::string, std::string>> m_sections;
 };

@@ -102,9 +102,13 @@ void NLX_Camera::SetApplicationVersion(const NLX_Version& version, bool notify) 
     StoreVersion(kApplication, version, notify);
 }
 
-NLX_Status NLX_Camera::ResetReadStates() { return SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ); }
+NLX_Status NLX_Camera::ResetReadStates() {
+    return SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ);
+}
 
-NLX_Status NLX_Camera::SetAllReadStates(int32_t state) { return ResetAllSettings(state); }
+NLX_Status NLX_Camera::SetAllReadStates(int32_t state) {
+    return ResetAllSettings(state);
+}
 
 NLX_Status NLX_Camera::UpdateFeatures(bool) {
     ClearFeatures();
@@ -212,10 +216,12 @@ NLX_Status NLX_Camera::SetMode(int32_t mode) {
     m_times[1] = now;
     // Milliseconds with 31-day months and 12-month years, wrapping at 2^32.
     uint32_t id = static_cast<uint32_t>(now.month) * 31u + static_cast<uint32_t>(now.day);
-    id = ((id * 24u + static_cast<uint32_t>(now.hour)) * 60u + static_cast<uint32_t>(now.minute)) * 60u +
+    id = ((id * 24u + static_cast<uint32_t>(now.hour)) * 60u + static_cast<uint32_t>(now.minute)) *
+             60u +
          static_cast<uint32_t>(now.second);
     id = id * 1000u + static_cast<uint32_t>(now.millisecond) +
-         static_cast<uint32_t>(static_cast<uint64_t>(static_cast<uint32_t>(now.year)) * 32140800000ull);
+         static_cast<uint32_t>(static_cast<uint64_t>(static_cast<uint32_t>(now.year)) *
+                               32140800000ull);
     m_bootId = static_cast<int32_t>(id);
     m_startupMode = mode;
     return NLX_STATUS_OK;

@@ -12,10 +12,10 @@
 
 #include <array>
 #include <atomic>
-#include <thread>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera/CameraAnalyticsUnit.h"
@@ -142,7 +142,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // ---- settings
     NLX_Status ResetAllSettings(int32_t state);
     NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) { return m_settings[setting]; }
-    const NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) const { return m_settings[setting]; }
+    const NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) const {
+        return m_settings[setting];
+    }
     NLX_CameraPresetTable& GetPresets() { return m_presets; }
     NLX_CameraSettingsPresetTable& GetSettingsPresets() { return m_settingsPresets; }
     NLX_CameraIdLineTable& GetIdLines() { return m_idLines; }
@@ -171,8 +173,17 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
 
     // Versions: configuration, application, boot loader, mainboard, kernel,
     // video interface, camera interface, internal camera (camera lock).
-    enum VersionSlot : int32_t { kConfiguration = 0, kApplication, kBootLoader, kMainboard, kKernel,
-                                 kVideoInterface, kCameraInterface, kInternalCamera, kVersionCount };
+    enum VersionSlot : int32_t {
+        kConfiguration = 0,
+        kApplication,
+        kBootLoader,
+        kMainboard,
+        kKernel,
+        kVideoInterface,
+        kCameraInterface,
+        kInternalCamera,
+        kVersionCount
+    };
     NLX_Version GetVersion(VersionSlot slot) const;
     // For the sequences that read the device's versions, and for tests.
     void SetDeviceVersion(VersionSlot slot, const NLX_Version& version, bool notify) {
@@ -198,27 +209,30 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // panels, scripts and answerers show (CameraDisplay.cpp)
     // 0 with null when there is no overlay group; 108 (untraced) when it has
     // no text object for the index.
-    NLX_Status FindOverlayTextObject(int32_t deviceIndex, NLX_VideoOverlayObjectText*& object) const;
+    NLX_Status FindOverlayTextObject(int32_t deviceIndex,
+                                     NLX_VideoOverlayObjectText*& object) const;
     NLX_Status GetOverlayObjectColor(int32_t deviceIndex, NLX_Color& color) const;
     NLX_Status GetOverlayTextEnabled(int32_t deviceIndex, uint8_t& enabled) const;
     NLX_Status GetOverlayText(int32_t deviceIndex, std::wstring& text) const;
     NLX_Status HasOverlayText(int32_t deviceIndex, bool& has) const;
     // The area in the units of a frame of the given size.
-    NLX_Status GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame, NLX_OverlayArea& area) const;
+    NLX_Status GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame,
+                              NLX_OverlayArea& area) const;
     // A new text object is shown on the outputs and added to the overlay
     // group; the style may be null.
     NLX_Status GetOrCreateOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
                                       NLX_VideoOverlayObjectText*& object, bool* created);
-    NLX_Status SetOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style, const std::wstring& text,
-                              bool notify);
+    NLX_Status SetOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                              const std::wstring& text, bool notify);
     // The area is given, and handed back clamped, in the units of the frame.
-    NLX_Status SetOverlayArea(int32_t deviceIndex, const NLX_OverlayTextStyle* style, const NLX_FontSize& frame,
-                              NLX_OverlayArea& area, bool notify);
-    NLX_Status SetOverlayColor(int32_t deviceIndex, const NLX_OverlayTextStyle* style, const NLX_Color& color,
-                               bool notify);
-    NLX_Status SetOverlayTextEnabled(int32_t deviceIndex, const NLX_OverlayTextStyle* style, uint8_t enabled,
-                                     bool notify);
-    NLX_Status ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style, NLX_VideoOverlayObjectText& object) const;
+    NLX_Status SetOverlayArea(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                              const NLX_FontSize& frame, NLX_OverlayArea& area, bool notify);
+    NLX_Status SetOverlayColor(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                               const NLX_Color& color, bool notify);
+    NLX_Status SetOverlayTextEnabled(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                                     uint8_t enabled, bool notify);
+    NLX_Status ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style,
+                                     NLX_VideoOverlayObjectText& object) const;
     // After overlay object 'index' was deleted: no output or quad cell shows
     // it and the later ids move down.
     NLX_Status RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video, int32_t index);
@@ -259,7 +273,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status AddDeviceScopes(const std::vector<std::wstring>& texts);
     NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
     // Only a network source takes the password, kept under the device's GUID.
-    NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source, const std::wstring& password);
+    NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source,
+                                        const std::wstring& password);
     // The camera's entry of a diagnostics index (0 to 100), made on first
     // use; 200 for another index, 101 when it cannot be made. The entry
     // lives until the list is cleared: fill it under the camera lock.
@@ -271,7 +286,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // ---- connection lifecycle
     NLX_Status Connect(const NLX_Address& address);
     NLX_Status StopTransport();
-    NLX_Status AttachTransport(std::unique_ptr<NLX_CameraTransportLink> transport, const NLX_Address& address);
+    NLX_Status AttachTransport(std::unique_ptr<NLX_CameraTransportLink> transport,
+                               const NLX_Address& address);
     // The transport goes to the caller (the camera that takes the link over).
     std::unique_ptr<NLX_CameraTransportLink> DetachTransport();
     NLX_Status Shutdown();
@@ -447,9 +463,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetDiagnosticsStatus(int32_t& value) const;
     int32_t GetDiagnosticsResult(int32_t& value) const;
     int32_t GetTestCommandBitsA(int32_t& value) const;
-    int32_t GetZoomDigitalMax(int32_t& percent) const;  // 0
+    int32_t GetZoomDigitalMax(int32_t& percent) const;                        // 0
     int32_t GetZoomDigitalMaxRange(int32_t& lowest, int32_t& highest) const;  // 0
-    int32_t GetMaxAgcRange(int32_t& minimum, int32_t& maximum) const;  // 0
+    int32_t GetMaxAgcRange(int32_t& minimum, int32_t& maximum) const;         // 0
     int32_t GetGainRangeMin() const;
     int32_t GetGainRangeMax() const;
     int32_t GetGain(int32_t& value) const;
@@ -485,7 +501,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // ---- reply helpers (CameraResponse.cpp)
     NLX_Status CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& message);
     void AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState);
-    NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message, int32_t code);
+    NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message,
+                             int32_t code);
     NLX_Status StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code);
     NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
     // A reading that needs one (310, 313) is read again after the usual delay.
@@ -513,10 +530,11 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // Reply helpers shared with the setting operations.
     enum class TextTable { kPresets, kIdLines, kZones };
     // 'boolean' stores any non-zero value as 1.
-    NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_AtomicI32& writeState,
-                              NLX_Message& message, bool notify, int32_t code, bool boolean = false);
-    NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState, NLX_Message& message,
-                                   int32_t code);
+    NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value,
+                              NLX_AtomicI32& writeState, NLX_Message& message, bool notify,
+                              int32_t code, bool boolean = false);
+    NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState,
+                                   NLX_Message& message, int32_t code);
     void CompleteExposureWrites(NLX_Message* message);
     void RereadIdleStatus();
     void DropAxisMovesInMenu();
@@ -544,8 +562,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status PositionListTimedOut(bool& process);
     void ContinueWalk();
     NLX_Status WalkListStep(int32_t step);
-    NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId, const std::vector<uint32_t>& args,
-                                    const std::wstring* text);
+    NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId,
+                                    const std::vector<uint32_t>& args, const std::wstring* text);
     NLX_Status StartTaken(NLX_Message* message);
     // Adds a message built with status 'built' as a child and runs it; a
     // message that cannot start is released and the failure returned.
@@ -564,7 +582,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::atomic<std::thread::id> m_walkThread{};
 
   public:
-
     // ---- model-dependent choice and option lists
     NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
     NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;
@@ -619,39 +636,49 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void SetWired8021xClientCertId(const std::wstring& id);
     void SetHttpsCertId(const std::wstring& id);
     void SetVideoOutputResolution(NLX_DevicePropertiesVideoOutput* output, int32_t resolution);
-    void SetVideoOutputFrameRate(NLX_DevicePropertiesVideoOutput* output, const NLX_FrameRate& rate);
+    void SetVideoOutputFrameRate(NLX_DevicePropertiesVideoOutput* output,
+                                 const NLX_FrameRate& rate);
     void SetVideoOutputBitRate(NLX_DevicePropertiesVideoStreaming* stream, int32_t kbits);
     void SetVideoOutputBitRateMode(NLX_DevicePropertiesVideoStreaming* stream, int32_t mode);
     void SetVideoOutputIdrRate(NLX_DevicePropertiesVideoStreaming* stream, int32_t frames);
     void SetVideoOutputTransmitMode(NLX_DevicePropertiesVideoStreaming* stream, int32_t mode);
     void SetVideoOutputOverlayMode(NLX_DevicePropertiesVideoOutput* output, int32_t mode);
     void SetVideoOutputQuality(NLX_DevicePropertiesVideoStreaming* stream, int32_t quality);
-    void SetVideoOutputDestination(NLX_DevicePropertiesVideoStreaming* stream, const NLX_Address& address);
+    void SetVideoOutputDestination(NLX_DevicePropertiesVideoStreaming* stream,
+                                   const NLX_Address& address);
     void SetVideoOutputContainer(NLX_DevicePropertiesVideoStreaming* stream, int32_t container);
     void SetVideoOutputCodec(NLX_DevicePropertiesVideoStreaming* stream, int32_t codec);
     void SetVideoOutputProfile(NLX_DevicePropertiesVideoStreaming* stream, int32_t profile);
-    void SetVideoOutputOverlayList(NLX_DevicePropertiesVideoOutput* output, const NLX_OverlayObjectIdList& list);
+    void SetVideoOutputOverlayList(NLX_DevicePropertiesVideoOutput* output,
+                                   const NLX_OverlayObjectIdList& list);
     void SetVideoOutputSliceMode(NLX_DevicePropertiesVideoStreaming* stream, int32_t mode);
     void SetVideoDisplaySourceId(NLX_DevicePropertiesVideoOutput* output, const std::wstring& id);
     void SetVideoProfileSourceId(NLX_DevicePropertiesVideoProfile* profile, const std::wstring& id);
-    void SetVideoProfileEncoderId(NLX_DevicePropertiesVideoProfile* profile, const std::wstring& id);
+    void SetVideoProfileEncoderId(NLX_DevicePropertiesVideoProfile* profile,
+                                  const std::wstring& id);
     void SetVideoProfilePtzId(NLX_DevicePropertiesVideoProfile* profile, const std::wstring& id);
     void SetVideoSourceName(NLX_DevicePropertiesVideoSource* source, const std::wstring& name);
     // The network-source setters leave other sources alone, unreported.
     void SetVideoSourceNetworkType(NLX_DevicePropertiesVideoSource* source, int32_t type);
     void SetVideoSourceNetworkCodec(NLX_DevicePropertiesVideoSource* source, int32_t codec);
     void SetVideoSourceNetworkCodecAutoDetect(NLX_DevicePropertiesVideoSource* source, bool on);
-    void SetVideoSourceNetworkRtpAddress(NLX_DevicePropertiesVideoSource* source, const NLX_Address& address);
-    void SetVideoSourceNetworkRtpAddress(NLX_DevicePropertiesVideoSource* source, const std::wstring& text);
-    void SetVideoSourceNetworkRtpPayloadType(NLX_DevicePropertiesVideoSource* source, uint32_t type);
+    void SetVideoSourceNetworkRtpAddress(NLX_DevicePropertiesVideoSource* source,
+                                         const NLX_Address& address);
+    void SetVideoSourceNetworkRtpAddress(NLX_DevicePropertiesVideoSource* source,
+                                         const std::wstring& text);
+    void SetVideoSourceNetworkRtpPayloadType(NLX_DevicePropertiesVideoSource* source,
+                                             uint32_t type);
     void SetVideoSourceNetworkRtpClockRate(NLX_DevicePropertiesVideoSource* source, uint32_t rate);
-    void SetVideoSourceNetworkRtspUrl(NLX_DevicePropertiesVideoSource* source, const std::wstring& url);
-    void SetVideoSourceNetworkUserName(NLX_DevicePropertiesVideoSource* source, const std::wstring& name);
+    void SetVideoSourceNetworkRtspUrl(NLX_DevicePropertiesVideoSource* source,
+                                      const std::wstring& url);
+    void SetVideoSourceNetworkUserName(NLX_DevicePropertiesVideoSource* source,
+                                       const std::wstring& name);
     void SetVideoSourceNetworkStreamOverTcp(NLX_DevicePropertiesVideoSource* source, bool on);
     // The quad-source setters likewise leave other sources alone.
     void SetVideoSourceQuadResolution(NLX_DevicePropertiesVideoSource* source, int32_t resolution);
     void SetVideoSourceQuadAspectRatio(NLX_DevicePropertiesVideoSource* source, int32_t index);
-    void SetVideoSourceQuadSourceAspectRatioMode(NLX_DevicePropertiesVideoSource* source, int32_t mode);
+    void SetVideoSourceQuadSourceAspectRatioMode(NLX_DevicePropertiesVideoSource* source,
+                                                 int32_t mode);
     void SetVideoSourceQuadColumns(NLX_DevicePropertiesVideoSource* source, uint32_t columns);
     void SetVideoSourceQuadRows(NLX_DevicePropertiesVideoSource* source, uint32_t rows);
     void SetVideoSourceQuadCellSourceId(NLX_DevicePropertiesVideoSource* source, uint32_t cell,
@@ -672,10 +699,12 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // The bracket around an edit of the tree: (root, 0) ... (root, 2 or 1).
     void NotifyPropertiesChanging();
     void NotifyPropertiesChanged(bool complete);
-    NLX_Status CreateVideoOutput(int32_t type, uint32_t index, NLX_DevicePropertiesVideoOutput*& output);
+    NLX_Status CreateVideoOutput(int32_t type, uint32_t index,
+                                 NLX_DevicePropertiesVideoOutput*& output);
     NLX_Status GetOrAddVideoProfile(NLX_DevicePropertiesVideoProfile*& profile, uint32_t index);
     NLX_Status AddVideoSource(int32_t type, NLX_DevicePropertiesVideoSource*& source, bool notify);
-    NLX_Status SetVideoSource(int32_t type, uint32_t index, NLX_DevicePropertiesVideoSource*& source);
+    NLX_Status SetVideoSource(int32_t type, uint32_t index,
+                              NLX_DevicePropertiesVideoSource*& source);
     NLX_Status GetOrCreateCertificate(NLX_X509Certificate*& certificate, uint32_t index);
     NLX_Status DeleteAllCertificates();
     NLX_Status DeleteAllVideoOutputs();
@@ -799,10 +828,14 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // The line's enabled byte with its read state; 200 outside the lines.
     int32_t GetIdLineEnable(int32_t index, uint8_t& enabled) const;
     int32_t GetCompassSector(int32_t mode, int32_t& sector) const;
-    int32_t GetCameraPowerReadState() const { return m_settings[NLX_CS_CameraPower].readState.load(); }
+    int32_t GetCameraPowerReadState() const {
+        return m_settings[NLX_CS_CameraPower].readState.load();
+    }
     int32_t GetWhiteBalanceRedGainReadState() const { return m_redGain.readState.load(); }
     int32_t GetWhiteBalanceBlueGainReadState() const { return m_blueGain.readState.load(); }
-    int32_t GetExposureModeReadState() const { return m_settings[NLX_CS_ExposureMode].readState.load(); }
+    int32_t GetExposureModeReadState() const {
+        return m_settings[NLX_CS_ExposureMode].readState.load();
+    }
     int32_t GetNorthPosition() const { return m_northPosition.load(); }
     int32_t GetCameraPresetCount() const { return m_settingsPresets.count.load(); }
     // Save before go-to before name; 200 for a bad index.
@@ -927,17 +960,17 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void StoreDspStatus(int32_t value, int32_t state, size_t item);
     NLX_Status ReplyStatusReadings(NLX_Message& message);
     // One message with typed arguments, added as a child and run at once.
-    NLX_Status SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args, int32_t retryLimit = -1);
+    NLX_Status SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args,
+                          int32_t retryLimit = -1);
     // Message 8196 with {property, value} pairs, for the maker's own models.
-    NLX_Status SendPropertyPairs(const std::vector<NLX_Variant>& pairs, std::initializer_list<int32_t> models,
-                                 int32_t retryLimit = -1);
+    NLX_Status SendPropertyPairs(const std::vector<NLX_Variant>& pairs,
+                                 std::initializer_list<int32_t> models, int32_t retryLimit = -1);
     std::array<NLX_AtomicI32, 3> m_interfaceWords{};
     std::wstring m_cameraInterfacePart;  // camera lock
     std::array<NLX_AtomicI32, 7> m_responderValues{};
     std::array<NLX_AtomicI32, 2> m_responderPair{};
 
   public:
-
     // ---- NLX_MessageDevice
     NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }
     int32_t GetCameraModel() const override;
@@ -986,7 +1019,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     enum class ReadMark { kNone, kReRead, kIfReadable };
     // Stores the pending value (and the value read when asked), marks the
     // write 315 and the read state as the mark says.
-    void MarkWrite(NLX_eCameraSetting setting, int32_t value, ReadMark mark, bool alsoValue = false);
+    void MarkWrite(NLX_eCameraSetting setting, int32_t value, ReadMark mark,
+                   bool alsoValue = false);
     // Asks the pending-settings walk to run: a busy walk counts as success.
     NLX_Status TryWalk();
     NLX_Status SetBitOption(NLX_eCameraSetting setting, uint32_t mask, bool flag);
@@ -1020,7 +1054,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     bool FindReadTarget(int32_t readId, WalkTarget& target);
     bool FindWriteTarget(int32_t writeId, WalkTarget& target);
     // 0: sent; 104: nothing to send at this step; else the failure.
-    NLX_Status StartMessage(int32_t messageId, const std::vector<uint32_t>& args, const std::wstring* text);
+    NLX_Status StartMessage(int32_t messageId, const std::vector<uint32_t>& args,
+                            const std::wstring* text);
     NLX_Status ReadStep(int32_t readId, StepForm form);
     NLX_Status WriteStep(int32_t writeId, StepForm form);
     NLX_Status EndWalkWithFailure(NLX_Status status);
@@ -1104,19 +1139,23 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status BuildBootArguments(std::wstring& text, bool console, bool dhcp) const;
     // The device configuration as a flash image, rewound for reading.
     NLX_Status BuildConfigurationImage(NLX_BufferRam& out);
-    NLX_Status SendConfiguration(NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                                 int32_t progressStep);
-    NLX_Status InstallFiles(class NLX_SoftwareInstallParameters& parameters, NLX_MessageCallback* callback,
-                            void* context, uint32_t reportInterval, int32_t progressStep);
+    NLX_Status SendConfiguration(NLX_MessageCallback* callback, void* context,
+                                 uint32_t reportInterval, int32_t progressStep);
+    NLX_Status InstallFiles(class NLX_SoftwareInstallParameters& parameters,
+                            NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                            int32_t progressStep);
     // The install message owns the buffers handed to it as arguments.
-    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters, NLX_MessageCallback* callback,
-                         void* context, uint32_t reportInterval, int32_t progressStep);
-    NLX_Status InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer, NLX_MessageCallback* callback,
-                           void* context, uint32_t reportInterval, int32_t progressStep);
-    NLX_Status EraseFiles(int32_t type, NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                          int32_t progressStep);
-    NLX_Status ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values, NLX_MessageCallback* callback,
-                              void* context, uint32_t reportInterval, int32_t progressStep);
+    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters,
+                         NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                         int32_t progressStep);
+    NLX_Status InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer,
+                           NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                           int32_t progressStep);
+    NLX_Status EraseFiles(int32_t type, NLX_MessageCallback* callback, void* context,
+                          uint32_t reportInterval, int32_t progressStep);
+    NLX_Status ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values,
+                              NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                              int32_t progressStep);
     NLX_Status SendConsoleCommand(const std::wstring& text);
     NLX_Status SetDeviceTime(const NLX_Timestamp& time);
     NLX_Status SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buffer);
@@ -1136,8 +1175,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
         uint32_t reportInterval = 0;
         int32_t progressStep = 0;
     };
-    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters, std::unique_ptr<NLX_MessageCallback> owned,
-                         const FileCallback& callback);
+    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters,
+                         std::unique_ptr<NLX_MessageCallback> owned, const FileCallback& callback);
     // Adds the message (with its arguments) as a child and starts it; the
     // message is released on failure.
     NLX_Status StartFileMessage(NLX_Message* message, std::unique_ptr<NLX_MessageCallback> owned,

@@ -26,9 +26,9 @@ struct NLX_CameraAnalyticsUnit {
     NLX_AtomicI32 identityText1ReadState{0};
     std::wstring identityText2;
     NLX_AtomicI32 identityText2ReadState{0};
-    NLX_CameraSettingRecord preset;      // 365
-    NLX_AtomicI32 pendingPosition{-1};   // -1 = none
-    NLX_CameraSettingRecord presetSave;  // 364
+    NLX_CameraSettingRecord preset;           // 365
+    NLX_AtomicI32 pendingPosition{-1};        // -1 = none
+    NLX_CameraSettingRecord presetSave;       // 364
     NLX_AtomicI32 positionLeftWriteState{0};  // 366
     NLX_AtomicI32 positionLeftArguments[2] = {0, 0};
     NLX_CameraTextSetting streamUrl;  // 367 / 368

@@ -32,11 +32,15 @@ class NLX_CameraCallback {
     virtual void OnSettingPending(NLX_Camera* camera, int32_t code) = 0;
     virtual void OnSettingChanged(NLX_Camera* camera, int32_t code) = 0;
     virtual void OnOpenState(NLX_Camera* camera, int32_t state, NLX_Status status) = 0;
-    virtual void OnPropertyChanged(NLX_Camera* camera, NLX_DevicePropertiesBase* object, int32_t code) = 0;
+    virtual void OnPropertyChanged(NLX_Camera* camera, NLX_DevicePropertiesBase* object,
+                                   int32_t code) = 0;
     // The change sets are the owner's; the camera only hands them on.
-    virtual void OnVideoPropertiesRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* profile, void* changes) = 0;
-    virtual void OnVideoSourceRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* source, void* changes) = 0;
-    virtual void OnVideoOutputRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* output, void* changes) = 0;
+    virtual void OnVideoPropertiesRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* profile,
+                                          void* changes) = 0;
+    virtual void OnVideoSourceRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* source,
+                                      void* changes) = 0;
+    virtual void OnVideoOutputRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* output,
+                                      void* changes) = 0;
     virtual void OnReserved1(NLX_Camera*) {}
     virtual void OnReserved2(NLX_Camera*) {}
     // 2 running, 1 yielding, 0 ended.

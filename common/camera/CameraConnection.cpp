@@ -20,7 +20,8 @@ namespace {
 // The framework's transport threads behind the camera's link interface.
 class TransportThread final : public NLX_CameraTransportLink {
   public:
-    explicit TransportThread(std::unique_ptr<NLX_Transport> transport) : m_transport(std::move(transport)) {}
+    explicit TransportThread(std::unique_ptr<NLX_Transport> transport)
+        : m_transport(std::move(transport)) {}
     ~TransportThread() override { m_transport->Shutdown(); }
     int32_t GetTransportType() const override { return m_transport->GetKind(); }
     NLX_TransportQueue* GetQueue() override { return m_transport.get(); }
@@ -33,7 +34,8 @@ class TransportThread final : public NLX_CameraTransportLink {
 };
 
 // UDP, TCP or TLS by the address's transport field; serial by its type.
-NLX_Status CreateTransport(const NLX_Address& address, std::unique_ptr<NLX_CameraTransportLink>& out) {
+NLX_Status CreateTransport(const NLX_Address& address,
+                           std::unique_ptr<NLX_CameraTransportLink>& out) {
     std::unique_ptr<NLX_Transport> transport;
     try {
         if (address.GetType() == NLX_ADDRESS_SERIAL)
@@ -52,7 +54,9 @@ NLX_Status CreateTransport(const NLX_Address& address, std::unique_ptr<NLX_Camer
 std::atomic<NLX_CameraTransportFactory> g_transportFactory{&CreateTransport};
 
 // The transport kinds a network address may name.
-bool IsNetworkTransport(int32_t transport) { return transport == 0 || transport == 1 || transport == 5; }
+bool IsNetworkTransport(int32_t transport) {
+    return transport == 0 || transport == 1 || transport == 5;
+}
 
 }  // namespace
 
@@ -119,7 +123,8 @@ NLX_Status NLX_Camera::CancelMessages(NLX_CameraTransportLink* transport) {
     NLX_Status status = WaitForCancel(NLX_CAMERA_CANCEL_WAIT_MS);
     if (status != NLX_STATUS_OK && transport) {
         // The transport's shutdown completes what it still holds with 107.
-        NLX_LOG(NLX_LOG_ERROR, L"Camera - Messages still outstanding after the cancel; stopping the transport");
+        NLX_LOG(NLX_LOG_ERROR,
+                L"Camera - Messages still outstanding after the cancel; stopping the transport");
         transport->Shutdown();
         status = WaitForCancel(NLX_CAMERA_CANCEL_WAIT_MS);
     }
@@ -148,7 +153,8 @@ NLX_Status NLX_Camera::StopTransport() {
         transport->RequestShutdown();
         status = transport->Shutdown();
         if (status != NLX_STATUS_OK)
-            NLX_LOG(NLX_LOG_ERROR, L"Camera - Error waiting for transport to stop: %S", NLX_StatusName(status));
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Error waiting for transport to stop: %S",
+                    NLX_StatusName(status));
     }
     if (status == NLX_STATUS_OK && cancel != NLX_STATUS_OK)
         status = cancel;
@@ -210,7 +216,8 @@ NLX_Status NLX_Camera::StopResponders() {
     }
     // Waited for outside the lock: a responder may need it to finish.
     for (size_t i = 0; i < responders.size(); ++i) {
-        NLX_LOG(NLX_LOG_DEV, L"Waiting for %d responders to stop", static_cast<int32_t>(responders.size() - i));
+        NLX_LOG(NLX_LOG_DEV, L"Waiting for %d responders to stop",
+                static_cast<int32_t>(responders.size() - i));
         responders[i]->WaitUntilStopped();
     }
     return status;
@@ -290,7 +297,8 @@ void NLX_Camera::OnDelayQueueIdle(void* argument) {
         camera->m_delayQueueStopping = true;
 }
 
-NLX_Status NLX_Camera::QueueDelayedTask(NLX_Task* task, int event, uintptr_t key, uint32_t delayMs) {
+NLX_Status NLX_Camera::QueueDelayedTask(NLX_Task* task, int event, uintptr_t key,
+                                        uint32_t delayMs) {
     NLX_TaskPtr owned(task);
     if (!owned)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
@@ -321,7 +329,8 @@ NLX_Status NLX_Camera::QueueDelayedTask(NLX_Task* task, int event, uintptr_t key
     if (!m_delayQueue) {
         std::unique_ptr<NLX_ThreadDelayQueue> queue;
         try {
-            queue = std::make_unique<NLX_ThreadDelayQueue>(L"Camera Delay Queue", 0, &OnDelayQueueIdle, this);
+            queue = std::make_unique<NLX_ThreadDelayQueue>(L"Camera Delay Queue", 0,
+                                                           &OnDelayQueueIdle, this);
         } catch (const std::bad_alloc&) {
             return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
         }
@@ -333,8 +342,9 @@ NLX_Status NLX_Camera::QueueDelayedTask(NLX_Task* task, int event, uintptr_t key
     // A key already queued only moves that entry's due time.
     if (key != 0 && m_delayQueue->Reschedule(key, delayMs) == NLX_STATUS_OK)
         return NLX_STATUS_OK;
-    const NLX_Status status = event == -1 ? m_delayQueue->AddTask(owned.release(), key, delayMs)
-                                          : m_delayQueue->AddTaskWithEvent(owned.release(), event, key, delayMs);
+    const NLX_Status status =
+        event == -1 ? m_delayQueue->AddTask(owned.release(), key, delayMs)
+                    : m_delayQueue->AddTaskWithEvent(owned.release(), event, key, delayMs);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 int32_t NLX_Camera::GetCameraModel() const {
     if (m_parameters)
         return m_parameters->model.load();
@@ -22,7 +21,8 @@ int32_t NLX_Camera::GetAxisPosition(int32_t axis) const {
 bool NLX_Camera::IsPtzWritePending() const {
     if (!m_parameters)
         return false;
-    for (int32_t axis : {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt, NLX_CameraParameters::kZoom}) {
+    for (int32_t axis :
+         {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt, NLX_CameraParameters::kZoom}) {
         if (NLX_IsWritePending(m_parameters->GetAxis(axis).writeState.load()))
             return true;
     }
@@ -113,11 +113,17 @@ void NLX_Camera::ClampTiltPosition(int32_t& position) const {
         ClampToRange(m_parameters->tiltRange, position);
 }
 
-int32_t NLX_Camera::GetPanRangeMax() const { return m_parameters ? m_parameters->panRange.maximum.load() : 35999; }
+int32_t NLX_Camera::GetPanRangeMax() const {
+    return m_parameters ? m_parameters->panRange.maximum.load() : 35999;
+}
 
-int32_t NLX_Camera::GetTiltRangeMax() const { return m_parameters ? m_parameters->tiltRange.maximum.load() : 35999; }
+int32_t NLX_Camera::GetTiltRangeMax() const {
+    return m_parameters ? m_parameters->tiltRange.maximum.load() : 35999;
+}
 
-bool NLX_Camera::IsCameraPassThroughOn() const { return m_settings[NLX_CS_CameraPassThrough].value.load() != 0; }
+bool NLX_Camera::IsCameraPassThroughOn() const {
+    return m_settings[NLX_CS_CameraPassThrough].value.load() != 0;
+}
 
 NLX_Status NLX_Camera::SetCameraPassThrough(bool on) {
     m_settings[NLX_CS_CameraPassThrough].value = on ? 1 : 0;
@@ -125,7 +131,9 @@ NLX_Status NLX_Camera::SetCameraPassThrough(bool on) {
     return NLX_STATUS_OK;
 }
 
-uint32_t NLX_Camera::GetPresetCount() const { return static_cast<uint32_t>(m_presets.count.load()); }
+uint32_t NLX_Camera::GetPresetCount() const {
+    return static_cast<uint32_t>(m_presets.count.load());
+}
 
 std::wstring NLX_Camera::GetPresetName(uint32_t index) const {
     std::wstring name;
@@ -144,7 +152,9 @@ void NLX_Camera::SetPresetName(uint32_t index, const std::wstring& name) {
     m_presets.entries[index].nameReadState = 0;
 }
 
-int32_t NLX_Camera::GetCurrentPresetIndex() const { return m_settings[NLX_CS_CurrentPreset].value.load(); }
+int32_t NLX_Camera::GetCurrentPresetIndex() const {
+    return m_settings[NLX_CS_CurrentPreset].value.load();
+}
 
 std::wstring NLX_Camera::GetZoneText(uint32_t zone) const {
     std::wstring name;
@@ -191,7 +201,8 @@ void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Varian
     if (messageId == 341) {
         const NLX_Version version = GetVersion(kInternalCamera);
         values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(2)));
-        values.emplace_back(static_cast<uint32_t>((version.major & 0xFF) << 8 | (version.minor & 0xFF)));
+        values.emplace_back(
+            static_cast<uint32_t>((version.major & 0xFF) << 8 | (version.minor & 0xFF)));
         return;
     }
     uint8_t bytes[4] = {0, 0, 0, 0};
@@ -200,7 +211,8 @@ void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Varian
         version.ToPacked2(bytes, sizeof bytes, NLX_FORMAT_PACKED2);
     values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(0)));
     values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(1)));
-    values.emplace_back(static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24));
+    values.emplace_back(
+        static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24));
 }
 
 NLX_Status NLX_Camera::ReadProperties() {

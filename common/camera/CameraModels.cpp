@@ -32,9 +32,15 @@ struct ModelRule {
 };
 
 const ModelRule kModelRules[] = {
-    {{0, 1, 18}, {6, 9, 10, 12, 17, 18, 22, 24, 25, 28, 30, 31, 33}, {17, 18, 19, 24, 25, 28, 30, 31, 33}},
-    {{3, 11, 6}, {6, 7, 8, 9, 10, 12, 13, 14, 15, 21, 22, 23, 25, 28, 30, 31, 33}, {8, 9, 13, 25, 28, 30, 31, 33}},
-    {{4, 5, 12, 14, 15, 16, 17}, {6, 8, 9, 10, 12, 22, 25, 28, 30, 31, 33}, {8, 9, 13, 25, 28, 30, 31, 33}},
+    {{0, 1, 18},
+     {6, 9, 10, 12, 17, 18, 22, 24, 25, 28, 30, 31, 33},
+     {17, 18, 19, 24, 25, 28, 30, 31, 33}},
+    {{3, 11, 6},
+     {6, 7, 8, 9, 10, 12, 13, 14, 15, 21, 22, 23, 25, 28, 30, 31, 33},
+     {8, 9, 13, 25, 28, 30, 31, 33}},
+    {{4, 5, 12, 14, 15, 16, 17},
+     {6, 8, 9, 10, 12, 22, 25, 28, 30, 31, 33},
+     {8, 9, 13, 25, 28, 30, 31, 33}},
     {{10}, {7, 13, 14, 15, 21, 23}, {}},
     {{13}, {8}, {8}},
 };
@@ -124,11 +130,15 @@ NLX_Status ReadModelReply(NLX_Message& message, int32_t& first, int32_t& second)
     return NLX_STATUS_OK;
 }
 
-bool IsNetworkTransport(int32_t transport) { return transport == 0 || transport == 1 || transport == 5; }
+bool IsNetworkTransport(int32_t transport) {
+    return transport == 0 || transport == 1 || transport == 5;
+}
 
 }  // namespace
 
-void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader) { g_ntcipLoader.store(loader); }
+void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader) {
+    g_ntcipLoader.store(loader);
+}
 
 // ---- Quillarbor
 
@@ -391,8 +401,8 @@ NLX_Status NLX_CameraSony::VerifyModel(NLX_Message& modelGet) {
 }
 
 void NLX_CameraSony::SetModelFeatures() {
-    for (int32_t flag : {0, 1, 33, 2, 3, 4, 5, 53, 44, 27, 30, 50, 51, 26, 49, 64, 31, 45, 48, 24, 22, 23, 18, 19,
-                         20, 21})
+    for (int32_t flag : {0,  1,  33, 2,  3,  4,  5,  53, 44, 27, 30, 50, 51,
+                         26, 49, 64, 31, 45, 48, 24, 22, 23, 18, 19, 20, 21})
         SetFeature(flag, true);
     if (GetCameraModel() == 24)
         SetFeature(11, true);
@@ -400,7 +410,8 @@ void NLX_CameraSony::SetModelFeatures() {
 
 // ---- Hitachi
 
-NLX_CameraHitachi::NLX_CameraHitachi(int32_t model, std::unique_ptr<NLX_CameraParameters> parameters,
+NLX_CameraHitachi::NLX_CameraHitachi(int32_t model,
+                                     std::unique_ptr<NLX_CameraParameters> parameters,
                                      std::initializer_list<int32_t> baudRates, Identity identity)
     : NLX_Camera(model, static_cast<NLX_eMessageProtocol>(2)), m_identity(identity) {
     SetCameraParameters(std::move(parameters));
@@ -421,18 +432,19 @@ NLX_Status NLX_CameraHitachi::VerifyModel(NLX_Message& modelGet) {
     const NLX_Status status = ReadModelReply(modelGet, type, version);
     if (status != NLX_STATUS_OK)
         return status;
-    if (type != m_identity.type || version < m_identity.versionLow || version > m_identity.versionHigh)
+    if (type != m_identity.type || version < m_identity.versionLow ||
+        version > m_identity.versionHigh)
         return NLX_FAIL(NLX_STATUS_CAMERA_MODEL_INCORRECT);
     return NLX_STATUS_OK;
 }
 
 NLX_CameraHitachi454R::NLX_CameraHitachi454R()
-    : NLX_CameraHitachi(1, std::make_unique<NLX_CameraParametersHitachi454R>(), {4800, 9600, 19200, 38400, 57600},
-                        {65, 1, 1}) {}
+    : NLX_CameraHitachi(1, std::make_unique<NLX_CameraParametersHitachi454R>(),
+                        {4800, 9600, 19200, 38400, 57600}, {65, 1, 1}) {}
 
 NLX_CameraHitachi654R::NLX_CameraHitachi654R()
-    : NLX_CameraHitachi(2, std::make_unique<NLX_CameraParametersHitachi654R>(), {38400, 4800, 9600, 19200, 57600},
-                        {128, 4, 7}) {}
+    : NLX_CameraHitachi(2, std::make_unique<NLX_CameraParametersHitachi654R>(),
+                        {38400, 4800, 9600, 19200, 57600}, {128, 4, 7}) {}
 
 NLX_CameraHitachiDisc220::NLX_CameraHitachiDisc220()
     : NLX_CameraHitachi(11, std::make_unique<NLX_CameraParametersHitachiDisc220>(),
@@ -449,7 +461,8 @@ NLX_Status NLX_CameraLearn::SetProtocolCommDefaults() {
     if (params == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_Address& address = params->GetAddress();
-    if (address.GetType() == NLX_ADDRESS_IPV4 || (address.GetType() != NLX_ADDRESS_SERIAL && IsNetworkTransport(address.GetTransport()))) {
+    if (address.GetType() == NLX_ADDRESS_IPV4 ||
+        (address.GetType() != NLX_ADDRESS_SERIAL && IsNetworkTransport(address.GetTransport()))) {
         SetTimeoutA(*params, 2000);
         if (address.GetPort() == 0) {
             const uint32_t port = NLX_GetDefaultPort(GetProtocol());

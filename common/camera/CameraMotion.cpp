@@ -29,13 +29,14 @@ NLX_Status NLX_Camera::SetAxisCommands(const AxisCommand* commands, size_t count
     NLX_LockObject hold(m_lock);
     for (size_t i = 0; i < count; ++i) {
         const AxisCommand& command = commands[i];
-        if (command.axis < 0 || command.axis >= NLX_CameraParameters::kAxisCount || command.command < 0 ||
-            command.command > 5)
+        if (command.axis < 0 || command.axis >= NLX_CameraParameters::kAxisCount ||
+            command.command < 0 || command.command > 5)
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         NLX_CameraAxis& axis = m_parameters->GetAxis(command.axis);
         int32_t position = command.position;
         // Relative amounts add up until the write is sent.
-        if (command.command == 2 && axis.writeState.load() == kNotWritten && axis.command.load() == 2)
+        if (command.command == 2 && axis.writeState.load() == kNotWritten &&
+            axis.command.load() == 2)
             position += axis.commandValue.load();
         axis.command = command.command;
         axis.commandSpeed = command.speed;
@@ -47,7 +48,8 @@ NLX_Status NLX_Camera::SetAxisCommands(const AxisCommand* commands, size_t count
         const bool lensFollowUp =
             lensAxis && ((IsFeatureSupported(5) && m_parameters->autoIris.value.load() == 0) ||
                          (IsFeatureSupported(3) && m_parameters->autoFocus.value.load() == 0));
-        if (command.axis == NLX_CameraParameters::kIris || command.axis == NLX_CameraParameters::kGain ||
+        if (command.axis == NLX_CameraParameters::kIris ||
+            command.axis == NLX_CameraParameters::kGain ||
             command.axis == NLX_CameraParameters::kBrightness || lensFollowUp) {
             InvalidateExposureReadings();
             if (lensFollowUp)
@@ -67,7 +69,8 @@ NLX_Status NLX_Camera::SetAxisCommands(const AxisCommand* commands, size_t count
     return TryWalk();
 }
 
-NLX_Status NLX_Camera::SetAxisCommand(int32_t axis, int32_t command, int32_t speed, int32_t position) {
+NLX_Status NLX_Camera::SetAxisCommand(int32_t axis, int32_t command, int32_t speed,
+                                      int32_t position) {
     const AxisCommand one{axis, command, speed, position};
     return SetAxisCommands(&one, 1);
 }
@@ -157,7 +160,9 @@ NLX_Status NLX_Camera::SavePresetNamed(int32_t index, const std::wstring* name) 
     return TryWalk();
 }
 
-NLX_Status NLX_Camera::SavePreset(int32_t index) { return SavePresetNamed(index, nullptr); }
+NLX_Status NLX_Camera::SavePreset(int32_t index) {
+    return SavePresetNamed(index, nullptr);
+}
 
 NLX_Status NLX_Camera::SavePresetWithName(int32_t index, const std::wstring& name) {
     return SavePresetNamed(index, &name);
@@ -257,10 +262,10 @@ bool InRange(int32_t index, const NLX_AtomicI32& first, const NLX_AtomicI32& las
 
 }  // namespace
 
-#define NLX_ZONE_CHECK(condition)                                           \
-    do {                                                                    \
-        if (index < 0 || index >= NLX_CAMERA_ZONE_COUNT || !(condition))    \
-            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);                  \
+#define NLX_ZONE_CHECK(condition)                                        \
+    do {                                                                 \
+        if (index < 0 || index >= NLX_CAMERA_ZONE_COUNT || !(condition)) \
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);               \
     } while (0)
 
 NLX_Status NLX_Camera::DeleteZone(int32_t index) {
@@ -370,8 +375,9 @@ NLX_Status NLX_Camera::StopTour(int32_t index) {
 }
 
 NLX_Status NLX_Camera::SetTour(int32_t index, int32_t count, const NLX_CameraTourEntry* entries) {
-    if (!TourIndexOk(index, m_tours.count.load()) || count < 0 || count > NLX_CAMERA_TOUR_ENTRY_COUNT ||
-        count > m_tours.maximumEntries.load() || (entries == nullptr && count != 0))
+    if (!TourIndexOk(index, m_tours.count.load()) || count < 0 ||
+        count > NLX_CAMERA_TOUR_ENTRY_COUNT || count > m_tours.maximumEntries.load() ||
+        (entries == nullptr && count != 0))
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     // Checked in full before anything is replaced: a refused tour keeps the
     // one the device holds.

@@ -16,9 +16,13 @@ bool In(std::initializer_list<int32_t> set, int32_t value) {
 }
 
 // The models with the newer camera blocks.
-bool IsHdBlockModel(int32_t model) { return In({9, 13, 18, 19, 20, 26, 27, 28, 29, 31, 32}, model); }
+bool IsHdBlockModel(int32_t model) {
+    return In({9, 13, 18, 19, 20, 26, 27, 28, 29, 31, 32}, model);
+}
 
-void Assign(std::vector<int32_t>& list, std::initializer_list<int32_t> values) { list.assign(values); }
+void Assign(std::vector<int32_t>& list, std::initializer_list<int32_t> values) {
+    list.assign(values);
+}
 
 }  // namespace
 
@@ -73,7 +77,8 @@ NLX_Status NLX_Camera::GetWideDynamicRangeChoices(std::vector<int32_t>& list) co
     if (!m_parameters)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     Assign(list, {0, 1});
-    if (IsHdBlockModel(m_parameters->model.load()) && In({9, 17, 18}, m_settings[NLX_CS_CameraType].value.load())) {
+    if (IsHdBlockModel(m_parameters->model.load()) &&
+        In({9, 17, 18}, m_settings[NLX_CS_CameraType].value.load())) {
         list.push_back(2);
         list.push_back(3);
     }
@@ -99,7 +104,9 @@ NLX_Status NLX_Camera::GetExposureOptions(NLX_ExposureOptions& options) const {
     const int32_t model = m_parameters->model.load();
     const int32_t type = m_settings[NLX_CS_CameraType].value.load();
     const bool smallBlock = In({13, 14}, type);
-    auto add = [&options](int32_t mode, int32_t control) { options.items.push_back({mode, control}); };
+    auto add = [&options](int32_t mode, int32_t control) {
+        options.items.push_back({mode, control});
+    };
     // The full set of the newer blocks, less what a block lacks.
     auto addFull = [&](bool withBrightness, bool withSpot) {
         add(0, 8);

@@ -55,7 +55,16 @@ class NLX_CameraParameters {
   public:
     static constexpr int32_t kAxisCount = 10;
     enum Axis : int32_t {
-        kPan = 0, kTilt, kZoom, kFocus, kIris, kSixth, kGain, kExposureCompensation, kBrightness, kContrast
+        kPan = 0,
+        kTilt,
+        kZoom,
+        kFocus,
+        kIris,
+        kSixth,
+        kGain,
+        kExposureCompensation,
+        kBrightness,
+        kContrast
     };
 
     NLX_CameraParameters();
@@ -90,8 +99,8 @@ class NLX_CameraParameters {
     std::atomic<bool> defaultsMustBeRead{true};
     std::atomic<bool> modelMustBeRead{true};
     NLX_AtomicI32 model{-1};
-    NLX_CameraSettingRecord autoFocus;  // 99 / 100
-    NLX_CameraSettingRecord autoIris;   // 83 / 84
+    NLX_CameraSettingRecord autoFocus;         // 99 / 100
+    NLX_CameraSettingRecord autoIris;          // 83 / 84
     NLX_CameraSettingRecord irCorrectionType;  // 167 / 168
     NLX_AtomicI32 zoomSpeed{100};
     NLX_AtomicI32 zoomSpeedWriteState{0};

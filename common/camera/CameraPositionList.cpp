@@ -29,7 +29,8 @@ constexpr uint32_t kAreaPtzRunCommand = 441;
 constexpr int32_t kMakerProtocol = 0;
 
 // The readable-feature index of each axis's position.
-constexpr int32_t kAxisFeature[NLX_CameraParameters::kAxisCount] = {6, 7, 0, 2, 4, 27, 51, 64, 49, 0};
+constexpr int32_t kAxisFeature[NLX_CameraParameters::kAxisCount] = {6,  7,  0,  2,  4,
+                                                                    27, 51, 64, 49, 0};
 
 }  // namespace
 
@@ -56,7 +57,8 @@ NLX_Status NLX_Camera::SendPositionList() {
             const int32_t kind = axis.command.load();
             if (kind == 0) {
                 if (axis.writeState.load() != NLX_STATUS_OK) {
-                    NLX_LOG(NLX_LOG_DEV, L"Camera - Setting write status on position ID state %d to OK", index);
+                    NLX_LOG(NLX_LOG_DEV,
+                            L"Camera - Setting write status on position ID state %d to OK", index);
                     axis.writeState = NLX_STATUS_OK;
                 }
                 continue;
@@ -269,7 +271,8 @@ NLX_Status NLX_Camera::SetCurrentPreset(int32_t index, int32_t state) {
     current.readState = state;
     current.value = index;
     NotifySettingChanged(kCodeCurrentPreset);
-    if (IsFeatureSupported(kFeatureAnalytics) && m_analytics.presetReport.load() != 0 && index != -1) {
+    if (IsFeatureSupported(kFeatureAnalytics) && m_analytics.presetReport.load() != 0 &&
+        index != -1) {
         m_analytics.pendingPosition = -1;
         m_analytics.preset.pending = index;
         m_analytics.preset.writeState = kNotWritten;
@@ -299,7 +302,8 @@ NLX_Status NLX_Camera::SetPresetNameWriteState(int32_t index, int32_t state) {
     const int32_t count = m_presets.count.load();
     for (int32_t i = 0; i < count && i < NLX_CAMERA_PRESET_COUNT; ++i) {
         const NLX_CameraPreset& preset = m_presets.entries[i];
-        if (preset.saveWriteState.load() == kNotWritten || preset.gotoWriteState.load() == kNotWritten ||
+        if (preset.saveWriteState.load() == kNotWritten ||
+            preset.gotoWriteState.load() == kNotWritten ||
             preset.nameWriteState.load() == kNotWritten) {
             m_presets.groupWriteState = kNotWritten;
             break;
@@ -320,7 +324,8 @@ NLX_Status NLX_Camera::DecrementDelayedReads() {
         std::wstring address;
         if (m_commParams)
             address = m_commParams->GetAddress().GetText();
-        NLX_LOG(NLX_LOG_ERROR, L"%S - Delayed read explicit decrement invalid delayed read counter set to %u",
+        NLX_LOG(NLX_LOG_ERROR,
+                L"%S - Delayed read explicit decrement invalid delayed read counter set to %u",
                 address, static_cast<uint32_t>(result));
     }
     return NLX_STATUS_OK;

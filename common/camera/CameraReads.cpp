@@ -43,13 +43,17 @@ int32_t NLX_Camera::GetEisDuringPanTilt(uint8_t& value) const {
     return state;
 }
 
-int32_t NLX_Camera::GetMaxAgc(int32_t& value) const { return Read(m_settings[NLX_CS_MaximumAgc], value); }
+int32_t NLX_Camera::GetMaxAgc(int32_t& value) const {
+    return Read(m_settings[NLX_CS_MaximumAgc], value);
+}
 
 int32_t NLX_Camera::GetShutterSpeed(int32_t& value) const {
     return ReadAlwaysOk(m_settings[NLX_CS_ShutterSpeed], value);
 }
 
-int32_t NLX_Camera::GetSlowShutterMode(int32_t& value) const { return Read(m_settings[NLX_CS_SlowShutter], value); }
+int32_t NLX_Camera::GetSlowShutterMode(int32_t& value) const {
+    return Read(m_settings[NLX_CS_SlowShutter], value);
+}
 
 int32_t NLX_Camera::GetDayShutterSpeed(int32_t& value) const {
     return ReadAlwaysOk(m_settings[NLX_CS_DayShutter], value);
@@ -63,7 +67,9 @@ int32_t NLX_Camera::GetDayNightMode(int32_t& value) const {
     return ReadAlwaysOk(m_settings[NLX_CS_DayNightMode], value);
 }
 
-int32_t NLX_Camera::GetDayNightModeReadState() const { return m_settings[NLX_CS_DayNightMode].readState.load(); }
+int32_t NLX_Camera::GetDayNightModeReadState() const {
+    return m_settings[NLX_CS_DayNightMode].readState.load();
+}
 
 int32_t NLX_Camera::GetIrCutFilterThreshold(int32_t& value) const {
     return Read(m_settings[NLX_CS_IrCutThreshold], value);
@@ -81,7 +87,9 @@ int32_t NLX_Camera::GetBacklightCompensationMode(int32_t& value) const {
     return Read(m_settings[NLX_CS_BacklightCompensationMode], value);
 }
 
-int32_t NLX_Camera::GetOnScreenMenuState(int32_t& value) const { return Read(m_settings[NLX_CS_OsdMenuState], value); }
+int32_t NLX_Camera::GetOnScreenMenuState(int32_t& value) const {
+    return Read(m_settings[NLX_CS_OsdMenuState], value);
+}
 
 int32_t NLX_Camera::GetPendingMenuCommand(int32_t& value) const {
     const NLX_CameraSettingRecord& record = m_settings[NLX_CS_OsdMenuCommand];
@@ -155,9 +163,13 @@ int32_t NLX_Camera::GetMaxAgcRange(int32_t& minimum, int32_t& maximum) const {
     return NLX_STATUS_OK;
 }
 
-int32_t NLX_Camera::GetGainRangeMin() const { return m_parameters ? m_parameters->gainRange.minimum.load() : 0; }
+int32_t NLX_Camera::GetGainRangeMin() const {
+    return m_parameters ? m_parameters->gainRange.minimum.load() : 0;
+}
 
-int32_t NLX_Camera::GetGainRangeMax() const { return m_parameters ? m_parameters->gainRange.maximum.load() : 0; }
+int32_t NLX_Camera::GetGainRangeMax() const {
+    return m_parameters ? m_parameters->gainRange.maximum.load() : 0;
+}
 
 namespace {
 
@@ -186,18 +198,22 @@ int32_t NLX_Camera::GetContrast(int32_t& value) const {
 
 // ---- zoom
 
-int32_t NLX_Camera::GetZoomMagnification() const { return GetAxisPosition(NLX_CameraParameters::kZoom); }
+int32_t NLX_Camera::GetZoomMagnification() const {
+    return GetAxisPosition(NLX_CameraParameters::kZoom);
+}
 
 int32_t NLX_Camera::GetZoomOpticalMax() const {
     return m_parameters ? m_parameters->zoomTeleMagnification.load() : 100;
 }
 
 int32_t NLX_Camera::GetZoomSpeedDefault() const {
-    return m_parameters ? m_parameters->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed.load() : 0xFFFF;
+    return m_parameters ? m_parameters->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed.load()
+                        : 0xFFFF;
 }
 
 int32_t NLX_Camera::GetFocusSpeedDefault() const {
-    return m_parameters ? m_parameters->GetAxis(NLX_CameraParameters::kFocus).defaultSpeed.load() : 0xFFFF;
+    return m_parameters ? m_parameters->GetAxis(NLX_CameraParameters::kFocus).defaultSpeed.load()
+                        : 0xFFFF;
 }
 
 int32_t NLX_Camera::MapZoomSpeedDefault(int32_t low, int32_t high) const {
@@ -245,14 +261,16 @@ NLX_Status NLX_Camera::RescheduleDelayedTask(uintptr_t key, uint32_t delayMs) {
     NLX_LockObject hold(m_lock);
     if (!m_delayQueue || m_delayQueueStopping.load())
         return NLX_STATUS_NO_MORE_ITEMS;
-    return m_delayQueue->Reschedule(key, delayMs) == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_STATUS_NO_MORE_ITEMS;
+    return m_delayQueue->Reschedule(key, delayMs) == NLX_STATUS_OK ? NLX_STATUS_OK
+                                                                   : NLX_STATUS_NO_MORE_ITEMS;
 }
 
 NLX_Status NLX_Camera::CancelDelayedTask(uintptr_t key) {
     NLX_LockObject hold(m_lock);
     if (!m_delayQueue)
         return NLX_STATUS_NO_MORE_ITEMS;
-    return m_delayQueue->RemoveTaskByKey(key) == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_STATUS_NO_MORE_ITEMS;
+    return m_delayQueue->RemoveTaskByKey(key) == NLX_STATUS_OK ? NLX_STATUS_OK
+                                                               : NLX_STATUS_NO_MORE_ITEMS;
 }
 
 int32_t NLX_InterpolateInt(float value, float from, float to, int32_t a, int32_t b) {

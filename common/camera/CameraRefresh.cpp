@@ -275,7 +275,8 @@ NLX_Status NLX_Camera::Refresh(int32_t mode) {
 NLX_Status NLX_Camera::SendRefresh(int32_t mode) {
     Refresh(mode);
     NLX_Message* message = nullptr;
-    const NLX_Status status = NLX_CreateDeviceMessage1(this, 233, static_cast<uint32_t>(mode), message);
+    const NLX_Status status =
+        NLX_CreateDeviceMessage1(this, 233, static_cast<uint32_t>(mode), message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return StartChild(message);

@@ -4,9 +4,12 @@
 
 namespace {
 
-std::wstring Numbered(const wchar_t* prefix, int32_t number) { return prefix + std::to_wstring(number); }
+std::wstring Numbered(const wchar_t* prefix, int32_t number) {
+    return prefix + std::to_wstring(number);
+}
 
-void ResetRecord(NLX_CameraSettingRecord& record, int32_t readState, int32_t value, int32_t pending) {
+void ResetRecord(NLX_CameraSettingRecord& record, int32_t readState, int32_t value,
+                 int32_t pending) {
     record.writeState = 0;
     record.readState = readState;
     record.value = value;
@@ -50,8 +53,8 @@ void NLX_CameraAnalyticsUnit::Reset(int32_t state) {
 }
 
 NLX_Status NLX_Camera::ResetAllSettings(int32_t state) {
-    const bool hadPreset =
-        m_settings[NLX_CS_CurrentPreset].value.load() >= 0 || m_analytics.pendingPosition.load() >= 0;
+    const bool hadPreset = m_settings[NLX_CS_CurrentPreset].value.load() >= 0 ||
+                           m_analytics.pendingPosition.load() >= 0;
     ResetScalarSettings(state);
     ResetParameters(state);
     ResetPresetsAndTours(state, hadPreset);
@@ -97,7 +100,8 @@ void NLX_Camera::ResetParameters(int32_t state) {
     if (parameters == nullptr)
         return;
     for (NLX_CameraSettingRecord* record :
-         {&parameters->autoFocus, &parameters->autoIris, &parameters->irCorrectionType, &parameters->digitalZoomMaximum})
+         {&parameters->autoFocus, &parameters->autoIris, &parameters->irCorrectionType,
+          &parameters->digitalZoomMaximum})
         ResetRecord(*record, state, 0, 0);
     for (int32_t i = 0; i < NLX_CameraParameters::kAxisCount; ++i) {
         NLX_CameraAxis& axis = parameters->GetAxis(i);

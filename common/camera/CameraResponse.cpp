@@ -21,14 +21,16 @@ bool IsOneOf(int32_t id, std::initializer_list<int32_t> ids) {
 }
 
 bool IsNotYet(NLX_Status status) {
-    return status == NLX_STATUS_COM_READ_STATUS_NOT_READ || status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
+    return status == NLX_STATUS_COM_READ_STATUS_NOT_READ ||
+           status == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS ||
            status == NLX_STATUS_COM_READ_STATUS_DELAYED;
 }
 
 // Runs a delayed re-read on the camera's delay-queue thread.
 class NLX_TaskSettingRead : public NLX_Task {
   public:
-    NLX_TaskSettingRead(NLX_Camera& camera, NLX_AtomicI32& readState) : m_camera(camera), m_readState(readState) {}
+    NLX_TaskSettingRead(NLX_Camera& camera, NLX_AtomicI32& readState)
+        : m_camera(camera), m_readState(readState) {}
     NLX_Status Run() override { return m_camera.CompleteDelayedRead(&m_readState, true); }
 
   private:
@@ -44,7 +46,8 @@ NLX_Status NLX_Camera::CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& mes
     const NLX_Status status = message.GetStatus();
     if (status != NLX_STATUS_OK) {
         if (status != NLX_STATUS_TIME_OUT)
-            NLX_LOG(NLX_LOG_ERROR, L"Camera - Invalid response was ignored: %S; continuing", NLX_StatusName(status));
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Invalid response was ignored: %S; continuing",
+                    NLX_StatusName(status));
         writeState = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
     } else if (writeState.load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS) {
         writeState = NLX_STATUS_OK;
@@ -52,7 +55,8 @@ NLX_Status NLX_Camera::CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& mes
     return status;
 }
 
-void NLX_Camera::AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState) {
+void NLX_Camera::AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState,
+                            NLX_AtomicI32& readState) {
     if (message != nullptr && writeState.load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
         writeState = message->GetStatus();
     RereadLater(readState);
@@ -76,8 +80,8 @@ void NLX_Camera::StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStat
     }
 }
 
-NLX_Status NLX_Camera::StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message,
-                                     int32_t code) {
+NLX_Status NLX_Camera::StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value,
+                                     NLX_Message& message, int32_t code) {
     int32_t number = 0;
     const NLX_Status status = message.GetResponseInt(0, number);
     if (status != NLX_STATUS_OK) {
@@ -114,7 +118,8 @@ NLX_Status NLX_Camera::QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delay
     const uintptr_t key = reinterpret_cast<uintptr_t>(&readState);
     {
         NLX_LockObject hold(m_lock);
-        if (m_delayQueue && !m_delayQueueStopping.load() && m_delayQueue->Reschedule(key, delayMs) == NLX_STATUS_OK)
+        if (m_delayQueue && !m_delayQueueStopping.load() &&
+            m_delayQueue->Reschedule(key, delayMs) == NLX_STATUS_OK)
             return NLX_STATUS_OK;
     }
     NLX_Task* task = new (std::nothrow) NLX_TaskSettingRead(*this, readState);
@@ -129,7 +134,9 @@ NLX_Status NLX_Camera::QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delay
     return NLX_STATUS_OK;
 }
 
-bool NLX_Camera::PropertiesNeedReading() const { return m_properties && m_properties->GetPropertiesRead() == 0; }
+bool NLX_Camera::PropertiesNeedReading() const {
+    return m_properties && m_properties->GetPropertiesRead() == 0;
+}
 
 // ---- the handler
 
@@ -137,17 +144,20 @@ bool NLX_Camera::PropertiesNeedReading() const { return m_properties && m_proper
 // that nothing stays in progress and the owner learns of it.
 void NLX_Camera::MarkMessageFailed(int32_t messageId) {
     WalkTarget target;
-    if (FindReadTarget(messageId, target) && target.state->load() == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS) {
+    if (FindReadTarget(messageId, target) &&
+        target.state->load() == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS) {
         *target.state = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
         NotifySettingChanged(target.code);
     }
-    if (FindWriteTarget(messageId, target) && target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS) {
+    if (FindWriteTarget(messageId, target) &&
+        target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS) {
         *target.state = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
         NotifySettingChanged(target.code);
     }
 }
 
-NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, bool& process, bool& stop) {
+NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, bool& process,
+                                    bool& stop) {
     const int32_t id = message.GetMessageId();
     const bool opened = m_readingAnnounced.load();
     process = false;
@@ -189,8 +199,10 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                 const int32_t axis = id == 36 ? 0 : (id == 48 ? 1 : 2);
                 m_parameters->GetAxis(axis).readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
             } else if (id == 131) {
-                NLX_LOG(NLX_LOG_DEV, L"TEMP HACK: The Quillarbor does not respond to GetPresetName Request if the "
-                                     L"name has never been set.");
+                NLX_LOG(
+                    NLX_LOG_DEV,
+                    L"TEMP HACK: The Quillarbor does not respond to GetPresetName Request if the "
+                    L"name has never been set.");
                 NLX_LOG(NLX_LOG_DEV, L"Ignoring timeout.");
                 process = true;
             } else if (id == 0x30001) {
@@ -239,7 +251,8 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             }
             // Open state 2 follows once the identification reads are done.
             if (!m_readingFinished.load())
-                NLX_LOG(NLX_LOG_EVENT, L"Open camera model %d succeeded; reading camera state.", model);
+                NLX_LOG(NLX_LOG_EVENT, L"Open camera model %d succeeded; reading camera state.",
+                        model);
             if (parameters != nullptr) {
                 parameters->modelMustBeRead = false;
                 if (parameters->model.exchange(model) != model)
@@ -279,7 +292,8 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             m_settings[NLX_CS_Uptime].readState = status;
             int64_t seconds = 0;
             if (status == NLX_STATUS_OK && bytes.size() == 8) {
-                for (unsigned char c : bytes) seconds = static_cast<int64_t>((static_cast<uint64_t>(seconds) << 8) | c);
+                for (unsigned char c : bytes)
+                    seconds = static_cast<int64_t>((static_cast<uint64_t>(seconds) << 8) | c);
                 m_uptime = seconds * 1000;
                 NotifySettingChanged(35);
             } else {
@@ -336,17 +350,20 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
 void NLX_Camera::FinishFailedReply(NLX_Status status) {
     if (!m_readingAnnounced.load()) {
         if (status == NLX_STATUS_CAMERA_MODEL_INCORRECT) {
-            NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.  The wrong model number was reported by the camera.  "
-                                   L"Please select the correct model and try again.");
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Open camera failed.  The wrong model number was reported by the camera.  "
+                    L"Please select the correct model and try again.");
             NotifyOpenState(0, status);
             return;
         }
         // Out of retries on this rate: the next baud rate gets a full open.
-        if (m_commParams && m_openRetries.load() == 0 && m_commParams->NextBaudRate() == NLX_STATUS_OK) {
+        if (m_commParams && m_openRetries.load() == 0 &&
+            m_commParams->NextBaudRate() == NLX_STATUS_OK) {
             Refresh(1);
             return;
         }
-        NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
+        NLX_LOG(NLX_LOG_ERROR,
+                L"Open camera failed.    Check the camera connection and try again.");
         NotifyOpenState(0, status);
         if (m_quickRetries.load() != 0) {
             NLX_LOG(NLX_LOG_INFO, L"Cam - Timeout on initial ModelGet; quick retry %u",
@@ -360,13 +377,15 @@ void NLX_Camera::FinishFailedReply(NLX_Status status) {
         m_commParams->GetAddress().GetBaudRate(baud);
         if (m_openRetries.load() != 0)
             --m_openRetries;
-        if ((m_openRetries.load() != 0 || baud == 0) && m_commParams->NextBaudRate() == NLX_STATUS_NO_MORE_ITEMS)
+        if ((m_openRetries.load() != 0 || baud == 0) &&
+            m_commParams->NextBaudRate() == NLX_STATUS_NO_MORE_ITEMS)
             m_commParams->NextBaudRate();  // the list starts again
         return;
     }
     if (m_refreshPending.load() && !m_readingFinished.load()) {
         m_refreshPending = false;
-        NLX_LOG(NLX_LOG_ERROR, L"Open camera failed.    Check the camera connection and try again.");
+        NLX_LOG(NLX_LOG_ERROR,
+                L"Open camera failed.    Check the camera connection and try again.");
         NotifyOpenState(0, status);
     }
 }
@@ -409,11 +428,13 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     bool walked = false;
     if (stop) {
         MarkMessageFailed(id);
-    } else if (m_commParams && !m_commParams->AreResponsesEnabled() && !IsOneOf(id, {16, 17, 18, 112})) {
+    } else if (m_commParams && !m_commParams->AreResponsesEnabled() &&
+               !IsOneOf(id, {16, 17, 18, 112})) {
         // The device does not answer: a sent write counts as done.
         NLX_LOG(NLX_LOG_DEV, L"Camera - Not processing empty response message");
         WalkTarget target;
-        if (FindWriteTarget(id, target) && target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
+        if (FindWriteTarget(id, target) &&
+            target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
             *target.state = NLX_STATUS_OK;
         status = NLX_STATUS_OK;
         if (GetChildCount() == 0) {

@@ -32,7 +32,8 @@ constexpr int32_t kFeatureAnalytics = 88;
 
 // ---- helpers
 
-void NLX_Camera::MarkWrite(NLX_eCameraSetting setting, int32_t value, ReadMark mark, bool alsoValue) {
+void NLX_Camera::MarkWrite(NLX_eCameraSetting setting, int32_t value, ReadMark mark,
+                           bool alsoValue) {
     NLX_CameraSettingRecord& record = m_settings[setting];
     record.pending = value;
     if (alsoValue)
@@ -266,7 +267,8 @@ NLX_Status NLX_Camera::SetMaxAgc(int32_t value) {
 NLX_Status NLX_Camera::SetExposureCompensationMode(int32_t mode) {
     MarkWrite(NLX_CS_ExposureCompensationMode, mode, ReadMark::kIfReadable);
     if ((mode == 0 || mode == 2 || mode == 3 || mode == 4) && m_parameters)
-        InvalidateReading(64, m_parameters->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
+        InvalidateReading(
+            64, m_parameters->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
     return TryWalk();
 }
 
@@ -486,7 +488,8 @@ NLX_Status NLX_Camera::ToggleMotorPower() {
 // ---- analytics marks
 
 void NLX_Camera::MarkAnalyticsPreset(int32_t, int32_t preset) {
-    if (!IsFeatureSupported(kFeatureAnalytics) || m_analytics.presetReport.load() == 0 || preset == -1)
+    if (!IsFeatureSupported(kFeatureAnalytics) || m_analytics.presetReport.load() == 0 ||
+        preset == -1)
         return;
     m_analytics.preset.pending = preset;
     m_analytics.pendingPosition = -1;
@@ -503,7 +506,8 @@ void NLX_Camera::MarkAnalyticsPositionLeft(int32_t first, int32_t second) {
 
 // ---- script
 
-NLX_Status NLX_Camera::StartScript(NLX_DeviceScript* script, std::unique_ptr<NLX_CameraScriptRun> run) {
+NLX_Status NLX_Camera::StartScript(NLX_DeviceScript* script,
+                                   std::unique_ptr<NLX_CameraScriptRun> run) {
     if (!run)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_LockObject hold(m_lock);

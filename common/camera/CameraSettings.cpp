@@ -12,7 +12,9 @@ static_assert(std::size(kSettings) == NLX_CS_COUNT);
 
 }  // namespace
 
-std::span<const NLX_CameraSettingInfo> NLX_GetCameraSettingTable() { return kSettings; }
+std::span<const NLX_CameraSettingInfo> NLX_GetCameraSettingTable() {
+    return kSettings;
+}
 
 const NLX_CameraSettingInfo* NLX_GetCameraSettingInfo(int32_t setting) {
     if (setting < 0 || setting >= NLX_CS_COUNT)

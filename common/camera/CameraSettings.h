@@ -18,13 +18,16 @@
 
 // A read state asks for a read: not read yet, or a delayed re-read is due.
 inline bool NLX_NeedsRead(int32_t state) {
-    return state == NLX_STATUS_COM_READ_STATUS_NOT_READ || state == NLX_STATUS_COM_READ_STATUS_DELAYED;
+    return state == NLX_STATUS_COM_READ_STATUS_NOT_READ ||
+           state == NLX_STATUS_COM_READ_STATUS_DELAYED;
 }
 inline bool NLX_IsWritePending(int32_t state) {
     return state == NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN ||
            state == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
 }
-inline bool NLX_IsWriteIdle(int32_t state) { return !NLX_IsWritePending(state); }
+inline bool NLX_IsWriteIdle(int32_t state) {
+    return !NLX_IsWritePending(state);
+}
 // A panel shows a value only when its read state is none of these.
 inline bool NLX_HasNoValueYet(int32_t state) {
     return state == NLX_STATUS_COM_READ_STATUS_NOT_READ ||
@@ -177,10 +180,10 @@ struct NLX_CameraTourTable {
 };
 
 struct NLX_CameraZone {
-    NLX_AtomicI32 deleteRequest{0};     // command 160
-    NLX_AtomicI32 leftLimitRequest{0};  // 161
+    NLX_AtomicI32 deleteRequest{0};      // command 160
+    NLX_AtomicI32 leftLimitRequest{0};   // 161
     NLX_AtomicI32 rightLimitRequest{0};  // 162
-    NLX_AtomicI32 privacyEnable{1};     // sent with 163
+    NLX_AtomicI32 privacyEnable{1};      // sent with 163
     NLX_AtomicI32 privacyEnableRequest{0};
     NLX_AtomicI32 nameWriteState{0};
     NLX_AtomicI32 nameReadState{0};

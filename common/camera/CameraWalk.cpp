@@ -46,36 +46,175 @@ enum ListStep : int32_t {
 
 // Step 5.
 constexpr OrderRow kWriteOrder[] = {
-    {99, false},  {83, false},  {kPositionList, false}, {274, false}, {167, false}, {kPresetWrites, false},
-    {kCameraPresets, false}, {173, true},  {175, true},  {234, true},  {177, true},  {334, true},
-    {242, true},  {299, true},  {179, false}, {kGainWrite, false}, {252, true},  {290, true},  {292, true},
-    {297, true},  {181, true},  {183, false}, {185, false}, {187, false}, {189, false}, {210, true},
-    {212, true},  {294, false}, {202, false}, {204, true},  {272, true},  {206, true},  {208, true},
-    {200, true},  {261, false}, {244, true},  {245, true},  {281, true},  {285, true},  {246, false},
-    {257, true},  {264, true},  {266, true},  {268, true},  {270, true},  {276, false}, {232, false},
-    {72, false},  {215, false}, {kIdLineWrites, false}, {315, true},  {317, true},  {327, true},
-    {329, true},  {319, true},  {321, false}, {323, false}, {349, false}, {351, false}, {354, false},
-    {359, false}, {361, false}, {356, false},
+    {99, false},
+    {83, false},
+    {kPositionList, false},
+    {274, false},
+    {167, false},
+    {kPresetWrites, false},
+    {kCameraPresets, false},
+    {173, true},
+    {175, true},
+    {234, true},
+    {177, true},
+    {334, true},
+    {242, true},
+    {299, true},
+    {179, false},
+    {kGainWrite, false},
+    {252, true},
+    {290, true},
+    {292, true},
+    {297, true},
+    {181, true},
+    {183, false},
+    {185, false},
+    {187, false},
+    {189, false},
+    {210, true},
+    {212, true},
+    {294, false},
+    {202, false},
+    {204, true},
+    {272, true},
+    {206, true},
+    {208, true},
+    {200, true},
+    {261, false},
+    {244, true},
+    {245, true},
+    {281, true},
+    {285, true},
+    {246, false},
+    {257, true},
+    {264, true},
+    {266, true},
+    {268, true},
+    {270, true},
+    {276, false},
+    {232, false},
+    {72, false},
+    {215, false},
+    {kIdLineWrites, false},
+    {315, true},
+    {317, true},
+    {327, true},
+    {329, true},
+    {319, true},
+    {321, false},
+    {323, false},
+    {349, false},
+    {351, false},
+    {354, false},
+    {359, false},
+    {361, false},
+    {356, false},
 };
 
 // Step 6. One read of 249 fills the red and the blue gain.
 constexpr OrderRow kReadOrder[] = {
-    {262, false}, {339, false}, {340, false}, {341, false}, {100, false}, {84, false},  {kPanRead, false},
-    {kTiltRead, false}, {kZoomRead, false}, {254, false}, {255, false}, {172, false}, {288, false},
-    {296, false}, {168, false}, {174, false}, {176, false}, {178, false}, {333, false}, {241, false},
-    {298, false}, {180, false}, {kGainRead, false}, {251, false}, {263, false}, {265, false}, {267, false},
-    {269, false}, {289, false}, {291, false}, {203, false}, {73, false},  {201, false}, {260, false},
-    {205, true},  {271, true},  {207, true},  {209, true},  {211, false}, {213, false}, {293, false},
-    {216, false}, {214, false}, {219, false}, {217, false}, {220, false}, {221, false}, {300, true},
-    {301, true},  {302, true},  {303, true},  {304, true},  {305, true},  {306, false}, {307, false},
-    {308, false}, {309, false}, {310, false}, {311, false}, {222, true},  {223, true},  {312, true},
-    {313, true},  {224, false}, {314, false}, {316, false}, {326, false}, {328, false}, {318, false},
-    {320, false}, {322, false}, {235, false}, {243, false}, {282, false}, {283, false}, {284, false},
-    {256, false}, {275, false}, {231, false}, {kPresetNames, false}, {132, false}, {277, false},
-    {182, false}, {184, false}, {186, false}, {188, false}, {kIdLineReads, false}, {kZoneReads, false},
-    {226, false}, {228, false}, {348, false}, {350, false}, {353, false}, {358, false}, {360, false},
-    {355, false}, {kAnalyticsReads, false}, {kTours, false}, {kZoneOperations, false}, {324, false},
-    {325, false}, {332, false},
+    {262, false},
+    {339, false},
+    {340, false},
+    {341, false},
+    {100, false},
+    {84, false},
+    {kPanRead, false},
+    {kTiltRead, false},
+    {kZoomRead, false},
+    {254, false},
+    {255, false},
+    {172, false},
+    {288, false},
+    {296, false},
+    {168, false},
+    {174, false},
+    {176, false},
+    {178, false},
+    {333, false},
+    {241, false},
+    {298, false},
+    {180, false},
+    {kGainRead, false},
+    {251, false},
+    {263, false},
+    {265, false},
+    {267, false},
+    {269, false},
+    {289, false},
+    {291, false},
+    {203, false},
+    {73, false},
+    {201, false},
+    {260, false},
+    {205, true},
+    {271, true},
+    {207, true},
+    {209, true},
+    {211, false},
+    {213, false},
+    {293, false},
+    {216, false},
+    {214, false},
+    {219, false},
+    {217, false},
+    {220, false},
+    {221, false},
+    {300, true},
+    {301, true},
+    {302, true},
+    {303, true},
+    {304, true},
+    {305, true},
+    {306, false},
+    {307, false},
+    {308, false},
+    {309, false},
+    {310, false},
+    {311, false},
+    {222, true},
+    {223, true},
+    {312, true},
+    {313, true},
+    {224, false},
+    {314, false},
+    {316, false},
+    {326, false},
+    {328, false},
+    {318, false},
+    {320, false},
+    {322, false},
+    {235, false},
+    {243, false},
+    {282, false},
+    {283, false},
+    {284, false},
+    {256, false},
+    {275, false},
+    {231, false},
+    {kPresetNames, false},
+    {132, false},
+    {277, false},
+    {182, false},
+    {184, false},
+    {186, false},
+    {188, false},
+    {kIdLineReads, false},
+    {kZoneReads, false},
+    {226, false},
+    {228, false},
+    {348, false},
+    {350, false},
+    {353, false},
+    {358, false},
+    {360, false},
+    {355, false},
+    {kAnalyticsReads, false},
+    {kTours, false},
+    {kZoneOperations, false},
+    {324, false},
+    {325, false},
+    {332, false},
 };
 
 // Axes whose pending command the position list sends (not the focus).
@@ -90,7 +229,9 @@ bool HasPendingAxisCommand(NLX_CameraParameters& parameters) {
 }
 
 // Writes whose argument is a byte (0 or 1, or the byte itself).
-bool IsByteWrite(int32_t id) { return id == 99 || id == 83 || id == 261 || id == 276; }
+bool IsByteWrite(int32_t id) {
+    return id == 99 || id == 83 || id == 261 || id == 276;
+}
 
 }  // namespace
 
@@ -106,7 +247,8 @@ NLX_Status NLX_Camera::ReadStep(int32_t readId, StepForm form) {
     *target.state = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
     std::vector<uint32_t> args;
     if (readId == 332)
-        args.push_back(static_cast<uint32_t>(m_settings[NLX_CS_TrackingInformation].pending.load()));
+        args.push_back(
+            static_cast<uint32_t>(m_settings[NLX_CS_TrackingInformation].pending.load()));
     const NLX_Status status = StartMessage(readId, args, nullptr);
     if (status == NLX_STATUS_OK)
         return status;
@@ -178,8 +320,10 @@ NLX_Status NLX_Camera::WalkIdentification() {
 
 NLX_Status NLX_Camera::WalkWrites() {
     for (const OrderRow& row : kWriteOrder) {
-        const NLX_Status status = row.messageId < 0 ? WalkListStep(row.messageId)
-                                  : WriteStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
+        const NLX_Status status =
+            row.messageId < 0
+                ? WalkListStep(row.messageId)
+                : WriteStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
         if (status != kNothing)
             return status;
     }
@@ -188,8 +332,10 @@ NLX_Status NLX_Camera::WalkWrites() {
 
 NLX_Status NLX_Camera::WalkReads() {
     for (const OrderRow& row : kReadOrder) {
-        const NLX_Status status = row.messageId < 0 ? WalkListStep(row.messageId)
-                                  : ReadStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
+        const NLX_Status status =
+            row.messageId < 0
+                ? WalkListStep(row.messageId)
+                : ReadStep(row.messageId, row.testAndSend ? StepForm::kTest : StepForm::kSelected);
         if (status != kNothing)
             return status;
     }
@@ -201,13 +347,20 @@ NLX_Status NLX_Camera::WalkListStep(int32_t step) {
     switch (step) {
         case kPositionList:
             return p != nullptr && HasPendingAxisCommand(*p) ? SendPositionList() : kNothing;
-        case kPresetWrites: return WalkPresetWrites();
-        case kCameraPresets: return WalkCameraPresets();
-        case kGainWrite: return WalkWhiteBalanceGains();
-        case kIdLineWrites: return WalkIdLineWrites();
-        case kPanRead: return WalkPositionRead(37, NLX_CameraParameters::kPan);
-        case kTiltRead: return WalkPositionRead(49, NLX_CameraParameters::kTilt);
-        case kZoomRead: return WalkPositionRead(71, NLX_CameraParameters::kZoom);
+        case kPresetWrites:
+            return WalkPresetWrites();
+        case kCameraPresets:
+            return WalkCameraPresets();
+        case kGainWrite:
+            return WalkWhiteBalanceGains();
+        case kIdLineWrites:
+            return WalkIdLineWrites();
+        case kPanRead:
+            return WalkPositionRead(37, NLX_CameraParameters::kPan);
+        case kTiltRead:
+            return WalkPositionRead(49, NLX_CameraParameters::kTilt);
+        case kZoomRead:
+            return WalkPositionRead(71, NLX_CameraParameters::kZoom);
         case kGainRead: {
             // Both gains come in one reply; either one asks for it.
             WhiteBalanceGainPair* pair = m_redGain.readState.load() == kNotRead    ? &m_redGain
@@ -221,13 +374,20 @@ NLX_Status NLX_Camera::WalkListStep(int32_t step) {
                 pair->readState = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
             return status;
         }
-        case kPresetNames: return WalkPresetNames();
-        case kIdLineReads: return WalkIdLineReads();
-        case kZoneReads: return WalkZoneReads();
-        case kAnalyticsReads: return WalkAnalyticsReads();
-        case kTours: return WalkTours();
-        case kZoneOperations: return WalkZoneOperations();
-        default: return kNothing;
+        case kPresetNames:
+            return WalkPresetNames();
+        case kIdLineReads:
+            return WalkIdLineReads();
+        case kZoneReads:
+            return WalkZoneReads();
+        case kAnalyticsReads:
+            return WalkAnalyticsReads();
+        case kTours:
+            return WalkTours();
+        case kZoneOperations:
+            return WalkZoneOperations();
+        default:
+            return kNothing;
     }
 }
 
@@ -316,7 +476,8 @@ NLX_Status NLX_Camera::CompleteDelayedRead(NLX_AtomicI32* readState, bool counte
             NLX_LockObject hold(m_lock);
             address = m_commParams->GetAddress().GetText();
         }
-        NLX_LOG(NLX_LOG_ERROR, L"%S - Delayed read decrement invalid delayed read counter set to %u", address,
+        NLX_LOG(NLX_LOG_ERROR,
+                L"%S - Delayed read decrement invalid delayed read counter set to %u", address,
                 static_cast<uint32_t>(value));
     }
     int32_t delayed = NLX_STATUS_COM_READ_STATUS_DELAYED;
@@ -358,23 +519,40 @@ bool NLX_Camera::FindReadTarget(int32_t readId, WalkTarget& target) {
     };
     if (p != nullptr) {
         switch (readId) {
-            case 100: return record(p->autoFocus, 5, WalkTarget::kInt);
-            case 84: return record(p->autoIris, 7, WalkTarget::kInt);
-            case 168: return record(p->irCorrectionType, 8, WalkTarget::kInt);
-            case 73: return record(p->digitalZoomMaximum, 3, WalkTarget::kInt);
-            case 37: return axis(NLX_CameraParameters::kPan, 9);
-            case 49: return axis(NLX_CameraParameters::kTilt, 10);
-            case 71: return axis(NLX_CameraParameters::kZoom, 1);
-            case 254: return axis(NLX_CameraParameters::kIris, 44);
-            case 255: return axis(NLX_CameraParameters::kGain, 45);
-            case 172: return axis(NLX_CameraParameters::kBrightness, 6);
-            case 288: return axis(NLX_CameraParameters::kExposureCompensation, 55);
-            case 296: return axis(NLX_CameraParameters::kContrast, 91);
-            case 39: return range(p->panRange, 9);
-            case 42: return range(p->tiltRange, 10);
-            case 247: return range(p->redGainRange, 16);
-            case 248: return range(p->blueGainRange, 16);
-            case 253: return range(p->brightnessRange, 6);
+            case 100:
+                return record(p->autoFocus, 5, WalkTarget::kInt);
+            case 84:
+                return record(p->autoIris, 7, WalkTarget::kInt);
+            case 168:
+                return record(p->irCorrectionType, 8, WalkTarget::kInt);
+            case 73:
+                return record(p->digitalZoomMaximum, 3, WalkTarget::kInt);
+            case 37:
+                return axis(NLX_CameraParameters::kPan, 9);
+            case 49:
+                return axis(NLX_CameraParameters::kTilt, 10);
+            case 71:
+                return axis(NLX_CameraParameters::kZoom, 1);
+            case 254:
+                return axis(NLX_CameraParameters::kIris, 44);
+            case 255:
+                return axis(NLX_CameraParameters::kGain, 45);
+            case 172:
+                return axis(NLX_CameraParameters::kBrightness, 6);
+            case 288:
+                return axis(NLX_CameraParameters::kExposureCompensation, 55);
+            case 296:
+                return axis(NLX_CameraParameters::kContrast, 91);
+            case 39:
+                return range(p->panRange, 9);
+            case 42:
+                return range(p->tiltRange, 10);
+            case 247:
+                return range(p->redGainRange, 16);
+            case 248:
+                return range(p->blueGainRange, 16);
+            case 253:
+                return range(p->brightnessRange, 6);
             case 64:
                 target.kind = WalkTarget::kRange;
                 target.state = &p->zoomRangeReadState;
@@ -382,7 +560,8 @@ bool NLX_Camera::FindReadTarget(int32_t readId, WalkTarget& target) {
                 target.value2 = &p->zoomTeleMagnification;
                 target.code = 1;
                 return true;
-            default: break;
+            default:
+                break;
         }
     }
     if (readId == 231) {
@@ -401,13 +580,15 @@ bool NLX_Camera::FindReadTarget(int32_t readId, WalkTarget& target) {
     if (info == nullptr || info->readId != readId)
         return false;
     const bool pair = readId == 216 || readId == 219 || readId == 249;
-    return record(m_settings[info->setting], info->code, pair ? WalkTarget::kPair : WalkTarget::kInt);
+    return record(m_settings[info->setting], info->code,
+                  pair ? WalkTarget::kPair : WalkTarget::kInt);
 }
 
 bool NLX_Camera::FindWriteTarget(int32_t writeId, WalkTarget& target) {
     target = WalkTarget();
     NLX_CameraParameters* p = m_parameters.get();
-    auto record = [&](NLX_CameraSettingRecord& r, int32_t code, bool readable, WalkTarget::Kind kind) {
+    auto record = [&](NLX_CameraSettingRecord& r, int32_t code, bool readable,
+                      WalkTarget::Kind kind) {
         target.kind = kind;
         target.state = &r.writeState;
         target.value = &r.pending;
@@ -418,17 +599,22 @@ bool NLX_Camera::FindWriteTarget(int32_t writeId, WalkTarget& target) {
     };
     if (p != nullptr) {
         switch (writeId) {
-            case 99: return record(p->autoFocus, 5, true, WalkTarget::kInt);
-            case 83: return record(p->autoIris, 7, true, WalkTarget::kInt);
-            case 167: return record(p->irCorrectionType, 8, true, WalkTarget::kInt);
-            case 72: return record(p->digitalZoomMaximum, 3, true, WalkTarget::kInt);
+            case 99:
+                return record(p->autoFocus, 5, true, WalkTarget::kInt);
+            case 83:
+                return record(p->autoIris, 7, true, WalkTarget::kInt);
+            case 167:
+                return record(p->irCorrectionType, 8, true, WalkTarget::kInt);
+            case 72:
+                return record(p->digitalZoomMaximum, 3, true, WalkTarget::kInt);
             case 274:
                 // The zoom axis's default speed; its last word is the write state.
                 target.state = &p->GetAxis(NLX_CameraParameters::kZoom).extra;
                 target.value = &p->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed;
                 target.code = 4;
                 return true;
-            default: break;
+            default:
+                break;
         }
     }
     if (writeId == 232) {
@@ -441,7 +627,8 @@ bool NLX_Camera::FindWriteTarget(int32_t writeId, WalkTarget& target) {
     const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(writeId);
     if (info == nullptr || info->writeId != writeId)
         return false;
-    const bool pair = writeId == 215 || writeId == 218 || writeId == 250 || writeId == 349 || writeId == 351;
+    const bool pair =
+        writeId == 215 || writeId == 218 || writeId == 250 || writeId == 349 || writeId == 351;
     return record(m_settings[info->setting], info->code, info->IsReadable(),
                   pair ? WalkTarget::kPair : WalkTarget::kInt);
 }

@@ -21,7 +21,8 @@ bool PositionRead(const NLX_CameraParameters& parameters) {
 int32_t NLX_Camera::GetZoomMagnificationMax() const {
     if (!m_parameters)
         return 100;
-    return m_parameters->zoomTeleMagnification.load() * m_parameters->digitalZoomMaximum.value.load() / 100;
+    return m_parameters->zoomTeleMagnification.load() *
+           m_parameters->digitalZoomMaximum.value.load() / 100;
 }
 
 NLX_Status NLX_Camera::ClampZoomMagnification(int32_t& magnification) const {
@@ -39,14 +40,18 @@ int32_t NLX_Camera::ZoomToLogScale(int32_t magnification, bool clamp) const {
         const int32_t maximum = GetZoomMagnificationMax();
         if (magnification < 100) {
             if (report)
-                NLX_LOG(NLX_LOG_ERROR, L"################ Increasing a_i32ZoomMag100X(%d) to a_i32MinZoomMag100X(%d)",
-                        magnification, 100);
+                NLX_LOG(
+                    NLX_LOG_ERROR,
+                    L"################ Increasing a_i32ZoomMag100X(%d) to a_i32MinZoomMag100X(%d)",
+                    magnification, 100);
             magnification = 100;
         }
         if (magnification > maximum) {
             if (report)
-                NLX_LOG(NLX_LOG_ERROR, L"################ Decreasing a_i32ZoomMag100X(%d) to a_i32MaxZoomMag100X(%d)",
-                        magnification, maximum);
+                NLX_LOG(
+                    NLX_LOG_ERROR,
+                    L"################ Decreasing a_i32ZoomMag100X(%d) to a_i32MaxZoomMag100X(%d)",
+                    magnification, maximum);
             magnification = maximum;
         }
     }
@@ -62,14 +67,16 @@ int32_t NLX_Camera::LogScaleToZoom(int32_t slider, bool clamp) const {
         const bool report = m_parameters && PositionRead(*m_parameters);
         if (slider < low) {
             if (report)
-                NLX_LOG(NLX_LOG_ERROR, L"################ Clamping a_i32ZoomSlider(%d) to a_i32MinZoomSlider(%d)", slider,
-                        low);
+                NLX_LOG(NLX_LOG_ERROR,
+                        L"################ Clamping a_i32ZoomSlider(%d) to a_i32MinZoomSlider(%d)",
+                        slider, low);
             slider = low;
         }
         if (slider > high) {
             if (report)
-                NLX_LOG(NLX_LOG_ERROR, L"################ Clamping a_i32ZoomSlider(%d) to a_i32MaxZoomSlider(%d)", slider,
-                        high);
+                NLX_LOG(NLX_LOG_ERROR,
+                        L"################ Clamping a_i32ZoomSlider(%d) to a_i32MaxZoomSlider(%d)",
+                        slider, high);
             slider = high;
         }
     }
@@ -85,17 +92,21 @@ int32_t NLX_Camera::GetZoomLogPosition() const {
     return ZoomToLogScale(GetAxisPosition(NLX_CameraParameters::kZoom), true);
 }
 
-int32_t NLX_Camera::GetZoomLogMin() const { return ZoomToLogScale(100, true); }
+int32_t NLX_Camera::GetZoomLogMin() const {
+    return ZoomToLogScale(100, true);
+}
 
-int32_t NLX_Camera::GetZoomLogMax() const { return ZoomToLogScale(GetZoomMagnificationMax(), true); }
+int32_t NLX_Camera::GetZoomLogMax() const {
+    return ZoomToLogScale(GetZoomMagnificationMax(), true);
+}
 
 int32_t NLX_Camera::GetZoomLogOpticalMax() const {
     return ZoomToLogScale(m_parameters ? m_parameters->zoomTeleMagnification.load() : 100, true);
 }
 
 int32_t NLX_Camera::GetZoomLogDoublingStep() {
-    static const int32_t step =
-        static_cast<int32_t>(std::trunc(std::log(2.0) * kScale)) - static_cast<int32_t>(std::trunc(std::log(1.0) * kScale));
+    static const int32_t step = static_cast<int32_t>(std::trunc(std::log(2.0) * kScale)) -
+                                static_cast<int32_t>(std::trunc(std::log(1.0) * kScale));
     return step;
 }
 
@@ -115,6 +126,7 @@ int32_t NLX_Camera::ScaleZoomSpeed(int32_t value, int32_t low, int32_t high) {
     }
     speed = std::clamp<int64_t>(speed, 1, 0xFFFF);
     if (m_parameters)
-        m_parameters->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed = static_cast<int32_t>(speed);
+        m_parameters->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed =
+            static_cast<int32_t>(speed);
     return static_cast<int32_t>(speed);
 }

@@ -13,11 +13,16 @@
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return nlx_detail::ToUtf8(text); }
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::string Narrow(const std::wstring& text) {
+    return nlx_detail::ToUtf8(text);
+}
+std::wstring Widen(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 bool IsSession(std::wstring_view algorithm) {
-    return algorithm.size() > 5 && NLX_HttpEqualNoCase(algorithm.substr(algorithm.size() - 5), L"-sess");
+    return algorithm.size() > 5 &&
+           NLX_HttpEqualNoCase(algorithm.substr(algorithm.size() - 5), L"-sess");
 }
 
 // Whether a comma-separated qop list offers "auth".
@@ -25,11 +30,13 @@ bool OffersAuth(const std::wstring& qop) {
     size_t pos = 0;
     while (pos <= qop.size()) {
         size_t end = qop.find(L',', pos);
-        if (end == std::wstring::npos) end = qop.size();
+        if (end == std::wstring::npos)
+            end = qop.size();
         std::wstring_view item(qop.data() + pos, end - pos);
         while (!item.empty() && item.front() == L' ') item.remove_prefix(1);
         while (!item.empty() && item.back() == L' ') item.remove_suffix(1);
-        if (NLX_HttpEqualNoCase(item, L"auth")) return true;
+        if (NLX_HttpEqualNoCase(item, L"auth"))
+            return true;
         pos = end + 1;
     }
     return false;
@@ -38,7 +45,8 @@ bool OffersAuth(const std::wstring& qop) {
 std::wstring Quoted(const std::wstring& text) {
     std::wstring out = L"\"";
     for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') out += L'\\';
+        if (c == L'"' || c == L'\\')
+            out += L'\\';
         out += c;
     }
     return out + L"\"";
@@ -49,12 +57,14 @@ std::wstring Quoted(const std::wstring& text) {
 NLX_Status NLX_BuildHttpBasicAuthorization(const std::wstring& user, const std::wstring& password,
                                            std::wstring& value) {
     value.clear();
-    if (user.find(L':') != std::wstring::npos) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (user.find(L':') != std::wstring::npos)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     std::string plain = Narrow(user) + ":" + Narrow(password);
     std::string encoded((plain.size() + 2) / 3 * 4 + 1, '\0');
     size_t length = 0;
-    if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(encoded.data()), encoded.size(), &length,
-                              reinterpret_cast<const unsigned char*>(plain.data()), plain.size()) != 0) {
+    if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(encoded.data()), encoded.size(),
+                              &length, reinterpret_cast<const unsigned char*>(plain.data()),
+                              plain.size()) != 0) {
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     }
     encoded.resize(length);
@@ -65,13 +75,16 @@ NLX_Status NLX_BuildHttpBasicAuthorization(const std::wstring& user, const std::
 NLX_Status NLX_HttpChallenge::Parse(const std::wstring& text) {
     *this = NLX_HttpChallenge{};
     size_t start = text.find_first_not_of(L" \t");
-    if (start == std::wstring::npos) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (start == std::wstring::npos)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     size_t space = text.find_first_of(L" \t", start);
     scheme = text.substr(start, space == std::wstring::npos ? std::wstring::npos : space - start);
-    if (space == std::wstring::npos) return NLX_STATUS_OK;
+    if (space == std::wstring::npos)
+        return NLX_STATUS_OK;
     std::vector<NLX_NameValuePair> params;
     NLX_Status status = NLX_ParseHttpAuthParams(std::wstring_view(text).substr(space), params);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     for (const NLX_NameValuePair& p : params) {
         std::wstring* field = NLX_HttpEqualNoCase(p.name, L"realm")       ? &realm
                               : NLX_HttpEqualNoCase(p.name, L"nonce")     ? &nonce
@@ -80,22 +93,28 @@ NLX_Status NLX_HttpChallenge::Parse(const std::wstring& text) {
                               : NLX_HttpEqualNoCase(p.name, L"qop")       ? &qop
                               : NLX_HttpEqualNoCase(p.name, L"charset")   ? &charset
                                                                           : nullptr;
-        if (field && field->empty()) *field = p.value;
-        if (NLX_HttpEqualNoCase(p.name, L"stale")) stale = NLX_HttpEqualNoCase(p.value, L"true");
+        if (field && field->empty())
+            *field = p.value;
+        if (NLX_HttpEqualNoCase(p.name, L"stale"))
+            stale = NLX_HttpEqualNoCase(p.value, L"true");
     }
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_HttpDigestHash(std::wstring_view algorithm, std::string_view bytes, std::string& hex) {
+NLX_Status NLX_HttpDigestHash(std::wstring_view algorithm, std::string_view bytes,
+                              std::string& hex) {
     hex.clear();
-    std::wstring_view base = IsSession(algorithm) ? algorithm.substr(0, algorithm.size() - 5) : algorithm;
+    std::wstring_view base =
+        IsSession(algorithm) ? algorithm.substr(0, algorithm.size() - 5) : algorithm;
     mbedtls_md_type_t type = base.empty() || NLX_HttpEqualNoCase(base, L"MD5") ? MBEDTLS_MD_MD5
-                             : NLX_HttpEqualNoCase(base, L"SHA-256")            ? MBEDTLS_MD_SHA256
-                                                                                : MBEDTLS_MD_NONE;
+                             : NLX_HttpEqualNoCase(base, L"SHA-256")           ? MBEDTLS_MD_SHA256
+                                                                               : MBEDTLS_MD_NONE;
     const mbedtls_md_info_t* info = mbedtls_md_info_from_type(type);
-    if (!info) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!info)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     unsigned char digest[64];
-    if (mbedtls_md(info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest) != 0) {
+    if (mbedtls_md(info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                   digest) != 0) {
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     }
     static const char kHex[] = "0123456789abcdef";
@@ -106,20 +125,26 @@ NLX_Status NLX_HttpDigestHash(std::wstring_view algorithm, std::string_view byte
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_HttpDigestResponse(std::wstring_view algorithm, const std::string& ha1, const std::wstring& nonce,
-                                  const std::wstring& nc, const std::wstring& cnonce, const std::wstring& qop,
-                                  const std::wstring& method, const std::wstring& uri, std::string& response) {
+NLX_Status NLX_HttpDigestResponse(std::wstring_view algorithm, const std::string& ha1,
+                                  const std::wstring& nonce, const std::wstring& nc,
+                                  const std::wstring& cnonce, const std::wstring& qop,
+                                  const std::wstring& method, const std::wstring& uri,
+                                  std::string& response) {
     std::string sessionHa1 = ha1;
     NLX_Status status = NLX_STATUS_OK;
     if (IsSession(algorithm)) {
-        status = NLX_HttpDigestHash(algorithm, ha1 + ":" + Narrow(nonce) + ":" + Narrow(cnonce), sessionHa1);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        status = NLX_HttpDigestHash(algorithm, ha1 + ":" + Narrow(nonce) + ":" + Narrow(cnonce),
+                                    sessionHa1);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
     }
     std::string ha2;
     status = NLX_HttpDigestHash(algorithm, Narrow(method) + ":" + Narrow(uri), ha2);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     std::string text = sessionHa1 + ":" + Narrow(nonce) + ":";
-    if (!qop.empty()) text += Narrow(nc) + ":" + Narrow(cnonce) + ":" + Narrow(qop) + ":";
+    if (!qop.empty())
+        text += Narrow(nc) + ":" + Narrow(cnonce) + ":" + Narrow(qop) + ":";
     status = NLX_HttpDigestHash(algorithm, text + ha2, response);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
@@ -136,25 +161,31 @@ NLX_Status NLX_HttpDigestClient::SetChallenge(const NLX_HttpChallenge& challenge
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
     std::string probe;
-    if (NLX_HttpDigestHash(challenge.algorithm, "", probe) != NLX_STATUS_OK) return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    if (NLX_HttpDigestHash(challenge.algorithm, "", probe) != NLX_STATUS_OK)
+        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     // qop "auth-int" alone would need the body's digest; not offered by the peers we talk to
-    if (!challenge.qop.empty() && !OffersAuth(challenge.qop)) return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-    if (challenge.nonce != m_challenge.nonce) m_nonceCount = 0;
+    if (!challenge.qop.empty() && !OffersAuth(challenge.qop))
+        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    if (challenge.nonce != m_challenge.nonce)
+        m_nonceCount = 0;
     m_challenge = challenge;
     m_useQop = !challenge.qop.empty();
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_HttpDigestClient::BuildAuthorization(const std::wstring& method, const std::wstring& uri,
-                                                    std::wstring& value) {
+NLX_Status NLX_HttpDigestClient::BuildAuthorization(const std::wstring& method,
+                                                    const std::wstring& uri, std::wstring& value) {
     value.clear();
-    if (!HasChallenge()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (!HasChallenge())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     std::string ha1 = m_password;
     NLX_Status status = NLX_STATUS_OK;
     if (!m_passwordIsHa1) {
-        status = NLX_HttpDigestHash(m_challenge.algorithm,
-                                    Narrow(m_user) + ":" + Narrow(m_challenge.realm) + ":" + m_password, ha1);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        status = NLX_HttpDigestHash(
+            m_challenge.algorithm,
+            Narrow(m_user) + ":" + Narrow(m_challenge.realm) + ":" + m_password, ha1);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
     }
     std::wstring nc, cnonce, qop;
     if (m_useQop) {
@@ -169,14 +200,18 @@ NLX_Status NLX_HttpDigestClient::BuildAuthorization(const std::wstring& method, 
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);  // -sess needs a client nonce, so a qop
     }
     std::string response;
-    status = NLX_HttpDigestResponse(m_challenge.algorithm, ha1, m_challenge.nonce, nc, cnonce, qop, method, uri,
-                                    response);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    status = NLX_HttpDigestResponse(m_challenge.algorithm, ha1, m_challenge.nonce, nc, cnonce, qop,
+                                    method, uri, response);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     value = L"Digest username=" + Quoted(m_user) + L", realm=" + Quoted(m_challenge.realm) +
             L", nonce=" + Quoted(m_challenge.nonce) + L", uri=" + Quoted(uri);
-    if (!m_challenge.algorithm.empty()) value += L", algorithm=" + m_challenge.algorithm;
+    if (!m_challenge.algorithm.empty())
+        value += L", algorithm=" + m_challenge.algorithm;
     value += L", response=" + Quoted(Widen(response));
-    if (!m_challenge.opaque.empty()) value += L", opaque=" + Quoted(m_challenge.opaque);
-    if (m_useQop) value += L", qop=" + qop + L", nc=" + nc + L", cnonce=" + Quoted(cnonce);
+    if (!m_challenge.opaque.empty())
+        value += L", opaque=" + Quoted(m_challenge.opaque);
+    if (m_useQop)
+        value += L", qop=" + qop + L", nc=" + nc + L", cnonce=" + Quoted(cnonce);
     return NLX_STATUS_OK;
 }

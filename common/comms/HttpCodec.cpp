@@ -14,12 +14,15 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // One byte per character; a character above 255 ends the write with 105.
 NLX_Status AppendLatin1(std::string& raw, const std::wstring& text) {
     for (wchar_t c : text) {
-        if (c < 0 || c > 255) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        if (c < 0 || c > 255)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         raw += static_cast<char>(c);
     }
     return NLX_STATUS_OK;
@@ -39,8 +42,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsTokenChar(unsigned char c) {
-    return c > 0x1F && c != 0x7F && std::string_view("()<>@,;:\\\"/[]?={} \t").find(static_cast<char>(c)) ==
-                                        std::string_view::npos;
+    return c > 0x1F && c != 0x7F &&
+           std::string_view("()<>@,;:\\\"/[]?={} \t").find(static_cast<char>(c)) ==
+               std::string_view::npos;
 }
 
 // Whether a comma-separated list of tokens holds the token.
@@ -48,11 +52,15 @@ bool ListHas(const std::wstring& list, std::wstring_view token) {
     size_t pos = 0;
     while (pos <= list.size()) {
         size_t end = list.find(L',', pos);
-        if (end == std::wstring::npos) end = list.size();
+        if (end == std::wstring::npos)
+            end = list.size();
         std::wstring_view item(list.data() + pos, end - pos);
-        while (!item.empty() && (item.front() == L' ' || item.front() == L'\t')) item.remove_prefix(1);
-        while (!item.empty() && (item.back() == L' ' || item.back() == L'\t')) item.remove_suffix(1);
-        if (NLX_HttpEqualNoCase(item, token)) return true;
+        while (!item.empty() && (item.front() == L' ' || item.front() == L'\t'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == L' ' || item.back() == L'\t'))
+            item.remove_suffix(1);
+        if (NLX_HttpEqualNoCase(item, token))
+            return true;
         pos = end + 1;
     }
     return false;
@@ -64,7 +72,8 @@ bool ReadNumber(std::string_view text, uint64_t limit, uint64_t& value) {
     size_t i = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (value > limit) return false;
+        if (value > limit)
+            return false;
     }
     return i > 0;
 }
@@ -117,7 +126,8 @@ NLX_Status NLX_HttpCodec::SetMethodByName(const std::wstring& name) {
 }
 
 NLX_Status NLX_HttpCodec::SetUrl(const std::wstring& text) {
-    if (text.size() > kUrlLimit) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (text.size() > kUrlLimit)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     url.SetText(text);
     return NLX_STATUS_OK;
 }
@@ -130,7 +140,8 @@ void NLX_HttpCodec::SetStatusCode(int32_t code) {
 NLX_Status NLX_HttpCodec::FindHeader(int32_t headerId, std::wstring* value) const {
     for (const NLX_MessageHeaderHttp& h : headers) {
         if (h.id == headerId) {
-            if (value) *value = h.value;
+            if (value)
+                *value = h.value;
             return NLX_STATUS_OK;
         }
     }
@@ -140,7 +151,8 @@ NLX_Status NLX_HttpCodec::FindHeader(int32_t headerId, std::wstring* value) cons
 NLX_Status NLX_HttpCodec::FindNamedHeader(const std::wstring& name, std::wstring* value) const {
     for (const NLX_MessageHeaderHttp& h : headers) {
         if (h.id == -1 && NLX_HttpEqualNoCase(h.name, name)) {
-            if (value) *value = h.value;
+            if (value)
+                *value = h.value;
             return NLX_STATUS_OK;
         }
     }
@@ -160,7 +172,8 @@ NLX_Status NLX_HttpCodec::SetHeader(int32_t headerId, const std::wstring& value,
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_HttpCodec::SetNamedHeader(const std::wstring& name, const std::wstring& value, bool replace) {
+NLX_Status NLX_HttpCodec::SetNamedHeader(const std::wstring& name, const std::wstring& value,
+                                         bool replace) {
     if (replace) {
         for (NLX_MessageHeaderHttp& h : headers) {
             if (h.id == -1 && h.name == name) {
@@ -178,7 +191,8 @@ NLX_Status NLX_HttpCodec::SetHeaderNumber(int32_t headerId, uint32_t value, bool
 }
 
 NLX_Status NLX_HttpCodec::SetBody(std::string bytes, const NLX_InternetMediaType& type) {
-    if (bytes.size() > 0xFFFFFFFFu) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (bytes.size() > 0xFFFFFFFFu)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     body = std::move(bytes);
     hasBody = true;
     sendPosition = 0;
@@ -187,7 +201,8 @@ NLX_Status NLX_HttpCodec::SetBody(std::string bytes, const NLX_InternetMediaType
     if (FindHeader(NLX_HTTP_HEADER_CONTENT_TYPE, nullptr) != NLX_STATUS_OK) {
         std::wstring text;
         NLX_Status status = mediaType.Build(text);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         SetHeader(NLX_HTTP_HEADER_CONTENT_TYPE, text, false);
     }
     return NLX_STATUS_OK;
@@ -217,22 +232,28 @@ NLX_Status NLX_HttpCodec::SetBodyJson(const Json::Value& value, const NLX_Intern
 }
 
 NLX_Status NLX_HttpCodec::ReadBodyJson(Json::Value& value, NLX_InternetMediaType* type) const {
-    if (value.isArray() || value.isObject() || value.isString()) value = Json::Value();
-    if (type) type->Clear();
-    if (!hasBody) return NLX_STATUS_OK;
+    if (value.isArray() || value.isObject() || value.isString())
+        value = Json::Value();
+    if (type)
+        type->Clear();
+    if (!hasBody)
+        return NLX_STATUS_OK;
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader) return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    if (!reader)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     std::string errors;
     if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors)) {
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
-    if (type) *type = mediaType;
+    if (type)
+        *type = mediaType;
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_HttpCodec::WriteHead(bool request, std::string& raw) {
-    if (version != 0 && version != 1) return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    if (version != 0 && version != 1)
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     const wchar_t* versionText = version == 0 ? L"HTTP/1.0" : L"HTTP/1.1";
     NLX_Status status = NLX_STATUS_OK;
     if (request) {
@@ -242,12 +263,16 @@ NLX_Status NLX_HttpCodec::WriteHead(bool request, std::string& raw) {
         std::wstring scheme = url.GetComponent(NLX_URL_SCHEME);
         if (!url.GetComponent(NLX_URL_AUTHORITY).empty() || !scheme.empty()) {
             target = url.GetComponent(NLX_URL_PATH);
-            if (target.empty()) target = L"/";
-            if (!url.GetComponent(NLX_URL_QUERY).empty()) target += L"?" + url.GetComponent(NLX_URL_QUERY);
+            if (target.empty())
+                target = L"/";
+            if (!url.GetComponent(NLX_URL_QUERY).empty())
+                target += L"?" + url.GetComponent(NLX_URL_QUERY);
         }
         std::wstring methodName = NLX_HttpMethodName(method);
-        if (methodName.empty()) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-        if ((status = AppendLatin1(raw, methodName + L" " + target + L" " + versionText)) != NLX_STATUS_OK) {
+        if (methodName.empty())
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        if ((status = AppendLatin1(raw, methodName + L" " + target + L" " + versionText)) !=
+            NLX_STATUS_OK) {
             return NLX_FAIL(status);
         }
         traceText = L"<Http><" + methodName + L" " + target + L" " + versionText + L">";
@@ -258,7 +283,8 @@ NLX_Status NLX_HttpCodec::WriteHead(bool request, std::string& raw) {
         if (!hasBody) {
             if (statusCode == 200) {
                 if (FindHeader(NLX_HTTP_HEADER_CONTENT_TYPE, nullptr) != NLX_STATUS_OK) {
-                    SetHeader(NLX_HTTP_HEADER_CONTENT_TYPE, NLX_HttpMediaTypeName(NLX_HTTP_MEDIA_TEXT_PLAIN), false);
+                    SetHeader(NLX_HTTP_HEADER_CONTENT_TYPE,
+                              NLX_HttpMediaTypeName(NLX_HTTP_MEDIA_TEXT_PLAIN), false);
                 }
                 SetHeaderNumber(NLX_HTTP_HEADER_CONTENT_LENGTH, 0, true);
                 SetStatusCode(204);
@@ -267,7 +293,8 @@ NLX_Status NLX_HttpCodec::WriteHead(bool request, std::string& raw) {
             }
         }
         std::wstring line = NLX_Format(L"%s %d %s", versionText, statusCode, reasonText);
-        if ((status = AppendLatin1(raw, line)) != NLX_STATUS_OK) return NLX_FAIL(status);
+        if ((status = AppendLatin1(raw, line)) != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         traceText = L"<Http><" + line + L">";
     }
     raw += "\r\n";
@@ -275,13 +302,16 @@ NLX_Status NLX_HttpCodec::WriteHead(bool request, std::string& raw) {
     for (const NLX_MessageHeaderHttp& h : headers) {
         std::wstring name = h.id == -1 ? h.name : NLX_HttpHeaderName(h.id);
         std::string line;
-        if ((status = AppendLatin1(line, name + L": " + h.value)) != NLX_STATUS_OK) return NLX_FAIL(status);
+        if ((status = AppendLatin1(line, name + L": " + h.value)) != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         raw += line + "\r\n";
-        masked += NLX_IsHttpSecretHeader(h.id, h.name) ? NLX_Format("%S: *****\r\n", name) : line + "\r\n";
+        masked += NLX_IsHttpSecretHeader(h.id, h.name) ? NLX_Format("%S: *****\r\n", name)
+                                                       : line + "\r\n";
     }
     raw += "\r\n";
     masked += "\r\n";
-    if (raw.size() > kRawSize) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (raw.size() > kRawSize)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     maskedHead = std::move(masked);
     return NLX_STATUS_OK;
 }
@@ -302,7 +332,8 @@ NLX_Status NLX_HttpCodec::Generate(bool request, std::string& piece) {
     piece.append(body, sendPosition, count);
     sendPosition += count;
     complete = sendPosition >= body.size();
-    if (complete) headSent = false;  // a later call writes the message again
+    if (complete)
+        headSent = false;  // a later call writes the message again
     return NLX_STATUS_OK;
 }
 
@@ -321,7 +352,8 @@ NLX_Status NLX_HttpCodec::GenerateWholeRequest(std::string& out) {
     std::string piece;
     do {
         NLX_Status status = Generate(true, piece);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         out += piece;
     } while (!complete);
     return NLX_STATUS_OK;
@@ -332,7 +364,8 @@ NLX_Status NLX_HttpCodec::GenerateWholeResponse(std::string& out) {
     std::string piece;
     do {
         NLX_Status status = Generate(false, piece);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         out += piece;
     } while (!complete);
     return NLX_STATUS_OK;
@@ -342,7 +375,8 @@ NLX_Status NLX_HttpCodec::ParseStatusLine(const std::string& line) {
     size_t sp = line.find(' ');
     std::string versionText = line.substr(0, sp);
     traceText = L"<Http><";
-    if (sp == std::string::npos || versionText.size() > 32) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (sp == std::string::npos || versionText.size() > 32)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     if (versionText == "HTTP/1.1" || versionText == "HTTP/1.0") {
         version = versionText == "HTTP/1.1" ? 1 : 0;
         traceText += FromLatin1(versionText);
@@ -353,17 +387,21 @@ NLX_Status NLX_HttpCodec::ParseStatusLine(const std::string& line) {
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     size_t codeStart = line.find_first_not_of(" \t", sp);
-    if (codeStart == std::string::npos) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (codeStart == std::string::npos)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     size_t codeEnd = line.find(' ', codeStart);
-    std::string codeText = line.substr(codeStart, codeEnd == std::string::npos ? std::string::npos : codeEnd - codeStart);
-    if (codeText.size() > 8) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    std::string codeText = line.substr(
+        codeStart, codeEnd == std::string::npos ? std::string::npos : codeEnd - codeStart);
+    if (codeText.size() > 8)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     uint64_t code = 0;
     ReadNumber(codeText, 99999999, code);
     traceText += L" " + FromLatin1(codeText);
     SetStatusCode(static_cast<int32_t>(code));
     if (NLX_HttpStatusText(statusCode).empty()) {
         int32_t codeClass = statusCode / 100 * 100;
-        NLX_LOG(NLX_LOG_DEV, L"HTTP Unknown status code %d; converting to status code class %d", statusCode, codeClass);
+        NLX_LOG(NLX_LOG_DEV, L"HTTP Unknown status code %d; converting to status code class %d",
+                statusCode, codeClass);
         if (codeClass < 100 || codeClass > 500) {
             NLX_LOG(NLX_LOG_DEV, L"HTTP Invalid status code class %d", codeClass);
             return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
@@ -371,7 +409,8 @@ NLX_Status NLX_HttpCodec::ParseStatusLine(const std::string& line) {
         SetStatusCode(codeClass);
     }
     std::string reason = codeEnd == std::string::npos ? std::string() : line.substr(codeEnd + 1);
-    if (reason.size() > 128) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (reason.size() > 128)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     reasonText = FromLatin1(reason);
     traceText += L" " + reasonText + L">";
     return NLX_STATUS_OK;
@@ -380,7 +419,8 @@ NLX_Status NLX_HttpCodec::ParseStatusLine(const std::string& line) {
 NLX_Status NLX_HttpCodec::ParseRequestLine(const std::string& line) {
     size_t sp = line.find(' ');
     std::string methodText = line.substr(0, sp);
-    if (sp == std::string::npos || methodText.size() > 32) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (sp == std::string::npos || methodText.size() > 32)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     traceText = L"<Http><" + FromLatin1(methodText);
     if (SetMethodByName(FromLatin1(methodText)) != NLX_STATUS_OK) {
         SetStatusCode(501);
@@ -388,7 +428,8 @@ NLX_Status NLX_HttpCodec::ParseRequestLine(const std::string& line) {
     }
     size_t uriStart = line.find_first_not_of(" \t", sp);
     size_t uriEnd = uriStart == std::string::npos ? std::string::npos : line.find(' ', uriStart);
-    if (uriEnd == std::string::npos) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (uriEnd == std::string::npos)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     std::string uri = line.substr(uriStart, uriEnd - uriStart);
     bool clean = uri.size() <= kUrlLimit;
     for (char c : uri) clean = clean && c > 0 && static_cast<unsigned char>(c) < 0x80;
@@ -419,7 +460,8 @@ NLX_Status NLX_HttpCodec::ParseHeaderLine(const std::string& line, bool request)
     while (i < line.size() && IsTokenChar(static_cast<unsigned char>(line[i]))) ++i;
     std::string nameText = line.substr(0, i);
     std::string_view rest = Trim(std::string_view(line).substr(i));
-    bool secret = NLX_HttpEqualNoCase(nameText, "Authorization") || NLX_HttpEqualNoCase(nameText, "Proxy-Authorization");
+    bool secret = NLX_HttpEqualNoCase(nameText, "Authorization") ||
+                  NLX_HttpEqualNoCase(nameText, "Proxy-Authorization");
     if (nameText.empty() || nameText.size() > 64 || rest.empty() || rest.front() != ':') {
         NLX_LOG(NLX_LOG_DEV, L"HTTP Invalid Header  %S : %S", FromLatin1(nameText),
                 secret ? std::wstring(L"*****") : FromLatin1(rest));
@@ -428,32 +470,40 @@ NLX_Status NLX_HttpCodec::ParseHeaderLine(const std::string& line, bool request)
     NLX_MessageHeaderHttp header;
     header.value = FromLatin1(Trim(rest.substr(1)));
     header.id = NLX_HttpTableIdNoCase(NLX_GetHttpHeaderTable(), FromLatin1(nameText));
-    if (header.id == -1) header.name = FromLatin1(nameText);
+    if (header.id == -1)
+        header.name = FromLatin1(nameText);
     bool keep = true;
     NLX_Status status = ApplyHeader(header, request, keep);
-    if (keep) headers.push_back(std::move(header));
+    if (keep)
+        headers.push_back(std::move(header));
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_HttpCodec::ApplyHeader(NLX_MessageHeaderHttp& header, bool request, bool& keep) {
-    if (header.id == -1) return NLX_STATUS_OK;
+    if (header.id == -1)
+        return NLX_STATUS_OK;
     if (!ValidInGroup(header.id, request)) {
         keep = false;
         if (request) {
-            NLX_LOG(NLX_LOG_DEV, L"HTTP Ignoring invalid request header %S", NLX_HttpHeaderName(header.id));
+            NLX_LOG(NLX_LOG_DEV, L"HTTP Ignoring invalid request header %S",
+                    NLX_HttpHeaderName(header.id));
         } else {
-            NLX_LOG(NLX_LOG_DEV, L"HTTP Ignoring invalid response header %S", NLX_HttpHeaderName(header.id));
+            NLX_LOG(NLX_LOG_DEV, L"HTTP Ignoring invalid response header %S",
+                    NLX_HttpHeaderName(header.id));
         }
         return NLX_STATUS_OK;
     }
     const std::wstring& value = header.value;
     switch (header.id) {
         case NLX_HTTP_HEADER_CONNECTION:
-            if (version == 0 && ListHas(value, L"Keep-Alive")) disconnectAfterCompletion = false;
-            if (version == 1 && ListHas(value, L"close")) disconnectAfterCompletion = true;
+            if (version == 0 && ListHas(value, L"Keep-Alive"))
+                disconnectAfterCompletion = false;
+            if (version == 1 && ListHas(value, L"close"))
+                disconnectAfterCompletion = true;
             return NLX_STATUS_OK;
         case NLX_HTTP_HEADER_TRANSFER_ENCODING:
-            if (ListHas(value, L"chunked")) chunked = true;
+            if (ListHas(value, L"chunked"))
+                chunked = true;
             return NLX_STATUS_OK;
         case NLX_HTTP_HEADER_CONTENT_LENGTH: {
             std::string digits(value.begin(), value.end());
@@ -469,7 +519,8 @@ NLX_Status NLX_HttpCodec::ApplyHeader(NLX_MessageHeaderHttp& header, bool reques
             }
             // two different lengths make the message's end ambiguous
             if (!number || (lengthSeen && length != contentLength)) {
-                if (request) SetStatusCode(400);
+                if (request)
+                    SetStatusCode(400);
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             }
             lengthSeen = true;
@@ -478,7 +529,8 @@ NLX_Status NLX_HttpCodec::ApplyHeader(NLX_MessageHeaderHttp& header, bool reques
                 SetStatusCode(400);
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             }
-            if (request && method != NLX_HTTP_GET && method != NLX_HTTP_POST && method != NLX_HTTP_PUT) {
+            if (request && method != NLX_HTTP_GET && method != NLX_HTTP_POST &&
+                method != NLX_HTTP_PUT) {
                 SetStatusCode(400);
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             }
@@ -494,11 +546,15 @@ NLX_Status NLX_HttpCodec::ApplyHeader(NLX_MessageHeaderHttp& header, bool reques
         default:
             break;
     }
-    if (!request) return NLX_STATUS_OK;
+    if (!request)
+        return NLX_STATUS_OK;
     NLX_Status status = NLX_STATUS_OK;
-    if (header.id == NLX_HTTP_HEADER_COOKIE) status = cookies.Parse(value);
-    if (header.id == NLX_HTTP_HEADER_AUTHORIZATION) status = authorization.Parse(value);
-    if (header.id == NLX_HTTP_HEADER_HOST) status = host.Parse(value, overTls ? 443 : 80);
+    if (header.id == NLX_HTTP_HEADER_COOKIE)
+        status = cookies.Parse(value);
+    if (header.id == NLX_HTTP_HEADER_AUTHORIZATION)
+        status = authorization.Parse(value);
+    if (header.id == NLX_HTTP_HEADER_HOST)
+        status = host.Parse(value, overTls ? 443 : 80);
     if (status != NLX_STATUS_OK) {
         SetStatusCode(400);
         return NLX_FAIL(status);
@@ -513,22 +569,28 @@ NLX_Status NLX_HttpCodec::ParseHead(bool request) {
     while (pos < headBytes.size()) {
         size_t end = headBytes.find('\n', pos);
         std::string line = headBytes.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         pos = end + 1;
-        if (line.empty()) break;
+        if (line.empty())
+            break;
         if (IsSpace(line.front()) && lines.size() > 1) {
-            lines.back() += " " + std::string(Trim(line));  // a folded line continues the previous header
+            lines.back() +=
+                " " + std::string(Trim(line));  // a folded line continues the previous header
         } else {
             lines.push_back(std::move(line));
         }
     }
     maskedHead = NLX_MaskHttpSecrets(headBytes);
-    if (lines.empty()) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (lines.empty())
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     NLX_Status status = request ? ParseRequestLine(lines[0]) : ParseStatusLine(lines[0]);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     for (size_t i = 1; i < lines.size(); ++i) {
         status = ParseHeaderLine(lines[i], request);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
     }
     return NLX_STATUS_OK;
 }
@@ -541,8 +603,8 @@ NLX_Status NLX_HttpCodec::PrepareBody(bool request) {
         contentLength = 0;
     } else if (contentLength > 0) {
         mode = BodyMode::length;
-    } else if (!request && !lengthSeen && !requestWasHead && statusCode >= 200 && statusCode != 204 &&
-               statusCode != 304) {
+    } else if (!request && !lengthSeen && !requestWasHead && statusCode >= 200 &&
+               statusCode != 204 && statusCode != 304) {
         mode = BodyMode::toClose;
     } else {
         mode = BodyMode::none;
@@ -551,7 +613,8 @@ NLX_Status NLX_HttpCodec::PrepareBody(bool request) {
         SetStatusCode(400);
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
-    if (requestWasHead) mode = BodyMode::none;
+    if (requestWasHead)
+        mode = BodyMode::none;
     hasBody = mode != BodyMode::none;
     return NLX_STATUS_OK;
 }
@@ -584,28 +647,34 @@ NLX_Status NLX_HttpCodec::ReadChunked(const char* bytes, size_t count) {
             body.append(bytes + i, n);
             i += n;
             chunkLeft -= static_cast<uint32_t>(n);
-            if (chunkLeft == 0) chunkState = ChunkState::dataEnd;
+            if (chunkLeft == 0)
+                chunkState = ChunkState::dataEnd;
             continue;
         }
         char c = bytes[i++];
         if (c != '\n') {
-            if (chunkLine.size() >= 1024) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+            if (chunkLine.size() >= 1024)
+                return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             chunkLine += c;
             continue;
         }
         std::string line = chunkLine;
         chunkLine.clear();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (chunkState == ChunkState::dataEnd) {
-            if (!line.empty()) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+            if (!line.empty())
+                return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             chunkState = ChunkState::size;
         } else if (chunkState == ChunkState::trailer) {
-            if (!line.empty()) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);  // trailers are not supported
+            if (!line.empty())
+                return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);  // trailers are not supported
             chunkState = ChunkState::done;
         } else {
             uint32_t size = 0;
             NLX_Status status = ParseChunkSize(line, size);
-            if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+            if (status != NLX_STATUS_OK)
+                return NLX_FAIL(status);
             if (size > kBodyLimit - contentLength) {
                 SetStatusCode(413);
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
@@ -632,7 +701,8 @@ NLX_Status NLX_HttpCodec::ReadBody(const char* bytes, size_t count) {
             return NLX_STATUS_OK;
         }
         case BodyMode::toClose:
-            if (count > kBodyLimit - body.size()) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+            if (count > kBodyLimit - body.size())
+                return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             body.append(bytes, count);
             complete = false;
             return NLX_STATUS_OK;
@@ -656,13 +726,16 @@ NLX_Status NLX_HttpCodec::Feed(bool request, const char* bytes, size_t count) {
         size_t start = headBytes.find_first_not_of("\r\n");
         size_t end = std::string::npos, endLength = 0;
         if (start != std::string::npos) {
-            for (size_t i = std::max(start, before > 3 ? before - 3 : 0); i < headBytes.size(); ++i) {
-                if (headBytes[i] != '\n') continue;
+            for (size_t i = std::max(start, before > 3 ? before - 3 : 0); i < headBytes.size();
+                 ++i) {
+                if (headBytes[i] != '\n')
+                    continue;
                 if (i + 1 < headBytes.size() && headBytes[i + 1] == '\n') {
                     end = i, endLength = 2;
                     break;
                 }
-                if (i + 2 < headBytes.size() && headBytes[i + 1] == '\r' && headBytes[i + 2] == '\n') {
+                if (i + 2 < headBytes.size() && headBytes[i + 1] == '\r' &&
+                    headBytes[i + 2] == '\n') {
                     end = i, endLength = 3;
                     break;
                 }
@@ -670,7 +743,8 @@ NLX_Status NLX_HttpCodec::Feed(bool request, const char* bytes, size_t count) {
         }
         if (end == std::string::npos) {
             if (headBytes.size() > kHeadLimit) {
-                if (request) SetStatusCode(400);
+                if (request)
+                    SetStatusCode(400);
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             }
             return NLX_STATUS_OK;  // the rest of the head is still to come
@@ -679,8 +753,10 @@ NLX_Status NLX_HttpCodec::Feed(bool request, const char* bytes, size_t count) {
         headBytes.resize(end + endLength);
         headDone = true;
         NLX_Status status = ParseHead(request);
-        if (status == NLX_STATUS_OK) status = PrepareBody(request);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status == NLX_STATUS_OK)
+            status = PrepareBody(request);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         status = ReadBody(rest.data(), rest.size());
         return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
     }
@@ -713,7 +789,8 @@ NLX_Status NLX_HttpCodec::ParseRequest(const char* bytes, size_t count) {
 }
 
 NLX_Status NLX_HttpCodec::EndOfStream() {
-    if (complete) return NLX_STATUS_OK;
+    if (complete)
+        return NLX_STATUS_OK;
     if (headDone && mode == BodyMode::toClose) {
         complete = true;
         return NLX_STATUS_OK;

@@ -21,9 +21,10 @@
 #include "core/Status.h"
 
 class NLX_HttpCodec {
-public:
+  public:
     static constexpr size_t kRawSize = 4096;
-    static constexpr uint32_t kBodyLimit = 0xC00000;  // Content-Length, a chunk and the chunked total
+    static constexpr uint32_t kBodyLimit =
+        0xC00000;  // Content-Length, a chunk and the chunked total
     static constexpr size_t kHeadLimit = 65536;
     static constexpr size_t kUrlLimit = 2048;
 
@@ -91,7 +92,7 @@ public:
     NLX_HttpAuthorizationHeader authorization;
     bool disconnectAfterCompletion;
 
-private:
+  private:
     enum class BodyMode { none, length, chunked, toClose };
     enum class ChunkState { size, data, dataEnd, trailer, done };
 

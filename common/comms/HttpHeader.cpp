@@ -7,8 +7,12 @@
 
 namespace {
 
-bool IsAsciiSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
-bool IsLeadingSpace(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t'; }
+bool IsAsciiSpace(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+bool IsLeadingSpace(wchar_t c) {
+    return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t';
+}
 
 // 7-bit text; a byte above 127 becomes "?" and the conversion fails.
 NLX_Status AsciiToWide(std::string_view bytes, std::wstring& text) {
@@ -29,13 +33,15 @@ NLX_Status AsciiToWide(std::string_view bytes, std::wstring& text) {
 NLX_Status Base64Decode(const std::wstring& text, std::string& bytes) {
     std::string narrow;
     for (wchar_t c : text) {
-        if (c > 127) return NLX_FAIL(NLX_STATUS_INVALID_DATA);
+        if (c > 127)
+            return NLX_FAIL(NLX_STATUS_INVALID_DATA);
         narrow += static_cast<char>(c);
     }
     size_t length = 0;
     bytes.assign(narrow.size(), '\0');
-    int rc = mbedtls_base64_decode(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), &length,
-                                   reinterpret_cast<const unsigned char*>(narrow.data()), narrow.size());
+    int rc =
+        mbedtls_base64_decode(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), &length,
+                              reinterpret_cast<const unsigned char*>(narrow.data()), narrow.size());
     if (rc != 0) {
         bytes.clear();
         return NLX_FAIL(NLX_STATUS_INVALID_DATA);
@@ -45,7 +51,8 @@ NLX_Status Base64Decode(const std::wstring& text, std::string& bytes) {
 }
 
 std::wstring Unquote(const std::wstring& value) {
-    if (value.size() > 1 && value.front() == L'"' && value.back() == L'"') return value.substr(1, value.size() - 2);
+    if (value.size() > 1 && value.front() == L'"' && value.back() == L'"')
+        return value.substr(1, value.size() - 2);
     return value;
 }
 
@@ -63,17 +70,21 @@ NLX_Status NLX_MessageHeaderHttp::SetId(int32_t headerId) {
     return NLX_STATUS_OK;
 }
 
-NLX_NameValueListParser::NLX_NameValueListParser(wchar_t pairSep, wchar_t valueSep, bool trim, wchar_t space)
+NLX_NameValueListParser::NLX_NameValueListParser(wchar_t pairSep, wchar_t valueSep, bool trim,
+                                                 wchar_t space)
     : pairSeparator(pairSep), builtSpace(space), valueSeparator(valueSep), trimLeadingSpace(trim) {}
 
-void NLX_NameValueListParser::Clear() { pairs.clear(); }
+void NLX_NameValueListParser::Clear() {
+    pairs.clear();
+}
 
 NLX_Status NLX_NameValueListParser::Parse(const std::wstring& text) {
     pairs.clear();
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find(pairSeparator, pos);
-        if (end == std::wstring::npos) end = text.size();
+        if (end == std::wstring::npos)
+            end = text.size();
         std::wstring_view segment(text.data() + pos, end - pos);
         if (trimLeadingSpace) {
             while (!segment.empty() && IsLeadingSpace(segment.front())) segment.remove_prefix(1);
@@ -81,10 +92,14 @@ NLX_Status NLX_NameValueListParser::Parse(const std::wstring& text) {
         if (!segment.empty()) {
             size_t split = segment.find(valueSeparator);
             std::wstring name(segment.substr(0, split));
-            std::wstring value = split == std::wstring_view::npos ? std::wstring() : std::wstring(segment.substr(split + 1));
-            if (!name.empty()) pairs.push_back({std::move(name), std::move(value)});
+            std::wstring value = split == std::wstring_view::npos
+                                     ? std::wstring()
+                                     : std::wstring(segment.substr(split + 1));
+            if (!name.empty())
+                pairs.push_back({std::move(name), std::move(value)});
         }
-        if (end == text.size()) break;
+        if (end == text.size())
+            break;
         pos = end + 1;
         while (pos < text.size() && IsAsciiSpace(text[pos])) ++pos;
     }
@@ -96,7 +111,8 @@ NLX_Status NLX_NameValueListParser::Build(std::wstring& text) {
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i > 0) {
             text += pairSeparator;
-            if (builtSpace) text += builtSpace;
+            if (builtSpace)
+                text += builtSpace;
         }
         text += pairs[i].name;
         if (!pairs[i].value.empty()) {
@@ -107,15 +123,18 @@ NLX_Status NLX_NameValueListParser::Build(std::wstring& text) {
     return NLX_STATUS_OK;
 }
 
-NLX_NameValueListParser::Pairs::const_iterator NLX_NameValueListParser::Find(std::wstring_view name) const {
+NLX_NameValueListParser::Pairs::const_iterator NLX_NameValueListParser::Find(
+    std::wstring_view name) const {
     for (auto it = pairs.begin(); it != pairs.end(); ++it) {
-        if (it->name == name) return it;
+        if (it->name == name)
+            return it;
     }
     return pairs.end();
 }
 
 NLX_Status NLX_NameValueListParser::SetValue(const wchar_t* name, const wchar_t* value) {
-    if (!name) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!name)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     for (NLX_NameValuePair& pair : pairs) {
         if (pair.name == name) {
             pair.value = value ? value : L"";
@@ -127,14 +146,17 @@ NLX_Status NLX_NameValueListParser::SetValue(const wchar_t* name, const wchar_t*
 }
 
 NLX_Status NLX_NameValueListParser::Remove(const wchar_t* name) {
-    if (!name) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!name)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     auto it = Find(name);
-    if (it != pairs.end()) pairs.erase(it);
+    if (it != pairs.end())
+        pairs.erase(it);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_NameValueListParser::Append(const wchar_t* name, const wchar_t* value) {
-    if (!name) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!name)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     pairs.push_back({name, value ? value : L""});
     return NLX_STATUS_OK;
 }
@@ -160,7 +182,8 @@ NLX_Status NLX_InternetMediaType::Parse(const std::wstring& text) {
 
 NLX_Status NLX_InternetMediaType::Build(std::wstring& text) {
     text = typeId >= 0 ? NLX_HttpMediaTypeName(typeId) : typeText;
-    if (pairs.empty()) return NLX_STATUS_OK;
+    if (pairs.empty())
+        return NLX_STATUS_OK;
     std::wstring list;
     NLX_Status status = NLX_NameValueListParser::Build(list);
     if (status != NLX_STATUS_OK) {
@@ -191,11 +214,13 @@ NLX_Status NLX_HttpHostHeader::Parse(const std::wstring& text, uint32_t defaultP
     }
     hostName = text.substr(0, colon);
     std::wstring rest = text.substr(colon + 1);
-    if (rest.size() > 31 || rest.empty() || rest[0] < L'0' || rest[0] > L'9') return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (rest.size() > 31 || rest.empty() || rest[0] < L'0' || rest[0] > L'9')
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     uint64_t number = 0;
     for (size_t i = 0; i < rest.size() && rest[i] >= L'0' && rest[i] <= L'9'; ++i) {
         number = number * 10 + static_cast<uint64_t>(rest[i] - L'0');
-        if (number > 0xFFFFFFFFu) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        if (number > 0xFFFFFFFFu)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     port = static_cast<uint32_t>(number);
     return NLX_STATUS_OK;
@@ -212,17 +237,20 @@ void NLX_HttpHostHeader::Reset() {
 NLX_Status NLX_HttpAuthorizationHeader::Parse(const std::wstring& text) {
     Reset();
     size_t space = text.find(L' ');
-    if (space == std::wstring::npos) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (space == std::wstring::npos)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     scheme = text.substr(0, space);
     if (NLX_HttpEqualNoCase(scheme, L"Digest")) {
         std::vector<NLX_NameValuePair> params;
         NLX_Status status = NLX_ParseHttpAuthParams(std::wstring_view(text).substr(space), params);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         std::wstring* fields[] = {&username, &realm, &nonce, &uri, &cnonce, &nc, &qop, &response};
         bool taken[8] = {};
         for (const NLX_NameValuePair& p : params) {
             int32_t index = NLX_HttpTableIdNoCase(NLX_GetHttpDigestParameterTable(), p.name);
-            if (index < 0 || taken[index]) continue;
+            if (index < 0 || taken[index])
+                continue;
             taken[index] = true;
             *fields[index] = p.value;
         }
@@ -234,13 +262,16 @@ NLX_Status NLX_HttpAuthorizationHeader::Parse(const std::wstring& text) {
         while (!encoded.empty() && IsAsciiSpace(encoded.front())) encoded.erase(0, 1);
         std::string decoded;
         NLX_Status status = Base64Decode(encoded, decoded);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         size_t colon = decoded.find(':');
         status = AsciiToWide(std::string_view(decoded).substr(0, colon), username);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
         if (colon != std::string::npos) {
             status = AsciiToWide(std::string_view(decoded).substr(colon + 1), response);
-            if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+            if (status != NLX_STATUS_OK)
+                return NLX_FAIL(status);
         }
         return NLX_STATUS_OK;
     }
@@ -251,7 +282,9 @@ void NLX_HttpAuthorizationHeader::Reset() {
     id = -1;
     name.clear();
     value.clear();
-    for (std::wstring* s : {&scheme, &username, &realm, &nonce, &uri, &cnonce, &nc, &qop, &response}) s->clear();
+    for (std::wstring* s :
+         {&scheme, &username, &realm, &nonce, &uri, &cnonce, &nc, &qop, &response})
+        s->clear();
 }
 
 NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameValuePair>& params) {
@@ -266,7 +299,8 @@ NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameV
             ++i;
             continue;
         }
-        if (i >= text.size()) break;
+        if (i >= text.size())
+            break;
         size_t start = i;
         while (i < text.size() && text[i] != L'=' && text[i] != L',' && !IsAsciiSpace(text[i])) ++i;
         NLX_NameValuePair pair{std::wstring(text.substr(start, i - start)), {}};
@@ -283,7 +317,8 @@ NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameV
                         closed = true;
                         break;
                     }
-                    if (c == L'\\' && i < text.size()) c = text[i++];
+                    if (c == L'\\' && i < text.size())
+                        c = text[i++];
                     pair.value += c;
                 }
                 if (!closed) {
@@ -298,7 +333,8 @@ NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameV
                 pair.value = Unquote(std::wstring(text.substr(start, i - start)));
             }
         }
-        if (!pair.name.empty()) params.push_back(std::move(pair));
+        if (!pair.name.empty())
+            params.push_back(std::move(pair));
         skipSpace();
         // anything up to the next comma is not part of a parameter
         while (i < text.size() && text[i] != L',') ++i;
@@ -307,9 +343,11 @@ NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameV
 }
 
 bool NLX_IsHttpSecretHeader(int32_t headerId, std::wstring_view name) {
-    if (headerId == NLX_HTTP_HEADER_AUTHORIZATION || headerId == NLX_HTTP_HEADER_PROXY_AUTHORIZATION) return true;
-    return headerId == -1 &&
-           (NLX_HttpEqualNoCase(name, L"Authorization") || NLX_HttpEqualNoCase(name, L"Proxy-Authorization"));
+    if (headerId == NLX_HTTP_HEADER_AUTHORIZATION ||
+        headerId == NLX_HTTP_HEADER_PROXY_AUTHORIZATION)
+        return true;
+    return headerId == -1 && (NLX_HttpEqualNoCase(name, L"Authorization") ||
+                              NLX_HttpEqualNoCase(name, L"Proxy-Authorization"));
 }
 
 std::string NLX_MaskHttpSecrets(std::string_view head) {
@@ -324,14 +362,17 @@ std::string NLX_MaskHttpSecrets(std::string_view head) {
         bool secret = false;
         if (colon != std::string_view::npos) {
             std::string_view name = line.substr(0, colon);
-            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-            secret = NLX_HttpEqualNoCase(name, "Authorization") || NLX_HttpEqualNoCase(name, "Proxy-Authorization");
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.remove_suffix(1);
+            secret = NLX_HttpEqualNoCase(name, "Authorization") ||
+                     NLX_HttpEqualNoCase(name, "Proxy-Authorization");
         }
         if (secret) {
             out.append(line.substr(0, colon + 1));
             out += " *****";
             size_t eol = line.find_first_of("\r\n");
-            if (eol != std::string_view::npos) out.append(line.substr(eol));
+            if (eol != std::string_view::npos)
+                out.append(line.substr(eol));
         } else {
             out.append(line);
         }

@@ -11,9 +11,10 @@
 #include "core/Status.h"
 
 class NLX_MessageHeaderHttp {
-public:
+  public:
     NLX_MessageHeaderHttp() = default;
-    NLX_MessageHeaderHttp(int32_t headerId, std::wstring headerValue) : id(headerId), value(std::move(headerValue)) {}
+    NLX_MessageHeaderHttp(int32_t headerId, std::wstring headerValue)
+        : id(headerId), value(std::move(headerValue)) {}
     // A custom header: the name is not looked up in the header table.
     NLX_MessageHeaderHttp(std::wstring headerName, std::wstring headerValue)
         : name(std::move(headerName)), value(std::move(headerValue)) {}
@@ -24,8 +25,8 @@ public:
     NLX_Status SetName(const std::wstring& text);
     NLX_Status SetId(int32_t headerId);
 
-    int32_t id = -1;     // header table id; -1 = custom header known by its name
-    std::wstring name;   // custom headers only
+    int32_t id = -1;    // header table id; -1 = custom header known by its name
+    std::wstring name;  // custom headers only
     std::wstring value;
 };
 
@@ -37,8 +38,9 @@ struct NLX_NameValuePair {
 // An ordered list of name/value pairs with configurable separators. Quotes are
 // not interpreted: a pair separator inside a quoted value ends the pair.
 class NLX_NameValueListParser {
-public:
-    NLX_NameValueListParser(wchar_t pairSeparator, wchar_t valueSeparator, bool trimLeadingSpace, wchar_t builtSpace);
+  public:
+    NLX_NameValueListParser(wchar_t pairSeparator, wchar_t valueSeparator, bool trimLeadingSpace,
+                            wchar_t builtSpace);
 
     virtual void Clear();
     virtual NLX_Status Parse(const std::wstring& text);
@@ -58,7 +60,7 @@ public:
     bool trimLeadingSpace;
     Pairs pairs;
 
-protected:
+  protected:
     ~NLX_NameValueListParser() = default;  // instances are members or locals
     NLX_NameValueListParser(const NLX_NameValueListParser&) = default;
     NLX_NameValueListParser& operator=(const NLX_NameValueListParser&) = default;
@@ -67,7 +69,7 @@ protected:
 // "&" between pairs, "=" between name and value; values are taken and written
 // as they are (escaping is the caller's business).
 class NLX_QueryString : public NLX_NameValueListParser {
-public:
+  public:
     NLX_QueryString() : NLX_NameValueListParser(L'&', L'=', false, 0) {}
     NLX_QueryString(const NLX_QueryString&) = default;
     NLX_QueryString& operator=(const NLX_QueryString&) = default;
@@ -75,7 +77,7 @@ public:
 };
 
 class NLX_CookieList : public NLX_NameValueListParser {
-public:
+  public:
     NLX_CookieList() : NLX_NameValueListParser(L';', L'=', true, L' ') {}
     NLX_CookieList(const NLX_CookieList&) = default;
     NLX_CookieList& operator=(const NLX_CookieList&) = default;
@@ -84,7 +86,7 @@ public:
 // A media type with its parameters. Types match the table without regard to
 // case (RFC 7231); a type the table does not know keeps its own text.
 class NLX_InternetMediaType : public NLX_NameValueListParser {
-public:
+  public:
     NLX_InternetMediaType() : NLX_NameValueListParser(L';', L'=', true, L' ') {}
     NLX_InternetMediaType(const NLX_InternetMediaType&) = default;
     NLX_InternetMediaType& operator=(const NLX_InternetMediaType&) = default;
@@ -99,7 +101,7 @@ public:
 };
 
 class NLX_HttpHostHeader : public NLX_MessageHeaderHttp {
-public:
+  public:
     NLX_Status Parse(const std::wstring& text, uint32_t defaultPort);
     void Reset();
 
@@ -111,7 +113,7 @@ public:
 // `username` and the password in `response`. Nothing here proves anything by
 // itself; the answering side checks it against its users.
 class NLX_HttpAuthorizationHeader : public NLX_MessageHeaderHttp {
-public:
+  public:
     NLX_Status Parse(const std::wstring& text);
     void Reset();
 

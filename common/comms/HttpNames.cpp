@@ -3,8 +3,8 @@
 namespace {
 
 constexpr NLX_HttpNameEntry kMethods[] = {
-    {L"OPTIONS", 0}, {L"GET", 1},   {L"HEAD", 2},    {L"POST", 3},
-    {L"PUT", 4},     {L"DELETE", 5}, {L"TRACE", 6}, {L"CONNECT", 7}, {nullptr, -1},
+    {L"OPTIONS", 0}, {L"GET", 1},   {L"HEAD", 2},    {L"POST", 3},  {L"PUT", 4},
+    {L"DELETE", 5},  {L"TRACE", 6}, {L"CONNECT", 7}, {nullptr, -1},
 };
 
 // The texts are the product's own spellings; peers only read the code.
@@ -114,7 +114,10 @@ constexpr NLX_HttpNameEntry kHeaders[] = {
 };
 
 constexpr NLX_HttpNameEntry kConnection[] = {
-    {L"Keep-Alive", 1}, {L"close", 2}, {L"Upgrade", 3}, {nullptr, 0},
+    {L"Keep-Alive", 1},
+    {L"close", 2},
+    {L"Upgrade", 3},
+    {nullptr, 0},
 };
 
 constexpr NLX_HttpNameEntry kMediaTypes[] = {
@@ -142,13 +145,15 @@ constexpr NLX_HttpNameEntry kMediaTypes[] = {
     {nullptr, -1},
 };
 
-constexpr NLX_HttpNameEntry kMediaTypeParameters[] = {{L"charset", 0}, {L"action", 1}, {nullptr, -1}};
+constexpr NLX_HttpNameEntry kMediaTypeParameters[] = {
+    {L"charset", 0}, {L"action", 1}, {nullptr, -1}};
 constexpr NLX_HttpNameEntry kCharsetParameter[] = {{L"charset", 0}, {nullptr, -1}};
-constexpr NLX_HttpNameEntry kCharsets[] = {{L"us-ascii", 0}, {L"utf-8", 1}, {L"UTF-8", 1}, {nullptr, -1}};
+constexpr NLX_HttpNameEntry kCharsets[] = {
+    {L"us-ascii", 0}, {L"utf-8", 1}, {L"UTF-8", 1}, {nullptr, -1}};
 
 constexpr NLX_HttpNameEntry kDigestParameters[] = {
-    {L"username", 0}, {L"realm", 1}, {L"nonce", 2},    {L"uri", 3},
-    {L"cnonce", 4},   {L"nc", 5},    {L"qop", 6},      {L"response", 7}, {nullptr, -1},
+    {L"username", 0}, {L"realm", 1}, {L"nonce", 2},    {L"uri", 3},   {L"cnonce", 4},
+    {L"nc", 5},       {L"qop", 6},   {L"response", 7}, {nullptr, -1},
 };
 
 template <class C>
@@ -158,60 +163,113 @@ C Lower(C c) {
 
 template <class View>
 bool EqualNoCase(View a, View b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-const NLX_HttpNameEntry* NLX_GetHttpMethodTable() { return kMethods; }
-const NLX_HttpNameEntry* NLX_GetHttpStatusTable() { return kStatus; }
-const NLX_HttpNameEntry* NLX_GetHttpHeaderTable() { return kHeaders; }
-const NLX_HttpNameEntry* NLX_GetHttpConnectionTable() { return kConnection; }
-const NLX_HttpNameEntry* NLX_GetHttpMediaTypeTable() { return kMediaTypes; }
-const NLX_HttpNameEntry* NLX_GetHttpMediaTypeParameterTable() { return kMediaTypeParameters; }
-const NLX_HttpNameEntry* NLX_GetHttpCharsetParameterTable() { return kCharsetParameter; }
-const NLX_HttpNameEntry* NLX_GetHttpCharsetTable() { return kCharsets; }
-const NLX_HttpNameEntry* NLX_GetHttpDigestParameterTable() { return kDigestParameters; }
+const NLX_HttpNameEntry* NLX_GetHttpMethodTable() {
+    return kMethods;
+}
+const NLX_HttpNameEntry* NLX_GetHttpStatusTable() {
+    return kStatus;
+}
+const NLX_HttpNameEntry* NLX_GetHttpHeaderTable() {
+    return kHeaders;
+}
+const NLX_HttpNameEntry* NLX_GetHttpConnectionTable() {
+    return kConnection;
+}
+const NLX_HttpNameEntry* NLX_GetHttpMediaTypeTable() {
+    return kMediaTypes;
+}
+const NLX_HttpNameEntry* NLX_GetHttpMediaTypeParameterTable() {
+    return kMediaTypeParameters;
+}
+const NLX_HttpNameEntry* NLX_GetHttpCharsetParameterTable() {
+    return kCharsetParameter;
+}
+const NLX_HttpNameEntry* NLX_GetHttpCharsetTable() {
+    return kCharsets;
+}
+const NLX_HttpNameEntry* NLX_GetHttpDigestParameterTable() {
+    return kDigestParameters;
+}
 
-bool NLX_HttpEqualNoCase(std::wstring_view a, std::wstring_view b) { return EqualNoCase(a, b); }
-bool NLX_HttpEqualNoCase(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
+bool NLX_HttpEqualNoCase(std::wstring_view a, std::wstring_view b) {
+    return EqualNoCase(a, b);
+}
+bool NLX_HttpEqualNoCase(std::string_view a, std::string_view b) {
+    return EqualNoCase(a, b);
+}
 
 std::wstring NLX_HttpTableName(const NLX_HttpNameEntry* table, int32_t id) {
     for (; table->name; ++table) {
-        if (table->id == id) return table->name;
+        if (table->id == id)
+            return table->name;
     }
     return {};
 }
 
 int32_t NLX_HttpTableId(const NLX_HttpNameEntry* table, std::wstring_view name) {
     for (; table->name; ++table) {
-        if (name == table->name) return table->id;
+        if (name == table->name)
+            return table->id;
     }
     return table->id;
 }
 
 int32_t NLX_HttpTableIdNoCase(const NLX_HttpNameEntry* table, std::wstring_view name) {
     for (; table->name; ++table) {
-        if (EqualNoCase(name, std::wstring_view(table->name))) return table->id;
+        if (EqualNoCase(name, std::wstring_view(table->name)))
+            return table->id;
     }
     return table->id;
 }
 
-std::wstring NLX_HttpMethodName(int32_t id) { return NLX_HttpTableName(kMethods, id); }
-std::wstring NLX_HttpStatusText(int32_t code) { return NLX_HttpTableName(kStatus, code); }
-std::wstring NLX_HttpHeaderName(int32_t id) { return NLX_HttpTableName(kHeaders, id); }
-std::wstring NLX_HttpConnectionName(int32_t id) { return NLX_HttpTableName(kConnection, id); }
-std::wstring NLX_HttpMediaTypeName(int32_t id) { return NLX_HttpTableName(kMediaTypes, id); }
-std::wstring NLX_HttpMediaTypeParameterName(int32_t id) { return NLX_HttpTableName(kMediaTypeParameters, id); }
-std::wstring NLX_HttpCharsetParameterName(int32_t id) { return NLX_HttpTableName(kCharsetParameter, id); }
-std::wstring NLX_HttpCharsetName(int32_t id) { return NLX_HttpTableName(kCharsets, id); }
-std::wstring NLX_HttpDigestParameterName(int32_t id) { return NLX_HttpTableName(kDigestParameters, id); }
+std::wstring NLX_HttpMethodName(int32_t id) {
+    return NLX_HttpTableName(kMethods, id);
+}
+std::wstring NLX_HttpStatusText(int32_t code) {
+    return NLX_HttpTableName(kStatus, code);
+}
+std::wstring NLX_HttpHeaderName(int32_t id) {
+    return NLX_HttpTableName(kHeaders, id);
+}
+std::wstring NLX_HttpConnectionName(int32_t id) {
+    return NLX_HttpTableName(kConnection, id);
+}
+std::wstring NLX_HttpMediaTypeName(int32_t id) {
+    return NLX_HttpTableName(kMediaTypes, id);
+}
+std::wstring NLX_HttpMediaTypeParameterName(int32_t id) {
+    return NLX_HttpTableName(kMediaTypeParameters, id);
+}
+std::wstring NLX_HttpCharsetParameterName(int32_t id) {
+    return NLX_HttpTableName(kCharsetParameter, id);
+}
+std::wstring NLX_HttpCharsetName(int32_t id) {
+    return NLX_HttpTableName(kCharsets, id);
+}
+std::wstring NLX_HttpDigestParameterName(int32_t id) {
+    return NLX_HttpTableName(kDigestParameters, id);
+}
 
-int32_t NLX_HttpMethodFromName(std::wstring_view name) { return NLX_HttpTableId(kMethods, name); }
-int32_t NLX_HttpHeaderFromName(std::wstring_view name) { return NLX_HttpTableId(kHeaders, name); }
-int32_t NLX_HttpMediaTypeFromName(std::wstring_view name) { return NLX_HttpTableId(kMediaTypes, name); }
-int32_t NLX_HttpCharsetFromName(std::wstring_view name) { return NLX_HttpTableId(kCharsets, name); }
+int32_t NLX_HttpMethodFromName(std::wstring_view name) {
+    return NLX_HttpTableId(kMethods, name);
+}
+int32_t NLX_HttpHeaderFromName(std::wstring_view name) {
+    return NLX_HttpTableId(kHeaders, name);
+}
+int32_t NLX_HttpMediaTypeFromName(std::wstring_view name) {
+    return NLX_HttpTableId(kMediaTypes, name);
+}
+int32_t NLX_HttpCharsetFromName(std::wstring_view name) {
+    return NLX_HttpTableId(kCharsets, name);
+}

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Variant.h"
 #include "comms/ObjectPool.h"
 #include "core/Address.h"
 #include "core/Lock.h"
 #include "core/Status.h"
 #include "core/Task.h"
+#include "core/Variant.h"
 
 class NLX_Message;
 class NLX_MessageDevice;

@@ -55,7 +55,7 @@ struct NLX_NetworkInterfaceStats {
 };
 
 class NLX_NetworkInterface {
-public:
+  public:
     // The best address for the device: the matching record with the longest
     // mask (the earlier on a tie); an empty record when none matches.
     NLX_NetworkInterfaceAddress FindAddressFor(const NLX_Address& device) const;
@@ -75,7 +75,7 @@ public:
 };
 
 class NLX_NetworkInterfaceList : public std::vector<NLX_NetworkInterface> {
-public:
+  public:
     // Appends one interface per adapter, in the order of their indexes.
     NLX_Status Load();
 

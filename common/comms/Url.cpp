@@ -12,18 +12,37 @@ constexpr NLX_UrlSchemeEntry kSchemes[] = {
     {L"http", 1}, {L"https", 2}, {L"ftp", 3}, {L"rtsp", 4}, {L"zidudo", 5}, {nullptr, 0},
 };
 
-bool In(wchar_t c, const char* set) { return c > 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr; }
-bool IsAlnum(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'); }
-bool IsReserved(wchar_t c) { return In(c, ";/?:@&=+$,"); }
-bool IsUnreserved(wchar_t c) { return IsAlnum(c) || In(c, "-_.!~*'()"); }
-bool IsUric(wchar_t c) { return IsReserved(c) || IsUnreserved(c) || c == L'%'; }
-bool IsPchar(wchar_t c) { return IsUnreserved(c) || c == L'%' || In(c, ":@&=+$,"); }
-bool IsRelSegment(wchar_t c) { return IsUnreserved(c) || c == L'%' || In(c, ";@&=+$,"); }
-bool IsSchemeChar(wchar_t c) { return IsAlnum(c) || c == L'+' || c == L'-' || c == L'.'; }
+bool In(wchar_t c, const char* set) {
+    return c > 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr;
+}
+bool IsAlnum(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+bool IsReserved(wchar_t c) {
+    return In(c, ";/?:@&=+$,");
+}
+bool IsUnreserved(wchar_t c) {
+    return IsAlnum(c) || In(c, "-_.!~*'()");
+}
+bool IsUric(wchar_t c) {
+    return IsReserved(c) || IsUnreserved(c) || c == L'%';
+}
+bool IsPchar(wchar_t c) {
+    return IsUnreserved(c) || c == L'%' || In(c, ":@&=+$,");
+}
+bool IsRelSegment(wchar_t c) {
+    return IsUnreserved(c) || c == L'%' || In(c, ";@&=+$,");
+}
+bool IsSchemeChar(wchar_t c) {
+    return IsAlnum(c) || c == L'+' || c == L'-' || c == L'.';
+}
 int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
     return -1;
 }
 
@@ -46,7 +65,8 @@ struct Parser {
 
     // "/" segments, each with at most one ";" parameter.
     void AbsolutePath(bool continuing) {
-        if (!continuing) Open(NLX_URL_PATH);
+        if (!continuing)
+            Open(NLX_URL_PATH);
         while (At() == L'/') {
             ++pos;
             while (IsPchar(At())) ++pos;
@@ -59,7 +79,8 @@ struct Parser {
     }
 
     void Query() {
-        if (At() != L'?') return;
+        if (At() != L'?')
+            return;
         ++pos;
         Run(IsUric, NLX_URL_QUERY);
     }
@@ -70,7 +91,8 @@ struct Parser {
             Open(NLX_URL_AUTHORITY);
             while (pos < t.size() && t[pos] != L'/' && t[pos] != L'?' && t[pos] != L'#') ++pos;
             Close(NLX_URL_AUTHORITY);
-            if (At() == L'/') AbsolutePath(false);
+            if (At() == L'/')
+                AbsolutePath(false);
         } else {
             AbsolutePath(false);
         }
@@ -79,10 +101,12 @@ struct Parser {
 
     NLX_Status Parse() {
         size_t look = t.find_first_not_of(L" \t");
-        size_t mark = look == std::wstring::npos ? std::wstring::npos : t.find_first_of(L":#/?", look);
+        size_t mark =
+            look == std::wstring::npos ? std::wstring::npos : t.find_first_of(L":#/?", look);
         if (mark != std::wstring::npos && t[mark] == L':') {
             for (size_t i = 0; i < mark; ++i) {
-                if (!IsSchemeChar(t[i])) return NLX_STATUS_OPERATION_FAILED;
+                if (!IsSchemeChar(t[i]))
+                    return NLX_STATUS_OPERATION_FAILED;
             }
             start[NLX_URL_SCHEME] = 0;
             end[NLX_URL_SCHEME] = static_cast<long>(mark);
@@ -90,7 +114,8 @@ struct Parser {
             if (At() == L'/') {
                 Hierarchical();
             } else {
-                if (pos < t.size() && (!IsUric(t[pos]) || t[pos] == L'/')) return NLX_STATUS_OPERATION_FAILED;
+                if (pos < t.size() && (!IsUric(t[pos]) || t[pos] == L'/'))
+                    return NLX_STATUS_OPERATION_FAILED;
                 Run(IsUric, NLX_URL_OPAQUE);
             }
         } else if (At() == L'/') {
@@ -98,7 +123,8 @@ struct Parser {
         } else {
             Open(NLX_URL_PATH);
             while (IsRelSegment(At())) ++pos;
-            if (static_cast<long>(pos) == start[NLX_URL_PATH]) return NLX_STATUS_OPERATION_FAILED;
+            if (static_cast<long>(pos) == start[NLX_URL_PATH])
+                return NLX_STATUS_OPERATION_FAILED;
             if (At() == L'/') {
                 AbsolutePath(true);
             } else {
@@ -136,31 +162,40 @@ bool IsUtf8(const std::string& bytes) {
 
 }  // namespace
 
-const NLX_UrlSchemeEntry* NLX_GetUrlSchemeTable() { return kSchemes; }
+const NLX_UrlSchemeEntry* NLX_GetUrlSchemeTable() {
+    return kSchemes;
+}
 
 std::wstring NLX_UrlSchemeName(int32_t id) {
     for (const NLX_UrlSchemeEntry* e = kSchemes;; ++e) {
-        if (e->id == id) return e->name ? e->name : L"???";
-        if (!e->name) return {};
+        if (e->id == id)
+            return e->name ? e->name : L"???";
+        if (!e->name)
+            return {};
     }
 }
 
 NLX_Status NLX_UrlParse(const std::wstring& text, std::wstring (&parts)[6]) {
     Parser p{text};
     NLX_Status status = text.empty() ? NLX_STATUS_OK : p.Parse();
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     for (int c = 0; c < 6; ++c) {
         parts[c] = p.start[c] >= 0 && p.end[c] >= p.start[c]
-                       ? text.substr(static_cast<size_t>(p.start[c]), static_cast<size_t>(p.end[c] - p.start[c]))
+                       ? text.substr(static_cast<size_t>(p.start[c]),
+                                     static_cast<size_t>(p.end[c] - p.start[c]))
                        : std::wstring();
     }
     return NLX_STATUS_OK;
 }
 
-NLX_Url::NLX_Url(const std::wstring& text) { SetText(text); }
+NLX_Url::NLX_Url(const std::wstring& text) {
+    SetText(text);
+}
 
 void NLX_Url::SetText(const std::wstring& text) {
-    if (&text != &m_text) m_text = text;
+    if (&text != &m_text)
+        m_text = text;
     std::wstring parts[6];
     if (NLX_UrlParse(m_text, parts) != NLX_STATUS_OK) {
         NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
@@ -173,7 +208,8 @@ NLX_Status NLX_Url::AssignAscii(const std::string& text) {
     Clear();
     std::wstring wide;
     for (char b : text) {
-        if (static_cast<unsigned char>(b) > 127) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        if (static_cast<unsigned char>(b) > 127)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         wide += static_cast<wchar_t>(b);
     }
     SetText(wide);
@@ -197,14 +233,16 @@ void NLX_Url::Clear() {
     for (std::wstring& part : m_parts) part.clear();
 }
 
-NLX_Status NLX_Url::GetParts(std::wstring* scheme, std::wstring* authority, std::wstring* path, std::wstring* query,
-                             std::wstring* fragment) const {
+NLX_Status NLX_Url::GetParts(std::wstring* scheme, std::wstring* authority, std::wstring* path,
+                             std::wstring* query, std::wstring* fragment) const {
     std::wstring parts[6];
     NLX_Status status = NLX_UrlParse(m_text, parts);
     std::wstring* outs[] = {scheme, authority, path, query, fragment};
-    const int index[] = {NLX_URL_SCHEME, NLX_URL_AUTHORITY, NLX_URL_PATH, NLX_URL_QUERY, NLX_URL_FRAGMENT};
+    const int index[] = {NLX_URL_SCHEME, NLX_URL_AUTHORITY, NLX_URL_PATH, NLX_URL_QUERY,
+                         NLX_URL_FRAGMENT};
     for (int i = 0; i < 5; ++i) {
-        if (outs[i]) *outs[i] = status == NLX_STATUS_OK ? parts[index[i]] : std::wstring();
+        if (outs[i])
+            *outs[i] = status == NLX_STATUS_OK ? parts[index[i]] : std::wstring();
     }
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
@@ -214,7 +252,8 @@ std::wstring NLX_Url::GetHost() const {
     size_t at = a.find(L'@');
     size_t begin = at == std::wstring::npos ? 0 : at + 1;
     size_t colon = a.rfind(L':');
-    if (colon == std::wstring::npos || colon < begin) return a.substr(begin);
+    if (colon == std::wstring::npos || colon < begin)
+        return a.substr(begin);
     return a.substr(begin, colon - begin);
 }
 
@@ -224,27 +263,33 @@ std::wstring NLX_Url::GetHostAndPort() const {
     return at == std::wstring::npos ? a : a.substr(at + 1);
 }
 
-NLX_Status NLX_Url::SetComponent(int32_t index, const std::wstring& text, NLX_UrlEscapeClass escapeClass) {
-    if (index < 0 || index > 5) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+NLX_Status NLX_Url::SetComponent(int32_t index, const std::wstring& text,
+                                 NLX_UrlEscapeClass escapeClass) {
+    if (index < 0 || index > 5)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     m_parts[index] = text;
     if (escapeClass != NLX_URL_ESCAPE_NONE) {
         NLX_Status status = NLX_UrlEscape(m_parts[index], escapeClass);
-        if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
     }
     NLX_Status status = Rebuild();
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_Url::Compose(const std::wstring* scheme, const std::wstring* authority, const std::wstring* path,
-                            const std::wstring* query, const std::wstring* fragment, NLX_UrlEscapeClass escapeClass) {
+NLX_Status NLX_Url::Compose(const std::wstring* scheme, const std::wstring* authority,
+                            const std::wstring* path, const std::wstring* query,
+                            const std::wstring* fragment, NLX_UrlEscapeClass escapeClass) {
     const std::wstring* ins[] = {scheme, authority, path, query, fragment};
-    const int index[] = {NLX_URL_SCHEME, NLX_URL_AUTHORITY, NLX_URL_PATH, NLX_URL_QUERY, NLX_URL_FRAGMENT};
+    const int index[] = {NLX_URL_SCHEME, NLX_URL_AUTHORITY, NLX_URL_PATH, NLX_URL_QUERY,
+                         NLX_URL_FRAGMENT};
     for (int i = 0; i < 5; ++i) {
         std::wstring& part = m_parts[index[i]];
         part = ins[i] ? *ins[i] : std::wstring();
         if (!part.empty() && escapeClass != NLX_URL_ESCAPE_NONE) {
             NLX_Status status = NLX_UrlEscape(part, escapeClass);
-            if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+            if (status != NLX_STATUS_OK)
+                return NLX_FAIL(status);
         }
     }
     m_parts[NLX_URL_OPAQUE].clear();
@@ -255,7 +300,8 @@ NLX_Status NLX_Url::Compose(const std::wstring* scheme, const std::wstring* auth
 NLX_Status NLX_Url::StripUserInfo() {
     std::wstring& a = m_parts[NLX_URL_AUTHORITY];
     size_t at = a.find(L'@');
-    if (at == std::wstring::npos) return NLX_STATUS_OK;
+    if (at == std::wstring::npos)
+        return NLX_STATUS_OK;
     a.erase(0, at + 1);
     NLX_Status status = Rebuild();
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
@@ -263,29 +309,36 @@ NLX_Status NLX_Url::StripUserInfo() {
 
 NLX_Status NLX_Url::Rebuild() {
     std::wstring t;
-    if (!m_parts[NLX_URL_SCHEME].empty()) t += m_parts[NLX_URL_SCHEME] + L":";
+    if (!m_parts[NLX_URL_SCHEME].empty())
+        t += m_parts[NLX_URL_SCHEME] + L":";
     if (!m_parts[NLX_URL_OPAQUE].empty()) {
         t += m_parts[NLX_URL_OPAQUE];
     } else {
         t += L"//" + m_parts[NLX_URL_AUTHORITY];
         const std::wstring& path = m_parts[NLX_URL_PATH];
-        if (path.empty() || path[0] != L'/') t += L'/';
+        if (path.empty() || path[0] != L'/')
+            t += L'/';
         t += path;
-        if (!m_parts[NLX_URL_QUERY].empty()) t += L"?" + m_parts[NLX_URL_QUERY];
-        if (!m_parts[NLX_URL_FRAGMENT].empty()) t += L"#" + m_parts[NLX_URL_FRAGMENT];
+        if (!m_parts[NLX_URL_QUERY].empty())
+            t += L"?" + m_parts[NLX_URL_QUERY];
+        if (!m_parts[NLX_URL_FRAGMENT].empty())
+            t += L"#" + m_parts[NLX_URL_FRAGMENT];
     }
     m_text = std::move(t);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_UrlEscape(std::wstring& text, NLX_UrlEscapeClass escapeClass) {
-    if (escapeClass < 0 || escapeClass > 4) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    if (escapeClass == NLX_URL_ESCAPE_NONE) escapeClass = NLX_URL_ESCAPE_PATH;
+    if (escapeClass < 0 || escapeClass > 4)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (escapeClass == NLX_URL_ESCAPE_NONE)
+        escapeClass = NLX_URL_ESCAPE_PATH;
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out;
     for (char c : nlx_detail::ToUtf8(text)) {
         auto b = static_cast<unsigned char>(c);
-        if (b == ' ' && (escapeClass == NLX_URL_ESCAPE_FORM || escapeClass == NLX_URL_ESCAPE_QUERY)) {
+        if (b == ' ' &&
+            (escapeClass == NLX_URL_ESCAPE_FORM || escapeClass == NLX_URL_ESCAPE_QUERY)) {
             out += L'+';
         } else if (Escapes(escapeClass, b)) {
             out += L'%';
@@ -304,8 +357,10 @@ NLX_Status NLX_UrlUnescape(std::wstring& text, NLX_UrlEscapeClass escapeClass) {
     std::wstring out;
     std::string pending;
     auto flush = [&]() -> bool {
-        if (pending.empty()) return true;
-        if (!IsUtf8(pending)) return false;
+        if (pending.empty())
+            return true;
+        if (!IsUtf8(pending))
+            return false;
         out += nlx_detail::FromUtf8(pending);
         pending.clear();
         return true;
@@ -315,7 +370,8 @@ NLX_Status NLX_UrlUnescape(std::wstring& text, NLX_UrlEscapeClass escapeClass) {
         if (c == L'%') {
             int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
             int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+            if (high < 0 || low < 0)
+                return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
             auto b = static_cast<unsigned char>(high * 16 + low);
             i += 2;
             if (b >= 128 || !pending.empty()) {
@@ -325,30 +381,38 @@ NLX_Status NLX_UrlUnescape(std::wstring& text, NLX_UrlEscapeClass escapeClass) {
             }
             continue;
         }
-        if (c < 128 && !flush()) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        if (c < 128 && !flush())
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         out += plus && c == L'+' ? L' ' : c;
     }
-    if (!flush()) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (!flush())
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     text = std::move(out);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_CheckHostName(const std::wstring& text, bool underscoreAllowed) {
-    if (text.size() > 255) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    if (text.empty()) return NLX_STATUS_OK;
+    if (text.size() > 255)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (text.empty())
+        return NLX_STATUS_OK;
     std::wstring body = text.back() == L'.' ? text.substr(0, text.size() - 1) : text;
-    if (!text.empty() && text.back() == L'-') return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (!text.empty() && text.back() == L'-')
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     size_t pos = 0;
     while (true) {
         size_t dot = body.find(L'.', pos);
-        std::wstring_view label(body.data() + pos, (dot == std::wstring::npos ? body.size() : dot) - pos);
-        if (label.empty() || label.size() > 63 || label[0] == L'-') return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        std::wstring_view label(body.data() + pos,
+                                (dot == std::wstring::npos ? body.size() : dot) - pos);
+        if (label.empty() || label.size() > 63 || label[0] == L'-')
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         for (wchar_t c : label) {
             if (!(IsAlnum(c) || c == L'-' || (underscoreAllowed && c == L'_'))) {
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             }
         }
-        if (dot == std::wstring::npos) return NLX_STATUS_OK;
+        if (dot == std::wstring::npos)
+            return NLX_STATUS_OK;
         pos = dot + 1;
     }
 }
@@ -358,13 +422,18 @@ NLX_Status NLX_CheckHostName(const wchar_t* text) {
 }
 
 NLX_Status NLX_CheckIpv4Text(const std::wstring& text, bool portAllowed, NLX_Address* address) {
-    if (address) address->Clear();
+    if (address)
+        address->Clear();
     NLX_Address parsed;
     NLX_Status status = parsed.ParseQuiet(text);
-    if (status != NLX_STATUS_OK) return status;
-    if (parsed.GetType() != NLX_ADDRESS_IPV4) return NLX_STATUS_OPERATION_FAILED;
-    if (!portAllowed && text.find(L':') != std::wstring::npos) return NLX_STATUS_OPERATION_FAILED;
-    if (address) *address = parsed;
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (parsed.GetType() != NLX_ADDRESS_IPV4)
+        return NLX_STATUS_OPERATION_FAILED;
+    if (!portAllowed && text.find(L':') != std::wstring::npos)
+        return NLX_STATUS_OPERATION_FAILED;
+    if (address)
+        *address = parsed;
     return NLX_STATUS_OK;
 }
 
@@ -377,6 +446,8 @@ NLX_Status NLX_CheckOptionalIpv4Text(const std::wstring& text) {
 NLX_Status NLX_CheckOptionalIpv4Endpoint(const std::wstring& text) {
     std::wstring trimmed = text;
     NLX_TrimWhitespace(trimmed);
-    if (trimmed.empty()) return NLX_STATUS_OK;
-    return NLX_CheckIpv4Text(trimmed, true, nullptr) == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_STATUS_OPERATION_FAILED;
+    if (trimmed.empty())
+        return NLX_STATUS_OK;
+    return NLX_CheckIpv4Text(trimmed, true, nullptr) == NLX_STATUS_OK ? NLX_STATUS_OK
+                                                                      : NLX_STATUS_OPERATION_FAILED;
 }

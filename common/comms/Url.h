@@ -44,7 +44,7 @@ enum NLX_UrlComponent : int32_t {
 };
 
 class NLX_Url {
-public:
+  public:
     NLX_Url() = default;
     explicit NLX_Url(const std::wstring& text);
     NLX_Url(const NLX_Url&) = default;
@@ -58,23 +58,25 @@ public:
     std::string GetTextAscii() const;
     void Clear();
 
-    NLX_Status GetParts(std::wstring* scheme, std::wstring* authority, std::wstring* path, std::wstring* query,
-                        std::wstring* fragment) const;
+    NLX_Status GetParts(std::wstring* scheme, std::wstring* authority, std::wstring* path,
+                        std::wstring* query, std::wstring* fragment) const;
     const std::wstring& GetComponent(int32_t index) const { return m_parts[index]; }
     // The host of the authority: after the user information, before the port.
     std::wstring GetHost() const;
     // The authority without its user information.
     std::wstring GetHostAndPort() const;
-    NLX_Status SetComponent(int32_t index, const std::wstring& text, NLX_UrlEscapeClass escapeClass);
-    NLX_Status Compose(const std::wstring* scheme, const std::wstring* authority, const std::wstring* path,
-                       const std::wstring* query, const std::wstring* fragment, NLX_UrlEscapeClass escapeClass);
+    NLX_Status SetComponent(int32_t index, const std::wstring& text,
+                            NLX_UrlEscapeClass escapeClass);
+    NLX_Status Compose(const std::wstring* scheme, const std::wstring* authority,
+                       const std::wstring* path, const std::wstring* query,
+                       const std::wstring* fragment, NLX_UrlEscapeClass escapeClass);
     NLX_Status StripUserInfo();
     bool HasUserInfo() const { return m_parts[NLX_URL_AUTHORITY].find(L'@') != std::wstring::npos; }
 
-protected:
+  protected:
     NLX_Status Rebuild();
 
-private:
+  private:
     std::wstring m_text;
     std::wstring m_parts[6];
 };

@@ -14,7 +14,7 @@ class NLX_Address;
 
 // freq=PT5M&pretrig=true&tod=true&start=08:00:00Z&end=18:00:00Z
 class NLX_QueryStringFtpImageUpload : public NLX_QueryString {
-public:
+  public:
     NLX_QueryStringFtpImageUpload() = default;
 
     void Clear() override;  // the fields only; the pair list stays
@@ -31,7 +31,7 @@ public:
     NLX_Status GetTimeOfDay(bool& value) const;
     NLX_Status GetPretrigger(bool& value) const;
 
-private:
+  private:
     NLX_Status SetTime(const wchar_t* key, const NLX_Timestamp& value, NLX_Timestamp& field);
     NLX_Status SetFlag(const wchar_t* key, bool value, bool& field);
 
@@ -44,7 +44,7 @@ private:
 
 // One device: protocol, transport, line settings and identity.
 class NLX_QueryStringDevice : public NLX_QueryString {
-public:
+  public:
     NLX_QueryStringDevice() { Clear(); }
 
     void Clear() override;  // the fields only; the pair list stays
@@ -72,28 +72,32 @@ public:
 };
 
 class NLX_UrlDevice : public NLX_Url {
-public:
-    NLX_Status Compose(int32_t protocol, const std::wstring& linkName, const NLX_Address* address, uint32_t tms,
-                       const std::wstring& description, const std::wstring& deviceId,
+  public:
+    NLX_Status Compose(int32_t protocol, const std::wstring& linkName, const NLX_Address* address,
+                       uint32_t tms, const std::wstring& description, const std::wstring& deviceId,
                        NLX_UrlEscapeClass escapeClass);
-    NLX_Status Decode(int32_t* protocol, std::wstring* linkName, NLX_Address* address, uint32_t* tms,
-                      std::wstring* description, std::wstring* deviceId) const;
+    NLX_Status Decode(int32_t* protocol, std::wstring* linkName, NLX_Address* address,
+                      uint32_t* tms, std::wstring* description, std::wstring* deviceId) const;
     NLX_Status SetTextAndCheck(const std::wstring& text);
 };
 
 class NLX_UrlFtp : public NLX_Url {
-public:
+  public:
     // user, password, directory and file name are escaped in the caller's strings
-    NLX_Status Compose(const std::wstring& host, const uint32_t* port, std::wstring& user, std::wstring& password,
-                       std::wstring& directory, std::wstring& fileName, const std::wstring& query);
-    NLX_Status Decode(std::wstring* host, uint32_t* port, std::wstring* user, std::wstring* password,
-                      std::wstring* directory, std::wstring* fileName, std::wstring* query) const;
+    NLX_Status Compose(const std::wstring& host, const uint32_t* port, std::wstring& user,
+                       std::wstring& password, std::wstring& directory, std::wstring& fileName,
+                       const std::wstring& query);
+    NLX_Status Decode(std::wstring* host, uint32_t* port, std::wstring* user,
+                      std::wstring* password, std::wstring* directory, std::wstring* fileName,
+                      std::wstring* query) const;
 };
 
-NLX_Status NLX_SplitAuthority(const std::wstring& authority, std::wstring* host, uint32_t* port, std::wstring* user,
-                              std::wstring* password, uint32_t defaultPort);
+NLX_Status NLX_SplitAuthority(const std::wstring& authority, std::wstring* host, uint32_t* port,
+                              std::wstring* user, std::wstring* password, uint32_t defaultPort);
 NLX_Status NLX_ComposeAuthority(std::wstring& text, const std::wstring& host, const uint32_t* port,
-                                const std::wstring& user, const std::wstring& password, uint32_t defaultPort);
+                                const std::wstring& user, const std::wstring& password,
+                                uint32_t defaultPort);
 // The double quote and * : < > ? | become the replacement, and "/" and "\"
 // too unless the separators are kept.
-std::wstring NLX_ReplaceFileNameChars(const std::wstring& text, wchar_t replacement, bool keepSeparators);
+std::wstring NLX_ReplaceFileNameChars(const std::wstring& text, wchar_t replacement,
+                                      bool keepSeparators);

@@ -21,7 +21,9 @@ bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
 }
 
 // The C locale's white space, whatever locale the process runs in.
-bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+bool IsSpace(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
 
 // Characters from 128 on become "?"; false when any did.
 bool ToAscii(const std::wstring& text, std::string& out) {
@@ -40,9 +42,12 @@ bool ToAscii(const std::wstring& text, std::string& out) {
 }
 
 int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
     return -1;
 }
 
@@ -53,19 +58,22 @@ bool IsDeviceName(std::wstring_view name) {
         return false;
     }
     for (wchar_t c : name) {
-        bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-                  c == L'_' || c == L'-';
-        if (!ok) return false;
+        bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                  (c >= L'0' && c <= L'9') || c == L'_' || c == L'-';
+        if (!ok)
+            return false;
     }
     return true;
 }
 
 // "3" of "COM3": 1 .. kMaxComNumber, digits only; 0 otherwise.
 uint32_t ComNumber(std::wstring_view digits) {
-    if (digits.empty() || digits.size() > 3) return 0;
+    if (digits.empty() || digits.size() > 3)
+        return 0;
     uint32_t n = 0;
     for (wchar_t c : digits) {
-        if (c < L'0' || c > L'9') return 0;
+        if (c < L'0' || c > L'9')
+            return 0;
         n = n * 10 + static_cast<uint32_t>(c - L'0');
     }
     return n <= kMaxComNumber ? n : 0;
@@ -87,11 +95,14 @@ uint32_t TrailingZeros(uint32_t v) {
 
 // --- MAC addresses ---------------------------------------------------------
 
-NLX_MacAddress::NLX_MacAddress(const uint8_t (&bytes)[6]) { std::memcpy(m_bytes, bytes, 6); }
+NLX_MacAddress::NLX_MacAddress(const uint8_t (&bytes)[6]) {
+    std::memcpy(m_bytes, bytes, 6);
+}
 
 bool NLX_MacAddress::IsSet() const {
     for (int i = 0; i < 6; ++i) {
-        if (m_bytes[i]) return true;
+        if (m_bytes[i])
+            return true;
     }
     return false;
 }
@@ -101,12 +112,14 @@ bool NLX_MacAddress::operator==(const NLX_MacAddress& other) const {
 }
 
 NLX_Status NLX_MacAddress::Parse(const std::wstring& text) {
-    if (text.size() != 17) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (text.size() != 17)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     uint8_t bytes[6];
     size_t i = 0;
     for (int group = 0; group < 6; ++group) {
         if (group > 0) {
-            if (i >= text.size() || text[i] != L'-') return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+            if (i >= text.size() || text[i] != L'-')
+                return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
             ++i;
         }
         int value = 0;
@@ -116,19 +129,23 @@ NLX_Status NLX_MacAddress::Parse(const std::wstring& text) {
             ++i;
             ++digits;
         }
-        if (digits == 0) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        if (digits == 0)
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         bytes[group] = static_cast<uint8_t>(value);
     }
-    if (i != text.size()) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (i != text.size())
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     std::memcpy(m_bytes, bytes, 6);
     return NLX_STATUS_OK;
 }
 
-void NLX_MacAddress::WriteText(std::wostream& out) const { out << ToString(); }
+void NLX_MacAddress::WriteText(std::wostream& out) const {
+    out << ToString();
+}
 
 std::wstring NLX_MacAddress::ToString() const {
-    return NLX_Format(L"%02X-%02X-%02X-%02X-%02X-%02X", m_bytes[0], m_bytes[1], m_bytes[2], m_bytes[3],
-                      m_bytes[4], m_bytes[5]);
+    return NLX_Format(L"%02X-%02X-%02X-%02X-%02X-%02X", m_bytes[0], m_bytes[1], m_bytes[2],
+                      m_bytes[3], m_bytes[4], m_bytes[5]);
 }
 
 NLX_Status NLX_MacAddress::ToString(std::wstring& text) const {
@@ -137,16 +154,19 @@ NLX_Status NLX_MacAddress::ToString(std::wstring& text) const {
 }
 
 NLX_Status NLX_MacAddress::ToText(std::string& text) const {
-    std::string out = NLX_Format("%02X-%02X-%02X-%02X-%02X-%02X", m_bytes[0], m_bytes[1], m_bytes[2],
-                                 m_bytes[3], m_bytes[4], m_bytes[5]);
-    if (out.size() != 17) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    std::string out = NLX_Format("%02X-%02X-%02X-%02X-%02X-%02X", m_bytes[0], m_bytes[1],
+                                 m_bytes[2], m_bytes[3], m_bytes[4], m_bytes[5]);
+    if (out.size() != 17)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     text = out;
     return NLX_STATUS_OK;
 }
 
 // --- Addresses -------------------------------------------------------------
 
-NLX_Address::NLX_Address() { Clear(); }
+NLX_Address::NLX_Address() {
+    Clear();
+}
 
 void NLX_Address::Clear() {
     m_type = NLX_ADDRESS_UNSET;
@@ -176,20 +196,25 @@ void NLX_Address::SetText(const std::wstring& text) {
 }
 
 NLX_Status NLX_Address::Parse(const wchar_t* text) {
-    if (text == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (text == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_Status status = ParseText(text, false);
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Address::ParseQuiet(const std::wstring& text) { return ParseText(text, true); }
+NLX_Status NLX_Address::ParseQuiet(const std::wstring& text) {
+    return ParseText(text, true);
+}
 
 NLX_Status NLX_Address::ParseText(const std::wstring& input, bool quiet) {
     std::wstring text = input;
     NLX_TrimWhitespace(text);
     bool handled = false;
     NLX_Status status = ParseSerial(text, quiet, handled);
-    if (handled) return status;
+    if (handled)
+        return status;
     return ParseNetwork(text, quiet);
 }
 
@@ -200,7 +225,8 @@ NLX_Status NLX_Address::ParseSerial(const std::wstring& text, bool quiet, bool& 
         handled = true;
         size_t digits = text.find(L"COM") + 3;
         uint32_t n = ComNumber(std::wstring_view(text).substr(digits));
-        if (n == 0) return quiet ? NLX_STATUS_INVALID_PARAMETER : NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+        if (n == 0)
+            return quiet ? NLX_STATUS_INVALID_PARAMETER : NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         name = NLX_Format(L"ttyS%u", n - 1);
     } else if (StartsWith(text, kDevicePrefix) || StartsWith(text, L"tty")) {
         handled = true;
@@ -227,7 +253,8 @@ NLX_Status NLX_Address::ParseNetwork(const std::wstring& text, bool quiet) {
     auto refuse = [quiet]() {
         return quiet ? NLX_STATUS_INVALID_PARAMETER : NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     };
-    if (text.empty()) return refuse();
+    if (text.empty())
+        return refuse();
 
     uint32_t octets[4] = {};
     bool portGiven = false;
@@ -235,13 +262,16 @@ NLX_Status NLX_Address::ParseNetwork(const std::wstring& text, bool quiet) {
     int field = 1;
     size_t i = 0;
     while (true) {
-        if (field > 6 || i >= text.size() || text[i] < L'0' || text[i] > L'9') return refuse();
+        if (field > 6 || i >= text.size() || text[i] < L'0' || text[i] > L'9')
+            return refuse();
         // The field's limit, checked as each digit arrives so nothing wraps.
-        uint32_t limit = field <= 4 ? 255u : (announced == L':' ? 65535u : uint32_t(NLX_DEVICE_ADDRESS_MAX));
+        uint32_t limit =
+            field <= 4 ? 255u : (announced == L':' ? 65535u : uint32_t(NLX_DEVICE_ADDRESS_MAX));
         uint32_t value = 0;
         while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') {
             value = value * 10 + static_cast<uint32_t>(text[i] - L'0');
-            if (value > limit) return refuse();
+            if (value > limit)
+                return refuse();
             ++i;
         }
         if (field <= 4) {
@@ -255,17 +285,21 @@ NLX_Status NLX_Address::ParseNetwork(const std::wstring& text, bool quiet) {
         }
         uint32_t partial = (octets[0] << 24) | (octets[1] << 16) | (octets[2] << 8) | octets[3];
         m_socketAddress.sin_addr.s_addr = htonl(partial);
-        if (i == text.size()) break;
+        if (i == text.size())
+            break;
         wchar_t t = text[i++];
         bool ok = (t == L'.' && field <= 3) || (t == L':' && field == 4) ||
                   (t == L';' && (field == 4 || (field == 5 && announced == L':')));
-        if (!ok) return refuse();
+        if (!ok)
+            return refuse();
         announced = t;
         ++field;
     }
-    if (field < 4) return refuse();
+    if (field < 4)
+        return refuse();
     m_socketAddress.sin_family = AF_INET;
-    if (!portGiven) m_socketAddress.sin_port = 0;
+    if (!portGiven)
+        m_socketAddress.sin_port = 0;
     m_type = NLX_ADDRESS_IPV4;
     return NLX_STATUS_OK;
 }
@@ -277,34 +311,44 @@ NLX_Status NLX_Address::SetIpv4(uint32_t address) {
     return UpdateText();
 }
 
-uint32_t NLX_Address::GetIpv4() const { return ntohl(m_socketAddress.sin_addr.s_addr); }
+uint32_t NLX_Address::GetIpv4() const {
+    return ntohl(m_socketAddress.sin_addr.s_addr);
+}
 
 NLX_Status NLX_Address::SetPort(int32_t port) {
     m_port = port;
     m_socketAddress.sin_port = htons(static_cast<uint16_t>(port));
-    if (m_type == NLX_ADDRESS_IPV4) UpdateText();
+    if (m_type == NLX_ADDRESS_IPV4)
+        UpdateText();
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Address::SetDeviceAddress(int32_t value) {
     m_deviceAddress = value;
-    if (m_type == NLX_ADDRESS_IPV4) UpdateText();
+    if (m_type == NLX_ADDRESS_IPV4)
+        UpdateText();
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Address::UpdateText() {
-    if (m_type != NLX_ADDRESS_IPV4) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_type != NLX_ADDRESS_IPV4)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     uint32_t a = GetIpv4();
     m_text = NLX_Format(L"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
-    if (m_port != 0) NLX_FormatAppend(m_text, L":%d", m_port);
-    if (m_deviceAddress != 0 && m_deviceAddress != 1) NLX_FormatAppend(m_text, L";%d", m_deviceAddress);
-    if (!ToAscii(m_text, m_narrowText)) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (m_port != 0)
+        NLX_FormatAppend(m_text, L":%d", m_port);
+    if (m_deviceAddress != 0 && m_deviceAddress != 1)
+        NLX_FormatAppend(m_text, L";%d", m_deviceAddress);
+    if (!ToAscii(m_text, m_narrowText))
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     return NLX_STATUS_OK;
 }
 
 std::wstring NLX_Address::GetPortName() const {
-    if (m_type != NLX_ADDRESS_SERIAL) return m_text;
-    if (!StartsWith(m_text, kDevicePrefix)) return std::wstring();
+    if (m_type != NLX_ADDRESS_SERIAL)
+        return m_text;
+    if (!StartsWith(m_text, kDevicePrefix))
+        return std::wstring();
     return m_text.substr(kDevicePrefixLength);
 }
 
@@ -347,7 +391,8 @@ bool NLX_Address::IsSameText(const NLX_Address& other) const {
 }
 
 bool NLX_Address::Equals(const NLX_Address& other) const {
-    if (m_type != other.m_type) return false;
+    if (m_type != other.m_type)
+        return false;
     if (m_type == NLX_ADDRESS_UNSET || m_type == NLX_ADDRESS_IPV4) {
         if (std::memcmp(&m_socketAddress, &other.m_socketAddress, sizeof(m_socketAddress)) != 0 ||
             m_port != other.m_port) {
@@ -355,9 +400,9 @@ bool NLX_Address::Equals(const NLX_Address& other) const {
         }
     }
     if (m_type == NLX_ADDRESS_UNSET || m_type == NLX_ADDRESS_SERIAL) {
-        if (m_text != other.m_text || m_baudRate != other.m_baudRate || m_byteSize != other.m_byteSize ||
-            m_parity != other.m_parity || m_stopBits != other.m_stopBits ||
-            m_deviceAddress != other.m_deviceAddress) {
+        if (m_text != other.m_text || m_baudRate != other.m_baudRate ||
+            m_byteSize != other.m_byteSize || m_parity != other.m_parity ||
+            m_stopBits != other.m_stopBits || m_deviceAddress != other.m_deviceAddress) {
             return false;
         }
     }
@@ -366,7 +411,8 @@ bool NLX_Address::Equals(const NLX_Address& other) const {
 
 NLX_Status NLX_Address::AddIgnoredMac(const NLX_MacAddress& mac) {
     for (const NLX_MacAddress& m : m_ignoredMacs) {
-        if (m == mac) return NLX_STATUS_OK;
+        if (m == mac)
+            return NLX_STATUS_OK;
     }
     m_ignoredMacs.push_back(mac);
     return NLX_STATUS_OK;
@@ -377,15 +423,23 @@ int32_t NLX_ValidateIpv4Settings(const NLX_Address& address, const NLX_Address& 
     const uint32_t a = address.GetIpv4();
     const uint32_t g = gateway.GetIpv4();
     const uint32_t m = mask.GetIpv4();
-    if (a == 0x7F000001u) return NLX_IPV4_LOCALHOST;
-    if (a == g) return NLX_IPV4_EQUALS_GATEWAY;
-    if ((a | m) == 0xFFFFFFFFu) return NLX_IPV4_SUBNET_BROADCAST;
-    if (m == 0) return NLX_IPV4_MASK_ZERO;
+    if (a == 0x7F000001u)
+        return NLX_IPV4_LOCALHOST;
+    if (a == g)
+        return NLX_IPV4_EQUALS_GATEWAY;
+    if ((a | m) == 0xFFFFFFFFu)
+        return NLX_IPV4_SUBNET_BROADCAST;
+    if (m == 0)
+        return NLX_IPV4_MASK_ZERO;
     uint32_t ones = LeadingOnes(m);
-    if (ones == 0 || ones == 32 || TrailingZeros(m) != 32 - ones) return NLX_IPV4_MASK_ILLEGAL;
-    if ((a & ~m) == 0) return NLX_IPV4_SUBNET_ZERO;
-    if ((g & m) != (a & m)) return NLX_IPV4_GATEWAY_OTHER_SUBNET;
-    if (!address.IsUnicast()) return NLX_IPV4_NOT_UNICAST;
+    if (ones == 0 || ones == 32 || TrailingZeros(m) != 32 - ones)
+        return NLX_IPV4_MASK_ILLEGAL;
+    if ((a & ~m) == 0)
+        return NLX_IPV4_SUBNET_ZERO;
+    if ((g & m) != (a & m))
+        return NLX_IPV4_GATEWAY_OTHER_SUBNET;
+    if (!address.IsUnicast())
+        return NLX_IPV4_NOT_UNICAST;
     return NLX_IPV4_VALID;
 }
 

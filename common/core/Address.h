@@ -17,7 +17,7 @@
 #include "core/Status.h"
 
 class NLX_MacAddress {
-public:
+  public:
     NLX_MacAddress() = default;
     explicit NLX_MacAddress(const uint8_t (&bytes)[6]);
 
@@ -36,7 +36,7 @@ public:
     NLX_Status ToString(std::wstring& text) const;
     NLX_Status ToText(std::string& text) const;
 
-private:
+  private:
     uint8_t m_bytes[8] = {};  // 6 used, in wire order
 };
 
@@ -49,7 +49,7 @@ enum NLX_AddressType : int32_t {
 inline constexpr int32_t NLX_DEVICE_ADDRESS_MAX = 16383;
 
 class NLX_Address {
-public:
+  public:
     NLX_Address();
     void Clear();
 
@@ -131,7 +131,7 @@ public:
 
     const sockaddr_in& GetSocketAddress() const { return m_socketAddress; }
 
-private:
+  private:
     static NLX_Status Get(int32_t field, int32_t& value) {
         value = field;
         return NLX_STATUS_OK;

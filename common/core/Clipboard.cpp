@@ -4,7 +4,6 @@
 #include "core/StringConvert.h"
 #include "core/UIServices.h"
 
-
 NLX_Clipboard::~NLX_Clipboard() {
     if (m_open)
         Close();

@@ -8,11 +8,12 @@
 namespace {
 
 class SystemClock : public NLX_ClockSource {
-public:
+  public:
     uint64_t MonotonicMicroseconds() override {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+        return static_cast<uint64_t>(ts.tv_sec) * 1000000u +
+               static_cast<uint64_t>(ts.tv_nsec) / 1000u;
     }
     int64_t UtcMilliseconds() override {
         timespec ts{};
@@ -22,7 +23,8 @@ public:
     int32_t LocalOffsetSeconds(int64_t utcMilliseconds) override {
         time_t seconds = static_cast<time_t>(utcMilliseconds / 1000);
         tm local{};
-        if (localtime_r(&seconds, &local) == nullptr) return 0;
+        if (localtime_r(&seconds, &local) == nullptr)
+            return 0;
         return static_cast<int32_t>(local.tm_gmtoff);
     }
 };
@@ -44,16 +46,25 @@ void NotifyListeners() {
 
 }  // namespace
 
-NLX_ClockSource& NLX_GetClock() { return *g_clock.load(std::memory_order_acquire); }
+NLX_ClockSource& NLX_GetClock() {
+    return *g_clock.load(std::memory_order_acquire);
+}
 
-uint64_t NLX_ClockMicroseconds() { return NLX_GetClock().MonotonicMicroseconds(); }
+uint64_t NLX_ClockMicroseconds() {
+    return NLX_GetClock().MonotonicMicroseconds();
+}
 
-uint32_t NLX_ClockTicks() { return static_cast<uint32_t>(NLX_ClockMicroseconds() / 1000u); }
+uint32_t NLX_ClockTicks() {
+    return static_cast<uint32_t>(NLX_ClockMicroseconds() / 1000u);
+}
 
-int64_t NLX_ClockUtcMilliseconds() { return NLX_GetClock().UtcMilliseconds(); }
+int64_t NLX_ClockUtcMilliseconds() {
+    return NLX_GetClock().UtcMilliseconds();
+}
 
 NLX_Timestamp NLX_TimestampFromUnixMilliseconds(int64_t milliseconds) {
-    int64_t days = milliseconds >= 0 ? milliseconds / 86400000 : (milliseconds - 86399999) / 86400000;
+    int64_t days =
+        milliseconds >= 0 ? milliseconds / 86400000 : (milliseconds - 86399999) / 86400000;
     int64_t rest = milliseconds - days * 86400000;
     NLX_Timestamp t;
     NLX_CivilFromDays(days, t.year, t.month, t.day);
@@ -65,7 +76,9 @@ NLX_Timestamp NLX_TimestampFromUnixMilliseconds(int64_t milliseconds) {
     return t;
 }
 
-NLX_Timestamp NLX_ClockUtcNow() { return NLX_TimestampFromUnixMilliseconds(NLX_ClockUtcMilliseconds()); }
+NLX_Timestamp NLX_ClockUtcNow() {
+    return NLX_TimestampFromUnixMilliseconds(NLX_ClockUtcMilliseconds());
+}
 
 NLX_Timestamp NLX_ClockLocalNow() {
     NLX_ClockSource& clock = NLX_GetClock();
@@ -80,16 +93,22 @@ void NLX_ClockAddListener(NLX_ClockListener* listener) {
 
 void NLX_ClockRemoveListener(NLX_ClockListener* listener) {
     std::lock_guard<std::mutex> guard(g_listenersLock);
-    g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), listener), g_listeners.end());
+    g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), listener),
+                      g_listeners.end());
 }
 
 NLX_TestClock::NLX_TestClock(int64_t utcMilliseconds, int32_t localOffsetSeconds)
-    : m_utcMicroseconds(utcMilliseconds * 1000), m_localOffset(localOffsetSeconds),
+    : m_utcMicroseconds(utcMilliseconds * 1000),
+      m_localOffset(localOffsetSeconds),
       m_previous(g_clock.exchange(this, std::memory_order_acq_rel)) {}
 
-NLX_TestClock::~NLX_TestClock() { g_clock.store(m_previous, std::memory_order_release); }
+NLX_TestClock::~NLX_TestClock() {
+    g_clock.store(m_previous, std::memory_order_release);
+}
 
-void NLX_TestClock::Advance(uint64_t milliseconds) { AdvanceMicroseconds(milliseconds * 1000u); }
+void NLX_TestClock::Advance(uint64_t milliseconds) {
+    AdvanceMicroseconds(milliseconds * 1000u);
+}
 
 void NLX_TestClock::AdvanceMicroseconds(uint64_t microseconds) {
     {
@@ -110,4 +129,6 @@ int64_t NLX_TestClock::UtcMilliseconds() {
     return m_utcMicroseconds / 1000;
 }
 
-int32_t NLX_TestClock::LocalOffsetSeconds(int64_t) { return m_localOffset; }
+int32_t NLX_TestClock::LocalOffsetSeconds(int64_t) {
+    return m_localOffset;
+}

@@ -10,14 +10,14 @@
 #include "core/Timestamp.h"
 
 class NLX_ClockListener {
-public:
+  public:
     virtual ~NLX_ClockListener() = default;
     // Called after a manual clock moved forward (on the thread that moved it).
     virtual void OnClockAdvanced() = 0;
 };
 
 class NLX_ClockSource {
-public:
+  public:
     virtual ~NLX_ClockSource() = default;
     // Monotonic time in microseconds from an arbitrary origin.
     virtual uint64_t MonotonicMicroseconds() = 0;
@@ -48,7 +48,7 @@ void NLX_ClockRemoveListener(NLX_ClockListener* listener);
 
 // A clock that moves only by Advance; installs itself for its lifetime.
 class NLX_TestClock : public NLX_ClockSource {
-public:
+  public:
     explicit NLX_TestClock(int64_t utcMilliseconds = 1767225600000, int32_t localOffsetSeconds = 0);
     ~NLX_TestClock() override;
     NLX_TestClock(const NLX_TestClock&) = delete;
@@ -62,7 +62,7 @@ public:
     int32_t LocalOffsetSeconds(int64_t utcMilliseconds) override;
     bool IsManual() const override { return true; }
 
-private:
+  private:
     std::mutex m_lock;
     uint64_t m_monotonic = 1000000;
     int64_t m_utcMicroseconds;

@@ -27,7 +27,10 @@ void AppendNarrow(std::wstring& out, std::string_view text, size_t limit) {
     size_t i = 0;
     while (i < text.size() && count < limit) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
+        int extra = c >= 0xC2 && c < 0xE0   ? 1
+                    : c >= 0xE0 && c < 0xF0 ? 2
+                    : c >= 0xF0 && c < 0xF5 ? 3
+                                            : 0;
         uint32_t cp = c;
         bool valid = extra > 0 && i + extra < text.size();
         if (valid) {
@@ -51,7 +54,6 @@ void AppendNarrow(std::wstring& out, std::string_view text, size_t limit) {
         ++count;
     }
 }
-
 
 // Text pieces are collected in the output's own character type.
 template <class CharT>
@@ -85,7 +87,8 @@ void AppendChar(std::basic_string<CharT>& out, uint32_t cp) {
 // Pads the piece that starts at 'from' to the field width.
 template <class CharT>
 void Pad(std::basic_string<CharT>& out, size_t from, const Spec& spec, size_t length) {
-    if (spec.width <= 0 || length >= static_cast<size_t>(spec.width)) return;
+    if (spec.width <= 0 || length >= static_cast<size_t>(spec.width))
+        return;
     size_t pad = static_cast<size_t>(spec.width) - length;
     if (spec.left) {
         out.append(pad, CharT(' '));
@@ -102,7 +105,8 @@ size_t Length(const std::basic_string<CharT>& out, size_t from) {
     } else {
         size_t n = 0;
         for (size_t i = from; i < out.size(); ++i) {
-            if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80) ++n;
+            if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80)
+                ++n;
         }
         return n;
     }
@@ -120,18 +124,21 @@ void FormatInteger(std::basic_string<CharT>& out, const Spec& spec, const NLX_Fo
     uint64_t magnitude = 0;
     bool negative = false;
     int size = arg.GetSize() == 0 ? 8 : arg.GetSize();
-    uint64_t raw = arg.GetKind() == NLX_FormatArg::Kind::Signed ? static_cast<uint64_t>(arg.GetSigned())
-                                                                : arg.GetUnsigned();
+    uint64_t raw = arg.GetKind() == NLX_FormatArg::Kind::Signed
+                       ? static_cast<uint64_t>(arg.GetSigned())
+                       : arg.GetUnsigned();
     if (arg.GetKind() == NLX_FormatArg::Kind::Double) {
         double d = arg.GetDouble();
         raw = std::isfinite(d) ? static_cast<uint64_t>(static_cast<int64_t>(d)) : 0;
         size = 8;
     }
     // Truncate to the argument's own width, as C reads a 32-bit int.
-    if (size < 8) raw &= (uint64_t{1} << (size * 8)) - 1;
+    if (size < 8)
+        raw &= (uint64_t{1} << (size * 8)) - 1;
     if (isSigned) {
         int64_t value = static_cast<int64_t>(raw);
-        if (size < 8 && (raw >> (size * 8 - 1)) & 1) value = static_cast<int64_t>(raw | ~((uint64_t{1} << (size * 8)) - 1));
+        if (size < 8 && (raw >> (size * 8 - 1)) & 1)
+            value = static_cast<int64_t>(raw | ~((uint64_t{1} << (size * 8)) - 1));
         negative = value < 0;
         magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     } else {
@@ -143,11 +150,13 @@ void FormatInteger(std::basic_string<CharT>& out, const Spec& spec, const NLX_Fo
     std::string_view body(digits, static_cast<size_t>(result.ptr - digits));
     std::string text;
     if (conv == L'X' || conv == L'p') {
-        for (char c : body) text.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
+        for (char c : body)
+            text.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
     } else {
         text = body;
     }
-    if (spec.precision == 0 && magnitude == 0) text.clear();
+    if (spec.precision == 0 && magnitude == 0)
+        text.clear();
     if (spec.precision > 0 && text.size() < static_cast<size_t>(spec.precision)) {
         text.insert(0, static_cast<size_t>(spec.precision) - text.size(), '0');
     }
@@ -155,7 +164,10 @@ void FormatInteger(std::basic_string<CharT>& out, const Spec& spec, const NLX_Fo
     if (isSigned) {
         prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
     } else if (spec.alt && magnitude != 0) {
-        prefix = conv == L'x' ? "0x" : conv == L'X' ? "0X" : conv == L'o' && text[0] != '0' ? "0" : "";
+        prefix = conv == L'x'                     ? "0x"
+                 : conv == L'X'                   ? "0X"
+                 : conv == L'o' && text[0] != '0' ? "0"
+                                                  : "";
     }
     if (spec.zero && !spec.left && spec.precision < 0) {
         size_t total = prefix.size() + text.size();
@@ -173,12 +185,19 @@ template <class CharT>
 void FormatFloat(std::basic_string<CharT>& out, const Spec& spec, const NLX_FormatArg& arg) {
     double value = 0;
     switch (arg.GetKind()) {
-    case NLX_FormatArg::Kind::Double: value = arg.GetDouble(); break;
-    case NLX_FormatArg::Kind::Signed: value = static_cast<double>(arg.GetSigned()); break;
-    case NLX_FormatArg::Kind::Unsigned:
-    case NLX_FormatArg::Kind::Char:
-    case NLX_FormatArg::Kind::WideChar: value = static_cast<double>(arg.GetUnsigned()); break;
-    default: break;
+        case NLX_FormatArg::Kind::Double:
+            value = arg.GetDouble();
+            break;
+        case NLX_FormatArg::Kind::Signed:
+            value = static_cast<double>(arg.GetSigned());
+            break;
+        case NLX_FormatArg::Kind::Unsigned:
+        case NLX_FormatArg::Kind::Char:
+        case NLX_FormatArg::Kind::WideChar:
+            value = static_cast<double>(arg.GetUnsigned());
+            break;
+        default:
+            break;
     }
     wchar_t conv = spec.conversion;
     int precision = spec.precision < 0 ? 6 : spec.precision;
@@ -198,7 +217,8 @@ void FormatFloat(std::basic_string<CharT>& out, const Spec& spec, const NLX_Form
     } else {
         auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, fmt, precision);
         text.assign(buffer, result.ec == std::errc() ? result.ptr : buffer);
-        if (spec.alt && precision == 0 && fmt == std::chars_format::fixed) text.push_back('.');
+        if (spec.alt && precision == 0 && fmt == std::chars_format::fixed)
+            text.push_back('.');
     }
     if (conv == L'E' || conv == L'G' || conv == L'F' || conv == L'A') {
         for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -221,30 +241,31 @@ void FormatString(std::basic_string<CharT>& out, const Spec& spec, const NLX_For
     size_t limit = spec.precision < 0 ? std::string::npos : static_cast<size_t>(spec.precision);
     size_t from = out.size();
     switch (arg.GetKind()) {
-    case NLX_FormatArg::Kind::Narrow:
-        if (arg.IsNullText()) {
-            AppendText(out, std::string_view("(null)"), limit);
-        } else {
-            AppendText(out, arg.GetNarrow(), limit);
-        }
-        break;
-    case NLX_FormatArg::Kind::Wide:
-        if (arg.IsNullText()) {
-            AppendText(out, std::string_view("(null)"), limit);
-        } else {
-            AppendText(out, arg.GetWide(), limit);
-        }
-        break;
-    case NLX_FormatArg::Kind::Char:
-    case NLX_FormatArg::Kind::WideChar:
-        if (limit > 0) AppendChar(out, static_cast<uint32_t>(arg.GetUnsigned()));
-        break;
-    case NLX_FormatArg::Kind::None:
-        break;
-    default:
-        // A number given for a string: show the number rather than read memory.
-        AppendText(out, std::string_view("(not a string)"), limit);
-        break;
+        case NLX_FormatArg::Kind::Narrow:
+            if (arg.IsNullText()) {
+                AppendText(out, std::string_view("(null)"), limit);
+            } else {
+                AppendText(out, arg.GetNarrow(), limit);
+            }
+            break;
+        case NLX_FormatArg::Kind::Wide:
+            if (arg.IsNullText()) {
+                AppendText(out, std::string_view("(null)"), limit);
+            } else {
+                AppendText(out, arg.GetWide(), limit);
+            }
+            break;
+        case NLX_FormatArg::Kind::Char:
+        case NLX_FormatArg::Kind::WideChar:
+            if (limit > 0)
+                AppendChar(out, static_cast<uint32_t>(arg.GetUnsigned()));
+            break;
+        case NLX_FormatArg::Kind::None:
+            break;
+        default:
+            // A number given for a string: show the number rather than read memory.
+            AppendText(out, std::string_view("(not a string)"), limit);
+            break;
     }
     Pad(out, from, spec, Length(out, from));
 }
@@ -253,24 +274,24 @@ template <class CharT>
 void FormatCharacter(std::basic_string<CharT>& out, const Spec& spec, const NLX_FormatArg& arg) {
     size_t from = out.size();
     switch (arg.GetKind()) {
-    case NLX_FormatArg::Kind::Signed:
-        AppendChar(out, static_cast<uint32_t>(arg.GetSigned()) & 0xFFFF);
-        break;
-    case NLX_FormatArg::Kind::Unsigned:
-    case NLX_FormatArg::Kind::Char:
-    case NLX_FormatArg::Kind::WideChar:
-        AppendChar(out, static_cast<uint32_t>(arg.GetUnsigned()) & 0x1FFFFF);
-        break;
-    case NLX_FormatArg::Kind::Narrow:
-    case NLX_FormatArg::Kind::Wide: {
-        Spec first = spec;
-        first.precision = 1;
-        first.width = 0;
-        FormatString(out, first, arg);
-        break;
-    }
-    default:
-        break;
+        case NLX_FormatArg::Kind::Signed:
+            AppendChar(out, static_cast<uint32_t>(arg.GetSigned()) & 0xFFFF);
+            break;
+        case NLX_FormatArg::Kind::Unsigned:
+        case NLX_FormatArg::Kind::Char:
+        case NLX_FormatArg::Kind::WideChar:
+            AppendChar(out, static_cast<uint32_t>(arg.GetUnsigned()) & 0x1FFFFF);
+            break;
+        case NLX_FormatArg::Kind::Narrow:
+        case NLX_FormatArg::Kind::Wide: {
+            Spec first = spec;
+            first.precision = 1;
+            first.width = 0;
+            FormatString(out, first, arg);
+            break;
+        }
+        default:
+            break;
     }
     Pad(out, from, spec, Length(out, from));
 }
@@ -288,10 +309,13 @@ void FormatPointer(std::basic_string<CharT>& out, Spec spec, const NLX_FormatArg
 
 template <class CharT>
 int TakeInt(std::span<const NLX_FormatArg> args, size_t& next) {
-    if (next >= args.size()) return 0;
+    if (next >= args.size())
+        return 0;
     const NLX_FormatArg& arg = args[next++];
-    if (arg.GetKind() == NLX_FormatArg::Kind::Signed) return static_cast<int>(arg.GetSigned());
-    if (arg.GetKind() == NLX_FormatArg::Kind::Unsigned) return static_cast<int>(arg.GetUnsigned());
+    if (arg.GetKind() == NLX_FormatArg::Kind::Signed)
+        return static_cast<int>(arg.GetSigned());
+    if (arg.GetKind() == NLX_FormatArg::Kind::Unsigned)
+        return static_cast<int>(arg.GetUnsigned());
     return 0;
 }
 
@@ -306,7 +330,8 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
         CharT c = format[i];
         if (c != CharT('%')) {
             size_t stop = format.find(CharT('%'), i);
-            if (stop == std::basic_string_view<CharT>::npos) stop = n;
+            if (stop == std::basic_string_view<CharT>::npos)
+                stop = n;
             out.append(format.substr(i, stop - i));
             i = stop;
             continue;
@@ -320,12 +345,18 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
         Spec spec;
         for (; i < n; ++i) {
             CharT f = format[i];
-            if (f == CharT('-')) spec.left = true;
-            else if (f == CharT('+')) spec.plus = true;
-            else if (f == CharT(' ')) spec.space = true;
-            else if (f == CharT('#')) spec.alt = true;
-            else if (f == CharT('0')) spec.zero = true;
-            else break;
+            if (f == CharT('-'))
+                spec.left = true;
+            else if (f == CharT('+'))
+                spec.plus = true;
+            else if (f == CharT(' '))
+                spec.space = true;
+            else if (f == CharT('#'))
+                spec.alt = true;
+            else if (f == CharT('0'))
+                spec.zero = true;
+            else
+                break;
         }
         if (i < n && format[i] == CharT('*')) {
             spec.width = TakeInt<CharT>(args, next);
@@ -336,7 +367,8 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
             ++i;
         } else {
             for (; i < n && format[i] >= CharT('0') && format[i] <= CharT('9'); ++i) {
-                spec.width = spec.width < 100000 ? spec.width * 10 + (format[i] - CharT('0')) : spec.width;
+                spec.width =
+                    spec.width < 100000 ? spec.width * 10 + (format[i] - CharT('0')) : spec.width;
             }
         }
         if (i < n && format[i] == CharT('.')) {
@@ -344,12 +376,14 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
             spec.precision = 0;
             if (i < n && format[i] == CharT('*')) {
                 spec.precision = TakeInt<CharT>(args, next);
-                if (spec.precision < 0) spec.precision = -1;
+                if (spec.precision < 0)
+                    spec.precision = -1;
                 ++i;
             } else {
                 for (; i < n && format[i] >= CharT('0') && format[i] <= CharT('9'); ++i) {
-                    spec.precision = spec.precision < 100000 ? spec.precision * 10 + (format[i] - CharT('0'))
-                                                             : spec.precision;
+                    spec.precision = spec.precision < 100000
+                                         ? spec.precision * 10 + (format[i] - CharT('0'))
+                                         : spec.precision;
                 }
             }
         }
@@ -377,53 +411,56 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
         const NLX_FormatArg& arg = hasArg ? args[next] : none;
         bool consumed = spec.conversion != 0;
         switch (spec.conversion) {
-        case L'd':
-        case L'i':
-        case L'u':
-        case L'x':
-        case L'X':
-        case L'o':
-            FormatInteger(out, spec, arg);
-            break;
-        case L'f':
-        case L'F':
-        case L'e':
-        case L'E':
-        case L'g':
-        case L'G':
-        case L'a':
-        case L'A':
-            FormatFloat(out, spec, arg);
-            break;
-        case L's':
-        case L'S':
-            FormatString(out, spec, arg);
-            break;
-        case L'c':
-        case L'C':
-            FormatCharacter(out, spec, arg);
-            break;
-        case L'p':
-            FormatPointer(out, spec, arg);
-            break;
-        case L'n':
-            break;  // never writes through an argument
-        default:
-            // Not a conversion: shown as written, and the argument is not used.
-            consumed = false;
-            out.append(format.substr(start, i - start));
-            break;
+            case L'd':
+            case L'i':
+            case L'u':
+            case L'x':
+            case L'X':
+            case L'o':
+                FormatInteger(out, spec, arg);
+                break;
+            case L'f':
+            case L'F':
+            case L'e':
+            case L'E':
+            case L'g':
+            case L'G':
+            case L'a':
+            case L'A':
+                FormatFloat(out, spec, arg);
+                break;
+            case L's':
+            case L'S':
+                FormatString(out, spec, arg);
+                break;
+            case L'c':
+            case L'C':
+                FormatCharacter(out, spec, arg);
+                break;
+            case L'p':
+                FormatPointer(out, spec, arg);
+                break;
+            case L'n':
+                break;  // never writes through an argument
+            default:
+                // Not a conversion: shown as written, and the argument is not used.
+                consumed = false;
+                out.append(format.substr(start, i - start));
+                break;
         }
-        if (consumed && hasArg) ++next;
+        if (consumed && hasArg)
+            ++next;
     }
 }
 
 }  // namespace
 
-void NLX_FormatArgsAppend(std::wstring& out, std::wstring_view format, std::span<const NLX_FormatArg> args) {
+void NLX_FormatArgsAppend(std::wstring& out, std::wstring_view format,
+                          std::span<const NLX_FormatArg> args) {
     FormatAppend(out, format, args);
 }
 
-void NLX_FormatArgsAppend(std::string& out, std::string_view format, std::span<const NLX_FormatArg> args) {
+void NLX_FormatArgsAppend(std::string& out, std::string_view format,
+                          std::span<const NLX_FormatArg> args) {
     FormatAppend(out, format, args);
 }

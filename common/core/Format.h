@@ -17,14 +17,24 @@
 #include <type_traits>
 
 class NLX_FormatArg {
-public:
-    enum class Kind : uint8_t { None, Signed, Unsigned, Double, Char, WideChar, Narrow, Wide, Pointer };
+  public:
+    enum class Kind : uint8_t {
+        None,
+        Signed,
+        Unsigned,
+        Double,
+        Char,
+        WideChar,
+        Narrow,
+        Wide,
+        Pointer
+    };
 
     constexpr NLX_FormatArg() = default;
 
     template <class T>
-        requires(std::is_integral_v<T> || std::is_enum_v<T>)
-    NLX_FormatArg(T value) : m_size(static_cast<uint8_t>(sizeof(T))) {
+    requires(std::is_integral_v<T> || std::is_enum_v<T>) NLX_FormatArg(T value)
+        : m_size(static_cast<uint8_t>(sizeof(T))) {
         if constexpr (std::is_enum_v<T>) {
             using U = std::underlying_type_t<T>;
             *this = NLX_FormatArg(static_cast<U>(value));
@@ -61,8 +71,8 @@ public:
     NLX_FormatArg(std::wstring_view text) : m_kind(Kind::Wide), m_wide(text) {}
     NLX_FormatArg(const std::wstring& text) : m_kind(Kind::Wide), m_wide(text) {}
     template <class T>
-        requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, wchar_t>)
-    NLX_FormatArg(T* pointer)
+    requires(!std::is_same_v<std::remove_cv_t<T>, char> &&
+             !std::is_same_v<std::remove_cv_t<T>, wchar_t>) NLX_FormatArg(T* pointer)
         : m_kind(Kind::Pointer), m_unsigned(reinterpret_cast<uintptr_t>(pointer)) {}
     NLX_FormatArg(std::nullptr_t) : m_kind(Kind::Pointer), m_unsigned(0) {}
 
@@ -76,7 +86,7 @@ public:
     std::wstring_view GetWide() const { return m_wide; }
     bool IsNullText() const { return m_null; }
 
-private:
+  private:
     template <class C>
     static constexpr size_t Len(const C* text) {
         size_t n = 0;
@@ -99,18 +109,20 @@ private:
 // A format known at compile time.
 template <class CharT>
 class NLX_FormatLiteral {
-public:
+  public:
     template <size_t N>
     consteval NLX_FormatLiteral(const CharT (&text)[N]) : m_text(text, N - 1) {}
     constexpr std::basic_string_view<CharT> View() const { return m_text; }
 
-private:
+  private:
     std::basic_string_view<CharT> m_text;
 };
 
 // The engine: appends the formatted text to the output.
-void NLX_FormatArgsAppend(std::wstring& out, std::wstring_view format, std::span<const NLX_FormatArg> args);
-void NLX_FormatArgsAppend(std::string& out, std::string_view format, std::span<const NLX_FormatArg> args);
+void NLX_FormatArgsAppend(std::wstring& out, std::wstring_view format,
+                          std::span<const NLX_FormatArg> args);
+void NLX_FormatArgsAppend(std::string& out, std::string_view format,
+                          std::span<const NLX_FormatArg> args);
 
 template <class... A>
 void NLX_FormatAppend(std::wstring& out, NLX_FormatLiteral<wchar_t> format, const A&... args) {

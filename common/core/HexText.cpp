@@ -12,7 +12,8 @@ void AppendHexByte(std::wstring& text, uint8_t byte) {
 }  // namespace
 
 void NLX_AppendHexDump(const uint8_t* bytes, uint32_t count, std::wstring& text, bool characters) {
-    if (bytes == nullptr) return;
+    if (bytes == nullptr)
+        return;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t b = bytes[i];
         if (characters) {
@@ -25,8 +26,10 @@ void NLX_AppendHexDump(const uint8_t* bytes, uint32_t count, std::wstring& text,
             }
             continue;
         }
-        if (i > 0) text.push_back(L' ');
-        if (i > 0 && i % 8 == 0) text.push_back(L' ');
+        if (i > 0)
+            text.push_back(L' ');
+        if (i > 0 && i % 8 == 0)
+            text.push_back(L' ');
         AppendHexByte(text, b);
     }
 }

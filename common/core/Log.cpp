@@ -26,38 +26,48 @@ struct DeviceLogScope {
 };
 
 constexpr const wchar_t* kTypeNames[NLX_LOG_TYPE_COUNT] = {
-    L"Info",      L"System",    L"Event",     L"Error",     L"Abort",  L"Cmd",
-    L"RawCmd",    L"RawCmdWrap", L"MsgSeq",   L"MsgHex",    L"MsgParsed", L"RspParsed",
-    L"RspHex",    L"MsgParsed", L"MsgHex",    L"RspHex",    L"RspParsed", L"Dev",
+    L"Info",   L"System",     L"Event",  L"Error",  L"Abort",     L"Cmd",
+    L"RawCmd", L"RawCmdWrap", L"MsgSeq", L"MsgHex", L"MsgParsed", L"RspParsed",
+    L"RspHex", L"MsgParsed",  L"MsgHex", L"RspHex", L"RspParsed", L"Dev",
 };
 
-bool IsValidType(int32_t type) { return type >= 0 && type < NLX_LOG_TYPE_COUNT; }
+bool IsValidType(int32_t type) {
+    return type >= 0 && type < NLX_LOG_TYPE_COUNT;
+}
 
 bool GoesToDeviceLog(int32_t type) {
     return type == NLX_LOG_SYSTEM || type == NLX_LOG_ERROR || type == NLX_LOG_ABORT;
 }
 
 const wchar_t* ShortNameOf(const wchar_t* path) {
-    if (path == nullptr) return nullptr;
+    if (path == nullptr)
+        return nullptr;
     const wchar_t* backslash = nullptr;
     const wchar_t* slash = nullptr;
     for (const wchar_t* p = path; *p; ++p) {
-        if (*p == L'\\') backslash = p;
-        if (*p == L'/') slash = p;
+        if (*p == L'\\')
+            backslash = p;
+        if (*p == L'/')
+            slash = p;
     }
-    if (backslash) return backslash + 1;
-    if (slash) return slash + 1;
+    if (backslash)
+        return backslash + 1;
+    if (slash)
+        return slash + 1;
     return path;
 }
 
 }  // namespace
 
-const wchar_t* NLX_LogTypeName(int32_t type) { return IsValidType(type) ? kTypeNames[type] : L"???"; }
+const wchar_t* NLX_LogTypeName(int32_t type) {
+    return IsValidType(type) ? kTypeNames[type] : L"???";
+}
 
 NLX_LogEntry::NLX_LogEntry() : tick(NLX_ClockTicks()) {}
 
 void NLX_LogEntry::Release() {
-    if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
 }
 
 void NLX_LogEntry::Assign(const NLX_LogEntry& other) {
@@ -82,11 +92,17 @@ NLX_Log::~NLX_Log() {
     for (NLX_LogEntry* e : m_list) e->Release();
 }
 
-NLX_Log* NLX_Log::Instance() { return g_instance.load(std::memory_order_acquire); }
+NLX_Log* NLX_Log::Instance() {
+    return g_instance.load(std::memory_order_acquire);
+}
 
-void NLX_Log::SetInstance(NLX_Log* log) { g_instance.store(log, std::memory_order_release); }
+void NLX_Log::SetInstance(NLX_Log* log) {
+    g_instance.store(log, std::memory_order_release);
+}
 
-void NLX_Log::SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory) { g_deviceSinkFactory.store(factory); }
+void NLX_Log::SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory) {
+    g_deviceSinkFactory.store(factory);
+}
 
 void NLX_Log::SetCallback(NLX_LogCallback* callback) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -95,14 +111,17 @@ void NLX_Log::SetCallback(NLX_LogCallback* callback) {
 
 void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
                        std::span<const NLX_FormatArg> args) {
-    if (!IsValidType(type) || t_inDeviceLog) return;
+    if (!IsValidType(type) || t_inDeviceLog)
+        return;
     NLX_LogEntry* entry = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const uint64_t id = ++m_nextId;
-        if (m_options & NLX_LOG_OPTION_SUSPENDED) return;
+        if (m_options & NLX_LOG_OPTION_SUSPENDED)
+            return;
         const bool format_text =
-            m_enabled[type] || (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
+            m_enabled[type] ||
+            (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
         entry = new NLX_LogEntry();
         entry->type = type;
         entry->time = NLX_ClockUtcNow();
@@ -116,7 +135,8 @@ void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wst
                 NLX_FormatAppend(m_format, L"T: % 7d ", static_cast<int32_t>(syscall(SYS_gettid)));
             }
             NLX_FormatArgsAppend(m_format, format, args);
-            if (m_format.size() > NLX_LOG_TEXT_LIMIT) m_format.resize(NLX_LOG_TEXT_LIMIT);
+            if (m_format.size() > NLX_LOG_TEXT_LIMIT)
+                m_format.resize(NLX_LOG_TEXT_LIMIT);
             entry->text = m_format;
             if (m_options & NLX_LOG_OPTION_MEMORY_LIST) {
                 entry->AddRef();
@@ -139,7 +159,8 @@ void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wst
             m_list.pop_front();
         }
     }
-    if (evicted) evicted->Release();
+    if (evicted)
+        evicted->Release();
 }
 
 void NLX_Log::OnEntry(NLX_LogEntry& entry) {
@@ -148,11 +169,13 @@ void NLX_Log::OnEntry(NLX_LogEntry& entry) {
         std::lock_guard<std::mutex> guard(m_lock);
         callback = m_callback;
     }
-    if (callback) callback->OnLogEntry(entry);
+    if (callback)
+        callback->OnLogEntry(entry);
 }
 
 bool NLX_Log::IsTypeEnabled(int32_t type) const {
-    if (!IsValidType(type)) return false;
+    if (!IsValidType(type))
+        return false;
     std::lock_guard<std::mutex> guard(m_lock);
     return m_enabled[type];
 }
@@ -173,19 +196,22 @@ bool NLX_LogWantsText(int32_t type) {
 }
 
 void NLX_Log::SetTypeEnabled(int32_t type, bool enabled, bool notify) {
-    if (!IsValidType(type)) return;
+    if (!IsValidType(type))
+        return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_enabled[type] = enabled;
     }
-    if (notify) NotifyOptionsChanged();
+    if (notify)
+        NotifyOptionsChanged();
 }
 
 uint32_t NLX_Log::GetTypeMask() const {
     std::lock_guard<std::mutex> guard(m_lock);
     uint32_t mask = 0;
     for (int32_t t = 0; t < NLX_LOG_TYPE_COUNT; ++t) {
-        if (m_enabled[t]) mask |= 1u << t;
+        if (m_enabled[t])
+            mask |= 1u << t;
     }
     return mask;
 }
@@ -200,11 +226,14 @@ void NLX_Log::SetOptions(uint32_t bits, bool notify) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_options |= bits;
-        if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && !m_deviceLog) OpenDeviceLog(report);
+        if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && !m_deviceLog)
+            OpenDeviceLog(report);
     }
     // Logged after the lock is left: the entry comes back through AddEntry.
-    if (!report.empty()) NLX_LOG(NLX_LOG_ERROR, L"%S", report);
-    if (notify) NotifyOptionsChanged();
+    if (!report.empty())
+        NLX_LOG(NLX_LOG_ERROR, L"%S", report);
+    if (notify)
+        NotifyOptionsChanged();
 }
 
 void NLX_Log::OpenDeviceLog(std::wstring& report) {
@@ -222,9 +251,11 @@ void NLX_Log::ClearOptions(uint32_t bits, bool notify) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_options &= ~bits;
-        if (!(m_options & NLX_LOG_OPTION_DEVICE_LOG)) closed = std::move(m_deviceLog);
+        if (!(m_options & NLX_LOG_OPTION_DEVICE_LOG))
+            closed = std::move(m_deviceLog);
     }
-    if (notify) NotifyOptionsChanged();
+    if (notify)
+        NotifyOptionsChanged();
 }
 
 uint32_t NLX_Log::GetOptions() const {
@@ -245,8 +276,10 @@ size_t NLX_Log::GetEntryCount() const {
 NLX_Status NLX_Log::GetEntry(int64_t index, NLX_LogEntry& entry) const {
     // Not traced: the trace would log into this same log.
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!(m_options & NLX_LOG_OPTION_MEMORY_LIST)) return NLX_STATUS_INVALID_CALL;
-    if (index < 0 || static_cast<uint64_t>(index) >= m_list.size()) return NLX_STATUS_INVALID_PARAMETER;
+    if (!(m_options & NLX_LOG_OPTION_MEMORY_LIST))
+        return NLX_STATUS_INVALID_CALL;
+    if (index < 0 || static_cast<uint64_t>(index) >= m_list.size())
+        return NLX_STATUS_INVALID_PARAMETER;
     entry.Assign(*m_list[static_cast<size_t>(index)]);
     return NLX_STATUS_OK;
 }
@@ -263,7 +296,8 @@ void NLX_Log::ClearEntries() {
         std::lock_guard<std::mutex> guard(m_lock);
         callback = m_callback;
     }
-    if (callback) callback->OnLogCleared();
+    if (callback)
+        callback->OnLogCleared();
 }
 
 void NLX_Log::NotifyOptionsChanged() {
@@ -272,5 +306,6 @@ void NLX_Log::NotifyOptionsChanged() {
         std::lock_guard<std::mutex> guard(m_lock);
         callback = m_callback;
     }
-    if (callback) callback->OnLogOptionsChanged();
+    if (callback)
+        callback->OnLogOptionsChanged();
 }

@@ -60,7 +60,7 @@ const wchar_t* NLX_LogTypeName(int32_t type);
 // One log call. Shared by the log, its callback's receivers and the memory
 // list; the last Release deletes it.
 class NLX_LogEntry {
-public:
+  public:
     NLX_LogEntry();
     NLX_LogEntry(const NLX_LogEntry&) = delete;
     NLX_LogEntry& operator=(const NLX_LogEntry&) = delete;
@@ -79,7 +79,7 @@ public:
     int32_t line = 0;
     uint64_t id = 0;
 
-private:
+  private:
     ~NLX_LogEntry() = default;
     friend class NLX_LogEntryHolder;
     std::atomic<int32_t> m_references{1};
@@ -87,29 +87,34 @@ private:
 
 // Owns one reference to an entry.
 class NLX_LogEntryHolder {
-public:
+  public:
     NLX_LogEntryHolder() = default;
     explicit NLX_LogEntryHolder(NLX_LogEntry* adopted) : m_entry(adopted) {}
     NLX_LogEntryHolder(const NLX_LogEntryHolder& other) : m_entry(other.m_entry) {
-        if (m_entry) m_entry->AddRef();
+        if (m_entry)
+            m_entry->AddRef();
     }
-    NLX_LogEntryHolder(NLX_LogEntryHolder&& other) noexcept : m_entry(other.m_entry) { other.m_entry = nullptr; }
+    NLX_LogEntryHolder(NLX_LogEntryHolder&& other) noexcept : m_entry(other.m_entry) {
+        other.m_entry = nullptr;
+    }
     NLX_LogEntryHolder& operator=(NLX_LogEntryHolder other) noexcept {
         std::swap(m_entry, other.m_entry);
         return *this;
     }
     ~NLX_LogEntryHolder() {
-        if (m_entry) m_entry->Release();
+        if (m_entry)
+            m_entry->Release();
     }
     static NLX_LogEntryHolder Share(NLX_LogEntry* entry) {
-        if (entry) entry->AddRef();
+        if (entry)
+            entry->AddRef();
         return NLX_LogEntryHolder(entry);
     }
     NLX_LogEntry* get() const { return m_entry; }
     NLX_LogEntry* operator->() const { return m_entry; }
     explicit operator bool() const { return m_entry != nullptr; }
 
-private:
+  private:
     NLX_LogEntry* m_entry = nullptr;
 };
 
@@ -117,7 +122,7 @@ private:
 // Called without the log's lock, on the thread that logged; a receiver that
 // keeps an entry takes its own reference.
 class NLX_LogCallback {
-public:
+  public:
     virtual ~NLX_LogCallback() = default;
     virtual void OnLogEntry(NLX_LogEntry& entry) = 0;
     virtual void OnLogOptionsChanged() = 0;
@@ -127,7 +132,7 @@ public:
 // Where entries of the types "System", "Error" and "Abort" go when the
 // persistent device log option is on.
 class NLX_LogDeviceSink {
-public:
+  public:
     virtual ~NLX_LogDeviceSink() = default;
     virtual void Append(const NLX_LogEntry& entry) = 0;
 };
@@ -138,7 +143,7 @@ public:
 using NLX_LogDeviceSinkFactory = std::unique_ptr<NLX_LogDeviceSink> (*)(std::wstring& report);
 
 class NLX_Log {
-public:
+  public:
     NLX_Log();
     virtual ~NLX_Log();
     NLX_Log(const NLX_Log&) = delete;
@@ -175,10 +180,10 @@ public:
 
     bool HasDeviceLog() const;
 
-protected:
+  protected:
     virtual void OnEntry(NLX_LogEntry& entry);
 
-private:
+  private:
     void NotifyOptionsChanged();
     void OpenDeviceLog(std::wstring& report);
 

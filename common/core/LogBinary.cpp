@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/FilePath.h"
 #include "core/Buffer.h"
+#include "core/FilePath.h"
 #include "core/Format.h"
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/Buffer.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/Log.h"
-#include "core/Buffer.h"
 #include "core/StringConvert.h"
 
 namespace {
@@ -25,18 +25,22 @@ std::string ToLatin1(const std::wstring& text) {
     return out;
 }
 
-std::string ToBytes(const std::wstring& path) { return NLX_FileSystemPath(path); }
+std::string ToBytes(const std::wstring& path) {
+    return NLX_FileSystemPath(path);
+}
 
 std::string DataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') return std::string(data) + "/KVX";
+    if (data != nullptr && data[0] == '/')
+        return std::string(data) + "/KVX";
     const char* home = std::getenv("HOME");
     return std::string(home != nullptr && home[0] == '/' ? home : "") + "/.local/share/KVX";
 }
 
 void MakeFolders(const std::string& folder) {
     for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+        if (i == folder.size() || folder[i] == '/')
+            mkdir(folder.substr(0, i).c_str(), 0700);
     }
 }
 
@@ -45,7 +49,9 @@ void MakeFolders(const std::string& folder) {
 NLX_LogTextFile::NLX_LogTextFile(uint32_t linesPerPage)
     : m_linesPerPage(linesPerPage == 0 ? NLX_LOG_TEXT_FILE_PAGE_LINES : linesPerPage) {}
 
-NLX_LogTextFile::~NLX_LogTextFile() { CloseFile(); }
+NLX_LogTextFile::~NLX_LogTextFile() {
+    CloseFile();
+}
 
 void NLX_LogTextFile::SetBaseName(const std::wstring& name) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -81,12 +87,14 @@ void NLX_LogTextFile::Restart(bool force) {
         return;
     }
     CloseFile();
-    if (!m_fileName.empty()) OpenFile();
+    if (!m_fileName.empty())
+        OpenFile();
     m_linesInPage = 0;
 }
 
 void NLX_LogTextFile::CloseFile() {
-    if (m_file >= 0) close(m_file);
+    if (m_file >= 0)
+        close(m_file);
     m_file = -1;
 }
 
@@ -97,8 +105,10 @@ bool NLX_LogTextFile::OpenFile() {
 
 // Returns whether a new file must be created.
 bool NLX_LogTextFile::PreparePage() {
-    if (!m_paging) return m_linesInPage == 0 && m_file < 0;
-    if (m_pageStarted && !m_newPageWanted && m_linesInPage < m_linesPerPage) return false;
+    if (!m_paging)
+        return m_linesInPage == 0 && m_file < 0;
+    if (m_pageStarted && !m_newPageWanted && m_linesInPage < m_linesPerPage)
+        return false;
     CloseFile();
     std::remove(ToBytes(MakeFileName(NLX_LOG_TEXT_FILE_PAGES)).c_str());
     for (int32_t slot = NLX_LOG_TEXT_FILE_PAGES - 1; slot >= 1; --slot) {
@@ -116,21 +126,25 @@ void NLX_LogTextFile::WriteText(const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(m_file, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
         done += static_cast<size_t>(n);
     }
 }
 
 void NLX_LogTextFile::WriteEntry(const NLX_LogEntry& entry) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_linesPerPage == 0) return;
+    if (m_linesPerPage == 0)
+        return;
     const bool newFile = PreparePage();
 
     NLX_Timestamp time = entry.time;
     uint32_t tick = entry.tick;
     if (time.IsDateValid()) {
-        if (m_linesInPage == 0) m_lastTick = tick;
+        if (m_linesInPage == 0)
+            m_lastTick = tick;
     } else {
         time = NLX_ClockLocalNow();
         tick = NLX_ClockTicks();
@@ -146,19 +160,24 @@ void NLX_LogTextFile::WriteEntry(const NLX_LogEntry& entry) {
     }
 
     if (newFile) {
-        if (!OpenFile()) return;
-        if (!m_title.empty()) WriteText(ToLatin1(NLX_Format(L"%S. Page %d of log\r\n", m_title, m_pageNumber)));
+        if (!OpenFile())
+            return;
+        if (!m_title.empty())
+            WriteText(ToLatin1(NLX_Format(L"%S. Page %d of log\r\n", m_title, m_pageNumber)));
     }
-    if (m_file < 0) return;
+    if (m_file < 0)
+        return;
 
-    std::wstring text = NLX_Format(L"%6d %04d/%02d/%02d %02d:%02d:%02d.%03d %-12S %-*S%-*S%S",
-                                   static_cast<int32_t>(tick - m_lastTick), time.year, time.month, time.day,
-                                   time.hour, time.minute, time.second, time.millisecond,
-                                   NLX_LogTypeName(entry.type), nameWidth, name, lineWidth, line, entry.text);
+    std::wstring text =
+        NLX_Format(L"%6d %04d/%02d/%02d %02d:%02d:%02d.%03d %-12S %-*S%-*S%S",
+                   static_cast<int32_t>(tick - m_lastTick), time.year, time.month, time.day,
+                   time.hour, time.minute, time.second, time.millisecond,
+                   NLX_LogTypeName(entry.type), nameWidth, name, lineWidth, line, entry.text);
     std::string bytes = ToLatin1(text);
     // A long line is cut, but keeps its line end so the next line starts on
     // its own.
-    if (bytes.size() > NLX_LOG_TEXT_FILE_LINE_LIMIT - 2) bytes.resize(NLX_LOG_TEXT_FILE_LINE_LIMIT - 2);
+    if (bytes.size() > NLX_LOG_TEXT_FILE_LINE_LIMIT - 2)
+        bytes.resize(NLX_LOG_TEXT_FILE_LINE_LIMIT - 2);
     bytes += "\r\n";
     WriteText(bytes);
     ++m_linesInPage;

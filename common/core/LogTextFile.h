@@ -16,7 +16,7 @@ inline constexpr int32_t NLX_LOG_TEXT_FILE_PAGES = 4;
 inline constexpr size_t NLX_LOG_TEXT_FILE_LINE_LIMIT = 4095;
 
 class NLX_LogTextFile {
-public:
+  public:
     // 0 lines per page gives the default page size.
     explicit NLX_LogTextFile(uint32_t linesPerPage = 0);
     ~NLX_LogTextFile();
@@ -42,7 +42,7 @@ public:
     const std::wstring& GetFileName() const { return m_fileName; }
     int32_t GetPageNumber() const { return m_pageNumber; }
 
-private:
+  private:
     bool PreparePage();
     bool OpenFile();
     void CloseFile();

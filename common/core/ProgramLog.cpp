@@ -9,7 +9,8 @@ NLX_ProgramLog::NLX_ProgramLog() : m_log(new NLX_Log()) {
 }
 
 NLX_ProgramLog::~NLX_ProgramLog() {
-    if (NLX_Log::Instance() == m_log) NLX_Log::SetInstance(nullptr);
+    if (NLX_Log::Instance() == m_log)
+        NLX_Log::SetInstance(nullptr);
     delete m_log;
 }
 

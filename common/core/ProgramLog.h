@@ -7,7 +7,7 @@
 class NLX_Log;
 
 class NLX_ProgramLog {
-public:
+  public:
     NLX_ProgramLog();
     ~NLX_ProgramLog();
     NLX_ProgramLog(const NLX_ProgramLog&) = delete;
@@ -15,7 +15,7 @@ public:
 
     NLX_Log& Get() { return *m_log; }
 
-private:
+  private:
     NLX_Log* m_log;
 };
 

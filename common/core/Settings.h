@@ -13,7 +13,7 @@ class NLX_SettingsProfile;
 // Reads and writes the values of one section of a profile. Reads of a
 // missing value give the default.
 class NLX_SettingsSerializer {
-public:
+  public:
     // The profile current at construction serves the serializer.
     explicit NLX_SettingsSerializer(std::wstring section);
     NLX_SettingsSerializer(std::wstring section, NLX_SettingsProfile* profile);
@@ -24,17 +24,18 @@ public:
     NLX_Status WriteInt(const std::wstring& key, int32_t value);
     NLX_Status WriteString(const std::wstring& key, const std::wstring& value);
     NLX_Status ReadInt(const std::wstring& key, int32_t& value, int32_t defaultValue);
-    NLX_Status ReadString(const std::wstring& key, std::wstring& value, const std::wstring& defaultValue);
+    NLX_Status ReadString(const std::wstring& key, std::wstring& value,
+                          const std::wstring& defaultValue);
     // Makes what was written durable (the profile's file is saved).
     NLX_Status Flush();
 
-private:
+  private:
     std::wstring m_section;
     NLX_SettingsProfile* m_profile;
 };
 
 class NLX_Setting {
-public:
+  public:
     explicit NLX_Setting(std::wstring name) : name(std::move(name)) {}
     virtual ~NLX_Setting() = default;
     NLX_Setting(const NLX_Setting&) = delete;
@@ -48,7 +49,7 @@ public:
 
 template <class T>
 class NLX_SettingT : public NLX_Setting {
-public:
+  public:
     NLX_SettingT(std::wstring name, T defaultValue)
         : NLX_Setting(std::move(name)), value(defaultValue), defaultValue(defaultValue) {}
 
@@ -57,14 +58,15 @@ public:
 };
 
 class NLX_SettingInt32 : public NLX_SettingT<int32_t> {
-public:
-    NLX_SettingInt32(std::wstring name, int32_t defaultValue) : NLX_SettingT(std::move(name), defaultValue) {}
+  public:
+    NLX_SettingInt32(std::wstring name, int32_t defaultValue)
+        : NLX_SettingT(std::move(name), defaultValue) {}
     NLX_Status Write(NLX_SettingsSerializer& serializer) override;
     NLX_Status Read(NLX_SettingsSerializer& serializer) override;
 };
 
 class NLX_SettingString : public NLX_SettingT<std::wstring> {
-public:
+  public:
     explicit NLX_SettingString(std::wstring name, std::wstring defaultValue = std::wstring())
         : NLX_SettingT(std::move(name), std::move(defaultValue)) {}
     NLX_Status Write(NLX_SettingsSerializer& serializer) override;
@@ -81,8 +83,9 @@ struct NLX_Rect {
 
 // Stored as name + "Left", "Top", "Right" and "Bottom".
 class NLX_SettingRect : public NLX_SettingT<NLX_Rect> {
-public:
-    NLX_SettingRect(std::wstring name, NLX_Rect defaultValue) : NLX_SettingT(std::move(name), defaultValue) {}
+  public:
+    NLX_SettingRect(std::wstring name, NLX_Rect defaultValue)
+        : NLX_SettingT(std::move(name), defaultValue) {}
     NLX_Status Write(NLX_SettingsSerializer& serializer) override;
     NLX_Status Read(NLX_SettingsSerializer& serializer) override;
 };
@@ -91,7 +94,7 @@ public:
 // skipEmpty, empty items are neither written nor kept when read (an empty
 // item still uses up its index).
 class NLX_SettingStringList : public NLX_SettingT<std::vector<std::wstring>> {
-public:
+  public:
     NLX_SettingStringList(std::wstring name, bool skipEmpty)
         : NLX_SettingT(std::move(name), {}), skipEmpty(skipEmpty) {}
     NLX_Status Write(NLX_SettingsSerializer& serializer) override;
@@ -103,7 +106,7 @@ public:
 // A program's settings. The collection registers the main window's
 // rectangle and maximised flag; a subclass registers its own after them.
 class NLX_ProgramSettings {
-public:
+  public:
     explicit NLX_ProgramSettings(int32_t maximisedDefault);
     virtual ~NLX_ProgramSettings() = default;
     NLX_ProgramSettings(const NLX_ProgramSettings&) = delete;
@@ -123,7 +126,7 @@ public:
     NLX_SettingRect mainWnd{L"MainWnd", {-1, -1, -1, -1}};
     NLX_SettingInt32 mainWndMax;
 
-private:
+  private:
     NLX_SettingsSerializer* m_serializer = nullptr;  // owned by the subclass
     std::vector<NLX_Setting*> m_settings;            // members, not owned
 };

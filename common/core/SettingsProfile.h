@@ -15,9 +15,10 @@ class NLX_SettingsStore;
 class NLX_ProgramSettings;
 
 class NLX_SettingsProfile {
-public:
+  public:
     // configHome empty: the user's ($XDG_CONFIG_HOME or ~/.config).
-    NLX_SettingsProfile(std::wstring registryKey, std::wstring profileName, std::string configHome = {});
+    NLX_SettingsProfile(std::wstring registryKey, std::wstring profileName,
+                        std::string configHome = {});
     ~NLX_SettingsProfile();
     NLX_SettingsProfile(const NLX_SettingsProfile&) = delete;
     NLX_SettingsProfile& operator=(const NLX_SettingsProfile&) = delete;
@@ -34,16 +35,18 @@ public:
     // Saves the file atomically; 1000 (traced) on failure, the old file intact.
     NLX_Status Commit();
 
-    int32_t ReadInt(const std::wstring& section, const std::wstring& key, int32_t defaultValue) const;
+    int32_t ReadInt(const std::wstring& section, const std::wstring& key,
+                    int32_t defaultValue) const;
     std::wstring ReadString(const std::wstring& section, const std::wstring& key,
                             const std::wstring& defaultValue) const;
     void WriteInt(const std::wstring& section, const std::wstring& key, int32_t value);
-    void WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    void WriteString(const std::wstring& section, const std::wstring& key,
+                     const std::wstring& value);
     // Removes every section and value (the whole application key); only for
     // a profile with a registry key and a profile name.
     void DeleteAll();
 
-private:
+  private:
     std::wstring m_registryKey;
     std::wstring m_profileName;
     std::unique_ptr<NLX_SettingsStore> m_store;

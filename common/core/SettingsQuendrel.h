@@ -9,7 +9,7 @@
 inline constexpr size_t NLX_RECENT_DEVICE_LIMIT = 64;
 
 class NLX_SettingsQuendrel : public NLX_ProgramSettings {
-public:
+  public:
     // The program's collection, serving the current profile; built on first use.
     static NLX_SettingsQuendrel& Instance();
 
@@ -107,6 +107,6 @@ public:
     NLX_SettingInt32 refreshType{L"RefreshType", 0};
     NLX_SettingInt32 loadSaveConfigType{L"LoadSaveConfigType", 0};
 
-private:
+  private:
     NLX_SettingsSerializer m_serializer;
 };

@@ -23,7 +23,8 @@ constexpr Shortening kShortenings[] = {
 
 void ReplaceAll(std::wstring& text, std::wstring_view fragment, std::wstring_view replacement) {
     size_t at = text.find(fragment);
-    if (at == std::wstring::npos) return;
+    if (at == std::wstring::npos)
+        return;
     std::wstring rebuilt;
     size_t from = 0;
     for (; at != std::wstring::npos; at = text.find(fragment, from)) {
@@ -38,14 +39,17 @@ void ReplaceAll(std::wstring& text, std::wstring_view fragment, std::wstring_vie
 }  // namespace
 
 NLX_SourceFile::NLX_SourceFile(const char* path) {
-    if (path == nullptr) return;
+    if (path == nullptr)
+        return;
     // Compiled paths are ASCII in this tree; other bytes keep their value.
-    for (const char* p = path; *p; ++p) m_display.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
+    for (const char* p = path; *p; ++p)
+        m_display.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
     Resolve();
 }
 
 NLX_SourceFile::NLX_SourceFile(const wchar_t* path) {
-    if (path == nullptr) return;
+    if (path == nullptr)
+        return;
     m_display = path;
     Resolve();
 }
@@ -53,26 +57,40 @@ NLX_SourceFile::NLX_SourceFile(const wchar_t* path) {
 void NLX_SourceFile::Resolve() {
     for (const Shortening& s : kShortenings) ReplaceAll(m_display, s.fragment, s.replacement);
     size_t separator = m_display.rfind(L'\\');
-    if (separator == std::wstring::npos) separator = m_display.rfind(L'/');
+    if (separator == std::wstring::npos)
+        separator = m_display.rfind(L'/');
     m_name = m_display.c_str() + (separator == std::wstring::npos ? 0 : separator + 1);
     m_resolved = true;
 }
 
 void NLX_SourceLocation::LogArgs(int32_t type, std::wstring_view format,
                                  std::span<const NLX_FormatArg> args) const {
-    if (NLX_Log* log = NLX_Log::Instance()) log->AddEntry(path, line, type, format, args);
+    if (NLX_Log* log = NLX_Log::Instance())
+        log->AddEntry(path, line, type, format, args);
 }
 
-void NLX_SourceLocation::LogDump(bool ascii, int32_t type, const uint8_t* bytes, uint32_t count) const {
+void NLX_SourceLocation::LogDump(bool ascii, int32_t type, const uint8_t* bytes,
+                                 uint32_t count) const {
     constexpr uint32_t kMaxDump = 240;
     const wchar_t* marker = L"] ?Type? ";
     switch (type) {
-    case NLX_LOG_MSG_HEX_DEVICE: marker = L"] => "; break;
-    case NLX_LOG_RSP_HEX_DEVICE: marker = L"] <= "; break;
-    case NLX_LOG_MSG_HEX: marker = L"] ---> "; break;
-    case NLX_LOG_RSP_HEX: marker = L"] <--- "; break;
-    case NLX_LOG_DEV: marker = L"] Frag "; break;
-    default: break;
+        case NLX_LOG_MSG_HEX_DEVICE:
+            marker = L"] => ";
+            break;
+        case NLX_LOG_RSP_HEX_DEVICE:
+            marker = L"] <= ";
+            break;
+        case NLX_LOG_MSG_HEX:
+            marker = L"] ---> ";
+            break;
+        case NLX_LOG_RSP_HEX:
+            marker = L"] <--- ";
+            break;
+        case NLX_LOG_DEV:
+            marker = L"] Frag ";
+            break;
+        default:
+            break;
     }
     if (!NLX_LogWantsText(type)) {
         Log(type, L"");  // the entry still counts; it carries no text
@@ -80,11 +98,14 @@ void NLX_SourceLocation::LogDump(bool ascii, int32_t type, const uint8_t* bytes,
     }
     std::wstring text = NLX_Format(L"%s%u%s", ascii ? L"Ascii[" : L"Hex[", count, marker);
     NLX_AppendHexDump(bytes, bytes ? std::min(count, kMaxDump) : 0, text, ascii);
-    if (count > kMaxDump) text += L" ...";
+    if (count > kMaxDump)
+        text += L" ...";
     Log(type, L"%S", text);
 }
 
-void NLX_SourceLocation::LogSocketError(int32_t type) const { LogSocketError(type, errno); }
+void NLX_SourceLocation::LogSocketError(int32_t type) const {
+    LogSocketError(type, errno);
+}
 
 void NLX_SourceLocation::LogSocketError(int32_t type, int error) const {
     std::wstring message;
@@ -92,9 +113,10 @@ void NLX_SourceLocation::LogSocketError(int32_t type, int error) const {
         Log(type, L"%s", NLX_Format(L"   Windows Socket Error(%d): %S", error, message));
     } else {
         Log(type, L"%s",
-            NLX_Format(L"   Windows Socket Error(%d): FormatMessage returned error %d when looking for a "
-                       L"description of the error.",
-                       error, EINVAL));
+            NLX_Format(
+                L"   Windows Socket Error(%d): FormatMessage returned error %d when looking for a "
+                L"description of the error.",
+                error, EINVAL));
     }
 }
 
@@ -112,13 +134,15 @@ NLX_Status NLX_GetSystemErrorText(int error, std::wstring& text) {
     }
     std::wstring result = NLX_Format(L"%s", message);
     size_t end = result.find_first_of(L"\r\n");
-    if (end != std::wstring::npos) result.resize(end);
+    if (end != std::wstring::npos)
+        result.resize(end);
     text = std::move(result);
     return NLX_STATUS_OK;
 }
 
 void NLX_FormatByteCount(wchar_t* buffer, size_t length, uint64_t count) {
-    if (buffer == nullptr || length == 0) return;
+    if (buffer == nullptr || length == 0)
+        return;
     std::wstring text = NLX_FormatByteCount(count);
     size_t n = std::min(text.size(), length - 1);
     std::wmemcpy(buffer, text.data(), n);
@@ -129,8 +153,11 @@ std::wstring NLX_FormatByteCount(uint64_t count) {
     constexpr uint64_t kKilo = 1024;
     constexpr uint64_t kMega = kKilo * 1024;
     constexpr uint64_t kGiga = kMega * 1024;
-    if (count <= kKilo) return NLX_Format(L"%I64u %s", count, L"Bytes");
-    if (count <= kMega) return NLX_Format(L"%.2f %s", static_cast<double>(count) / kKilo, L"KB");
-    if (count < kGiga) return NLX_Format(L"%.2f %s", static_cast<double>(count) / kMega, L"MB");
+    if (count <= kKilo)
+        return NLX_Format(L"%I64u %s", count, L"Bytes");
+    if (count <= kMega)
+        return NLX_Format(L"%.2f %s", static_cast<double>(count) / kKilo, L"KB");
+    if (count < kGiga)
+        return NLX_Format(L"%.2f %s", static_cast<double>(count) / kMega, L"MB");
     return NLX_Format(L"%.2f %s", static_cast<double>(count) / kGiga, L"GB");
 }

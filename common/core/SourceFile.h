@@ -16,7 +16,7 @@
 // path and the short name are computed at construction, so concurrent first
 // uses see one result.
 class NLX_SourceFile {
-public:
+  public:
     explicit NLX_SourceFile(const char* path);
     explicit NLX_SourceFile(const wchar_t* path);
     NLX_SourceFile(const NLX_SourceFile&) = delete;
@@ -27,7 +27,7 @@ public:
     // The display path's part after its last separator.
     const wchar_t* GetName() const { return m_name; }
 
-private:
+  private:
     void Resolve();
 
     std::wstring m_display;
@@ -67,10 +67,10 @@ inline NLX_Status NLX_TraceReturn(const NLX_SourceFile& file, int32_t line, NLX_
 
 // The source file object of the calling site: a function-local static built on
 // first use (thread-safe), so the hot path costs one initialisation check.
-#define NLX_SOURCE_FILE()                                  \
-    ([]() -> const NLX_SourceFile& {                       \
+#define NLX_SOURCE_FILE()                                     \
+    ([]() -> const NLX_SourceFile& {                          \
         static const NLX_SourceFile nlx_sourceFile(__FILE__); \
-        return nlx_sourceFile;                             \
+        return nlx_sourceFile;                                \
     }())
 
 #define NLX_HERE (NLX_SourceLocation{NLX_SOURCE_FILE().GetPath(), __LINE__})

@@ -22,8 +22,8 @@ const wchar_t* KnownName(NLX_Status status) {
         return L## #name;
 #include "core/StatusCodes.inc"
 #undef NLX_STATUS_CODE
-    default:
-        return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -37,7 +37,8 @@ const wchar_t* NLX_StatusName(NLX_Status status) {
     constexpr int kDigits = 4;
     constexpr int kFirstDigit = 11;
     // Negative codes are not used by the system; they show their magnitude.
-    uint32_t value = status < 0 ? 0u - static_cast<uint32_t>(status) : static_cast<uint32_t>(status);
+    uint32_t value =
+        status < 0 ? 0u - static_cast<uint32_t>(status) : static_cast<uint32_t>(status);
     for (int i = kDigits - 1; i >= 0; --i) {
         buffer[kFirstDigit + i] = static_cast<wchar_t>(L'0' + value % 10);
         value /= 10;
@@ -45,9 +46,13 @@ const wchar_t* NLX_StatusName(NLX_Status status) {
     return buffer;
 }
 
-bool NLX_StatusIsKnown(NLX_Status status) { return KnownName(status) != nullptr; }
+bool NLX_StatusIsKnown(NLX_Status status) {
+    return KnownName(status) != nullptr;
+}
 
-int NLX_StatusCount() { return static_cast<int>(std::size(kStatusRows)); }
+int NLX_StatusCount() {
+    return static_cast<int>(std::size(kStatusRows));
+}
 
 NLX_Status NLX_StatusAt(int index) {
     return index >= 0 && index < NLX_StatusCount() ? kStatusRows[index].code : -1;

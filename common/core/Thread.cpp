@@ -17,7 +17,6 @@ constexpr size_t kKernelNameBytes = 15;  // the kernel keeps 16 bytes with the t
 
 std::atomic<NLX_ThreadHealth*> g_health{nullptr};
 
-
 void RegisterHealth(NLX_Thread* thread, bool add) {
     NLX_LockObject hold(NLX_ThreadHealth::RegistryLock());
     NLX_ThreadHealth* registry = NLX_ThreadHealth::Installed();

@@ -6,6 +6,10 @@ namespace {
 std::atomic<NLX_UIServices*> g_services{nullptr};
 }
 
-NLX_UIServices* NLX_GetUIServices() { return g_services.load(std::memory_order_acquire); }
+NLX_UIServices* NLX_GetUIServices() {
+    return g_services.load(std::memory_order_acquire);
+}
 
-void NLX_SetUIServices(NLX_UIServices* services) { g_services.store(services, std::memory_order_release); }
+void NLX_SetUIServices(NLX_UIServices* services) {
+    g_services.store(services, std::memory_order_release);
+}

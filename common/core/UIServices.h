@@ -25,7 +25,7 @@ inline constexpr int NLX_IDYES = 6;
 inline constexpr int NLX_IDNO = 7;
 
 class NLX_UIServices {
-public:
+  public:
     virtual ~NLX_UIServices() = default;
 
     // True on the thread that runs the user interface.

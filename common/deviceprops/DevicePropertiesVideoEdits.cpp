@@ -21,8 +21,8 @@ std::unique_ptr<NLX_DevicePropertiesVideoOutput> MakeOutput(int32_t outputType) 
     if (outputType == NLX_VIDEO_OUTPUT_STREAM)
         return std::unique_ptr<NLX_DevicePropertiesVideoOutput>(
             new (std::nothrow) NLX_DevicePropertiesVideoStreaming());
-    return std::unique_ptr<NLX_DevicePropertiesVideoOutput>(
-        new (std::nothrow) NLX_DevicePropertiesVideoDisplay());
+    return std::unique_ptr<NLX_DevicePropertiesVideoOutput>(new (std::nothrow)
+                                                                NLX_DevicePropertiesVideoDisplay());
 }
 
 std::unique_ptr<NLX_DevicePropertiesVideoSource> MakeSource(int32_t sourceType) {
@@ -397,8 +397,7 @@ NLX_Status NLX_DevicePropertiesVideo::UpdateSource(const NLX_DevicePropertiesVid
             AssignAs<NLX_DevicePropertiesVideoSourceQuad>(*found, source);
             break;
         default:
-            NLX_LOG(NLX_LOG_ERROR, L"VideoSource - Invalid source type %d",
-                    source.GetSourceType());
+            NLX_LOG(NLX_LOG_ERROR, L"VideoSource - Invalid source type %d", source.GetSourceType());
             return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     return NLX_STATUS_OK;
@@ -420,14 +419,14 @@ NLX_Status NLX_DevicePropertiesVideo::UpdateOutput(const NLX_DevicePropertiesVid
             AssignAs<NLX_DevicePropertiesVideoDisplay>(*found, output);
             break;
         default:
-            NLX_LOG(NLX_LOG_ERROR, L"VideoOutput - Invalid output type %d",
-                    output.GetOutputType());
+            NLX_LOG(NLX_LOG_ERROR, L"VideoOutput - Invalid output type %d", output.GetOutputType());
             return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_DevicePropertiesVideo::UpdateProfile(const NLX_DevicePropertiesVideoProfile& profile) {
+NLX_Status NLX_DevicePropertiesVideo::UpdateProfile(
+    const NLX_DevicePropertiesVideoProfile& profile) {
     NLX_LockObject hold(GetLock());
     NLX_DevicePropertiesVideoProfile* found = FindProfile(profile.GetId());
     if (!found) {

@@ -26,7 +26,9 @@ NLX_DevicePropertiesVideoOverlay::NLX_DevicePropertiesVideoOverlay(
     *this = other;
 }
 
-NLX_DevicePropertiesVideoOverlay::~NLX_DevicePropertiesVideoOverlay() { Clear(); }
+NLX_DevicePropertiesVideoOverlay::~NLX_DevicePropertiesVideoOverlay() {
+    Clear();
+}
 
 NLX_DevicePropertiesBase* NLX_DevicePropertiesVideoOverlay::Clone() const {
     return new (std::nothrow) NLX_DevicePropertiesVideoOverlay(*this);
@@ -35,7 +37,8 @@ NLX_DevicePropertiesBase* NLX_DevicePropertiesVideoOverlay::Clone() const {
 NLX_DevicePropertiesVideoOverlay& NLX_DevicePropertiesVideoOverlay::operator=(
     const NLX_DevicePropertiesVideoOverlay& other) {
     NLX_DevicePropertiesBase::operator=(other);
-    if (&other == this) return *this;
+    if (&other == this)
+        return *this;
     m_hd = other.m_hd;
     m_baseFontScale = other.m_baseFontScale;
     m_effectiveFontScale = other.m_effectiveFontScale;
@@ -63,8 +66,10 @@ void NLX_DevicePropertiesVideoOverlay::Clear() {
 }
 
 bool NLX_DevicePropertiesVideoOverlay::IsModified(bool recursive) const {
-    if (NLX_DevicePropertiesBase::IsModified(false)) return true;
-    if (!recursive) return false;
+    if (NLX_DevicePropertiesBase::IsModified(false))
+        return true;
+    if (!recursive)
+        return false;
     return std::any_of(m_objects.begin(), m_objects.end(),
                        [](const auto& o) { return o->IsModified(true); });
 }
@@ -73,15 +78,24 @@ void NLX_DevicePropertiesVideoOverlay::SetCameraType(uint32_t type) {
     NLX_DevicePropertiesBase::SetCameraType(type);
     m_hd = false;
     switch (type) {
-        case 9: case 17: case 18: case 19: case 24: case 25: case 28: case 30: case 31: case 33:
+        case 9:
+        case 17:
+        case 18:
+        case 19:
+        case 24:
+        case 25:
+        case 28:
+        case 30:
+        case 31:
+        case 33:
             m_defaultPointSize = 36;
             m_hd = true;
             return;
         default:
             m_defaultPointSize = 16;
             if (type < 6 || type > 33 || type == 16)
-                NLX_LOG(NLX_LOG_ERROR, L"Overlay - Unknown model while setting default font size: %d",
-                        type);
+                NLX_LOG(NLX_LOG_ERROR,
+                        L"Overlay - Unknown model while setting default font size: %d", type);
             return;
     }
 }
@@ -91,11 +105,26 @@ void NLX_DevicePropertiesVideoOverlay::UpdateFontSizeForResolution(int32_t resol
     const uint32_t nine16 = base * 9 >> 4, nine32 = base * 9 >> 5;
     uint32_t effective = base;
     switch (resolution) {
-        case 0: case 7: case 8: effective = m_hd ? nine16 : 2 * base / 3; break;
-        case 1: case 3: effective = m_hd ? nine16 : base * 3 >> 2; break;
-        case 2: effective = m_hd ? nine32 : base * 3 >> 3; break;
-        case 4: case 5: case 9: effective = nine16; break;
-        case 6: effective = m_hd ? nine32 : 2 * base / 6; break;
+        case 0:
+        case 7:
+        case 8:
+            effective = m_hd ? nine16 : 2 * base / 3;
+            break;
+        case 1:
+        case 3:
+            effective = m_hd ? nine16 : base * 3 >> 2;
+            break;
+        case 2:
+            effective = m_hd ? nine32 : base * 3 >> 3;
+            break;
+        case 4:
+        case 5:
+        case 9:
+            effective = nine16;
+            break;
+        case 6:
+            effective = m_hd ? nine32 : 2 * base / 6;
+            break;
         default:
             NLX_LOG(NLX_LOG_ERROR, L"Overlay - Invalid video resolution %d; using 1:1", resolution);
             break;
@@ -106,14 +135,16 @@ void NLX_DevicePropertiesVideoOverlay::UpdateFontSizeForResolution(int32_t resol
 template <class F>
 void NLX_DevicePropertiesVideoOverlay::ForEachText(F f) const {
     for (const auto& object : m_objects)
-        if (NLX_VideoOverlayObjectText* text = AsText(object.get())) f(*text);
+        if (NLX_VideoOverlayObjectText* text = AsText(object.get()))
+            f(*text);
 }
 
 void NLX_DevicePropertiesVideoOverlay::AttachFonts(bool keepModified) {
     ForEachText([&](NLX_VideoOverlayObjectText& text) {
         const bool was = text.IsModified(true);
         text.SetFontList(&m_fonts);
-        if (!keepModified && !was) text.SetModified(false);
+        if (!keepModified && !was)
+            text.SetModified(false);
     });
 }
 
@@ -121,7 +152,8 @@ void NLX_DevicePropertiesVideoOverlay::AttachImages(bool keepModified) {
     ForEachText([&](NLX_VideoOverlayObjectText& text) {
         const bool was = text.IsModified(true);
         text.SetImageList(&m_images);
-        if (!keepModified && !was) text.SetModified(false);
+        if (!keepModified && !was)
+            text.SetModified(false);
     });
 }
 
@@ -151,7 +183,8 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::GetDefaultFont(NLX_Font*& font) {
     system.height = -((m_defaultPointSize * kPixelsPerInch + 36) / 72);
     auto created = std::make_unique<NLX_Font>();
     NLX_Status status = created->BuildFromSystemFont(system);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     font = created.get();
     status = AddFont(std::move(created));
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -164,12 +197,16 @@ int32_t NLX_DevicePropertiesVideoOverlay::CountTextObjectsUsingFont(int32_t inde
 }
 
 NLX_Status NLX_DevicePropertiesVideoOverlay::RemoveFont(NLX_Font*& font) {
-    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto& f) { return f.get() == font; });
-    if (it == m_fonts.end()) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
+                           [&](const auto& f) { return f.get() == font; });
+    if (it == m_fonts.end())
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     const int32_t index = static_cast<int32_t>(it - m_fonts.begin());
-    if (CountTextObjectsUsingFont(index) >= 1) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (CountTextObjectsUsingFont(index) >= 1)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     ForEachText([&](NLX_VideoOverlayObjectText& text) {
-        if (text.GetFontIndex() > index) text.SetFontIndex(text.GetFontIndex() - 1);
+        if (text.GetFontIndex() > index)
+            text.SetFontIndex(text.GetFontIndex() - 1);
     });
     m_fonts.erase(it);
     font = nullptr;
@@ -191,7 +228,8 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::SetImage(std::unique_ptr<NLX_Image>
 NLX_Status NLX_DevicePropertiesVideoOverlay::RemoveImage(NLX_Image*& image) {
     auto it = std::find_if(m_images.begin(), m_images.end(),
                            [&](const auto& entry) { return entry.second.get() == image; });
-    if (it == m_images.end()) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (it == m_images.end())
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     m_images.erase(it);
     AttachImages(true);
     image = nullptr;
@@ -199,30 +237,36 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::RemoveImage(NLX_Image*& image) {
     return 0;
 }
 
-NLX_Status NLX_DevicePropertiesVideoOverlay::ReleaseObjectImage(const NLX_VideoOverlayObject& object) {
+NLX_Status NLX_DevicePropertiesVideoOverlay::ReleaseObjectImage(
+    const NLX_VideoOverlayObject& object) {
     NLX_VideoOverlayObjectText* text = AsText(const_cast<NLX_VideoOverlayObject*>(&object));
-    if (text == nullptr || text->GetImageName().empty()) return 0;
+    if (text == nullptr || text->GetImageName().empty())
+        return 0;
     const std::wstring name = text->GetImageName();
     bool shared = false;
     ForEachText([&](NLX_VideoOverlayObjectText& other) {
         shared = shared || (&other != text && other.GetImageName() == name);
     });
-    if (!shared) m_images.erase(name);
+    if (!shared)
+        m_images.erase(name);
     return 0;
 }
 
 // ---- objects
 
-NLX_Status NLX_DevicePropertiesVideoOverlay::AddObject(std::unique_ptr<NLX_VideoOverlayObject> object) {
+NLX_Status NLX_DevicePropertiesVideoOverlay::AddObject(
+    std::unique_ptr<NLX_VideoOverlayObject> object) {
     NLX_LockObject hold(GetLock());
     NLX_VideoOverlayObjectText* text = AsText(object.get());
     m_objects.push_back(std::move(object));
     SetModified(true);
-    if (text == nullptr) return 0;
+    if (text == nullptr)
+        return 0;
     if (m_fonts.empty()) {
         NLX_Font* font = nullptr;
         NLX_Status status = GetDefaultFont(font);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     text->SetFontList(&m_fonts);
     text->SetImageList(&m_images);
@@ -233,7 +277,8 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::RemoveObject(NLX_VideoOverlayObject
     NLX_LockObject hold(GetLock());
     auto it = std::find_if(m_objects.begin(), m_objects.end(),
                            [&](const auto& o) { return o.get() == object; });
-    if (it == m_objects.end()) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (it == m_objects.end())
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     ReleaseObjectImage(**it);
     m_objects.erase(it);
     object = nullptr;
@@ -245,19 +290,24 @@ NLX_VideoOverlayObject* NLX_DevicePropertiesVideoOverlay::GetObject(uint32_t ind
     return index < m_objects.size() ? m_objects[index].get() : nullptr;
 }
 
-int32_t NLX_DevicePropertiesVideoOverlay::IndexOfObject(const NLX_VideoOverlayObject* object) const {
+int32_t NLX_DevicePropertiesVideoOverlay::IndexOfObject(
+    const NLX_VideoOverlayObject* object) const {
     for (size_t i = 0; i < m_objects.size(); ++i)
-        if (m_objects[i].get() == object) return static_cast<int32_t>(i);
+        if (m_objects[i].get() == object)
+            return static_cast<int32_t>(i);
     return -1;
 }
 
 NLX_VideoOverlayObject* NLX_DevicePropertiesVideoOverlay::GetObjectForDeviceIndex(int32_t index) {
     for (const auto& object : m_objects)
-        if (object->GetDeviceIndex() == index) return object.get();
+        if (object->GetDeviceIndex() == index)
+            return object.get();
     for (const auto& object : m_objects) {
-        if (object->GetDeviceIndex() != -1) continue;
+        if (object->GetDeviceIndex() != -1)
+            continue;
         NLX_VideoOverlayObjectText* text = AsText(object.get());
-        if (text != nullptr && !text->GetImageName().empty()) continue;
+        if (text != nullptr && !text->GetImageName().empty())
+            continue;
         object->SetDeviceIndex(index);
         return object.get();
     }
@@ -270,18 +320,22 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::Write(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlay token;
     token.SetWriter(&writer);
     NLX_Status status = WriteElement(token, 0, writer);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     for (const auto& font : m_fonts) {
         status = font->WriteXml(writer);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     if (!m_images.empty()) {
         status = WriteImageList(writer);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     for (const auto& object : m_objects) {
         status = object->WriteToken(writer);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     status = token.WriteEndElement();
     SetModified(false);
@@ -292,16 +346,19 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::WriteImageList(NLX_XmlWriter& write
     NLX_TokenImageList token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     if (!m_images.empty()) {
         std::vector<std::wstring> names;
         for (const auto& entry : m_images) names.push_back(entry.first);
         status = token.SetElementList(1, names, NLX_TOKEN_LIST_QUOTED).WriteElement();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     for (const auto& entry : m_images) {
         status = entry.second->WriteXml(writer);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     status = token.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -331,24 +388,30 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadContent(NLX_XmlReader& reader, 
                 m_fonts.push_back(std::move(font));
                 return status == 0 ? 0 : NLX_FAIL(status);
             }
-            case 2: return ReadLegacyImage(reader, child);
+            case 2:
+                return ReadLegacyImage(reader, child);
             case 3: {
                 auto text = std::make_unique<NLX_VideoOverlayObjectText>();
                 NLX_Status status = text->ReadToken(reader, child);
                 m_objects.push_back(std::move(text));
                 return status == 0 ? 0 : NLX_FAIL(status);
             }
-            case 4: return ReadLegacyTextPan(reader, child);
-            case 5: return ReadImageList(reader, child);
-            default: return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            case 4:
+                return ReadLegacyTextPan(reader, child);
+            case 5:
+                return ReadImageList(reader, child);
+            default:
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
     });
 }
 
-NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyImage(NLX_XmlReader& reader, NLX_Token& token) {
+NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyImage(NLX_XmlReader& reader,
+                                                             NLX_Token& token) {
     NLX_VideoOverlayObjectImage old;
     NLX_Status status = old.ReadToken(reader, token);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     auto text = std::make_unique<NLX_VideoOverlayObjectText>();
     NLX_VideoOverlayObjectText* added = text.get();
     m_objects.push_back(std::move(text));
@@ -361,7 +424,8 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyImage(NLX_XmlReader& read
     auto image = std::make_unique<NLX_Image>();
     if (old.GetBitmap() != nullptr) {
         status = image->CopyFrom(*old.GetBitmap());
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     const std::wstring name = NLX_Format(L"%u", static_cast<uint32_t>(m_images.size()));
     // straight into the map: the read ends by attaching the lists unmodified
@@ -371,10 +435,12 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyImage(NLX_XmlReader& read
     return 0;
 }
 
-NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyTextPan(NLX_XmlReader& reader, NLX_Token& token) {
+NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyTextPan(NLX_XmlReader& reader,
+                                                               NLX_Token& token) {
     NLX_VideoOverlayObjectTextPan old;
     NLX_Status status = old.ReadToken(reader, token);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     auto text = std::make_unique<NLX_VideoOverlayObjectText>();
     const NLX_OverlayArea area = old.GetStoredArea();
     text->SetArea(area.x1, area.y1, area.x2, area.y2);
@@ -385,13 +451,15 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadLegacyTextPan(NLX_XmlReader& re
     text->SetBackColor(old.GetBackColor());
     text->SetBorderColor(old.GetBorderColor());
     status = text->SetKeywordText(NLX_OVERLAY_KEYWORD_PAN);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     text->SetModified(false);
     m_objects.push_back(std::move(text));
     return 0;
 }
 
-NLX_Status NLX_DevicePropertiesVideoOverlay::ReadImageList(NLX_XmlReader& reader, NLX_Token& start) {
+NLX_Status NLX_DevicePropertiesVideoOverlay::ReadImageList(NLX_XmlReader& reader,
+                                                           NLX_Token& start) {
     m_images.clear();
     std::vector<std::wstring> names;
     std::vector<std::unique_ptr<NLX_Image>> images;
@@ -399,28 +467,37 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadImageList(NLX_XmlReader& reader
         NLX_TokenImageList token;
         for (;;) {
             NLX_Status status = token.ReadNext(reader);
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
             const NLX_XmlNodeKind kind = token.Element().Kind();
-            if (kind == NLX_XML_NODE_COMMENT) continue;
-            if (kind == NLX_XML_NODE_END && token.Id() == 0) break;
-            if (token.Id() == 0) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            if (kind == NLX_XML_NODE_COMMENT)
+                continue;
+            if (kind == NLX_XML_NODE_END && token.Id() == 0)
+                break;
+            if (token.Id() == 0)
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
             if (token.Id() == 1) {
                 token.GetTextList(names, NLX_TOKEN_LIST_QUOTED);
                 status = token.ReadEndElement(reader);
             } else if (token.Id() == 2 || token.Id() == 3) {
                 std::unique_ptr<NLX_Image> image;
-                if (token.Id() == 2) image = std::make_unique<NLX_Image>();
-                else image = std::make_unique<NLX_Bitmap>();
+                if (token.Id() == 2)
+                    image = std::make_unique<NLX_Image>();
+                else
+                    image = std::make_unique<NLX_Bitmap>();
                 status = image->ReadXml(reader, token);
-                if (status == 0) images.push_back(std::move(image));
+                if (status == 0)
+                    images.push_back(std::move(image));
             } else {
                 status = token.SkipElement(reader);  // passed over
             }
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
         }
     }
     for (size_t i = 0; i < images.size(); ++i) {
-        const std::wstring name = i < names.size() ? names[i] : NLX_Format(L"%u", static_cast<uint32_t>(i));
+        const std::wstring name =
+            i < names.size() ? names[i] : NLX_Format(L"%u", static_cast<uint32_t>(i));
         m_images.emplace(name, std::move(images[i]));  // a repeated name keeps its first image
     }
     return 0;

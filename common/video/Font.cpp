@@ -27,15 +27,21 @@ const NLX_Color kWhite = NLX_Color::FromChannels(255, 255, 255, 255);
 const NLX_Color kBlack = NLX_Color::FromChannels(0, 0, 0, 255);
 const NLX_Color kGrey = NLX_Color::FromChannels(128, 128, 128, 255);
 
-int32_t RoundAway(double v) { return static_cast<int32_t>(std::round(v)); }
-int32_t RoundUpEven(int32_t v) { return v % 2 != 0 ? v + 1 : v; }
+int32_t RoundAway(double v) {
+    return static_cast<int32_t>(std::round(v));
+}
+int32_t RoundUpEven(int32_t v) {
+    return v % 2 != 0 ? v + 1 : v;
+}
 
 // The FreeType library and face of one build, released on every path.
 class FaceHolder {
   public:
     ~FaceHolder() {
-        if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
     }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -47,7 +53,8 @@ class FontConfig {
   public:
     FontConfig() : config(FcInitLoadConfigAndFonts()) {}
     ~FontConfig() {
-        if (config) FcConfigDestroy(config);
+        if (config)
+            FcConfigDestroy(config);
     }
     FcConfig* config;
 };
@@ -63,9 +70,11 @@ NLX_Status FindFontFile(const NLX_SystemFont& font, std::string& path, int& inde
     std::string family;
     NLX_WideToUtf8(font.face, family);
     FcConfig* config = SharedFontConfig();
-    if (config == nullptr) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (config == nullptr)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    if (pattern == nullptr)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -75,7 +84,8 @@ NLX_Status FindFontFile(const NLX_SystemFont& font, std::string& path, int& inde
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return NLX_FAIL(NLX_STATUS_NOT_FOUND);
+    if (match == nullptr)
+        return NLX_FAIL(NLX_STATUS_NOT_FOUND);
     FcChar8* file = nullptr;
     NLX_Status status = NLX_STATUS_NOT_FOUND;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
@@ -106,8 +116,9 @@ struct Cell {
         for (int32_t r = 0; r < static_cast<int32_t>(bitmap.rows); ++r) {
             const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
             for (int32_t q = 0; q < static_cast<int32_t>(bitmap.width); ++q) {
-                const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[q / 8] >> (7 - q % 8) & 1)
-                                                                        : row[q] >= 128;
+                const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                    ? (row[q / 8] >> (7 - q % 8) & 1)
+                                    : row[q] >= 128;
                 const int32_t x = left + q, y = top + r;
                 if (!on || x < inset || y < inset || x >= width - inset || y >= height - inset)
                     continue;
@@ -136,10 +147,13 @@ bool NLX_FontGlyph::SameMetrics(const NLX_FontGlyph& o) const {
 NLX_Font::NLX_Font() = default;
 NLX_Font::~NLX_Font() = default;
 
-NLX_Font::NLX_Font(const NLX_Font& other) { *this = other; }
+NLX_Font::NLX_Font(const NLX_Font& other) {
+    *this = other;
+}
 
 NLX_Font& NLX_Font::operator=(const NLX_Font& other) {
-    if (&other == this) return *this;
+    if (&other == this)
+        return *this;
     m_face = other.m_face;
     m_pointSize = other.m_pointSize;
     m_bold = other.m_bold;
@@ -148,7 +162,8 @@ NLX_Font& NLX_Font::operator=(const NLX_Font& other) {
     m_charSpacing = other.m_charSpacing;
     FreeGlyphs();
     for (size_t i = 0; i < m_glyphs.size(); ++i) {
-        if (!other.m_glyphs[i]) continue;
+        if (!other.m_glyphs[i])
+            continue;
         m_glyphs[i] = std::make_unique<NLX_FontGlyph>(*other.m_glyphs[i]);
         m_glyphs[i]->pixels = nullptr;
     }
@@ -165,7 +180,8 @@ void NLX_Font::FreeGlyphs() {
 }
 
 const NLX_FontGlyph* NLX_Font::GetGlyph(int32_t character) const {
-    if (character < 0 || character > 127) return nullptr;
+    if (character < 0 || character > 127)
+        return nullptr;
     return m_glyphs[static_cast<size_t>(character)].get();
 }
 
@@ -180,7 +196,8 @@ NLX_SystemFont NLX_Font::CreateSystemFont() const {
 
 NLX_Status NLX_Font::CreateSheet(int32_t width, int32_t height) {
     NLX_Status status = m_sheet.Create(width, height, NLX_PF_PALETTIZED_RGB_8, 0, nullptr, nullptr);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     m_sheet.SetPaletteEntry(0, kWhite);
     m_sheet.SetPaletteEntry(1, kBlack);
     m_sheet.SetPaletteEntry(2, kGrey);
@@ -190,7 +207,8 @@ NLX_Status NLX_Font::CreateSheet(int32_t width, int32_t height) {
 NLX_Status NLX_Font::CreateStoredSheet() {
     NLX_Status status = m_storedSheet.Create(m_sheet.GetWidth(), m_sheet.GetHeight(),
                                              NLX_PF_PALETTIZED_RGB_2, 0, nullptr, nullptr);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     for (int i = 0; i < 4; ++i) m_storedSheet.SetPaletteEntry(i, m_sheet.GetPaletteEntry(i));
     m_storedSheet.Blit(0, 0, m_sheet, 255);
     return 0;
@@ -203,14 +221,17 @@ NLX_Status NLX_Font::PointGlyphs() {
                                           : 0;
     uint64_t offset = 0;
     for (auto& glyph : m_glyphs) {
-        if (glyph) glyph->pixels = nullptr;
+        if (glyph)
+            glyph->pixels = nullptr;
     }
     for (int c = kFirst; c <= kLast; ++c) {
         NLX_FontGlyph* glyph = m_glyphs[static_cast<size_t>(c)].get();
-        if (glyph == nullptr) continue;
+        if (glyph == nullptr)
+            continue;
         const uint64_t bytes =
             static_cast<uint64_t>(glyph->bitmapWidth) * static_cast<uint64_t>(glyph->bitmapHeight);
-        if (offset + bytes > size) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (offset + bytes > size)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         glyph->pixels = base + offset;
         offset += bytes;
     }
@@ -227,13 +248,16 @@ NLX_Status NLX_Font::BuildFromSystemFont(const NLX_SystemFont& font) {
     std::string path;
     int index = 0;
     NLX_Status status = FindFontFile(font, path, index);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     FaceHolder holder;
-    if (FT_Init_FreeType(&holder.library) != 0) return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (FT_Init_FreeType(&holder.library) != 0)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     if (FT_New_Face(holder.library, path.c_str(), index, &holder.face) != 0)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     FT_Face face = holder.face;
-    uint32_t pixels = font.height < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(font.height)) : 16;
+    uint32_t pixels =
+        font.height < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(font.height)) : 16;
     if (font.height > 0) {
         // a positive height is the cell height: scale the em to it
         const int64_t cellUnits = face->ascender - face->descender;
@@ -249,9 +273,11 @@ NLX_Status NLX_Font::BuildFromSystemFont(const NLX_SystemFont& font) {
     // widest character: its advance or its ink, whichever reaches further
     int32_t maxWidth = 1;
     for (int c = kFirst; c <= kLast; ++c) {
-        if (LoadChar(face, c) != 0) continue;
+        if (LoadChar(face, c) != 0)
+            continue;
         const int32_t advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
-        const int32_t ink = face->glyph->bitmap_left + static_cast<int32_t>(face->glyph->bitmap.width);
+        const int32_t ink =
+            face->glyph->bitmap_left + static_cast<int32_t>(face->glyph->bitmap.width);
         maxWidth = std::max({maxWidth, advance, ink});
     }
     Cell cell;
@@ -263,7 +289,8 @@ NLX_Status NLX_Font::BuildFromSystemFont(const NLX_SystemFont& font) {
     uint64_t total = 0;
     for (int c = kFirst; c <= kLast; ++c) {
         status = LoadChar(face, c);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         const int32_t cx = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
         cell.Draw(face, ascent, 0, 0, 0);
         int32_t left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
@@ -289,21 +316,26 @@ NLX_Status NLX_Font::BuildFromSystemFont(const NLX_SystemFont& font) {
         m_lineHeight = std::max(m_lineHeight, glyph->characterHeight);
         m_glyphs[static_cast<size_t>(c)] = std::move(glyph);
     }
-    if (total == 0) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (total == 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
 
     const int32_t sheetWidth = static_cast<int32_t>(std::sqrt(static_cast<double>(total)));
     const int32_t sheetHeight = static_cast<int32_t>((total + sheetWidth) / sheetWidth);
     status = CreateSheet(sheetWidth, sheetHeight);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = PointGlyphs();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
 
     // second pass: drawn one pixel in, so the glyph gets its border ring
     for (int c = kFirst; c <= kLast; ++c) {
         NLX_FontGlyph& glyph = *m_glyphs[static_cast<size_t>(c)];
-        if (glyph.bitmapWidth == 0) continue;
+        if (glyph.bitmapWidth == 0)
+            continue;
         status = LoadChar(face, c);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         cell.Draw(face, ascent, 1, 1, 1);
         uint8_t* out = const_cast<uint8_t*>(glyph.pixels);
         for (int32_t r = 0; r < glyph.bitmapHeight; ++r) {
@@ -332,7 +364,8 @@ NLX_Status NLX_Font::BuildFromSystemFont(const NLX_SystemFont& font) {
 
 NLX_FontSize NLX_Font::MeasureText(const char* text, const std::optional<NLX_FontSize>& designSize,
                                    const std::optional<NLX_FontSize>& targetSize) const {
-    if (text == nullptr) return {0, 0};
+    if (text == nullptr)
+        return {0, 0};
     const bool scaled = designSize && targetSize && *designSize != *targetSize &&
                         designSize->width != 0 && designSize->height != 0;
     const double fx = scaled ? static_cast<double>(targetSize->width) / designSize->width : 1;
@@ -340,12 +373,14 @@ NLX_FontSize NLX_Font::MeasureText(const char* text, const std::optional<NLX_Fon
     int64_t width = 0;
     for (const char* p = text; *p != 0; ++p) {
         const NLX_FontGlyph* glyph = GetGlyph(static_cast<unsigned char>(*p));
-        if (glyph == nullptr) continue;
+        if (glyph == nullptr)
+            continue;
         const int32_t amount = glyph->characterWidth + m_charSpacing;
         width += scaled ? RoundAway(fx * amount) : amount;
     }
     NLX_FontSize size;
-    size.width = RoundUpEven(static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN + 1, INT32_MAX - 1)));
+    size.width =
+        RoundUpEven(static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN + 1, INT32_MAX - 1)));
     size.height = scaled ? RoundAway(fy * m_lineHeight) : m_lineHeight;
     return size;
 }
@@ -359,9 +394,11 @@ NLX_FontSize NLX_Font::MeasureText(const std::wstring& text,
 }
 
 void NLX_Font::RenderText(NLX_Image& target, NLX_FontRenderParams& params) const {
-    if (params.text == nullptr) return;
+    if (params.text == nullptr)
+        return;
     uint8_t palette[256 * 4] = {};
-    const NLX_Color colors[3] = {params.textColor.value_or(kWhite), params.backColor.value_or(kBlack),
+    const NLX_Color colors[3] = {params.textColor.value_or(kWhite),
+                                 params.backColor.value_or(kBlack),
                                  params.borderColor.value_or(kBlack)};
     for (int i = 0; i < 3; ++i) {
         palette[i * 4 + 0] = static_cast<uint8_t>(colors[i].GetBlue());
@@ -373,7 +410,8 @@ void NLX_Font::RenderText(NLX_Image& target, NLX_FontRenderParams& params) const
     const bool scaled = params.designSize && params.targetSize &&
                         *params.designSize != *params.targetSize && params.designSize->width != 0 &&
                         params.designSize->height != 0;
-    const double fx = scaled ? static_cast<double>(params.targetSize->width) / params.designSize->width : 1;
+    const double fx =
+        scaled ? static_cast<double>(params.targetSize->width) / params.designSize->width : 1;
     const double fy =
         scaled ? static_cast<double>(params.targetSize->height) / params.designSize->height : 1;
     const size_t previousLength = params.previousText ? std::strlen(params.previousText) : 0;
@@ -383,7 +421,8 @@ void NLX_Font::RenderText(NLX_Image& target, NLX_FontRenderParams& params) const
     for (size_t i = 0; params.text[i] != 0; ++i) {
         const unsigned char c = static_cast<unsigned char>(params.text[i]);
         const NLX_FontGlyph* glyph = GetGlyph(c);
-        if (glyph == nullptr) continue;
+        if (glyph == nullptr)
+            continue;
         const int32_t step = glyph->characterWidth + m_charSpacing;
         double advance = step, ox = glyph->bitmapOffsetX, bw = glyph->bitmapWidth;
         double oy = glyph->bitmapOffsetY, bh = glyph->bitmapHeight;
@@ -393,9 +432,11 @@ void NLX_Font::RenderText(NLX_Image& target, NLX_FontRenderParams& params) const
             bw = fx * glyph->bitmapWidth;
             oy = fy * glyph->bitmapOffsetY;
             bh = fy * glyph->bitmapHeight;
-            if (ox > 0 && advance < ox + bw) ox = advance - bw;
+            if (ox > 0 && advance < ox + bw)
+                ox = advance - bw;
         }
-        if (px + ox + bw > target.GetWidth()) break;
+        if (px + ox + bw > target.GetWidth())
+            break;
         const bool unchanged = params.previousText != nullptr && !drawn && i < previousLength &&
                                params.previousText[i] == params.text[i];
         if (!unchanged) {
@@ -435,17 +476,21 @@ NLX_Status NLX_Font::WriteXml(NLX_XmlWriter& writer) const {
     NLX_TokenFont token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     token.SetElementString(1, m_face).WriteElement();
     token.SetElementInt(2, m_pointSize).WriteElement();
     token.SetElementBool(3, m_bold).WriteElement();
     token.SetElementBool(4, m_italic).WriteElement();
     token.SetElementInt(5, m_lineHeight).WriteElement();
-    if (m_charSpacing > 0) token.SetElementInt(6, m_charSpacing).WriteElement();
+    if (m_charSpacing > 0)
+        token.SetElementInt(6, m_charSpacing).WriteElement();
     status = token.Status();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     for (const auto& glyph : m_glyphs) {
-        if (!glyph) continue;
+        if (!glyph)
+            continue;
         NLX_TokenFontCharacterCompressed chr;
         chr.SetWriter(&writer);
         chr.SetElement(0);
@@ -457,10 +502,12 @@ NLX_Status NLX_Font::WriteXml(NLX_XmlWriter& writer) const {
         chr.AddAttributeInt(L"w", nullptr, glyph->characterWidth);
         chr.AddAttributeInt(L"h", nullptr, glyph->characterHeight);
         status = chr.WriteElement();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     status = m_storedSheet.WriteXml(writer);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = token.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
 }
@@ -469,7 +516,8 @@ NLX_Status NLX_Font::StoreGlyph(const NLX_FontGlyph& glyph) {
     auto inRange = [](int32_t v) { return v >= 0 && v <= kMaxGlyphSize; };
     if (!inRange(glyph.bitmapWidth) || !inRange(glyph.bitmapHeight) ||
         !inRange(glyph.characterWidth) || !inRange(glyph.characterHeight) ||
-        std::abs(glyph.bitmapOffsetX) > kMaxGlyphSize || std::abs(glyph.bitmapOffsetY) > kMaxGlyphSize)
+        std::abs(glyph.bitmapOffsetX) > kMaxGlyphSize ||
+        std::abs(glyph.bitmapOffsetY) > kMaxGlyphSize)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     auto stored = std::make_unique<NLX_FontGlyph>(glyph);
     stored->pixels = nullptr;
@@ -483,11 +531,19 @@ NLX_Status NLX_Font::ReadGlyphShort(const NLX_Token& token) {
     for (int i = 0; i < 7; ++i) {
         bool present = false;
         NLX_Status status = token.GetAttributeInt(names[i], nullptr, values[i], &present);
-        if (status != 0 || !present) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (status != 0 || !present)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
-    if (values[0] < 0 || values[0] >= 128) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    NLX_FontGlyph glyph{static_cast<uint8_t>(values[0]), values[1], values[2], values[3],
-                        values[4], values[5], values[6], nullptr};
+    if (values[0] < 0 || values[0] >= 128)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    NLX_FontGlyph glyph{static_cast<uint8_t>(values[0]),
+                        values[1],
+                        values[2],
+                        values[3],
+                        values[4],
+                        values[5],
+                        values[6],
+                        nullptr};
     NLX_Status status = StoreGlyph(glyph);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
@@ -497,20 +553,32 @@ NLX_Status NLX_Font::ReadGlyphLong(NLX_XmlReader& reader) {
     int32_t values[8] = {};
     for (;;) {
         NLX_Status status = token.ReadNext(reader);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT) continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0) break;
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+            break;
         if (kind == NLX_XML_NODE_END || token.Id() <= 0)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         status = token.GetTextInt(values[token.Id()]);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         status = token.ReadEndElement(reader);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
-    if (values[1] < 0 || values[1] > 127) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    NLX_FontGlyph glyph{static_cast<uint8_t>(values[1]), values[2], values[3], values[4],
-                        values[5], values[6], values[7], nullptr};
+    if (values[1] < 0 || values[1] > 127)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    NLX_FontGlyph glyph{static_cast<uint8_t>(values[1]),
+                        values[2],
+                        values[3],
+                        values[4],
+                        values[5],
+                        values[6],
+                        values[7],
+                        nullptr};
     NLX_Status status = StoreGlyph(glyph);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
@@ -519,35 +587,55 @@ NLX_Status NLX_Font::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
     FreeGlyphs();
     m_sheet.Clear();
     m_storedSheet.Clear();
-    if (start.IsEmptyElement()) return 0;
+    if (start.IsEmptyElement())
+        return 0;
     NLX_TokenFont token;
     for (;;) {
         NLX_Status status = token.ReadNext(reader);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT) continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0) break;
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+            break;
         if (kind == NLX_XML_NODE_END || token.Id() == 0)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         bool simple = true;
         switch (token.Id()) {
-            case 1: m_face = token.Text(); break;
-            case 2: status = token.GetTextInt(m_pointSize); break;
-            case 3: m_bold = token.IsTextTrue(); break;
-            case 4: m_italic = token.IsTextTrue(); break;
-            case 5: status = token.GetTextInt(m_lineHeight); break;
-            case 6: status = token.GetTextInt(m_charSpacing); break;
+            case 1:
+                m_face = token.Text();
+                break;
+            case 2:
+                status = token.GetTextInt(m_pointSize);
+                break;
+            case 3:
+                m_bold = token.IsTextTrue();
+                break;
+            case 4:
+                m_italic = token.IsTextTrue();
+                break;
+            case 5:
+                status = token.GetTextInt(m_lineHeight);
+                break;
+            case 6:
+                status = token.GetTextInt(m_charSpacing);
+                break;
             case 7:
                 simple = false;
-                if (!token.IsEmptyElement()) status = ReadGlyphLong(reader);
+                if (!token.IsEmptyElement())
+                    status = ReadGlyphLong(reader);
                 break;
-            case 8: status = ReadGlyphShort(token); break;
+            case 8:
+                status = ReadGlyphShort(token);
+                break;
             case 9:
                 simple = false;
                 status = m_storedSheet.ReadXml(reader, token);
                 if (status == 0) {
                     status = CreateSheet(m_storedSheet.GetWidth(), m_storedSheet.GetHeight());
-                    if (status == 0) m_sheet.Blit(0, 0, m_storedSheet, 255);
+                    if (status == 0)
+                        m_sheet.Blit(0, 0, m_storedSheet, 255);
                 }
                 break;
             default:
@@ -555,10 +643,12 @@ NLX_Status NLX_Font::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
                 status = token.SkipElement(reader);
                 break;
         }
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         if (simple) {
             status = token.ReadEndElement(reader);
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
         }
     }
     // the glyphs are pointed once all are known, wherever the sheet stood
@@ -568,7 +658,9 @@ NLX_Status NLX_Font::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
 
 std::wstring NLX_Font::Describe() const {
     std::wstring text = NLX_Format(L"%s; %d px", m_face, m_lineHeight);
-    if (m_bold) text += L"; bold";
-    if (m_italic) text += L"; italic";
+    if (m_bold)
+        text += L"; bold";
+    if (m_italic)
+        text += L"; italic";
     return text;
 }

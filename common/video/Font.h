@@ -71,7 +71,8 @@ class NLX_Font {
 
     NLX_FontSize MeasureText(const char* text, const std::optional<NLX_FontSize>& designSize,
                              const std::optional<NLX_FontSize>& targetSize) const;
-    NLX_FontSize MeasureText(const std::wstring& text, const std::optional<NLX_FontSize>& designSize,
+    NLX_FontSize MeasureText(const std::wstring& text,
+                             const std::optional<NLX_FontSize>& designSize,
                              const std::optional<NLX_FontSize>& targetSize) const;
     void RenderText(NLX_Image& target, NLX_FontRenderParams& params) const;
 

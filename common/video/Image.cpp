@@ -19,26 +19,27 @@ struct PlaneLayout {
 
 // Planes of each format in memory order; {0, 0, 0} ends a format's list.
 const PlaneLayout kLayouts[15][NLX_IMAGE_PLANES] = {
-    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},     // 0
-    {{1, 1, 1}, {0, 0, 0}, {0, 0, 0}},     // 1 Monochrome_1
-    {{8, 1, 1}, {0, 0, 0}, {0, 0, 0}},     // 2 Intensity_8
-    {{2, 1, 1}, {0, 0, 0}, {0, 0, 0}},     // 3 Palettized_RGB_2
-    {{4, 1, 1}, {0, 0, 0}, {0, 0, 0}},     // 4 Palettized_RGB_4
-    {{8, 1, 1}, {0, 0, 0}, {0, 0, 0}},     // 5 Palettized_RGB_8
-    {{24, 1, 1}, {0, 0, 0}, {0, 0, 0}},    // 6 BGR_888
-    {{32, 1, 1}, {0, 0, 0}, {0, 0, 0}},    // 7 ABGR_8888
-    {{32, 1, 1}, {0, 0, 0}, {0, 0, 0}},    // 8 ARGB_8888
-    {{16, 1, 1}, {0, 0, 0}, {0, 0, 0}},    // 9 UYVY_422
-    {{16, 1, 1}, {0, 0, 0}, {0, 0, 0}},    // 10 YUYV_422
-    {{8, 1, 1}, {16, 2, 2}, {8, 1, 1}},    // 11 luma, chroma pairs, alpha
-    {{8, 1, 1}, {16, 2, 2}, {0, 0, 0}},    // 12 NV12
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},   // 0
+    {{1, 1, 1}, {0, 0, 0}, {0, 0, 0}},   // 1 Monochrome_1
+    {{8, 1, 1}, {0, 0, 0}, {0, 0, 0}},   // 2 Intensity_8
+    {{2, 1, 1}, {0, 0, 0}, {0, 0, 0}},   // 3 Palettized_RGB_2
+    {{4, 1, 1}, {0, 0, 0}, {0, 0, 0}},   // 4 Palettized_RGB_4
+    {{8, 1, 1}, {0, 0, 0}, {0, 0, 0}},   // 5 Palettized_RGB_8
+    {{24, 1, 1}, {0, 0, 0}, {0, 0, 0}},  // 6 BGR_888
+    {{32, 1, 1}, {0, 0, 0}, {0, 0, 0}},  // 7 ABGR_8888
+    {{32, 1, 1}, {0, 0, 0}, {0, 0, 0}},  // 8 ARGB_8888
+    {{16, 1, 1}, {0, 0, 0}, {0, 0, 0}},  // 9 UYVY_422
+    {{16, 1, 1}, {0, 0, 0}, {0, 0, 0}},  // 10 YUYV_422
+    {{8, 1, 1}, {16, 2, 2}, {8, 1, 1}},  // 11 luma, chroma pairs, alpha
+    {{8, 1, 1}, {16, 2, 2}, {0, 0, 0}},  // 12 NV12
     // the two chroma planes are full size; their top-left quarter is used
-    {{8, 1, 1}, {8, 1, 1}, {8, 1, 1}},     // 13
-    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},     // 14: no layout
+    {{8, 1, 1}, {8, 1, 1}, {8, 1, 1}},  // 13
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},  // 14: no layout
 };
 
 const PlaneLayout* Layout(NLX_PixelFormat format, int plane) {
-    if (format < 0 || format > 14 || plane < 0 || plane >= NLX_IMAGE_PLANES) return nullptr;
+    if (format < 0 || format > 14 || plane < 0 || plane >= NLX_IMAGE_PLANES)
+        return nullptr;
     const PlaneLayout* layout = &kLayouts[format][plane];
     return layout->bits == 0 ? nullptr : layout;
 }
@@ -50,16 +51,32 @@ int PlaneCount(NLX_PixelFormat format) {
 }
 
 const wchar_t* const kFormatNames[] = {
-    nullptr,          L"Monochrome_1", L"Intensity_8", L"Palettized_RGB_2", L"Palettized_RGB_4",
-    L"Palettized_RGB_8", L"BGR_888",   L"ABGR_8888",   L"ARGB_8888",        L"UYVY_422",
-    L"YUYV_422",      L"NLX_PF_YUV_420_SEMI", L"NV12",
+    nullptr,
+    L"Monochrome_1",
+    L"Intensity_8",
+    L"Palettized_RGB_2",
+    L"Palettized_RGB_4",
+    L"Palettized_RGB_8",
+    L"BGR_888",
+    L"ABGR_8888",
+    L"ARGB_8888",
+    L"UYVY_422",
+    L"YUYV_422",
+    L"NLX_PF_YUV_420_SEMI",
+    L"NV12",
 };
 
-uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t Clamp255(int32_t v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
-int32_t Round10(int32_t t) { return t >= 0 ? (t + 512) >> 10 : (t - 512) >> 10; }
+int32_t Round10(int32_t t) {
+    return t >= 0 ? (t + 512) >> 10 : (t - 512) >> 10;
+}
 
-bool IsYuvSemi(NLX_PixelFormat f) { return f == NLX_PF_YUV_420_SEMI || f == NLX_PF_NV12; }
+bool IsYuvSemi(NLX_PixelFormat f) {
+    return f == NLX_PF_YUV_420_SEMI || f == NLX_PF_NV12;
+}
 
 // Storage beyond this is refused: no picture of the system comes close.
 constexpr uint64_t kMaxStorage = 1u << 30;
@@ -68,18 +85,22 @@ uint32_t ReadLe32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ReadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 }  // namespace
 
 const wchar_t* NLX_PixelFormatName(NLX_PixelFormat format) {
-    if (format < 0 || format >= static_cast<int32_t>(std::size(kFormatNames))) return nullptr;
+    if (format < 0 || format >= static_cast<int32_t>(std::size(kFormatNames)))
+        return nullptr;
     return kFormatNames[format];
 }
 
 NLX_PixelFormat NLX_PixelFormatFromName(std::wstring_view name) {
     for (size_t i = 1; i < std::size(kFormatNames); ++i)
-        if (name == kFormatNames[i]) return static_cast<NLX_PixelFormat>(i);
+        if (name == kFormatNames[i])
+            return static_cast<NLX_PixelFormat>(i);
     return NLX_PF_NONE;
 }
 
@@ -109,11 +130,16 @@ NLX_Image::~NLX_Image() = default;
 
 int32_t NLX_Image::PaletteEntries(NLX_PixelFormat format) {
     switch (format) {
-        case NLX_PF_MONOCHROME_1: return 2;
-        case NLX_PF_PALETTIZED_RGB_2: return 4;
-        case NLX_PF_PALETTIZED_RGB_4: return 16;
-        case NLX_PF_PALETTIZED_RGB_8: return 256;
-        default: return 0;
+        case NLX_PF_MONOCHROME_1:
+            return 2;
+        case NLX_PF_PALETTIZED_RGB_2:
+            return 4;
+        case NLX_PF_PALETTIZED_RGB_4:
+            return 16;
+        case NLX_PF_PALETTIZED_RGB_8:
+            return 256;
+        default:
+            return 0;
     }
 }
 
@@ -126,18 +152,21 @@ int32_t NLX_Image::GetRowPitch(int32_t width, NLX_PixelFormat format, int plane,
     }
     const int64_t samples = (static_cast<int64_t>(width) + layout->hdiv - 1) / layout->hdiv;
     int64_t pitch = (layout->bits * samples + 7) / 8;
-    if (alignment > 1) pitch = (pitch + alignment - 1) / alignment * alignment;
+    if (alignment > 1)
+        pitch = (pitch + alignment - 1) / alignment * alignment;
     return static_cast<int32_t>(std::min<int64_t>(pitch, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t NLX_Image::GetPitch(int plane) const {
-    if (plane < 0 || plane >= NLX_IMAGE_PLANES) return -1;
+    if (plane < 0 || plane >= NLX_IMAGE_PLANES)
+        return -1;
     return m_pitch[plane];
 }
 
 uint64_t NLX_Image::PlaneBytes(int plane) const {
     const PlaneLayout* layout = Layout(m_format, plane);
-    if (layout == nullptr || m_height <= 0 || m_pitch[plane] <= 0) return 0;
+    if (layout == nullptr || m_height <= 0 || m_pitch[plane] <= 0)
+        return 0;
     const uint64_t rows = (static_cast<uint64_t>(m_height) + layout->vdiv - 1) / layout->vdiv;
     return static_cast<uint64_t>(m_pitch[plane]) * rows;
 }
@@ -149,16 +178,20 @@ uint64_t NLX_Image::GetStorageSize() const {
 }
 
 uint8_t* NLX_Image::GetPlane(int plane) const {
-    if (plane < 0 || plane >= NLX_IMAGE_PLANES) return nullptr;
-    if (!HasOwnStorage()) return m_planes[plane];
+    if (plane < 0 || plane >= NLX_IMAGE_PLANES)
+        return nullptr;
+    if (!HasOwnStorage())
+        return m_planes[plane];
     uint64_t offset = m_paletteStorage.GetData() == nullptr ? GetPaletteSize() : 0;
     for (int i = 0; i < plane; ++i) offset += PlaneBytes(i);
     return m_storage.GetData() + offset;
 }
 
 uint8_t* NLX_Image::GetPalette() const {
-    if (GetPaletteSize() == 0) return nullptr;
-    if (m_paletteStorage.GetData() != nullptr) return m_paletteStorage.GetData();
+    if (GetPaletteSize() == 0)
+        return nullptr;
+    if (m_paletteStorage.GetData() != nullptr)
+        return m_paletteStorage.GetData();
     return m_storage.GetData();
 }
 
@@ -217,25 +250,31 @@ NLX_Status NLX_Image::Attach(int32_t width, int32_t height, NLX_PixelFormat form
 }
 
 NLX_Status NLX_Image::CopyFrom(const NLX_Image& other) {
-    if (&other == this) return 0;
-    if (PlaneCount(other.m_format) == 0) return Clear();
+    if (&other == this)
+        return 0;
+    if (PlaneCount(other.m_format) == 0)
+        return Clear();
     NLX_Status status =
         Create(other.m_width, other.m_height, other.m_format, other.m_pitch[0], nullptr, nullptr);
-    if (status != 0) return NLX_FAIL(status);
-    if (!other.HasOwnStorage()) return 0;
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (!other.HasOwnStorage())
+        return 0;
     if (other.GetPalette() != nullptr)
         std::memcpy(GetPalette(), other.GetPalette(), static_cast<size_t>(GetPaletteSize()));
     // plane by plane: the other's planes may have pitches of their own
     for (int i = 0; i < PlaneCount(m_format); ++i) {
         const uint64_t n = std::min(PlaneBytes(i), other.PlaneBytes(i));
-        if (n > 0) std::memcpy(GetPlane(i), other.GetPlane(i), static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(GetPlane(i), other.GetPlane(i), static_cast<size_t>(n));
     }
     return 0;
 }
 
 std::unique_ptr<NLX_Image> NLX_Image::Clone() const {
     auto copy = std::make_unique<NLX_Image>();
-    if (copy->CopyFrom(*this) != 0) return nullptr;
+    if (copy->CopyFrom(*this) != 0)
+        return nullptr;
     return copy;
 }
 
@@ -243,7 +282,8 @@ std::unique_ptr<NLX_Image> NLX_Image::Clone() const {
 
 void NLX_Image::SetPaletteEntry(int32_t index, const NLX_Color& color) {
     uint8_t* palette = GetPalette();
-    if (palette == nullptr || index < 0 || index >= GetPaletteEntryCount()) return;
+    if (palette == nullptr || index < 0 || index >= GetPaletteEntryCount())
+        return;
     uint8_t* entry = palette + index * 4;
     entry[0] = static_cast<uint8_t>(color.GetBlue());
     entry[1] = static_cast<uint8_t>(color.GetGreen());
@@ -264,9 +304,11 @@ NLX_Color NLX_Image::GetPaletteEntry(int32_t index) const {
 
 int32_t NLX_Image::FindPaletteEntry(const NLX_Color& color) const {
     const uint8_t* palette = GetPalette();
-    if (palette == nullptr) return -1;
+    if (palette == nullptr)
+        return -1;
     for (int32_t i = 0; i < GetPaletteEntryCount(); ++i)
-        if (GetPaletteEntry(i) == color) return i;
+        if (GetPaletteEntry(i) == color)
+            return i;
     return -1;
 }
 
@@ -282,16 +324,21 @@ void NLX_Image::Clamp(int32_t& x, int32_t& y) const {
 }
 
 NLX_Color NLX_Image::GetPixel(int32_t x, int32_t y) const {
-    if (IsEmpty()) return NLX_Color(0);
+    if (IsEmpty())
+        return NLX_Color(0);
     Clamp(x, y);
     const uint8_t* row = GetPlane(0) + static_cast<size_t>(y) * m_pitch[0];
     switch (m_format) {
-        case NLX_PF_MONOCHROME_1: return GetPaletteEntry(row[x / 8] >> (7 - x % 8) & 1);
-        case NLX_PF_PALETTIZED_RGB_2: return GetPaletteEntry(row[x / 4] >> (2 * (x % 4)) & 3);
+        case NLX_PF_MONOCHROME_1:
+            return GetPaletteEntry(row[x / 8] >> (7 - x % 8) & 1);
+        case NLX_PF_PALETTIZED_RGB_2:
+            return GetPaletteEntry(row[x / 4] >> (2 * (x % 4)) & 3);
         case NLX_PF_PALETTIZED_RGB_4:
             return GetPaletteEntry(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0xF);
-        case NLX_PF_PALETTIZED_RGB_8: return GetPaletteEntry(row[x]);
-        case NLX_PF_INTENSITY_8: return NLX_Color::FromChannels(row[x], row[x], row[x], 255);
+        case NLX_PF_PALETTIZED_RGB_8:
+            return GetPaletteEntry(row[x]);
+        case NLX_PF_INTENSITY_8:
+            return NLX_Color::FromChannels(row[x], row[x], row[x], 255);
         case NLX_PF_BGR_888: {
             const uint8_t* p = row + x * 3;
             return NLX_Color::FromChannels(p[2], p[1], p[0], 255);
@@ -306,7 +353,8 @@ NLX_Color NLX_Image::GetPixel(int32_t x, int32_t y) const {
         }
         case NLX_PF_YUV_420_SEMI:
         case NLX_PF_NV12: {
-            const uint8_t* chroma = GetPlane(1) + static_cast<size_t>(y / 2) * m_pitch[0] + (x & ~1);
+            const uint8_t* chroma =
+                GetPlane(1) + static_cast<size_t>(y / 2) * m_pitch[0] + (x & ~1);
             const uint8_t alpha = m_format == NLX_PF_YUV_420_SEMI
                                       ? GetPlane(2)[static_cast<size_t>(y) * m_pitch[0] + x]
                                       : 255;
@@ -339,7 +387,8 @@ void NLX_Image::SetYuvPixel(int32_t x, int32_t y, const NLX_Yuv& yuv, uint8_t al
 }
 
 void NLX_Image::SetPixel(int32_t x, int32_t y, const NLX_Color& color) {
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     Clamp(x, y);
     uint8_t* row = GetPlane(0) + static_cast<size_t>(y) * m_pitch[0];
     switch (m_format) {
@@ -348,7 +397,8 @@ void NLX_Image::SetPixel(int32_t x, int32_t y, const NLX_Color& color) {
         case NLX_PF_PALETTIZED_RGB_4:
         case NLX_PF_PALETTIZED_RGB_8: {
             const int32_t index = FindPaletteEntry(color);
-            if (index < 0) return;
+            if (index < 0)
+                return;
             if (m_format == NLX_PF_MONOCHROME_1) {
                 const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
                 row[x / 8] = static_cast<uint8_t>(index ? row[x / 8] | bit : row[x / 8] & ~bit);
@@ -364,7 +414,8 @@ void NLX_Image::SetPixel(int32_t x, int32_t y, const NLX_Color& color) {
             return;
         }
         case NLX_PF_INTENSITY_8:
-            row[x] = static_cast<uint8_t>((color.GetRed() + color.GetGreen() + color.GetBlue()) / 3);
+            row[x] =
+                static_cast<uint8_t>((color.GetRed() + color.GetGreen() + color.GetBlue()) / 3);
             return;
         case NLX_PF_BGR_888: {
             uint8_t* p = row + x * 3;
@@ -394,12 +445,15 @@ void NLX_Image::SetPixel(int32_t x, int32_t y, const NLX_Color& color) {
         case NLX_PF_YUV_420_PLANAR:
             SetYuvPixel(x, y, NLX_RgbToYuv(color), static_cast<uint8_t>(color.GetAlpha()));
             return;
-        default: NLX_TRACE(NLX_STATUS_NOT_IMPLEMENTED); return;
+        default:
+            NLX_TRACE(NLX_STATUS_NOT_IMPLEMENTED);
+            return;
     }
 }
 
 void NLX_Image::FillRect(const NLX_ImageRect& rect, const NLX_Color& color) {
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     const int32_t left = std::clamp(rect.left, 0, m_width);
     const int32_t right = std::clamp(rect.right, 0, m_width);
     const int32_t top = std::clamp(rect.top, 0, m_height);
@@ -417,7 +471,8 @@ void NLX_Image::FillRect(const NLX_ImageRect& rect, const NLX_Color& color) {
 }
 
 void NLX_Image::Blit(int32_t x, int32_t y, const NLX_Image& source, uint32_t alpha) {
-    if (IsEmpty() || source.IsEmpty()) return;
+    if (IsEmpty() || source.IsEmpty())
+        return;
     const int32_t w = std::min(source.m_width, m_width);
     const int32_t h = std::min(source.m_height, m_height);
     const bool direct = IsYuvSemi(m_format) && source.m_format == NLX_PF_PALETTIZED_RGB_8;
@@ -433,7 +488,8 @@ void NLX_Image::Blit(int32_t x, int32_t y, const NLX_Image& source, uint32_t alp
                 continue;
             }
             NLX_Color c = source.GetPixel(column, row);
-            if (alpha != 255) c.SetAlpha(alpha * c.GetAlpha() / 256);
+            if (alpha != 255)
+                c.SetAlpha(alpha * c.GetAlpha() / 256);
             SetPixel(x + column, y + row, c);
         }
     }
@@ -448,7 +504,8 @@ NLX_Color NLX_Image::SampleSmoothed(const NLX_Image& source, int32_t cx, int32_t
         for (int dx = -1; dx <= 1; ++dx) {
             const int32_t weight = kWeights[dy + 1][dx + 1];
             const int32_t sx = cx + dx, sy = cy + dy;
-            if (weight == 0 || sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            if (weight == 0 || sx < 0 || sy < 0 || sx >= w || sy >= h)
+                continue;
             const NLX_Color c = source.GetPixel(sx, sy);
             sum[0] += c.GetRed() * weight;
             sum[1] += c.GetGreen() * weight;
@@ -457,7 +514,8 @@ NLX_Color NLX_Image::SampleSmoothed(const NLX_Image& source, int32_t cx, int32_t
             weights += weight;
         }
     }
-    if (weights == 0) weights = 1;
+    if (weights == 0)
+        weights = 1;
     return NLX_Color::FromChannels(sum[0] / weights, sum[1] / weights, sum[2] / weights,
                                    sum[3] / weights);
 }
@@ -470,7 +528,8 @@ void NLX_Image::StretchBlit(int32_t x, int32_t y, int32_t width, int32_t height,
         Blit(0, 0, source, alpha);
         return;
     }
-    if (IsEmpty() || source.IsEmpty() || width <= 0 || height <= 0) return;
+    if (IsEmpty() || source.IsEmpty() || width <= 0 || height <= 0)
+        return;
     const int32_t sw = std::clamp(sourceWidth, 0, source.m_width);
     const int32_t sh = std::clamp(sourceHeight, 0, source.m_height);
     const bool direct = IsYuvSemi(m_format) && source.m_format == NLX_PF_PALETTIZED_RGB_8;
@@ -511,13 +570,16 @@ NLX_Status NLX_Image::FlipVertical() {
 
 // ---- XML
 
-NLX_Status NLX_Image::WriteXml(NLX_XmlWriter& writer) const { return WriteImageElement(writer); }
+NLX_Status NLX_Image::WriteXml(NLX_XmlWriter& writer) const {
+    return WriteImageElement(writer);
+}
 
 NLX_Status NLX_Image::WriteImageElement(NLX_XmlWriter& writer) const {
     NLX_TokenImage token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     token.SetElementInt(1, m_width).WriteElement();
     token.SetElementInt(2, m_height).WriteElement();
     const wchar_t* name = NLX_PixelFormatName(m_format);
@@ -526,8 +588,9 @@ NLX_Status NLX_Image::WriteImageElement(NLX_XmlWriter& writer) const {
         token.SetElementHex(5, GetPalette(), static_cast<size_t>(GetPaletteSize())).WriteElement();
     const uint8_t* plane = GetPlane(0);
     for (int32_t row = 0; plane != nullptr && row < m_height; ++row)
-        token.SetElementHex(6, plane + static_cast<size_t>(row) * m_pitch[0],
-                            static_cast<size_t>(m_pitch[0]))
+        token
+            .SetElementHex(6, plane + static_cast<size_t>(row) * m_pitch[0],
+                           static_cast<size_t>(m_pitch[0]))
             .WriteElement();
     status = token.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -535,12 +598,13 @@ NLX_Status NLX_Image::WriteImageElement(NLX_XmlWriter& writer) const {
 
 NLX_Status NLX_Image::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
     Clear();
-    if (start.IsEmptyElement()) return 0;
+    if (start.IsEmptyElement())
+        return 0;
     return ReadImageElement(reader);
 }
 
-NLX_Status NLX_Image::StoreScan(const NLX_Token& token, const std::string& palette,
-                                int32_t& scans, int32_t& scanBytes) {
+NLX_Status NLX_Image::StoreScan(const NLX_Token& token, const std::string& palette, int32_t& scans,
+                                int32_t& scanBytes) {
     const size_t bytes = token.GetTextHexLength();
     if (m_width <= 0 || m_height <= 0 || m_format == NLX_PF_NONE)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -553,7 +617,8 @@ NLX_Status NLX_Image::StoreScan(const NLX_Token& token, const std::string& palet
         const NLX_PixelFormat format = m_format;
         NLX_Status status =
             Create(width, height, format, static_cast<int32_t>(bytes), nullptr, nullptr);
-        if (status != 0) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (status != 0)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         if (GetPaletteSize() > 0) {
             if (palette.size() != static_cast<size_t>(GetPaletteSize()))
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -566,7 +631,8 @@ NLX_Status NLX_Image::StoreScan(const NLX_Token& token, const std::string& palet
     uint8_t* row = GetPlane(0) + static_cast<size_t>(scans) * m_pitch[0];
     size_t count = 0;
     NLX_Status status = token.GetTextHex(row, bytes, &count);
-    if (status != 0 || count != bytes) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (status != 0 || count != bytes)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     ++scans;
     return 0;
 }
@@ -579,15 +645,25 @@ NLX_Status NLX_Image::ReadImageElement(NLX_XmlReader& reader) {
     NLX_PixelFormat format = NLX_PF_NONE;
     for (;;) {
         NLX_Status status = token.ReadNext(reader);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT) continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0) break;
-        if (kind == NLX_XML_NODE_END) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+            break;
+        if (kind == NLX_XML_NODE_END)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         switch (token.Id()) {
-            case 1: status = token.GetTextInt(width); break;
-            case 2: status = token.GetTextInt(height); break;
-            case 3: format = NLX_PixelFormatFromName(token.Text()); break;
+            case 1:
+                status = token.GetTextInt(width);
+                break;
+            case 2:
+                status = token.GetTextInt(height);
+                break;
+            case 3:
+                format = NLX_PixelFormatFromName(token.Text());
+                break;
             case 5: {
                 const size_t n = token.GetTextHexLength();
                 if (n != 8 && n != 16 && n != 64 && n != 1024)
@@ -595,7 +671,8 @@ NLX_Status NLX_Image::ReadImageElement(NLX_XmlReader& reader) {
                 palette.assign(n, '\0');
                 size_t count = 0;
                 status = token.GetTextHex(reinterpret_cast<uint8_t*>(palette.data()), n, &count);
-                if (status == 0 && count != n) status = NLX_STATUS_FILE_INVALID_FORMAT;
+                if (status == 0 && count != n)
+                    status = NLX_STATUS_FILE_INVALID_FORMAT;
                 break;
             }
             case 6:
@@ -608,11 +685,14 @@ NLX_Status NLX_Image::ReadImageElement(NLX_XmlReader& reader) {
                 }
                 status = StoreScan(token, palette, scans, scanBytes);
                 break;
-            default: return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);  // "image", "colorkey"
+            default:
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);  // "image", "colorkey"
         }
-        if (status != 0) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (status != 0)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         status = token.ReadEndElement(reader);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     if (scans == 0) {
         // no pixels: the size and format alone
@@ -627,7 +707,8 @@ NLX_Status NLX_Image::ReadImageElement(NLX_XmlReader& reader) {
 
 std::unique_ptr<NLX_Image> NLX_Bitmap::Clone() const {
     auto copy = std::make_unique<NLX_Bitmap>();
-    if (copy->CopyFrom(*this) != 0) return nullptr;
+    if (copy->CopyFrom(*this) != 0)
+        return nullptr;
     return copy;
 }
 
@@ -635,26 +716,33 @@ NLX_Status NLX_Bitmap::WriteXml(NLX_XmlWriter& writer) const {
     NLX_TokenImageBitmap token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = WriteImageElement(writer);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = token.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Bitmap::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
     Clear();
-    if (start.IsEmptyElement()) return 0;
+    if (start.IsEmptyElement())
+        return 0;
     NLX_TokenImageBitmap token;
     for (;;) {
         NLX_Status status = token.ReadNext(reader);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT) continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0) return 0;
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+            return 0;
         if (kind == NLX_XML_NODE_START && token.Id() == 1) {
             status = ReadImageElement(reader);
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
             continue;
         }
         if (kind == NLX_XML_NODE_EMPTY && token.Id() == 1) {
@@ -668,7 +756,8 @@ NLX_Status NLX_Bitmap::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
 NLX_Status NLX_Bitmap::ReadBmp(std::wstring_view path) {
     NLX_BufferDiskFile file;
     NLX_Status status = file.Open(path, NLX_FILE_ACCESS_READ, NLX_FILE_OPEN_EXISTING);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = ReadBmp(file);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
@@ -676,12 +765,15 @@ NLX_Status NLX_Bitmap::ReadBmp(std::wstring_view path) {
 NLX_Status NLX_Bitmap::ReadBmp(NLX_Buffer& buffer) {
     uint32_t available = 0;
     NLX_Status status = buffer.GetReadAvailable(available);
-    if (status != 0) return NLX_FAIL(status);
-    if (available > kMaxStorage) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (available > kMaxStorage)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     std::vector<uint8_t> bytes(available);
     uint32_t count = available;
     status = available > 0 ? buffer.Read(bytes.data(), count) : 0;
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = ReadBmp(bytes.data(), count);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
@@ -731,19 +823,31 @@ NLX_Status NLX_Bitmap::ReadBmp(const uint8_t* bytes, size_t count) {
     }
     NLX_PixelFormat format = NLX_PF_NONE;
     switch (bits) {
-        case 1: format = NLX_PF_MONOCHROME_1; break;
-        case 4: format = NLX_PF_PALETTIZED_RGB_4; break;
-        case 8: format = NLX_PF_PALETTIZED_RGB_8; break;
-        case 24: format = NLX_PF_BGR_888; break;
-        case 32: format = NLX_PF_ARGB_8888; break;
+        case 1:
+            format = NLX_PF_MONOCHROME_1;
+            break;
+        case 4:
+            format = NLX_PF_PALETTIZED_RGB_4;
+            break;
+        case 8:
+            format = NLX_PF_PALETTIZED_RGB_8;
+            break;
+        case 24:
+            format = NLX_PF_BGR_888;
+            break;
+        case 32:
+            format = NLX_PF_ARGB_8888;
+            break;
         default:
             NLX_LOG(NLX_LOG_ERROR, L"Bitmap header specifies unsupported bits per pixel: %d",
                     static_cast<int32_t>(bits));
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
     const int32_t pitch = GetRowPitch(width, format, 0, 4);
-    NLX_Status status = Create(width, static_cast<int32_t>(height), format, pitch, nullptr, nullptr);
-    if (status != 0) return NLX_FAIL(status);
+    NLX_Status status =
+        Create(width, static_cast<int32_t>(height), format, pitch, nullptr, nullptr);
+    if (status != 0)
+        return NLX_FAIL(status);
     const uint64_t entries = static_cast<uint64_t>(GetPaletteEntryCount());
     if (entries > 0 && colorsUsed > entries) {
         Clear();
@@ -753,7 +857,8 @@ NLX_Status NLX_Bitmap::ReadBmp(const uint8_t* bytes, size_t count) {
     const uint64_t paletteBytes = colorsUsed != 0 ? uint64_t{colorsUsed} * 4 : entries * 4;
     const uint64_t left = count - kHeaders;
     if (imageSize != 0 && paletteBytes + imageSize != left) {
-        NLX_LOG(NLX_LOG_ERROR, L"Bitmap header specifies invalid image size: %I64d (%I64d expected)",
+        NLX_LOG(NLX_LOG_ERROR,
+                L"Bitmap header specifies invalid image size: %I64d (%I64d expected)",
                 static_cast<int64_t>(paletteBytes + imageSize), static_cast<int64_t>(left));
         Clear();
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -767,17 +872,21 @@ NLX_Status NLX_Bitmap::ReadBmp(const uint8_t* bytes, size_t count) {
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     }
     const uint8_t* data = bytes + kHeaders;
-    if (entries > 0) std::memcpy(GetPalette(), data, static_cast<size_t>(paletteBytes));
+    if (entries > 0)
+        std::memcpy(GetPalette(), data, static_cast<size_t>(paletteBytes));
     data += paletteBytes;
-    if (pixelBytes > 0) std::memcpy(GetPlane(0), data, static_cast<size_t>(pixelBytes));
+    if (pixelBytes > 0)
+        std::memcpy(GetPlane(0), data, static_cast<size_t>(pixelBytes));
     if (bottomUp && height > 1) {
         status = FlipVertical();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     if (!makersMark) {
         uint8_t* palette = GetPalette();
         for (uint64_t i = 0; palette != nullptr && i < entries; ++i)
-            if (palette[i * 4 + 3] == 0) palette[i * 4 + 3] = 255;
+            if (palette[i * 4 + 3] == 0)
+                palette[i * 4 + 3] = 255;
     }
     return 0;
 }

@@ -47,8 +47,8 @@ class NLX_Image {
     virtual std::unique_ptr<NLX_Image> Clone() const;
     // A pitch of 0 takes the computed row pitch. Given data or palette
     // memory is referred to, not copied: the image must not outlive it.
-    virtual NLX_Status Create(int32_t width, int32_t height, NLX_PixelFormat format,
-                              int32_t pitch, uint8_t* data, uint8_t* palette);
+    virtual NLX_Status Create(int32_t width, int32_t height, NLX_PixelFormat format, int32_t pitch,
+                              uint8_t* data, uint8_t* palette);
     // Reads and writes the caller's planes from now on.
     virtual NLX_Status Attach(int32_t width, int32_t height, NLX_PixelFormat format,
                               const int32_t* pitches, uint8_t* const* planes);
@@ -73,8 +73,7 @@ class NLX_Image {
     static int32_t PaletteEntries(NLX_PixelFormat format);
     // Bytes of one row of the plane, rounded up to the alignment when one
     // is given; 0 (200 traced) for a plane the format does not have.
-    static int32_t GetRowPitch(int32_t width, NLX_PixelFormat format, int plane,
-                               int32_t alignment);
+    static int32_t GetRowPitch(int32_t width, NLX_PixelFormat format, int plane, int32_t alignment);
 
     void SetPaletteEntry(int32_t index, const NLX_Color& color);
     NLX_Color GetPaletteEntry(int32_t index) const;

@@ -18,19 +18,24 @@ template <class Token, class Handler>
 NLX_Status ReadChildren(NLX_XmlReader& reader, Token& token, Handler handler) {
     for (;;) {
         NLX_Status status = token.ReadNext(reader);
-        if (status != 0) return NLX_FAIL(status == NLX_STATUS_FILE_END_OF_FILE
-                                             ? NLX_STATUS_FILE_INVALID_FORMAT
-                                             : status);
+        if (status != 0)
+            return NLX_FAIL(status == NLX_STATUS_FILE_END_OF_FILE ? NLX_STATUS_FILE_INVALID_FORMAT
+                                                                  : status);
         const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT) continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0) return 0;
-        if (kind == NLX_XML_NODE_END) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+            return 0;
+        if (kind == NLX_XML_NODE_END)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         bool consumed = false;
         status = handler(consumed);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
         if (!consumed) {
             status = token.ReadEndElement(reader);
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
         }
     }
 }
@@ -48,7 +53,9 @@ NLX_FontSize NLX_VideoOverlayObject::GetNaturalSize(const std::optional<NLX_Font
     return {32, 32};
 }
 
-bool NLX_VideoOverlayObject::IsModified(bool) const { return m_modified; }
+bool NLX_VideoOverlayObject::IsModified(bool) const {
+    return m_modified;
+}
 
 void NLX_VideoOverlayObject::MarkAll() {
     m_modified = true;
@@ -68,15 +75,16 @@ void NLX_VideoOverlayObject::Update(const NLX_VideoOverlayParameters& parameters
         m_lastBlinkTick = parameters.tickCount;
     }
     const int32_t interval = m_visible ? m_showInterval : m_hideInterval;
-    if (interval == -1) return;
+    if (interval == -1)
+        return;
     if (parameters.tickCount - m_lastBlinkTick >= static_cast<uint32_t>(interval)) {
         m_visible = !m_visible;
         m_lastBlinkTick = parameters.tickCount;
     }
 }
 
-NLX_Status NLX_VideoOverlayObject::Render(NLX_Image&, const std::optional<NLX_FontSize>&,
-                                          int32_t*, bool) {
+NLX_Status NLX_VideoOverlayObject::Render(NLX_Image&, const std::optional<NLX_FontSize>&, int32_t*,
+                                          bool) {
     return 0;
 }
 
@@ -87,7 +95,9 @@ NLX_Status NLX_VideoOverlayObject::RenderLocked(NLX_Image& target,
     return Render(target, size, width, force);
 }
 
-bool NLX_VideoOverlayObject::IsFullWidth() const { return m_area.x1 == -1 && m_area.x2 == -1; }
+bool NLX_VideoOverlayObject::IsFullWidth() const {
+    return m_area.x1 == -1 && m_area.x2 == -1;
+}
 
 NLX_OverlayArea NLX_VideoOverlayObject::GetArea() const {
     NLX_OverlayArea area = m_area;
@@ -98,12 +108,16 @@ NLX_OverlayArea NLX_VideoOverlayObject::GetArea() const {
     return area;
 }
 
-NLX_OverlayArea NLX_VideoOverlayObject::GetStoredArea() const { return m_area; }
+NLX_OverlayArea NLX_VideoOverlayObject::GetStoredArea() const {
+    return m_area;
+}
 
 void NLX_VideoOverlayObject::SetArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     NLX_LockObject lock(m_lock);
-    if (IsFullWidth()) x1 = x2 = -1;  // a full-width object keeps spanning the frame
-    if (m_area.x1 == x1 && m_area.y1 == y1 && m_area.x2 == x2 && m_area.y2 == y2) return;
+    if (IsFullWidth())
+        x1 = x2 = -1;  // a full-width object keeps spanning the frame
+    if (m_area.x1 == x1 && m_area.y1 == y1 && m_area.x2 == x2 && m_area.y2 == y2)
+        return;
     m_area = {x1, y1, x2, y2};
     MarkAll();
 }
@@ -111,12 +125,14 @@ void NLX_VideoOverlayObject::SetArea(int32_t x1, int32_t y1, int32_t x2, int32_t
 void NLX_VideoOverlayObject::SetFullWidth(bool on) {
     if (on) {
         NLX_LockObject lock(m_lock);
-        if (IsFullWidth()) return;
+        if (IsFullWidth())
+            return;
         m_area.x1 = m_area.x2 = -1;
         MarkAll();
         return;
     }
-    if (!IsFullWidth()) return;
+    if (!IsFullWidth())
+        return;
     NLX_LockObject lock(m_lock);
     // measured as an object of its own width
     m_area.x1 = 0;
@@ -128,15 +144,18 @@ void NLX_VideoOverlayObject::SetFullWidth(bool on) {
 
 void NLX_VideoOverlayObject::SetLinePosEnabled(bool on) {
     NLX_LockObject lock(m_lock);
-    const uint32_t flags = on ? m_flags | NLX_OVERLAY_FLAG_LINE_POS : m_flags & ~NLX_OVERLAY_FLAG_LINE_POS;
-    if (flags == m_flags) return;
+    const uint32_t flags =
+        on ? m_flags | NLX_OVERLAY_FLAG_LINE_POS : m_flags & ~NLX_OVERLAY_FLAG_LINE_POS;
+    if (flags == m_flags)
+        return;
     m_flags = flags;
     MarkAll();
 }
 
 void NLX_VideoOverlayObject::SetLinePos(const NLX_Point& point) {
     NLX_LockObject lock(m_lock);
-    if (point == m_linePos) return;
+    if (point == m_linePos)
+        return;
     m_linePos = point;
     MarkAll();
 }
@@ -167,9 +186,8 @@ void NLX_VideoOverlayObject::SetNativeResolutionForFormat(int32_t format) {
         int32_t width, height, aspect;
     };
     static const Row kRows[] = {
-        {720, 480, 6667},  {640, 480, 7500},   {640, 480, 7500},  {320, 240, 7500},
-        {1920, 1080, 5625}, {1280, 720, 5625}, {704, 480, 6667},  {352, 240, 6667},
-        {704, 480, 6667},  {3840, 2160, 5625},
+        {720, 480, 6667},  {640, 480, 7500}, {640, 480, 7500}, {320, 240, 7500}, {1920, 1080, 5625},
+        {1280, 720, 5625}, {704, 480, 6667}, {352, 240, 6667}, {704, 480, 6667}, {3840, 2160, 5625},
     };
     const Row& row = format >= 0 && format <= 9 ? kRows[format] : kRows[0];
     NLX_LockObject lock(m_lock);
@@ -209,7 +227,8 @@ void NLX_VideoOverlayObject::SetBlinkIntervals(int32_t show, int32_t hide) {
 
 void NLX_VideoOverlayObject::SetVisible(bool visible) {
     NLX_LockObject lock(m_lock);
-    if (m_visible == visible) return;
+    if (m_visible == visible)
+        return;
     m_visible = visible;
     m_changed = true;
 }
@@ -243,7 +262,8 @@ NLX_Status NLX_VideoOverlayObject::WriteToken(NLX_XmlWriter& writer) {
     return WriteObjectElement(writer);
 }
 
-NLX_Status NLX_VideoOverlayObject::ReadObjectElement(NLX_XmlReader& reader, const NLX_Token& start) {
+NLX_Status NLX_VideoOverlayObject::ReadObjectElement(NLX_XmlReader& reader,
+                                                     const NLX_Token& start) {
     NLX_LockObject lock(m_lock);
     m_nativeWidth = 720;
     m_nativeHeight = 480;
@@ -255,16 +275,23 @@ NLX_Status NLX_VideoOverlayObject::ReadObjectElement(NLX_XmlReader& reader, cons
             uint32_t u = 0;
             NLX_Status s = 0;
             switch (token.Id()) {
-                case 1: return token.GetTextInt(x);
-                case 2: return token.GetTextInt(y);
-                case 3: return token.GetTextPoint(m_linePos);
-                case 4: return TextUInt(token, m_flags);
-                case 5: return token.GetTextInt(width);
-                case 6: return token.GetTextInt(height);
+                case 1:
+                    return token.GetTextInt(x);
+                case 2:
+                    return token.GetTextInt(y);
+                case 3:
+                    return token.GetTextPoint(m_linePos);
+                case 4:
+                    return TextUInt(token, m_flags);
+                case 5:
+                    return token.GetTextInt(width);
+                case 6:
+                    return token.GetTextInt(height);
                 case 7: {
                     NLX_Point size;
                     s = token.GetTextPoint(size);
-                    if (s == 0) SetNativeResolution(size.x, size.y);
+                    if (s == 0)
+                        SetNativeResolution(size.x, size.y);
                     return s;
                 }
                 case 8:
@@ -289,12 +316,15 @@ NLX_Status NLX_VideoOverlayObject::ReadObjectElement(NLX_XmlReader& reader, cons
                     return s;
                 case 13:
                     for (int i = 0; i < 3; ++i)
-                        if (token.Text() == kAlignNames[i]) m_align = static_cast<NLX_VideoOverlayAlign>(i);
+                        if (token.Text() == kAlignNames[i])
+                            m_align = static_cast<NLX_VideoOverlayAlign>(i);
                     return 0;
-                default: return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+                default:
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
             }
         });
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     m_area.x1 = x;
     m_area.y1 = y;
@@ -310,7 +340,8 @@ NLX_Status NLX_VideoOverlayObject::WriteObjectElement(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlayObject token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     if (IsFullWidth()) {
         token.SetElementUInt(1, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX).WriteElement();
         token.SetElementInt(2, m_area.y1).WriteElement();
@@ -321,18 +352,24 @@ NLX_Status NLX_VideoOverlayObject::WriteObjectElement(NLX_XmlWriter& writer) {
         token.SetElementInt(5, m_area.x2 - m_area.x1).WriteElement();
     }
     token.SetElementInt(6, m_area.y2 - m_area.y1).WriteElement();
-    if (m_linePos.x != -1 && m_linePos.y != -1) token.SetElementPoint(3, m_linePos).WriteElement();
-    if (m_flags != 0) token.SetElementUInt(4, m_flags, NLX_TOKEN_UINT_DECIMAL).WriteElement();
-    token.SetElementUInt(9, static_cast<uint32_t>(m_showInterval), NLX_TOKEN_UINT_DECIMAL).WriteElement();
-    token.SetElementUInt(10, static_cast<uint32_t>(m_hideInterval), NLX_TOKEN_UINT_DECIMAL).WriteElement();
+    if (m_linePos.x != -1 && m_linePos.y != -1)
+        token.SetElementPoint(3, m_linePos).WriteElement();
+    if (m_flags != 0)
+        token.SetElementUInt(4, m_flags, NLX_TOKEN_UINT_DECIMAL).WriteElement();
+    token.SetElementUInt(9, static_cast<uint32_t>(m_showInterval), NLX_TOKEN_UINT_DECIMAL)
+        .WriteElement();
+    token.SetElementUInt(10, static_cast<uint32_t>(m_hideInterval), NLX_TOKEN_UINT_DECIMAL)
+        .WriteElement();
     token.SetElementUInt(11, m_alpha, NLX_TOKEN_UINT_DECIMAL).WriteElement();
-    token.SetElementUInt(12, static_cast<uint32_t>(m_publicIndex), NLX_TOKEN_UINT_DECIMAL).WriteElement();
+    token.SetElementUInt(12, static_cast<uint32_t>(m_publicIndex), NLX_TOKEN_UINT_DECIMAL)
+        .WriteElement();
     if (m_align != NLX_OVERLAY_ALIGN_LEFT && m_align >= 0 && m_align <= 2)
         token.SetElementText(13, kAlignNames[m_align]).WriteElement();
     if (m_nativeWidth != 0 || m_nativeHeight != 0)
         token.SetElementPoint(7, NLX_Point{m_nativeWidth, m_nativeHeight}).WriteElement();
     status = token.WriteEndElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     m_modified = false;
     return 0;
 }
@@ -340,17 +377,21 @@ NLX_Status NLX_VideoOverlayObject::WriteObjectElement(NLX_XmlWriter& writer) {
 NLX_VideoOverlayBlendMode NLX_ScanImageBlendMode(const NLX_Image& image) {
     bool transparent = false;
     auto classify = [&transparent](uint32_t alpha) {
-        if (alpha > 0 && alpha < 255) return true;
-        if (alpha == 0) transparent = true;
+        if (alpha > 0 && alpha < 255)
+            return true;
+        if (alpha == 0)
+            transparent = true;
         return false;
     };
     if (image.GetPaletteEntryCount() > 0) {
         for (int32_t i = 0; i < image.GetPaletteEntryCount(); ++i)
-            if (classify(image.GetPaletteEntry(i).GetAlpha())) return NLX_OVERLAY_BLEND_ALPHA;
+            if (classify(image.GetPaletteEntry(i).GetAlpha()))
+                return NLX_OVERLAY_BLEND_ALPHA;
     } else {
         for (int32_t y = 0; y < image.GetHeight(); ++y)
             for (int32_t x = 0; x < image.GetWidth(); ++x)
-                if (classify(image.GetPixel(x, y).GetAlpha())) return NLX_OVERLAY_BLEND_ALPHA;
+                if (classify(image.GetPixel(x, y).GetAlpha()))
+                    return NLX_OVERLAY_BLEND_ALPHA;
     }
     return transparent ? NLX_OVERLAY_BLEND_COLOR_KEYED : NLX_OVERLAY_BLEND_OPAQUE;
 }
@@ -370,7 +411,8 @@ std::unique_ptr<NLX_VideoOverlayObject> NLX_VideoOverlayObjectText::Clone() cons
 }
 
 void NLX_VideoOverlayObjectText::Assign(const NLX_VideoOverlayObjectText& o) {
-    if (&o == this) return;
+    if (&o == this)
+        return;
     NLX_LockObject lock(m_lock);
     NLX_LockObject other(o.m_lock);
     NLX_VideoOverlayObject::Assign(o);
@@ -436,25 +478,30 @@ void NLX_VideoOverlayObjectText::SetImageName(const std::wstring& name) {
 }
 
 const NLX_Font* NLX_VideoOverlayObjectText::FindFont() const {
-    if (m_fonts == nullptr || m_fontIndex < 0 || static_cast<size_t>(m_fontIndex) >= m_fonts->size())
+    if (m_fonts == nullptr || m_fontIndex < 0 ||
+        static_cast<size_t>(m_fontIndex) >= m_fonts->size())
         return nullptr;
     return (*m_fonts)[static_cast<size_t>(m_fontIndex)].get();
 }
 
 const NLX_Image* NLX_VideoOverlayObjectText::FindImage() const {
-    if (m_images == nullptr || m_imageName.empty()) return nullptr;
+    if (m_images == nullptr || m_imageName.empty())
+        return nullptr;
     auto it = m_images->find(m_imageName);
     return it == m_images->end() ? nullptr : it->second.get();
 }
 
 NLX_Status NLX_VideoOverlayObjectText::ReadToken(NLX_XmlReader& reader, const NLX_Token& start) {
-    if (start.IsEmptyElement()) return 0;
+    if (start.IsEmptyElement())
+        return 0;
     NLX_TokenVideoOverlayObjectText token;
     NLX_Status status = ReadChildren(reader, token, [&](bool& consumed) -> NLX_Status {
         uint32_t u = 0;
         NLX_Status s = 0;
         switch (token.Id()) {
-            case 1: consumed = true; return ReadObjectElement(reader, token);
+            case 1:
+                consumed = true;
+                return ReadObjectElement(reader, token);
             case 2: {
                 NLX_LockObject lock(m_lock);
                 return token.GetTextInt(m_fontIndex);
@@ -464,21 +511,27 @@ NLX_Status NLX_VideoOverlayObjectText::ReadToken(NLX_XmlReader& reader, const NL
             case 5: {
                 s = TextUInt(token, u);
                 NLX_LockObject lock(m_lock);
-                NLX_Color& color = token.Id() == 3 ? m_foreColor : token.Id() == 4 ? m_backColor : m_borderColor;
+                NLX_Color& color = token.Id() == 3   ? m_foreColor
+                                   : token.Id() == 4 ? m_backColor
+                                                     : m_borderColor;
                 color = NLX_Color(u);
                 return s;
             }
-            case 6: SetText(token.Text()); return 0;
+            case 6:
+                SetText(token.Text());
+                return 0;
             case 7: {
                 // a picture inside a text element is read and dropped
                 consumed = true;
                 NLX_Bitmap dropped;
                 return dropped.ReadXml(reader, token);
             }
-            default: return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            default:
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
     });
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     m_modified = false;
     m_changed = true;
     return 0;
@@ -489,37 +542,46 @@ NLX_Status NLX_VideoOverlayObjectText::WriteToken(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlayObjectText token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = WriteObjectElement(writer);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     token.SetElementInt(2, m_fontIndex).WriteElement();
     token.SetElementUInt(3, m_foreColor.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
     token.SetElementUInt(4, m_backColor.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
     token.SetElementUInt(5, m_borderColor.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
     token.SetElementString(6, m_template).WriteElement();
     status = token.WriteEndElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     m_modified = false;
     return 0;
 }
 
-NLX_FontSize NLX_VideoOverlayObjectText::GetNaturalSize(const std::optional<NLX_FontSize>& target) const {
+NLX_FontSize NLX_VideoOverlayObjectText::GetNaturalSize(
+    const std::optional<NLX_FontSize>& target) const {
     NLX_LockObject lock(m_lock);
     const NLX_FontSize native{m_nativeWidth, m_nativeHeight};
     if (const NLX_Image* image = FindImage()) {
         NLX_FontSize size{image->GetWidth(), image->GetHeight()};
         if (target && native.width != 0 && native.height != 0) {
-            size.width = static_cast<int32_t>(static_cast<int64_t>(size.width) * target->width / native.width);
-            size.height = static_cast<int32_t>(static_cast<int64_t>(size.height) * target->height / native.height);
+            size.width = static_cast<int32_t>(static_cast<int64_t>(size.width) * target->width /
+                                              native.width);
+            size.height = static_cast<int32_t>(static_cast<int64_t>(size.height) * target->height /
+                                               native.height);
         }
-        if (size.width == 0 || size.height == 0) return {32, 32};
+        if (size.width == 0 || size.height == 0)
+            return {32, 32};
         return size;
     }
     const NLX_Font* font = FindFont();
-    if (font == nullptr || m_template.empty()) return {32, 32};
+    if (font == nullptr || m_template.empty())
+        return {32, 32};
     NLX_FontSize size;
     std::optional<NLX_FontSize> design;
-    if (target) design = native;
+    if (target)
+        design = native;
     if (IsFullWidth()) {
         size.height = font->MeasureText(" ", design, target).height;
         size.width = target ? target->width : native.width;
@@ -528,44 +590,57 @@ NLX_FontSize NLX_VideoOverlayObjectText::GetNaturalSize(const std::optional<NLX_
         const_cast<NLX_VideoOverlayObjectText*>(this)->ComposeAsciiLocked(text);
         size = font->MeasureText(text.c_str(), design, target);
     }
-    if (size.width < 0) size = {0, 0};
+    if (size.width < 0)
+        size = {0, 0};
     size.width = (size.width + 8) / 8 * 8;
-    if (size.width == 0 || size.height == 0) return {32, 32};
+    if (size.width == 0 || size.height == 0)
+        return {32, 32};
     return size;
 }
 
 NLX_VideoOverlayBlendMode NLX_VideoOverlayObjectText::BuildRendering() {
     NLX_LockObject lock(m_lock);
-    if (m_alpha != 255) return m_blendMode = NLX_OVERLAY_BLEND_ALPHA;
-    if (m_blendMode != NLX_OVERLAY_BLEND_NONE) return m_blendMode;
-    if (const NLX_Image* image = FindImage()) return m_blendMode = NLX_ScanImageBlendMode(*image);
+    if (m_alpha != 255)
+        return m_blendMode = NLX_OVERLAY_BLEND_ALPHA;
+    if (m_blendMode != NLX_OVERLAY_BLEND_NONE)
+        return m_blendMode;
+    if (const NLX_Image* image = FindImage())
+        return m_blendMode = NLX_ScanImageBlendMode(*image);
     const uint32_t fore = m_foreColor.GetAlpha(), back = m_backColor.GetAlpha();
     const uint32_t border = m_borderColor.GetAlpha();
-    if (fore == 0 || back == 0) return m_blendMode = NLX_OVERLAY_BLEND_COLOR_KEYED;
-    if (border == 0) return m_blendMode = NLX_OVERLAY_BLEND_COLOR_KEYED;
-    if (fore == 255 && back == 255 && border == 255) return m_blendMode = NLX_OVERLAY_BLEND_OPAQUE;
+    if (fore == 0 || back == 0)
+        return m_blendMode = NLX_OVERLAY_BLEND_COLOR_KEYED;
+    if (border == 0)
+        return m_blendMode = NLX_OVERLAY_BLEND_COLOR_KEYED;
+    if (fore == 255 && back == 255 && border == 255)
+        return m_blendMode = NLX_OVERLAY_BLEND_OPAQUE;
     return m_blendMode = NLX_OVERLAY_BLEND_ALPHA;
 }
 
-NLX_Status NLX_VideoOverlayObjectText::Render(NLX_Image& target, const std::optional<NLX_FontSize>& size,
+NLX_Status NLX_VideoOverlayObjectText::Render(NLX_Image& target,
+                                              const std::optional<NLX_FontSize>& size,
                                               int32_t* width, bool force) {
     NLX_LockObject lock(m_lock);
     const NLX_Font* font = FindFont();
     const NLX_Image* image = FindImage();
-    if (target.GetPlane(0) == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (target.GetPlane(0) == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     int32_t w = target.GetWidth(), h = target.GetHeight();
     if (size) {
         w = std::min(w, size->width);
         h = std::min(h, size->height);
     }
     if (image != nullptr) {
-        target.StretchBlit(0, 0, w, h, *image, 0, 0, image->GetWidth(), image->GetHeight(), m_alpha);
-        if (width) *width = w;
+        target.StretchBlit(0, 0, w, h, *image, 0, 0, image->GetWidth(), image->GetHeight(),
+                           m_alpha);
+        if (width)
+            *width = w;
         return 0;
     }
     if (font == nullptr) {
         target.Fill(m_backColor);
-        if (width) *width = 0;
+        if (width)
+            *width = 0;
         return 0;
     }
     std::string text;
@@ -575,7 +650,8 @@ NLX_Status NLX_VideoOverlayObjectText::Render(NLX_Image& target, const std::opti
         // every channel, alpha included, is scaled
         auto scale = [this](const NLX_Color& c) {
             return NLX_Color::FromChannels(c.GetRed() * m_alpha / 255, c.GetGreen() * m_alpha / 255,
-                                           c.GetBlue() * m_alpha / 255, c.GetAlpha() * m_alpha / 255);
+                                           c.GetBlue() * m_alpha / 255,
+                                           c.GetAlpha() * m_alpha / 255);
         };
         fore = scale(fore);
         back = scale(back);
@@ -594,7 +670,8 @@ NLX_Status NLX_VideoOverlayObjectText::Render(NLX_Image& target, const std::opti
     font->RenderText(target, params);
     if (size && params.x < size->width)
         target.FillRect({params.x, 0, size->width, h}, back);
-    if (width) *width = params.x;
+    if (width)
+        *width = params.x;
     return 0;
 }
 
@@ -630,15 +707,19 @@ void NLX_VideoOverlayObjectTextPan::SetPan(int32_t pan) {
 void NLX_VideoOverlayObjectTextPan::Update(const NLX_VideoOverlayParameters& parameters) {
     NLX_VideoOverlayObject::Update(parameters);
     int32_t pan = 0;
-    if (parameters.camera == nullptr || parameters.camera->GetPanPosition(pan) != 0) return;
-    if (pan != m_pan) SetPan(pan);
+    if (parameters.camera == nullptr || parameters.camera->GetPanPosition(pan) != 0)
+        return;
+    if (pan != m_pan)
+        SetPan(pan);
 }
 
 NLX_Status NLX_VideoOverlayObjectTextPan::ReadToken(NLX_XmlReader& reader, const NLX_Token& start) {
-    if (start.IsEmptyElement()) return 0;
+    if (start.IsEmptyElement())
+        return 0;
     NLX_TokenVideoOverlayObjectTextPan token;
     NLX_Status status = ReadChildren(reader, token, [&](bool& consumed) -> NLX_Status {
-        if (token.Id() != 1) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (token.Id() != 1)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         consumed = true;
         return NLX_VideoOverlayObjectText::ReadToken(reader, token);
     });
@@ -649,8 +730,10 @@ NLX_Status NLX_VideoOverlayObjectTextPan::WriteToken(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlayObjectTextPan token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status == 0) status = NLX_VideoOverlayObjectText::WriteToken(writer);
-    if (status == 0) status = token.WriteEndElement();
+    if (status == 0)
+        status = NLX_VideoOverlayObjectText::WriteToken(writer);
+    if (status == 0)
+        status = token.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
@@ -666,7 +749,8 @@ std::unique_ptr<NLX_VideoOverlayObject> NLX_VideoOverlayObjectImage::Clone() con
 }
 
 void NLX_VideoOverlayObjectImage::Assign(const NLX_VideoOverlayObjectImage& o) {
-    if (&o == this) return;
+    if (&o == this)
+        return;
     NLX_LockObject lock(m_lock);
     NLX_LockObject other(o.m_lock);
     NLX_VideoOverlayObject::Assign(o);
@@ -703,8 +787,10 @@ void NLX_VideoOverlayObjectImage::SetColorKey(const NLX_Color& key) {
     if (m_picture) {
         const uint32_t keyRgb = key.GetRgb();
         auto keyed = [keyRgb](NLX_Color c) {
-            if (c.GetRgb() == keyRgb) c.SetAlpha(0);
-            else if (c.GetAlpha() < 255) c.SetAlpha(255);
+            if (c.GetRgb() == keyRgb)
+                c.SetAlpha(0);
+            else if (c.GetAlpha() < 255)
+                c.SetAlpha(255);
             return c;
         };
         if (m_picture->GetPaletteEntryCount() > 0) {
@@ -721,34 +807,45 @@ void NLX_VideoOverlayObjectImage::SetColorKey(const NLX_Color& key) {
     m_fullRedraw = true;
 }
 
-NLX_FontSize NLX_VideoOverlayObjectImage::GetNaturalSize(const std::optional<NLX_FontSize>& target) const {
+NLX_FontSize NLX_VideoOverlayObjectImage::GetNaturalSize(
+    const std::optional<NLX_FontSize>& target) const {
     NLX_LockObject lock(m_lock);
-    if (!m_picture) return {32, 32};
+    if (!m_picture)
+        return {32, 32};
     NLX_FontSize size{m_picture->GetWidth(), m_picture->GetHeight()};
     if (target && m_nativeWidth != 0 && m_nativeHeight != 0) {
-        size.width = static_cast<int32_t>(static_cast<int64_t>(size.width) * target->width / m_nativeWidth);
-        size.height = static_cast<int32_t>(static_cast<int64_t>(size.height) * target->height / m_nativeHeight);
+        size.width =
+            static_cast<int32_t>(static_cast<int64_t>(size.width) * target->width / m_nativeWidth);
+        size.height = static_cast<int32_t>(static_cast<int64_t>(size.height) * target->height /
+                                           m_nativeHeight);
     }
-    if (size.width == 0 || size.height == 0) return {32, 32};
+    if (size.width == 0 || size.height == 0)
+        return {32, 32};
     return size;
 }
 
 NLX_VideoOverlayBlendMode NLX_VideoOverlayObjectImage::BuildRendering() {
     NLX_LockObject lock(m_lock);
-    if (!m_picture) return m_blendMode;
-    if (m_alpha != 255) return NLX_OVERLAY_BLEND_ALPHA;
-    if (m_blendMode != NLX_OVERLAY_BLEND_NONE) return m_blendMode;
+    if (!m_picture)
+        return m_blendMode;
+    if (m_alpha != 255)
+        return NLX_OVERLAY_BLEND_ALPHA;
+    if (m_blendMode != NLX_OVERLAY_BLEND_NONE)
+        return m_blendMode;
     return m_blendMode = NLX_ScanImageBlendMode(*m_picture);
 }
 
 NLX_Status NLX_VideoOverlayObjectImage::ReadToken(NLX_XmlReader& reader, const NLX_Token& start) {
     m_picture.reset();
-    if (start.IsEmptyElement()) return 0;
+    if (start.IsEmptyElement())
+        return 0;
     NLX_TokenVideoOverlayObjectImage token;
     NLX_Status status = ReadChildren(reader, token, [&](bool& consumed) -> NLX_Status {
         uint32_t u = 0;
         switch (token.Id()) {
-            case 1: consumed = true; return ReadObjectElement(reader, token);
+            case 1:
+                consumed = true;
+                return ReadObjectElement(reader, token);
             case 2: {
                 NLX_Status s = TextUInt(token, u);
                 m_colorKey = NLX_Color(u);
@@ -758,14 +855,17 @@ NLX_Status NLX_VideoOverlayObjectImage::ReadToken(NLX_XmlReader& reader, const N
                 consumed = true;
                 auto picture = std::make_unique<NLX_Bitmap>();
                 NLX_Status s = picture->ReadXml(reader, token);
-                if (s != 0) return NLX_FAIL(s);
+                if (s != 0)
+                    return NLX_FAIL(s);
                 m_picture = std::move(picture);
                 return 0;
             }
-            default: return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            default:
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
     });
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     m_modified = false;
     m_changed = true;
     return 0;
@@ -776,16 +876,20 @@ NLX_Status NLX_VideoOverlayObjectImage::WriteToken(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlayObjectImage token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(0).WriteStartElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = WriteObjectElement(writer);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     token.SetElementUInt(2, m_colorKey.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
     if (m_picture) {
         status = m_picture->WriteXml(writer);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     status = token.WriteEndElement();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     m_modified = false;
     return 0;
 }

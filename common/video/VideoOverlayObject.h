@@ -18,8 +18,8 @@
 #include "core/Variant.h"
 #include "video/Font.h"
 #include "video/Image.h"
-#include "video/VideoOverlayCamera.h"
 #include "video/ViaEvent.h"
+#include "video/VideoOverlayCamera.h"
 #include "xml/Token.h"
 
 // The overlay group's fonts and named images, which text objects refer to.

@@ -23,7 +23,8 @@ void NLX_XmlNamespaceScope::DefaultNamespace(std::wstring& uri) const {
 
 NLX_Status NLX_XmlNamespaceScope::AddPrefix(const std::wstring& prefix, const std::wstring& uri) {
     for (const auto& declaration : m_declarations) {
-        if (declaration.first == prefix) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+        if (declaration.first == prefix)
+            return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     }
     m_declarations.emplace_back(prefix, uri);
     return 0;
@@ -41,7 +42,8 @@ void NLX_DefaultNamespaceOf(const NLX_XmlNamespaceScope* scope, std::wstring& ur
 }
 
 NLX_Status NLX_XmlNamespaceScopes::Init() {
-    if (!m_levels.empty() || !m_records.empty()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (!m_levels.empty() || !m_records.empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_records.push_back(std::make_unique<NLX_XmlNamespaceScope>(nullptr));
     m_current = m_records.back().get();
     return 0;
@@ -53,8 +55,10 @@ NLX_Status NLX_XmlNamespaceScopes::PushLevel() {
 }
 
 NLX_Status NLX_XmlNamespaceScopes::PopLevel() {
-    if (m_levels.empty()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    if (m_levels.back().own != nullptr) m_current = m_levels.back().previous;
+    if (m_levels.empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_levels.back().own != nullptr)
+        m_current = m_levels.back().previous;
     m_levels.pop_back();
     return 0;
 }
@@ -75,24 +79,27 @@ NLX_XmlNamespaceScope* NLX_XmlNamespaceScopes::LevelRecord() {
 
 NLX_Status NLX_XmlNamespaceScopes::DeclarePrefix(const std::wstring& prefix,
                                                  const std::wstring& uri) {
-    if (m_levels.empty()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_levels.empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_Status status = LevelRecord()->AddPrefix(prefix, uri);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
 NLX_Status NLX_XmlNamespaceScopes::DeclareDefault(const std::wstring& uri) {
-    if (m_levels.empty()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_levels.empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     std::wstring inForce;
     NLX_DefaultNamespaceOf(m_current, inForce);
-    if (inForce == uri) return 0;
+    if (inForce == uri)
+        return 0;
     NLX_XmlNamespaceScope* record = LevelRecord();
-    if (!record->OwnDefault().empty()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (!record->OwnDefault().empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     record->SetOwnDefault(uri);
     return 0;
 }
 
-NLX_Status NLX_XmlNamespaceScopes::FindPrefix(const std::wstring& uri,
-                                              std::wstring& prefix) const {
+NLX_Status NLX_XmlNamespaceScopes::FindPrefix(const std::wstring& uri, std::wstring& prefix) const {
     for (const NLX_XmlNamespaceScope* scope = m_current; scope != nullptr;
          scope = scope->Parent()) {
         for (const auto& [declared, value] : scope->Declarations()) {
@@ -105,7 +112,9 @@ NLX_Status NLX_XmlNamespaceScopes::FindPrefix(const std::wstring& uri,
     return NLX_STATUS_NO_MORE_ITEMS;
 }
 
-NLX_XmlPrefixHandler::NLX_XmlPrefixHandler() { m_prefixes[NLX_NAMESPACE_XML] = L"xml"; }
+NLX_XmlPrefixHandler::NLX_XmlPrefixHandler() {
+    m_prefixes[NLX_NAMESPACE_XML] = L"xml";
+}
 
 NLX_Status NLX_XmlPrefixHandler::GetPrefix(const std::wstring& uri, std::wstring& prefix) {
     auto found = m_prefixes.find(uri);

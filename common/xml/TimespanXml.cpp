@@ -7,17 +7,20 @@ NLX_Status NLX_ReadTimespanUnitValue(NLX_TimespanUnitValue& span, NLX_Token& par
     NLX_TokenTimespanUnitValue names;
     uint32_t value = 0;
     NLX_Status status = parent.GetTextUInt(value);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     int32_t units = NLX_TIMESPAN_NONE;
     parent.GetAttributeEnum(names.GetNameById(0), nullptr, units, NLX_TimespanUnitNames);
     span.Clear();
     if (units != NLX_TIMESPAN_NONE) {
         status = span.SetUnits(units);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     if (value != 0) {
         status = span.SetValue(value);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     return 0;
 }
@@ -29,9 +32,10 @@ NLX_Status NLX_WriteTimespanUnitValue(const NLX_TimespanUnitValue& span, NLX_Xml
     std::wstring name = parent.Element().Name();
     parent.SetElementName(name);
     parent.Element().SetText(std::to_wstring(span.GetValue()));
-    NLX_Status status =
-        parent.AddAttributeEnum(names.GetNameById(0), nullptr, span.GetUnits(), NLX_TimespanUnitNames);
-    if (status != 0) return NLX_FAIL(status);
+    NLX_Status status = parent.AddAttributeEnum(names.GetNameById(0), nullptr, span.GetUnits(),
+                                                NLX_TimespanUnitNames);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = parent.WriteElement();
     return status == 0 ? 0 : NLX_FAIL(status);
 }

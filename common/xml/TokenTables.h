@@ -5,10 +5,10 @@
 #include "xml/Token.h"
 
 #define NLX_TOKEN_ROW(name, id)
-#define NLX_TOKEN_TABLE(suffix, ...)                                    \
-    class NLX_Token##suffix : public NLX_Token {                        \
-      public:                                                           \
-        const NLX_TokenEntry* GetNameTable() const override;            \
+#define NLX_TOKEN_TABLE(suffix, ...)                         \
+    class NLX_Token##suffix : public NLX_Token {             \
+      public:                                                \
+        const NLX_TokenEntry* GetNameTable() const override; \
     };
 #include "xml/TokenTables.inc"
 #undef NLX_TOKEN_TABLE

@@ -9,8 +9,12 @@
 namespace {
 
 // 0x09-0x0D and blank; bytes of 0x80 and above never are.
-inline bool IsWhitespace(int c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
-inline bool IsWideWhitespace(wchar_t c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
+inline bool IsWhitespace(int c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+}
+inline bool IsWideWhitespace(wchar_t c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+}
 
 void Widen(std::string_view bytes, std::wstring& text) {
     text.resize(bytes.size());
@@ -66,7 +70,8 @@ std::string NLX_XmlElement::TextAscii() const {
 }
 
 NLX_Status NLX_XmlElement::AddAttribute(const std::wstring& name, const std::wstring& value) {
-    if (AttributeValue(name) != nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (AttributeValue(name) != nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     m_attributes.push_back({name, value});
     return 0;
 }
@@ -83,7 +88,8 @@ void NLX_XmlElement::SetAttribute(const std::wstring& name, const std::wstring& 
 
 const std::wstring* NLX_XmlElement::AttributeValue(std::wstring_view name) const {
     for (const auto& attribute : m_attributes) {
-        if (attribute.name == name) return &attribute.value;
+        if (attribute.name == name)
+            return &attribute.value;
     }
     return nullptr;
 }
@@ -92,10 +98,12 @@ const std::wstring* NLX_XmlElement::FindAttribute(std::wstring_view localName,
                                                   const wchar_t* ns) const {
     std::wstring_view wanted = ns ? ns : L"";
     for (const auto& attribute : m_attributes) {
-        if (LocalName(attribute.name) != localName) continue;
+        if (LocalName(attribute.name) != localName)
+            continue;
         bool prefixed = attribute.name.find(L':') != std::wstring::npos;
         if (prefixed) {
-            if (ResolveNamespace(attribute.name) == wanted) return &attribute.value;
+            if (ResolveNamespace(attribute.name) == wanted)
+                return &attribute.value;
         } else if (wanted.empty() || Namespace() == wanted) {
             return &attribute.value;
         }
@@ -110,7 +118,8 @@ std::wstring_view NLX_XmlElement::LocalName(std::wstring_view qualified) {
 
 std::wstring NLX_XmlElement::ResolveNamespace(std::wstring_view qualified) const {
     std::wstring uri;
-    if (m_scope == nullptr) return uri;
+    if (m_scope == nullptr)
+        return uri;
     size_t colon = qualified.find(L':');
     if (colon == std::wstring_view::npos) {
         m_scope->DefaultNamespace(uri);
@@ -126,9 +135,11 @@ bool NLX_XmlElement::NameMatches(std::wstring_view localName, const wchar_t* ns)
 }
 
 bool NLX_XmlElement::TextMatches(std::wstring_view localName, const wchar_t* ns) const {
-    if (LocalName(m_text) != localName) return false;
+    if (LocalName(m_text) != localName)
+        return false;
     std::wstring uri;
-    if (m_text.find(L':') != std::wstring::npos) uri = TextNamespace();
+    if (m_text.find(L':') != std::wstring::npos)
+        uri = TextNamespace();
     return uri == (ns ? ns : L"");
 }
 
@@ -170,12 +181,15 @@ NLX_Status NLX_XmlReader::Open(std::string_view data, NLX_XmlDocumentForm defaul
     m_form = defaultForm;
     m_open = true;
     NLX_Status status = OpenDeclaration(defaultForm);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     status = m_scopes.Init();
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     if (m_form != NLX_XML_FORM_STANDARD) {
         status = OpenHeader();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     return 0;
 }
@@ -185,13 +199,16 @@ NLX_Status NLX_XmlReader::OpenDeclaration(NLX_XmlDocumentForm defaultForm) {
     int c = Get();
     if (c == 0xEF) {
         // a byte-order mark, directly followed by the declaration
-        if (Get() != 0xBB || Get() != 0xBF) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (Get() != 0xBB || Get() != 0xBF)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         c = Get();
     }
-    if (c != '<') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (c != '<')
+        return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
     std::string_view declaration;
     if (PeekByte() != '?') {
-        if (defaultForm == NLX_XML_FORM_NONE) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (defaultForm == NLX_XML_FORM_NONE)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         --m_pos;
     } else {
         size_t start = m_pos - 1;
@@ -212,10 +229,12 @@ NLX_Status NLX_XmlReader::OpenDeclaration(NLX_XmlDocumentForm defaultForm) {
     } else if (defaultForm == NLX_XML_FORM_NONE) {
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
-    if (m_form != NLX_XML_FORM_STANDARD) return 0;
+    if (m_form != NLX_XML_FORM_STANDARD)
+        return 0;
 
     SkipWhitespace();
-    if (Get() != '<') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (Get() != '<')
+        return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
     bool comment = m_end - m_pos >= 3 && m_data.substr(m_pos, 3) == "!--";
     if (PeekByte() != '!' || comment) {
         --m_pos;
@@ -223,7 +242,8 @@ NLX_Status NLX_XmlReader::OpenDeclaration(NLX_XmlDocumentForm defaultForm) {
     }
     size_t start = m_pos - 1;
     size_t close = m_data.substr(0, m_end).find('>', m_pos);
-    if (close == std::string_view::npos) return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (close == std::string_view::npos)
+        return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
     std::string_view doctype = m_data.substr(start, close + 1 - start);
     if (doctype.find('[') != std::string_view::npos) {
         // an internal subset could declare entities: refused, never expanded
@@ -237,33 +257,42 @@ NLX_Status NLX_XmlReader::OpenDeclaration(NLX_XmlDocumentForm defaultForm) {
 NLX_Status NLX_XmlReader::OpenHeader() {
     NLX_XmlElement root;
     NLX_Status status = ReadNode(root);
-    if (status != 0) return status == NLX_STATUS_FILE_END_OF_FILE ? NLX_FAIL(status) : status;
+    if (status != 0)
+        return status == NLX_STATUS_FILE_END_OF_FILE ? NLX_FAIL(status) : status;
     if (root.Kind() != NLX_XML_NODE_START || root.Name() != L"kvx") {
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
     std::wstring text;
     status = ReadSimpleElement(L"softwareversion", text);
-    if (status != 0) return NLX_FAIL(status);
-    if (text.size() > kVersionTextLength) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (text.size() > kVersionTextLength)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     text.resize(kVersionTextLength, L' ');
     m_versionText = text;
     status = ReadSimpleElement(L"filedate", text);
-    if (status != 0) return NLX_FAIL(status);
-    if (text.size() != kFileDateLength) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (text.size() != kFileDateLength)
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     status = m_fileDate.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     if (m_form == NLX_XML_FORM_INTERNAL_11) {
         status = ReadSimpleElement(L"filename", m_fileName);
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     return 0;
 }
 
 NLX_Status NLX_XmlReader::ReadNode(NLX_XmlElement& element) {
     element.Clear();
-    if (!m_open) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (!m_open)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     SkipWhitespace();
-    if (m_pos >= m_end) return EndOfData(NLX_STATUS_FILE_END_OF_FILE);
+    if (m_pos >= m_end)
+        return EndOfData(NLX_STATUS_FILE_END_OF_FILE);
     if (Get() != '<') {
         // text outside a start tag's own text (mixed content) is not read
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -281,7 +310,8 @@ NLX_Status NLX_XmlReader::ReadNodeBody(NLX_XmlElement& element) {
         kind = NLX_XML_NODE_END;
         c = Get();
     } else if (c == '!') {
-        if (Get() != '-' || Get() != '-') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (Get() != '-' || Get() != '-')
+            return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
         return ReadComment(element);
     } else if (!replay) {
         if (m_scopes.Depth() >= m_maxDepth) {
@@ -294,14 +324,16 @@ NLX_Status NLX_XmlReader::ReadNodeBody(NLX_XmlElement& element) {
 
     std::wstring name;
     NLX_Status status = ReadName(c, name);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     element.SetName(name);
     if (kind == NLX_XML_NODE_END) {
         while (IsWhitespace(c)) c = Get();
     } else {
         if (IsWhitespace(c)) {
             status = ReadAttributes(element, !replay);
-            if (status != 0) return status;
+            if (status != 0)
+                return status;
             c = Get();
         }
         if (c == '/') {
@@ -309,15 +341,18 @@ NLX_Status NLX_XmlReader::ReadNodeBody(NLX_XmlElement& element) {
             c = Get();
         }
     }
-    if (c != '>') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (c != '>')
+        return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
     if (kind == NLX_XML_NODE_START) {
         status = ReadText(element);
-        if (status != 0) return status;
+        if (status != 0)
+            return status;
     }
     element.SetScope(replay ? m_peekScope : m_scopes.CurrentScope());
     if (kind != NLX_XML_NODE_START && !replay) {
         status = m_scopes.PopLevel();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     element.SetKind(kind);
     return 0;
@@ -334,7 +369,8 @@ NLX_Status NLX_XmlReader::ReadComment(NLX_XmlElement& element) {
     m_pos = close + 3;
     std::wstring text;
     NLX_Status status = NLX_XmlDecodeUtf8(m_data.substr(start, close - start), text);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     element.SetText(text);
     element.SetKind(NLX_XML_NODE_COMMENT);
     return 0;
@@ -356,14 +392,16 @@ NLX_Status NLX_XmlReader::ReadName(int& c, std::wstring& name) {
     while (c >= 0 && c != '/' && c != '>' && !IsWhitespace(c)) {
         if (c == '&') {
             NLX_Status status = ReadReference(m_bytes, high);
-            if (status != 0) return status;
+            if (status != 0)
+                return status;
         } else {
             high |= c >= 0x80;
             m_bytes += static_cast<char>(c);
         }
         c = Get();
     }
-    if (m_bytes.empty()) return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (m_bytes.empty())
+        return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
     return Decode(m_bytes, high, name);
 }
 
@@ -372,7 +410,8 @@ NLX_Status NLX_XmlReader::ReadAttributes(NLX_XmlElement& element, bool declare) 
     for (;;) {
         SkipWhitespace();
         int c = PeekByte();
-        if (c == '/' || c == '>') return 0;
+        if (c == '/' || c == '>')
+            return 0;
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80)) {
             return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -381,29 +420,36 @@ NLX_Status NLX_XmlReader::ReadAttributes(NLX_XmlElement& element, bool declare) 
         size_t start = m_pos;
         bool high = false;
         while ((c = Get()) != '=') {
-            if (c < 0 || c == '/' || c == '>') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+            if (c < 0 || c == '/' || c == '>')
+                return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
             high |= c >= 0x80;
         }
         m_bytes.assign(m_data.substr(start, m_pos - 1 - start));
         NLX_Status status = Decode(m_bytes, high, attribute.name);
-        if (status != 0) return status;
+        if (status != 0)
+            return status;
         int quote = Get();
-        if (quote != '"' && quote != '\'') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (quote != '"' && quote != '\'')
+            return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
         m_bytes.clear();
         high = false;
         while ((c = Get()) != quote) {
-            if (c < 0 || c == '>') return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+            if (c < 0 || c == '>')
+                return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
             if (c == '&') {
                 status = ReadReference(m_bytes, high);
-                if (status != 0) return status;
+                if (status != 0)
+                    return status;
             } else {
                 high |= c >= 0x80;
                 m_bytes += static_cast<char>(c);
             }
         }
         status = Decode(m_bytes, high, attribute.value);
-        if (status != 0) return status;
-        if (!declare || attribute.name.compare(0, 5, L"xmlns") != 0) continue;
+        if (status != 0)
+            return status;
+        if (!declare || attribute.name.compare(0, 5, L"xmlns") != 0)
+            continue;
         if (attribute.name.size() == 5) {
             status = m_scopes.DeclareDefault(attribute.value);
         } else if (attribute.name.size() == 6) {
@@ -413,7 +459,8 @@ NLX_Status NLX_XmlReader::ReadAttributes(NLX_XmlElement& element, bool declare) 
         } else {
             status = m_scopes.DeclarePrefix(attribute.name.substr(6), attribute.value);
         }
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
 }
 
@@ -426,19 +473,23 @@ NLX_Status NLX_XmlReader::ReadText(NLX_XmlElement& element) {
         size_t start = m_pos;
         while (m_pos < m_end) {
             char b = m_data[m_pos];
-            if (b == '<' || b == '&') break;
+            if (b == '<' || b == '&')
+                break;
             high |= static_cast<uint8_t>(b) >= 0x80;
             ++m_pos;
         }
         m_bytes.append(m_data.data() + start, m_pos - start);
-        if (m_pos >= m_end || m_data[m_pos] == '<') break;
+        if (m_pos >= m_end || m_data[m_pos] == '<')
+            break;
         ++m_pos;
         NLX_Status status = ReadReference(m_bytes, high);
-        if (status != 0) return status;
+        if (status != 0)
+            return status;
     }
     std::wstring text;
     NLX_Status status = Decode(m_bytes, high, text);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     TrimEnd(text);
     element.SetText(text);
     return 0;
@@ -454,41 +505,51 @@ NLX_Status NLX_XmlReader::ReadReference(std::string& bytes, bool& high) {
         char value;
     };
     static constexpr Entity kEntities[] = {
-        {"amp;", '&'},  {"apos;", '\''}, {"gt;", '>'},
-        {"lt;", '<'},   {"nbsp;", static_cast<char>(NLX_XML_NO_BREAK_SPACE)},
+        {"amp;", '&'},
+        {"apos;", '\''},
+        {"gt;", '>'},
+        {"lt;", '<'},
+        {"nbsp;", static_cast<char>(NLX_XML_NO_BREAK_SPACE)},
         {"quot;", '"'},
     };
     int first = PeekByte();
     if (first == '#') {
         ++m_pos;
         bool hex = PeekByte() == 'x';
-        if (hex) ++m_pos;
+        if (hex)
+            ++m_pos;
         uint32_t value = 0;
         int digits = 0;
         for (int c = Get();; c = Get()) {
-            int digit = c >= '0' && c <= '9'                   ? c - '0'
-                        : hex && c >= 'a' && c <= 'f'          ? c - 'a' + 10
-                        : hex && c >= 'A' && c <= 'F'          ? c - 'A' + 10
-                                                               : -1;
+            int digit = c >= '0' && c <= '9'          ? c - '0'
+                        : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                      : -1;
             if (digit < 0) {
-                if (c != ';' || digits == 0) return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+                if (c != ';' || digits == 0)
+                    return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
                 break;
             }
             value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
-            if (++digits > 8 || value > 0x10FFFF) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            if (++digits > 8 || value > 0x10FFFF)
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        if (!NLX_XmlIsChar(value)) return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        if (value == 0xA0) value = static_cast<uint32_t>(NLX_XML_NO_BREAK_SPACE);
+        if (!NLX_XmlIsChar(value))
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        if (value == 0xA0)
+            value = static_cast<uint32_t>(NLX_XML_NO_BREAK_SPACE);
         high |= value >= 0x80;
         NLX_XmlAppendUtf8(value, bytes);
         return 0;
     }
     for (const Entity& entity : kEntities) {
-        if (first != static_cast<uint8_t>(entity.name[0])) continue;
+        if (first != static_cast<uint8_t>(entity.name[0]))
+            continue;
         if (m_end - m_pos < entity.name.size() ||
             m_data.substr(m_pos, entity.name.size()) != entity.name) {
             // "apos" and "amp" share their first letter
-            if (entity.name == "amp;") continue;
+            if (entity.name == "amp;")
+                continue;
             return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
         }
         m_pos += entity.name.size();
@@ -500,11 +561,13 @@ NLX_Status NLX_XmlReader::ReadReference(std::string& bytes, bool& high) {
 }
 
 NLX_Status NLX_XmlReader::PeekNode(NLX_XmlElement& element) {
-    if (!m_open) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (!m_open)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     size_t position = m_pos;
     m_peeked = false;
     NLX_Status status = ReadNode(element);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     m_pos = position;
     m_peekScope = element.Scope();
     m_peeked = true;

@@ -13,11 +13,13 @@ NLX_Status NLX_XmlDecodeUtf8(std::string_view bytes, std::wstring& text) {
             continue;
         }
         int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || static_cast<size_t>(extra) >= n - i) return NLX_STATUS_OPERATION_FAILED;
+        if (extra < 0 || static_cast<size_t>(extra) >= n - i)
+            return NLX_STATUS_OPERATION_FAILED;
         uint32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
         for (int k = 1; k <= extra; ++k) {
             uint32_t next = static_cast<uint8_t>(bytes[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return NLX_STATUS_OPERATION_FAILED;
+            if ((next & 0xC0) != 0x80)
+                return NLX_STATUS_OPERATION_FAILED;
             c = (c << 6) | (next & 0x3F);
         }
         static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};

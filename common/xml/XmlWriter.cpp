@@ -28,49 +28,65 @@ std::wstring NLX_XmlSoftwareVersion() {
         std::lock_guard lock(g_versionLock);
         text = g_versionText;
     }
-    if (text.empty()) NLX_Version().ToFixedString(text, NLX_FORMAT_VERSION_DATE);
+    if (text.empty())
+        NLX_Version().ToFixedString(text, NLX_FORMAT_VERSION_DATE);
     text.resize(kVersionTextLength, L' ');
     return text;
 }
 
 NLX_Status NLX_XmlWriter::Open(std::string* buffer, NLX_XmlDocumentForm form,
                                const std::wstring& extraLine) {
-    if (buffer == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (buffer == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     if (form < NLX_XML_FORM_NONE || form > NLX_XML_FORM_BARE) {
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
     m_buffer = buffer;
     m_form = form == NLX_XML_FORM_NONE ? NLX_XML_FORM_INTERNAL_10 : form;
     switch (m_form) {
-        case NLX_XML_FORM_INTERNAL_10: WriteAscii("<?KVX internal XML format version 1.0?>"); break;
-        case NLX_XML_FORM_INTERNAL_11: WriteAscii("<?KVX internal XML format version 1.1?>"); break;
-        case NLX_XML_FORM_STANDARD: WriteAscii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); break;
-        default: break;
+        case NLX_XML_FORM_INTERNAL_10:
+            WriteAscii("<?KVX internal XML format version 1.0?>");
+            break;
+        case NLX_XML_FORM_INTERNAL_11:
+            WriteAscii("<?KVX internal XML format version 1.1?>");
+            break;
+        case NLX_XML_FORM_STANDARD:
+            WriteAscii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+            break;
+        default:
+            break;
     }
-    if (m_form != NLX_XML_FORM_BARE) WriteLineEnd();
+    if (m_form != NLX_XML_FORM_BARE)
+        WriteLineEnd();
     if (!extraLine.empty()) {
         WriteText(extraLine, false);
         WriteLineEnd();
     }
-    if (!m_prefixHandler) m_prefixHandler = std::make_unique<NLX_XmlPrefixHandler>();
+    if (!m_prefixHandler)
+        m_prefixHandler = std::make_unique<NLX_XmlPrefixHandler>();
     if (!(m_options & NLX_XML_WRITER_NO_NAMESPACES)) {
         NLX_Status status = m_scopes.Init();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
-    if (m_form != NLX_XML_FORM_INTERNAL_10 && m_form != NLX_XML_FORM_INTERNAL_11) return 0;
+    if (m_form != NLX_XML_FORM_INTERNAL_10 && m_form != NLX_XML_FORM_INTERNAL_11)
+        return 0;
 
     NLX_XmlElement element;
     element.Set(L"kvx", L"");
     NLX_Status status = WriteStartElement(element);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     element.Set(L"softwareversion", NLX_XmlSoftwareVersion());
     status = WriteElement(element);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     NLX_Timestamp now;
     now.SetToCurrentUtc();
     std::wstring date;
     status = now.ToString(date, NLX_FORMAT_DATE_TIME);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     element.Set(L"filedate", date);
     status = WriteElement(element);
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -79,13 +95,26 @@ NLX_Status NLX_XmlWriter::Open(std::string* buffer, NLX_XmlDocumentForm form,
 void NLX_XmlWriter::WriteChar(wchar_t c, bool escape) {
     if (escape) {
         switch (c) {
-            case L'&': WriteAscii("&amp;"); return;
-            case L'<': WriteAscii("&lt;"); return;
-            case L'>': WriteAscii("&gt;"); return;
-            case L'"': WriteAscii("&quot;"); return;
-            case L'\'': WriteAscii("&apos;"); return;
-            case NLX_XML_NO_BREAK_SPACE: WriteAscii("&#160;"); return;
-            default: break;
+            case L'&':
+                WriteAscii("&amp;");
+                return;
+            case L'<':
+                WriteAscii("&lt;");
+                return;
+            case L'>':
+                WriteAscii("&gt;");
+                return;
+            case L'"':
+                WriteAscii("&quot;");
+                return;
+            case L'\'':
+                WriteAscii("&apos;");
+                return;
+            case NLX_XML_NO_BREAK_SPACE:
+                WriteAscii("&#160;");
+                return;
+            default:
+                break;
         }
     }
     uint32_t code = static_cast<uint32_t>(c);
@@ -93,7 +122,8 @@ void NLX_XmlWriter::WriteChar(wchar_t c, bool escape) {
         m_buffer->push_back(static_cast<char>(code));
     } else if (code != 0) {
         // UTF-8 cannot carry a surrogate or a value past U+10FFFF
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
         NLX_XmlAppendUtf8(code, *m_buffer);
     }
 }
@@ -116,16 +146,19 @@ void NLX_XmlWriter::WriteText(const std::wstring& text, bool escape) {
 }
 
 void NLX_XmlWriter::WriteLineEnd() {
-    if (!(m_options & NLX_XML_WRITER_COMPACT)) WriteAscii("\r\n");
+    if (!(m_options & NLX_XML_WRITER_COMPACT))
+        WriteAscii("\r\n");
 }
 
 void NLX_XmlWriter::WriteIndentation() {
-    if (!(m_options & NLX_XML_WRITER_COMPACT)) m_buffer->append(m_indentation);
+    if (!(m_options & NLX_XML_WRITER_COMPACT))
+        m_buffer->append(m_indentation);
 }
 
 NLX_Status NLX_XmlWriter::WriteStartTag(const NLX_XmlElement& element, const wchar_t* ns,
                                         bool& selfClosed, std::wstring& qualifiedName) {
-    if (m_buffer == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_buffer == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     const bool namespaces = !(m_options & NLX_XML_WRITER_NO_NAMESPACES);
     const bool withNamespace = namespaces && ns != nullptr && *ns != 0;
     const NLX_XmlNamespaceScope* level = nullptr;
@@ -134,11 +167,13 @@ NLX_Status NLX_XmlWriter::WriteStartTag(const NLX_XmlElement& element, const wch
         m_scopes.PushLevel();
         if (withNamespace) {
             NLX_Status status = m_scopes.DeclareDefault(ns);
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
         }
         for (const auto& [uri, prefix] : m_pending) {
             NLX_Status status = m_scopes.DeclarePrefix(prefix, uri);
-            if (status != 0) return NLX_FAIL(status);
+            if (status != 0)
+                return NLX_FAIL(status);
         }
         m_pending.clear();
         level = m_scopes.LevelScope();
@@ -184,7 +219,8 @@ NLX_Status NLX_XmlWriter::WriteStartTag(const NLX_XmlElement& element, const wch
 }
 
 NLX_Status NLX_XmlWriter::WriteElement(const NLX_XmlElement& element, const wchar_t* ns) {
-    if (m_buffer == nullptr) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_buffer == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     if (element.Kind() == NLX_XML_NODE_COMMENT) {
         WriteAscii("<!--");
         WriteText(element.Text(), false);
@@ -194,7 +230,8 @@ NLX_Status NLX_XmlWriter::WriteElement(const NLX_XmlElement& element, const wcha
     bool selfClosed = (m_options & NLX_XML_WRITER_SELF_CLOSE) != 0;
     std::wstring qualifiedName;
     NLX_Status status = WriteStartTag(element, ns, selfClosed, qualifiedName);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     if (!selfClosed) {
         WriteText(element.Text(), true);
         WriteAscii("</");
@@ -204,7 +241,8 @@ NLX_Status NLX_XmlWriter::WriteElement(const NLX_XmlElement& element, const wcha
     WriteLineEnd();
     if (!(m_options & NLX_XML_WRITER_NO_NAMESPACES)) {
         status = m_scopes.PopLevel();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     return 0;
 }
@@ -213,7 +251,8 @@ NLX_Status NLX_XmlWriter::WriteStartElement(const NLX_XmlElement& element, const
     bool selfClosed = false;
     std::wstring qualifiedName;
     NLX_Status status = WriteStartTag(element, ns, selfClosed, qualifiedName);
-    if (status != 0) return NLX_FAIL(status);
+    if (status != 0)
+        return NLX_FAIL(status);
     WriteText(element.Text(), true);
     WriteLineEnd();
     m_openElements.push_back(std::move(qualifiedName));
@@ -222,7 +261,8 @@ NLX_Status NLX_XmlWriter::WriteStartElement(const NLX_XmlElement& element, const
 }
 
 NLX_Status NLX_XmlWriter::WriteEndElement() {
-    if (m_buffer == nullptr || m_openElements.empty()) return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (m_buffer == nullptr || m_openElements.empty())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     std::wstring name = std::move(m_openElements.back());
     m_openElements.pop_back();
     m_indentation.assign(kIndentPerLevel * m_openElements.size(), ' ');
@@ -233,7 +273,8 @@ NLX_Status NLX_XmlWriter::WriteEndElement() {
     WriteLineEnd();
     if (!(m_options & NLX_XML_WRITER_NO_NAMESPACES)) {
         NLX_Status status = m_scopes.PopLevel();
-        if (status != 0) return NLX_FAIL(status);
+        if (status != 0)
+            return NLX_FAIL(status);
     }
     return 0;
 }
@@ -242,10 +283,13 @@ NLX_Status NLX_XmlWriter::PrefixFor(const std::wstring& uri, std::wstring& prefi
     if (!(m_options & NLX_XML_WRITER_NO_NAMESPACES) && m_scopes.FindPrefix(uri, prefix) == 0) {
         return 0;
     }
-    if (!m_prefixHandler) return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (!m_prefixHandler)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_Status status = m_prefixHandler->GetPrefix(uri, prefix);
-    if (status != 0) return NLX_FAIL(status);
-    if (uri != NLX_NAMESPACE_XML) m_pending.emplace(uri, prefix);
+    if (status != 0)
+        return NLX_FAIL(status);
+    if (uri != NLX_NAMESPACE_XML)
+        m_pending.emplace(uri, prefix);
     return 0;
 }
 

@@ -21,7 +21,9 @@ struct FakeTransport : NLX_CameraTransportLink, NLX_TransportQueue {
         return NLX_STATUS_OK;
     }
     NLX_Status Shutdown() override { return NLX_STATUS_OK; }
-    NLX_Status QueueMessage(NLX_MessagePhysical*) override { return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED); }
+    NLX_Status QueueMessage(NLX_MessagePhysical*) override {
+        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    }
 
     int32_t type;
     int shutdownRequests = 0;
@@ -32,7 +34,8 @@ struct FakeTransport : NLX_CameraTransportLink, NLX_TransportQueue {
 
 NLX_Status MakeFake(const NLX_Address& address, std::unique_ptr<NLX_CameraTransportLink>& out) {
     ++FakeTransport::created;
-    out = std::make_unique<FakeTransport>(address.GetType() == NLX_ADDRESS_SERIAL ? 2 : address.GetTransport());
+    out = std::make_unique<FakeTransport>(
+        address.GetType() == NLX_ADDRESS_SERIAL ? 2 : address.GetTransport());
     return NLX_STATUS_OK;
 }
 

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "CameraTestSupport.h"
 #include "camera/CameraTypes.h"
 #include "comms/MessageSimulator.h"
-#include "CameraTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 class CameraModelsTest : public nlx_test::LogTest {};
 
-NLX_eMessageProtocol Protocol(int32_t p) { return static_cast<NLX_eMessageProtocol>(p); }
+NLX_eMessageProtocol Protocol(int32_t p) {
+    return static_cast<NLX_eMessageProtocol>(p);
+}
 
 // A model-get reply with the given values.
 struct ModelReply {
@@ -43,9 +45,9 @@ TEST_F(CameraModelsTest, MakersFamiliesAcceptModelsByProtocol) {
         NLX_Status second;
     };
     log.ExpectErrors();
-    for (const Case& c : {Case{0, 6, 0, 103}, Case{0, 19, 103, 0}, Case{3, 7, 0, 103}, Case{4, 13, 103, 0},
-                          Case{10, 7, 0, 200}, Case{13, 8, 0, 0}, Case{13, 28, 103, 103}, Case{2, 6, 200, 200},
-                          Case{19, 20, 200, 200}}) {
+    for (const Case& c : {Case{0, 6, 0, 103}, Case{0, 19, 103, 0}, Case{3, 7, 0, 103},
+                          Case{4, 13, 103, 0}, Case{10, 7, 0, 200}, Case{13, 8, 0, 0},
+                          Case{13, 28, 103, 103}, Case{2, 6, 200, 200}, Case{19, 20, 200, 200}}) {
         NLX_CameraQuillarbor first(Protocol(c.protocol));
         NLX_CameraQuillarborII second(Protocol(c.protocol));
         ModelReply reply{static_cast<uint32_t>(c.model)};
@@ -89,7 +91,8 @@ TEST_F(CameraModelsTest, ModelChanges) {
     NLX_CameraQuillarborII second(Protocol(0));
     EXPECT_EQ(second.GetLinkParams()->GetCameraModel(), 28);
     EXPECT_EQ(second.SetCameraModel(33, true), 0);
-    for (int32_t flag : {9, 84, 83, 10, 11, 17, 40, 41, 86, 88, 13, 60}) EXPECT_TRUE(second.IsFeatureSupported(flag)) << flag;
+    for (int32_t flag : {9, 84, 83, 10, 11, 17, 40, 41, 86, 88, 13, 60})
+        EXPECT_TRUE(second.IsFeatureSupported(flag)) << flag;
     EXPECT_FALSE(second.IsFeatureSupported(0));
 
     NLX_CameraSony sony;
@@ -141,7 +144,8 @@ TEST_F(CameraModelsTest, LearnCameraKeepsWhatTheAddressSets) {
     NLX_CameraLearn network(Protocol(0));
     ASSERT_EQ(network.GetLinkParams()->GetAddress().Parse(L"127.0.0.1"), 0);
     ASSERT_EQ(network.SetProtocolCommDefaults(), 0);
-    EXPECT_EQ(network.GetLinkParams()->GetAddress().GetPort(), static_cast<int32_t>(NLX_GetDefaultPort(Protocol(0))));
+    EXPECT_EQ(network.GetLinkParams()->GetAddress().GetPort(),
+              static_cast<int32_t>(NLX_GetDefaultPort(Protocol(0))));
     EXPECT_EQ(network.GetLinkParams()->GetResponseTimeout1(), 2000u);
 }
 
@@ -192,7 +196,8 @@ TEST_F(CameraOptionsTest, ExposureAndWhiteBalanceOptions) {
     std::vector<NLX_WhiteBalanceOption> balance;
     auto modes = [&options] {
         std::vector<std::pair<int32_t, int32_t>> out;
-        for (const NLX_ExposureOption& item : options.items) out.emplace_back(item.mode, item.control);
+        for (const NLX_ExposureOption& item : options.items)
+            out.emplace_back(item.mode, item.control);
         return out;
     };
     auto balanceModes = [&balance] {

@@ -192,7 +192,8 @@ TEST_F(CameraMovesTest, AGoToPresetReadsThePositionsAgain) {
     EXPECT_EQ(SentOf(129)[0].args, std::vector<uint32_t>{2});
     EXPECT_EQ(camera->GetPresets().entries[2].gotoWriteState.load(), 0);
     // The positions are read again once the camera had time to arrive.
-    EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(), NLX_STATUS_COM_READ_STATUS_DELAYED);
+    EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_DELAYED);
     ASSERT_TRUE(nlx_test::WaitUntil([] { return NLX_ClockWaiterCount() > 0; }));
     clock->Advance(1000);
     ASSERT_TRUE(nlx_test::WaitUntil([&] {

@@ -28,7 +28,8 @@ TEST_F(CameraParametersTest, SpanFixUpMapsTheReadTeleEnd) {
     NLX_CameraParametersHitachi654R parameters;
     int32_t magnification = -1;
     // Not read yet: the read state, nothing converted.
-    EXPECT_EQ(parameters.DevicePositionToMagnification(100, magnification), NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    EXPECT_EQ(parameters.DevicePositionToMagnification(100, magnification),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
     EXPECT_EQ(magnification, -1);
 
     MarkZoomRangeRead(parameters, 0, 16384);
@@ -103,15 +104,17 @@ TEST_F(CameraParametersTest, ApplyCameraTypeRanges) {
     struct Case {
         int32_t model, type, irisLow, irisHigh, gainHigh, exposureHigh;
     };
-    for (const Case& c : {Case{6, 13, 0, 17, 15, 14}, Case{6, 9, 1, 97, 0, 14}, Case{15, 9, 1, 100, 0, 14},
-                          Case{28, 19, 0, 17, 15, 20}, Case{28, 9, 0, 17, 15, 14}, Case{30, 9, 0, 0, 0, 14}}) {
+    for (const Case& c :
+         {Case{6, 13, 0, 17, 15, 14}, Case{6, 9, 1, 97, 0, 14}, Case{15, 9, 1, 100, 0, 14},
+          Case{28, 19, 0, 17, 15, 20}, Case{28, 9, 0, 17, 15, 14}, Case{30, 9, 0, 0, 0, 14}}) {
         NLX_CameraParametersQuillarbor parameters;
         parameters.model = c.model;
         ASSERT_EQ(parameters.ApplyCameraType(c.type), 0);
         EXPECT_EQ(parameters.irisRange.minimum.load(), c.irisLow) << c.model << "/" << c.type;
         EXPECT_EQ(parameters.irisRange.maximum.load(), c.irisHigh) << c.model << "/" << c.type;
         EXPECT_EQ(parameters.gainRange.maximum.load(), c.gainHigh) << c.model << "/" << c.type;
-        EXPECT_EQ(parameters.exposureCompensationRange.maximum.load(), c.exposureHigh) << c.model << "/" << c.type;
+        EXPECT_EQ(parameters.exposureCompensationRange.maximum.load(), c.exposureHigh)
+            << c.model << "/" << c.type;
     }
 }
 
@@ -166,10 +169,14 @@ TEST_F(ZoomScaleTest, ZoomSpeed) {
     struct Case {
         int32_t value, low, high, speed;
     };
-    for (const Case& c : {Case{0, 0, 1, 1}, Case{1, 0, 1, 0xFFFF}, Case{5, 5, 5, 1}, Case{0x1234, 0, 0xFFFF, 0x1234},
-                          Case{50, 0, 100, 0x8000}, Case{-3, 0, 100, 1}, Case{200, 0, 100, 0xFFFF}}) {
-        EXPECT_EQ(camera.ScaleZoomSpeed(c.value, c.low, c.high), c.speed) << c.value << " " << c.low << ".." << c.high;
-        EXPECT_EQ(camera.GetCameraParameters()->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed.load(), c.speed);
+    for (const Case& c : {Case{0, 0, 1, 1}, Case{1, 0, 1, 0xFFFF}, Case{5, 5, 5, 1},
+                          Case{0x1234, 0, 0xFFFF, 0x1234}, Case{50, 0, 100, 0x8000},
+                          Case{-3, 0, 100, 1}, Case{200, 0, 100, 0xFFFF}}) {
+        EXPECT_EQ(camera.ScaleZoomSpeed(c.value, c.low, c.high), c.speed)
+            << c.value << " " << c.low << ".." << c.high;
+        EXPECT_EQ(
+            camera.GetCameraParameters()->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed.load(),
+            c.speed);
     }
 }
 

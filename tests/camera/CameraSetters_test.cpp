@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CameraTestSupport.h"
 #include "camera/Camera.h"
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
-#include "CameraTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -115,7 +115,8 @@ TEST_F(CameraSettersTest, WhiteBalanceGains) {
     log.ExpectErrors();
     for (int32_t type : {7, 8, -1, 11}) {
         EXPECT_EQ(camera.SetWhiteBalanceGain(type, 1), NLX_STATUS_INVALID_PARAMETER);
-        EXPECT_TRUE(log.Contains(L"Cam - Invalid white balance gain mode: " + std::to_wstring(type)));
+        EXPECT_TRUE(
+            log.Contains(L"Cam - Invalid white balance gain mode: " + std::to_wstring(type)));
     }
     EXPECT_EQ(camera.GetRedGain().value.load(), 5);
     EXPECT_EQ(camera.GetBlueGain().value.load(), 77);
@@ -173,7 +174,8 @@ TEST_F(CameraSettersTest, RelativeMovesAddUpUntilSent) {
 
 TEST_F(CameraSettersTest, AxisArrayStopsAtTheFirstBadElement) {
     log.ExpectErrors();
-    const NLX_Camera::AxisCommand commands[] = {{0, 3, 1, 10}, {1, 3, 1, 20}, {2, 6, 1, 30}, {3, 3, 1, 40}};
+    const NLX_Camera::AxisCommand commands[] = {
+        {0, 3, 1, 10}, {1, 3, 1, 20}, {2, 6, 1, 30}, {3, 3, 1, 40}};
     callback.Clear();
     EXPECT_EQ(camera.SetAxisCommands(commands, 4), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(Axis(0).writeState.load(), kNotWritten);
@@ -375,12 +377,13 @@ TEST_F(CameraSettersTest, ExposureReadingsInProgressAndBack) {
 TEST_F(CameraSettersTest, MapZoomSpeedDefault) {
     struct Case {
         int32_t speed, low, high, result;
-    } cases[] = {{0x8000, 0, 100, 50},       {0x8000, 10, 0, 6},   {0x8000, 1, 8, 5},
-                 {0x8000, 0, 0xFFFF, 0x8000}, {0, 3, 9, 3},         {0xFFFF, 3, 9, 9},
-                 {70000, 3, 9, 9}};
+    } cases[] = {
+        {0x8000, 0, 100, 50}, {0x8000, 10, 0, 6}, {0x8000, 1, 8, 5}, {0x8000, 0, 0xFFFF, 0x8000},
+        {0, 3, 9, 3},         {0xFFFF, 3, 9, 9},  {70000, 3, 9, 9}};
     for (const Case& c : cases) {
         Axis(NLX_CameraParameters::kZoom).defaultSpeed = c.speed;
-        EXPECT_EQ(camera.MapZoomSpeedDefault(c.low, c.high), c.result) << c.speed << " " << c.low << " " << c.high;
+        EXPECT_EQ(camera.MapZoomSpeedDefault(c.low, c.high), c.result)
+            << c.speed << " " << c.low << " " << c.high;
     }
 }
 

@@ -19,9 +19,9 @@ namespace nlx_test {
 struct ScriptedDevice {
     std::mutex lock;
     std::vector<int32_t> sent;
-    std::vector<std::vector<int32_t>> args;  // the numbers each request carried
-    std::vector<std::wstring> texts;         // and its text, if any
-    std::map<int32_t, NLX_Status> failures;  // id -> status to complete with
+    std::vector<std::vector<int32_t>> args;               // the numbers each request carried
+    std::vector<std::wstring> texts;                      // and its text, if any
+    std::map<int32_t, NLX_Status> failures;               // id -> status to complete with
     std::map<int32_t, std::vector<NLX_Variant>> replies;  // id -> the values it answers
     std::map<int32_t, std::vector<int32_t>> tours;  // index -> the preset and dwell pairs written
     int32_t holdId = -1;
@@ -149,7 +149,8 @@ class ScriptedMessage : public NLX_Message {
             AppendResponseUInt(id == 16 ? 6u : 0u);
             AppendResponseUInt(0);
             // The interface versions carry their words and the packed version.
-            for (int more = id == 339 ? 2 : (id == 341 ? 1 : 0); more > 0; --more) AppendResponseUInt(0);
+            for (int more = id == 339 ? 2 : (id == 341 ? 1 : 0); more > 0; --more)
+                AppendResponseUInt(0);
         }
         SetStatus(status);
         --ScriptedDevice::Instance().outstanding;
@@ -192,7 +193,8 @@ class AxisCommandRecorder : public Camera {
 // A simulation-protocol camera with a lens model.
 class WalkCamera : public NLX_CameraLearn {
   public:
-    explicit WalkCamera(NLX_eMessageProtocol protocol = NLX_PROTOCOL_SIMULATION) : NLX_CameraLearn(protocol) {
+    explicit WalkCamera(NLX_eMessageProtocol protocol = NLX_PROTOCOL_SIMULATION)
+        : NLX_CameraLearn(protocol) {
         SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
     }
     ~WalkCamera() override { CancelChildrenAndWait(); }

@@ -20,8 +20,8 @@ using nlx_test::ScriptedDevice;
 TEST_F(CameraWalkTest, OpensIdentificationFirstThenTheReadTableOneMessageAtATime) {
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }));
-    EXPECT_EQ(Prefix(16), (std::vector<int32_t>{16, 17, 18, 230, 39, 42, 64, 247, 248, 253, 262, 339, 340, 341,
-                                                100, 84}));
+    EXPECT_EQ(Prefix(16), (std::vector<int32_t>{16, 17, 18, 230, 39, 42, 64, 247, 248, 253, 262,
+                                                339, 340, 341, 100, 84}));
     EXPECT_EQ(ScriptedDevice::Instance().mostOutstanding.load(), 1);
     // Red and blue gains come in one read.
     const std::vector<int32_t> sent = ScriptedDevice::Instance().Sent();
@@ -76,7 +76,8 @@ TEST_F(CameraWalkTest, FailedReadsEndAtTheirErrorStateAndTheOpeningGoesOn) {
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }));
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(camera->GetSetting(NLX_CS_CameraType).readState.load(), NLX_STATUS_COM_READ_STATUS_READ_ERROR);
+    EXPECT_EQ(camera->GetSetting(NLX_CS_CameraType).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_READ_ERROR);
     EXPECT_EQ(camera->GetSetting(NLX_CS_VideoInterfaceVersion).readState.load(),
               NLX_STATUS_COM_READ_STATUS_READ_ERROR);
     EXPECT_EQ(camera->GetSetting(NLX_CS_CameraInterfaceVersion).readState.load(),
@@ -94,7 +95,8 @@ TEST_F(CameraWalkTest, AModelGetThatTimesOutFailsTheOpenAndFreesTheWalk) {
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(0); }));
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(callback.States(), (std::vector<std::pair<int32_t, NLX_Status>>{{0, NLX_STATUS_TIME_OUT}}));
+    EXPECT_EQ(callback.States(),
+              (std::vector<std::pair<int32_t, NLX_Status>>{{0, NLX_STATUS_TIME_OUT}}));
     EXPECT_EQ(ScriptedDevice::Instance().Sent(), std::vector<int32_t>{16});
     EXPECT_TRUE(log.Contains(L"Open camera failed.    Check the camera connection and try again."));
     EXPECT_TRUE(log.Contains(L"Cam - Timeout on initial ModelGet; quick retry 5"));

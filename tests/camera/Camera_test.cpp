@@ -33,8 +33,10 @@ TEST_F(CameraTest, NewCameraHasEveryReadableSettingNotReadAndNothingToWrite) {
         const NLX_CameraSettingRecord& record = camera.GetSetting(info.setting);
         EXPECT_EQ(record.writeState.load(), 0) << info.name;
         // The diagnostics readings wait for a diagnostics run.
-        const bool diagnostics = info.setting == NLX_CS_DiagnosticsRunState || info.setting == NLX_CS_DiagnosticsStatus;
-        EXPECT_EQ(record.readState.load(), info.IsReadable() && !diagnostics ? NLX_STATUS_COM_READ_STATUS_NOT_READ : 0)
+        const bool diagnostics =
+            info.setting == NLX_CS_DiagnosticsRunState || info.setting == NLX_CS_DiagnosticsStatus;
+        EXPECT_EQ(record.readState.load(),
+                  info.IsReadable() && !diagnostics ? NLX_STATUS_COM_READ_STATUS_NOT_READ : 0)
             << info.name;
         EXPECT_EQ(record.value.load(), info.resetValue) << info.name;
     }
@@ -50,11 +52,13 @@ TEST_F(CameraTest, NewCameraHasEveryReadableSettingNotReadAndNothingToWrite) {
     EXPECT_EQ(camera.GetZones().lastPrivacyZone.load(), 23);
     EXPECT_EQ(camera.GetSerialNumber().readState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
     // ID lines beyond the count have nothing to read.
-    EXPECT_EQ(camera.GetIdLines().entries[4].textReadState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    EXPECT_EQ(camera.GetIdLines().entries[4].textReadState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
     EXPECT_EQ(camera.GetIdLines().entries[5].textReadState.load(), 0);
     for (int32_t axis = 0; axis < NLX_CameraParameters::kAxisCount; ++axis) {
         EXPECT_EQ(camera.GetCameraParameters()->GetAxis(axis).writeState.load(), 0);
-        EXPECT_EQ(camera.GetCameraParameters()->GetAxis(axis).readState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
+        EXPECT_EQ(camera.GetCameraParameters()->GetAxis(axis).readState.load(),
+                  NLX_STATUS_COM_READ_STATUS_NOT_READ);
     }
 }
 

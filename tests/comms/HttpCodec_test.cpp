@@ -8,7 +8,9 @@ namespace {
 
 using HttpCodecTest = nlx_test::LogTest;
 
-NLX_Status Feed(NLX_HttpCodec& codec, const std::string& bytes) { return codec.ParseResponse(bytes.data(), bytes.size()); }
+NLX_Status Feed(NLX_HttpCodec& codec, const std::string& bytes) {
+    return codec.ParseResponse(bytes.data(), bytes.size());
+}
 
 TEST_F(HttpCodecTest, WritesRequestsWithoutUserInfo) {
     NLX_HttpCodec codec;
@@ -17,7 +19,9 @@ TEST_F(HttpCodecTest, WritesRequestsWithoutUserInfo) {
     codec.SetHeader(NLX_HTTP_HEADER_AUTHORIZATION, L"Basic YWRtaW46c2VjcmV0", false);
     std::string out;
     ASSERT_EQ(codec.GenerateWholeRequest(out), NLX_STATUS_OK);
-    EXPECT_EQ(out, "GET /x?a=1 HTTP/1.1\r\nAuthorization: Basic YWRtaW46c2VjcmV0\r\nHost: cam:8080\r\n\r\n");
+    EXPECT_EQ(
+        out,
+        "GET /x?a=1 HTTP/1.1\r\nAuthorization: Basic YWRtaW46c2VjcmV0\r\nHost: cam:8080\r\n\r\n");
     EXPECT_EQ(codec.GetMaskedHead().find("YWRt"), std::string::npos);
     EXPECT_EQ(codec.GetTraceText(), L"<Http><GET /x?a=1 HTTP/1.1>");
 
@@ -43,7 +47,8 @@ TEST_F(HttpCodecTest, LargeBodiesGoOutInPiecesAndWhole) {
         ++pieces;
     } while (!codec.IsComplete());
     EXPECT_EQ(pieces, 3);
-    EXPECT_NE(all.find("Content-Length: 10000\r\nContent-Type: text/plain; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_NE(all.find("Content-Length: 10000\r\nContent-Type: text/plain; charset=utf-8\r\n"),
+              std::string::npos);
     std::string whole;
     ASSERT_EQ(codec.GenerateWholeRequest(whole), NLX_STATUS_OK);
     EXPECT_EQ(whole, all);
@@ -54,7 +59,8 @@ TEST_F(HttpCodecTest, ResponsesWithoutBodyBecomeNoContent) {
     codec.SetHeader(NLX_HTTP_HEADER_CONTENT_LENGTH, L"9", false);
     std::string out;
     ASSERT_EQ(codec.GenerateWholeResponse(out), NLX_STATUS_OK);
-    EXPECT_EQ(out, "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n\r\n");
+    EXPECT_EQ(out,
+              "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n\r\n");
 }
 
 TEST_F(HttpCodecTest, StatusLines) {
@@ -75,7 +81,8 @@ TEST_F(HttpCodecTest, StatusLines) {
 
 TEST_F(HttpCodecTest, HeadAndBodyArriveOverSeveralReads) {
     std::string response =
-        "HTTP/1.1 200 OK\r\ncontent-type: Application/Json\r\nCONTENT-LENGTH: 10\r\nconnection: Close\r\n\r\n0123456789";
+        "HTTP/1.1 200 OK\r\ncontent-type: Application/Json\r\nCONTENT-LENGTH: 10\r\nconnection: "
+        "Close\r\n\r\n0123456789";
     for (size_t split = 1; split < response.size(); ++split) {
         NLX_HttpCodec codec;
         ASSERT_EQ(Feed(codec, response.substr(0, split)), NLX_STATUS_OK);
@@ -90,7 +97,8 @@ TEST_F(HttpCodecTest, HeadAndBodyArriveOverSeveralReads) {
 
 TEST_F(HttpCodecTest, ChunkedBodiesInAnySplit) {
     std::string response =
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n "
+        "world\r\n0\r\n\r\n";
     for (size_t split = 1; split < response.size(); ++split) {
         NLX_HttpCodec codec;
         ASSERT_EQ(Feed(codec, response.substr(0, split)), NLX_STATUS_OK);
@@ -103,10 +111,12 @@ TEST_F(HttpCodecTest, ChunkedBodiesInAnySplit) {
 
 TEST_F(HttpCodecTest, ChunkedTotalIsCapped) {
     NLX_HttpCodec codec;
-    ASSERT_EQ(Feed(codec, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc00000\r\n"), NLX_STATUS_OK);
+    ASSERT_EQ(Feed(codec, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc00000\r\n"),
+              NLX_STATUS_OK);
     log.ExpectErrors();
     NLX_HttpCodec big;
-    EXPECT_EQ(Feed(big, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc00001\r\n"), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(Feed(big, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc00001\r\n"),
+              NLX_STATUS_OPERATION_FAILED);
     EXPECT_EQ(big.statusCode, 413);
     // many chunks that each pass the limit check but add up beyond it
     NLX_HttpCodec sum;
@@ -119,7 +129,8 @@ TEST_F(HttpCodecTest, ChunkedTotalIsCapped) {
 
 TEST_F(HttpCodecTest, ResponseWithoutLengthIsReadToTheClose) {
     NLX_HttpCodec codec;
-    ASSERT_EQ(Feed(codec, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nfirst "), NLX_STATUS_OK);
+    ASSERT_EQ(Feed(codec, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nfirst "),
+              NLX_STATUS_OK);
     EXPECT_FALSE(codec.IsComplete());
     ASSERT_EQ(Feed(codec, "second"), NLX_STATUS_OK);
     ASSERT_EQ(codec.EndOfStream(), NLX_STATUS_OK);
@@ -148,7 +159,8 @@ TEST_F(HttpCodecTest, RequestsOnTheAnsweringSide) {
         {"GET / HTTP/1.0\r\n\r\n", 200, true},
         {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200, false},
         {"POST / HTTP/1.1\r\nHost: cam\r\nContent-Length: 12582913\r\n\r\n", 413, true},
-        {"POST / HTTP/1.1\r\nHost: cam\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\n", 400, false},
+        {"POST / HTTP/1.1\r\nHost: cam\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\n", 400,
+         false},
         {"BREW / HTTP/1.1\r\nHost: cam\r\n\r\n", 501, false},
     };
     log.ExpectErrors();

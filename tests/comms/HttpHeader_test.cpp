@@ -89,9 +89,11 @@ TEST_F(HttpHeaderTest, HostHeader) {
 
 TEST_F(HttpHeaderTest, DigestAuthorizationIsReadQuoteAware) {
     NLX_HttpAuthorizationHeader auth;
-    ASSERT_EQ(auth.Parse(L"Digest username=\"ad\\\"min\", realm=\"a, b\", nonce=abc, uri=\"/x?a=1,2\", "
-                         L"cnonce=\"c1\", nc=00000001, qop=auth, response=\"0f\", opaque=\"zz\", username=\"other\""),
-              NLX_STATUS_OK);
+    ASSERT_EQ(
+        auth.Parse(L"Digest username=\"ad\\\"min\", realm=\"a, b\", nonce=abc, uri=\"/x?a=1,2\", "
+                   L"cnonce=\"c1\", nc=00000001, qop=auth, response=\"0f\", opaque=\"zz\", "
+                   L"username=\"other\""),
+        NLX_STATUS_OK);
     EXPECT_EQ(auth.scheme, L"Digest");
     EXPECT_EQ(auth.username, L"ad\"min");
     EXPECT_EQ(auth.realm, L"a, b");
@@ -130,7 +132,8 @@ TEST_F(HttpHeaderTest, DigestClientAnswersKnownVectors) {
     // RFC 7616 section 3.9.1 (MD5 and SHA-256, qop=auth).
     const wchar_t* challenge =
         L"Digest realm=\"http-auth@example.org\", qop=\"auth, auth-int\", algorithm=%ALG%, "
-        L"nonce=\"7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v\", opaque=\"FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS\"";
+        L"nonce=\"7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v\", "
+        L"opaque=\"FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS\"";
     struct Case {
         const wchar_t* algorithm;
         const wchar_t* response;
@@ -159,8 +162,9 @@ TEST_F(HttpHeaderTest, DigestClientAnswersKnownVectors) {
 }
 
 TEST_F(HttpHeaderTest, SecretsAreMaskedInHeads) {
-    std::string head = "GET / HTTP/1.1\r\nHost: cam\r\nauthorization : Basic YWRtaW46c2VjcmV0\r\n"
-                       "Proxy-Authorization: Digest x\r\nX: Authorization: no\r\n\r\n";
+    std::string head =
+        "GET / HTTP/1.1\r\nHost: cam\r\nauthorization : Basic YWRtaW46c2VjcmV0\r\n"
+        "Proxy-Authorization: Digest x\r\nX: Authorization: no\r\n\r\n";
     std::string masked = NLX_MaskHttpSecrets(head);
     EXPECT_EQ(masked.find("YWRt"), std::string::npos);
     EXPECT_EQ(masked.find("Digest x"), std::string::npos);

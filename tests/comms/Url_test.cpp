@@ -19,7 +19,8 @@ TEST_F(UrlTest, ParsesComponents) {
         const wchar_t* query;
         const wchar_t* fragment;
     } cases[] = {
-        {L"rtsp://u:p@10.1.2.3:554/stream1?a=1#f", L"rtsp", L"", L"u:p@10.1.2.3:554", L"/stream1", L"a=1", L"f"},
+        {L"rtsp://u:p@10.1.2.3:554/stream1?a=1#f", L"rtsp", L"", L"u:p@10.1.2.3:554", L"/stream1",
+         L"a=1", L"f"},
         {L"mailto:someone", L"mailto", L"someone", L"", L"", L"", L""},
         {L"10.1.2.3:554/x", L"10.1.2.3", L"554/x", L"", L"", L"", L""},
         {L"/a/b;p/c?q", L"", L"", L"", L"/a/b;p/c", L"q", L""},
@@ -31,7 +32,8 @@ TEST_F(UrlTest, ParsesComponents) {
         NLX_Url url(c.text);
         EXPECT_EQ(url.GetText(), c.text);
         const wchar_t* want[] = {c.scheme, c.opaque, c.authority, c.path, c.query, c.fragment};
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(url.GetComponent(i), want[i]) << c.text << " component " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(url.GetComponent(i), want[i]) << c.text << " component " << i;
     }
     NLX_Url rtsp(L"rtsp://u:p@10.1.2.3:554/stream1");
     EXPECT_EQ(rtsp.GetHost(), L"10.1.2.3");
@@ -59,7 +61,8 @@ TEST_F(UrlTest, BadTextsFailAndKeepComponents) {
 TEST_F(UrlTest, ComposesAndStripsUserInfo) {
     NLX_Url url;
     std::wstring scheme = L"http", authority = L"cam";
-    ASSERT_EQ(url.Compose(&scheme, &authority, nullptr, nullptr, nullptr, NLX_URL_ESCAPE_NONE), NLX_STATUS_OK);
+    ASSERT_EQ(url.Compose(&scheme, &authority, nullptr, nullptr, nullptr, NLX_URL_ESCAPE_NONE),
+              NLX_STATUS_OK);
     EXPECT_EQ(url.GetText(), L"http://cam/");
     std::wstring empty, path = L"x";
     url.Compose(nullptr, &empty, &path, nullptr, nullptr, NLX_URL_ESCAPE_NONE);
@@ -130,8 +133,10 @@ TEST_F(UrlTest, DeviceUrlsRoundTrip) {
     ASSERT_EQ(ip.ParseQuiet(L"192.168.1.20:4000"), NLX_STATUS_OK);
     ip.SetTransport(0);
     NLX_UrlDevice url;
-    ASSERT_EQ(url.Compose(0, L"Ethernet Port 1", &ip, 0, L"", L"", NLX_URL_ESCAPE_PATH), NLX_STATUS_OK);
-    EXPECT_EQ(url.GetText(), L"zidudo://ethEthernet%2520Port%25201@192.168.1.20:4000/?prot=kvx&tran=udp");
+    ASSERT_EQ(url.Compose(0, L"Ethernet Port 1", &ip, 0, L"", L"", NLX_URL_ESCAPE_PATH),
+              NLX_STATUS_OK);
+    EXPECT_EQ(url.GetText(),
+              L"zidudo://ethEthernet%2520Port%25201@192.168.1.20:4000/?prot=kvx&tran=udp");
     int32_t protocol = -5;
     std::wstring link;
     NLX_Address back;
@@ -142,8 +147,9 @@ TEST_F(UrlTest, DeviceUrlsRoundTrip) {
     EXPECT_EQ(back.GetText(), L"192.168.1.20:4000");
 
     // a "+" and a "%" in the adapter name and a description survive the round trip
-    ASSERT_EQ(url.Compose(12, L"br+0 50%", &ip, 7, L"Gate cam & yard", L"id-9", NLX_URL_ESCAPE_PATH),
-              NLX_STATUS_OK);
+    ASSERT_EQ(
+        url.Compose(12, L"br+0 50%", &ip, 7, L"Gate cam & yard", L"id-9", NLX_URL_ESCAPE_PATH),
+        NLX_STATUS_OK);
     uint32_t tms = 0;
     std::wstring description, id;
     ASSERT_EQ(url.Decode(&protocol, &link, nullptr, &tms, &description, &id), NLX_STATUS_OK);
@@ -194,7 +200,10 @@ TEST_F(UrlTest, DeviceQueryDefaults) {
     EXPECT_EQ(q.parity, 0);
     EXPECT_EQ(q.stopBits, 1);
     EXPECT_EQ(q.transport, 1);
-    for (auto [t, b] : {std::pair{L"baud=deflist", -1}, {L"baud=eth", 1}, {L"baud=4800", 4800}, {L"baud=x", -1}}) {
+    for (auto [t, b] : {std::pair{L"baud=deflist", -1},
+                        {L"baud=eth", 1},
+                        {L"baud=4800", 4800},
+                        {L"baud=x", -1}}) {
         q.Parse(t);
         EXPECT_EQ(q.baud, b) << t;
     }
@@ -214,11 +223,15 @@ TEST_F(UrlTest, FtpUploadUrls) {
     EXPECT_EQ(host, L"srv");
 
     NLX_UrlFtp url;
-    std::wstring user = L"cam", password = L"p@ss:50%", directory = L"images/cam 1", name = L"snap?.jpg";
-    ASSERT_EQ(url.Compose(L"ftp.local", nullptr, user, password, directory, name, L"freq=PT5M"), NLX_STATUS_OK);
-    EXPECT_EQ(url.GetText(), L"ftp://cam:p%40ss%3A50%25@ftp.local/images/cam%201/snap_.jpg?freq=PT5M");
+    std::wstring user = L"cam", password = L"p@ss:50%", directory = L"images/cam 1",
+                 name = L"snap?.jpg";
+    ASSERT_EQ(url.Compose(L"ftp.local", nullptr, user, password, directory, name, L"freq=PT5M"),
+              NLX_STATUS_OK);
+    EXPECT_EQ(url.GetText(),
+              L"ftp://cam:p%40ss%3A50%25@ftp.local/images/cam%201/snap_.jpg?freq=PT5M");
     std::wstring outUser, outPassword, outDirectory, outName, query;
-    ASSERT_EQ(url.Decode(&host, &port, &outUser, &outPassword, &outDirectory, &outName, &query), NLX_STATUS_OK);
+    ASSERT_EQ(url.Decode(&host, &port, &outUser, &outPassword, &outDirectory, &outName, &query),
+              NLX_STATUS_OK);
     EXPECT_EQ(outUser, L"cam");
     EXPECT_EQ(outPassword, L"p@ss:50%");
     EXPECT_EQ(outDirectory, L"/images/cam 1");

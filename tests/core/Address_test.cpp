@@ -47,10 +47,26 @@ TEST_F(AddressTest, NetworkTextsParseAndPrint) {
 
 TEST_F(AddressTest, BadNetworkTextsAreRefused) {
     const wchar_t* texts[] = {
-        L"",           L"   ",          L"192.168.1.256", L"1.2.3",      L"1.2.3.4.5",
-        L"1.2.3.4:70000", L"1.2.3.4;16384", L"192.168.1.20;7:4000", L"1.2.3.4:",  L"1.2.3.4:80;",
-        L".1.2.3.4",   L"1..2.3",       L"1.2.3.4:80;5;6", L"1.2.3.4 x", L"com3",
-        L"1.2.3.4:4294967376", L"4294967297.0.0.1", L"1.2.3.4;4294983679", L"1.2.3.-4", L"1.2.3.4/24",
+        L"",
+        L"   ",
+        L"192.168.1.256",
+        L"1.2.3",
+        L"1.2.3.4.5",
+        L"1.2.3.4:70000",
+        L"1.2.3.4;16384",
+        L"192.168.1.20;7:4000",
+        L"1.2.3.4:",
+        L"1.2.3.4:80;",
+        L".1.2.3.4",
+        L"1..2.3",
+        L"1.2.3.4:80;5;6",
+        L"1.2.3.4 x",
+        L"com3",
+        L"1.2.3.4:4294967376",
+        L"4294967297.0.0.1",
+        L"1.2.3.4;4294983679",
+        L"1.2.3.-4",
+        L"1.2.3.4/24",
     };
     for (const wchar_t* text : texts) {
         NLX_Address a;
@@ -89,7 +105,8 @@ TEST_F(AddressTest, SerialNames) {
         EXPECT_FALSE(a.IsBindable());
     }
     EXPECT_TRUE(Ip(L"COM3").Equals(Ip(L"/dev/ttyS2"))) << "a stored Windows name is the same port";
-    for (const wchar_t* bad : {L"COM0", L"COMx", L"COM", L"/dev/../etc/passwd", L"tty/../x", L"/dev/sda"}) {
+    for (const wchar_t* bad :
+         {L"COM0", L"COMx", L"COM", L"/dev/../etc/passwd", L"tty/../x", L"/dev/sda"}) {
         NLX_Address a;
         EXPECT_EQ(a.ParseQuiet(bad), NLX_STATUS_INVALID_PARAMETER) << bad;
         EXPECT_NE(a.GetType(), NLX_ADDRESS_SERIAL) << bad;
@@ -162,8 +179,9 @@ TEST_F(AddressTest, UnicastAndMulticastRanges) {
         bool unicast;
         bool multicast;
     } cases[] = {
-        {L"0.255.255.255", false, false}, {L"1.0.0.0", true, false},     {L"223.255.255.255", true, false},
-        {L"224.0.0.251", false, false},   {L"224.0.1.1", false, true},   {L"239.255.255.250", false, true},
+        {L"0.255.255.255", false, false},  {L"1.0.0.0", true, false},
+        {L"223.255.255.255", true, false}, {L"224.0.0.251", false, false},
+        {L"224.0.1.1", false, true},       {L"239.255.255.250", false, true},
         {L"240.0.0.1", false, false},
     };
     for (const Case& c : cases) {
@@ -188,8 +206,8 @@ TEST_F(AddressTest, MacAddressText) {
     EXPECT_EQ(mac.GetBytes()[1], 0x1A);
 
     log.ExpectErrors();
-    for (const wchar_t* bad : {L"0-1a-2b-3c-4d-5e", L"0-1a-2b-3c-4d-5e6", L"00:1a:2b:3c:4d:5e", L"00-1a-2b-3c-4d-5g", L"",
-                               L"00-1a-2b-3c-4d-5e-"}) {
+    for (const wchar_t* bad : {L"0-1a-2b-3c-4d-5e", L"0-1a-2b-3c-4d-5e6", L"00:1a:2b:3c:4d:5e",
+                               L"00-1a-2b-3c-4d-5g", L"", L"00-1a-2b-3c-4d-5e-"}) {
         NLX_MacAddress m = mac;
         EXPECT_EQ(m.Parse(bad), NLX_STATUS_INVALID_PARAMETER) << bad;
         EXPECT_EQ(m, mac) << "a refused text leaves the bytes unchanged";

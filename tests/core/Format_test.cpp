@@ -10,8 +10,10 @@ namespace {
 
 TEST(Format, WideFormats) {
     const std::wstring name = L"Camera";
-    EXPECT_EQ(NLX_Format(L"%S at %S(%d)", L"NLX_STATUS_OK", name, 12), L"NLX_STATUS_OK at Camera(12)");
-    EXPECT_EQ(NLX_Format(L"%s|%-12s|%12s|", L"a", L"Info", L"Dev"), L"a|Info        |         Dev|");
+    EXPECT_EQ(NLX_Format(L"%S at %S(%d)", L"NLX_STATUS_OK", name, 12),
+              L"NLX_STATUS_OK at Camera(12)");
+    EXPECT_EQ(NLX_Format(L"%s|%-12s|%12s|", L"a", L"Info", L"Dev"),
+              L"a|Info        |         Dev|");
     EXPECT_EQ(NLX_Format(L"%-*S|%*S|", 6, L"ab", 4, L"c"), L"ab    |   c|");
     EXPECT_EQ(NLX_Format(L"%-*S|", 0, L""), L"|");
     EXPECT_EQ(NLX_Format(L"%.3s", "abcdef"), L"abc");
@@ -59,13 +61,15 @@ TEST(Format, FloatsIgnoreTheLocale) {
 }
 
 TEST(Format, NarrowOutputTakesWideStringsAsUtf8) {
-    EXPECT_EQ(NLX_Format("%S %s", L"caf\u00E9", std::wstring(L"\u20AC")), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(NLX_Format("%S %s", L"caf\u00E9", std::wstring(L"\u20AC")),
+              "caf\xC3\xA9 \xE2\x82\xAC");
     EXPECT_EQ(NLX_Format("%-6S|", L"\u00E9"), "\xC3\xA9     |");
 }
 
 TEST(Format, MismatchesAndMissingArgumentsAreSafe) {
     EXPECT_EQ(NLX_Format("%s", 5), "(not a string)");
-    EXPECT_EQ(NLX_Format("%s %s", static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr)),
+    EXPECT_EQ(NLX_Format("%s %s", static_cast<const char*>(nullptr),
+                         static_cast<const wchar_t*>(nullptr)),
               "(null) (null)");
     EXPECT_EQ(NLX_Format("%d %s|"), "0 |");
     EXPECT_EQ(NLX_Format("%d", "text"), "0");

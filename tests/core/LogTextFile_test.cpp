@@ -19,10 +19,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 class LogTextFileTest : public ::testing::Test {
-protected:
+  protected:
     LogTextFileTest() {
         const char* saved = std::getenv("XDG_DATA_HOME");
-        if (saved) m_saved = saved;
+        if (saved)
+            m_saved = saved;
         m_hadValue = saved != nullptr;
         setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
     }
@@ -54,7 +55,7 @@ protected:
     nlx_test::TempFolder folder;
     NLX_TestClock clock;
 
-private:
+  private:
     std::string m_saved;
     bool m_hadValue = false;
 };
@@ -67,7 +68,8 @@ TEST_F(LogTextFileTest, PageHeaderAndLineFormat) {
     file.WriteEntry(*Entry(L"caf\u00e9 \u4e2d", 1250, NLX_LOG_INFO).get());
     EXPECT_EQ(ReadFile(Page(1)),
               "Quendrel running since now. Page 1 of log\r\n"
-              "     0 2026/01/02 03:04:05.678 Error        Camera.cpp                                        "
+              "     0 2026/01/02 03:04:05.678 Error        Camera.cpp                              "
+              "          "
               "(42)   first\r\n"
               "   250 2026/01/02 03:04:05.678 Info         caf\xe9 ?\r\n");
 }
@@ -108,7 +110,8 @@ TEST_F(LogTextFileTest, RunsRotateThePages) {
         EXPECT_NE(ReadFile(Page(2)).find(" c\r\n"), std::string::npos);
     }
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.Path() / "KVX")) files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path() / "KVX"))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 4u);
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <utility>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Clock.h"
@@ -15,7 +15,7 @@ namespace {
 
 // Records what the log hands to its callback.
 class RecordingCallback : public NLX_LogCallback {
-public:
+  public:
     explicit RecordingCallback(NLX_Log& log) : m_log(log) { log.SetCallback(this); }
     ~RecordingCallback() override {
         m_log.SetCallback(nullptr);
@@ -29,7 +29,8 @@ public:
             kept.push_back(&entry);
             again = std::exchange(logAgain, false);
         }
-        if (again) NLX_LOG(NLX_LOG_INFO, L"from the callback");  // must not deadlock
+        if (again)
+            NLX_LOG(NLX_LOG_INFO, L"from the callback");  // must not deadlock
     }
     void OnLogOptionsChanged() override { ++optionsChanged; }
     void OnLogCleared() override { ++cleared; }
@@ -40,12 +41,12 @@ public:
     std::atomic<int> cleared{0};
     bool logAgain = false;
 
-private:
+  private:
     NLX_Log& m_log;
 };
 
 class LogFixture : public ::testing::Test {
-protected:
+  protected:
     LogFixture() : previous(NLX_Log::Instance()), callback(log) { NLX_Log::SetInstance(&log); }
     ~LogFixture() override { NLX_Log::SetInstance(previous); }
 
@@ -253,7 +254,8 @@ TEST_F(LogFixture, DumpMarkers) {
     const uint8_t a = 'A';
     for (const auto& [type, text] : cases) NLX_SourceLocation{L"x", 1}.LogDump(false, type, &a, 1);
     ASSERT_EQ(callback.kept.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(callback.kept[i]->text, cases[i].second);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(callback.kept[i]->text, cases[i].second);
 }
 
 TEST_F(LogFixture, SocketError) {
@@ -314,12 +316,15 @@ TEST(ProgramLog, SettingsRoundTripAndMenuToggles) {
     EXPECT_TRUE(read.showTimeOfDay);
 
     log.SetTypeMask(0);
-    EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_MSG_PARSED), (1u << 13) | (1u << 16) | (1u << 10) | (1u << 11));
+    EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_MSG_PARSED),
+              (1u << 13) | (1u << 16) | (1u << 10) | (1u << 11));
     EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_MSG_HEX),
-              0x3FFFFu & ((1u << 13) | (1u << 16) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 15) |
-                          (1u << 9) | (1u << 12)));
-    EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_MSG_PARSED), (1u << 14) | (1u << 15) | (1u << 9) | (1u << 12));
-    EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_INFO), (1u << 14) | (1u << 15) | (1u << 9) | (1u << 12) | 1u);
+              0x3FFFFu & ((1u << 13) | (1u << 16) | (1u << 10) | (1u << 11) | (1u << 14) |
+                          (1u << 15) | (1u << 9) | (1u << 12)));
+    EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_MSG_PARSED),
+              (1u << 14) | (1u << 15) | (1u << 9) | (1u << 12));
+    EXPECT_EQ(NLX_ToggleLogType(log, NLX_LOG_INFO),
+              (1u << 14) | (1u << 15) | (1u << 9) | (1u << 12) | 1u);
 }
 
 // What the log panel reads: count, entries, filter, options and type names.
@@ -335,7 +340,8 @@ TEST(LogPanelReads, FilterByEnabledTypes) {
     NLX_LogEntry& e = *new NLX_LogEntry();
     for (size_t i = 0; i < log.GetEntryCount(); ++i) {
         ASSERT_EQ(log.GetEntry(static_cast<int64_t>(i), e), NLX_STATUS_OK);
-        if (log.IsTypeEnabled(e.type)) shown.push_back(e.text);
+        if (log.IsTypeEnabled(e.type))
+            shown.push_back(e.text);
     }
     e.Release();
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"Info", L"Error"}));

@@ -11,17 +11,19 @@
 namespace {
 
 class SettingsTest : public nlx_test::LogTest {
-protected:
+  protected:
     std::unique_ptr<NLX_SettingsProfile> Profile() {
-        return std::make_unique<NLX_SettingsProfile>(L"KVX", L"Quendrel 3.10", folder.Path().string());
+        return std::make_unique<NLX_SettingsProfile>(L"KVX", L"Quendrel 3.10",
+                                                     folder.Path().string());
     }
     nlx_test::TempFolder folder;
 };
 
 // A collection of test settings in section "Test".
 class TestSettings : public NLX_ProgramSettings {
-public:
-    explicit TestSettings(NLX_SettingsProfile* profile) : NLX_ProgramSettings(0), serializer(L"Test", profile) {
+  public:
+    explicit TestSettings(NLX_SettingsProfile* profile)
+        : NLX_ProgramSettings(0), serializer(L"Test", profile) {
         SetSerializer(&serializer);
         Register(&list);
         Register(&rect);
@@ -42,7 +44,8 @@ TEST_F(SettingsTest, StringListsAndRectangles) {
 
     EXPECT_EQ(profile->ReadInt(L"Test", L"ItemsCount", -1), 3);
     EXPECT_EQ(profile->ReadString(L"Test", L"Items0", L"-"), L"a");
-    EXPECT_EQ(profile->ReadString(L"Test", L"Items1", L"-"), L"-") << "the empty item is not written";
+    EXPECT_EQ(profile->ReadString(L"Test", L"Items1", L"-"), L"-")
+        << "the empty item is not written";
     EXPECT_EQ(profile->ReadString(L"Test", L"Items2", L"-"), L"c");
     const wchar_t* rectKeys[] = {L"TasksDlgRectLeft", L"TasksDlgRectTop", L"TasksDlgRectRight",
                                  L"TasksDlgRectBottom"};
@@ -73,7 +76,8 @@ TEST_F(SettingsTest, EmptySectionGivesDefaults) {
     EXPECT_EQ(settings.mainWnd.value, (NLX_Rect{-1, -1, -1, -1}));
     EXPECT_EQ(settings.mainWndMax.value, 0);
     EXPECT_TRUE(settings.list.value.empty());
-    EXPECT_EQ(settings.GetSettings().front(), &settings.mainWnd) << "the window settings come first";
+    EXPECT_EQ(settings.GetSettings().front(), &settings.mainWnd)
+        << "the window settings come first";
 }
 
 TEST_F(SettingsTest, NoSerializerRefuses) {
@@ -102,8 +106,9 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     auto profile = Profile();
     NLX_SettingsQuendrel settings(profile.get());
     settings.logFlags.value = 0;
-    ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("May  6 2024", "07:08:09")),
-              NLX_STATUS_OK);
+    ASSERT_EQ(
+        NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("May  6 2024", "07:08:09")),
+        NLX_STATUS_OK);
     EXPECT_EQ(settings.logFlags.value, 0x1FEFF);
     EXPECT_EQ(settings.logFlags.value, 130815);
     EXPECT_EQ(settings.mainWndMax.value, 1);
@@ -141,7 +146,8 @@ TEST_F(SettingsTest, ValuesSurviveARestartAndAChangedBuildWipesThem) {
     {
         auto profile = Profile();
         NLX_SettingsQuendrel settings(profile.get());
-        ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("Feb  1 2025", "00:00:00")),
+        ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings,
+                                           NLX_ParseBuildDate("Feb  1 2025", "00:00:00")),
                   NLX_STATUS_OK);
         EXPECT_TRUE(settings.defaultCommLink.value.empty());
         EXPECT_EQ(settings.logFlags.value, 0x1FEFF);
@@ -156,15 +162,17 @@ TEST_F(SettingsTest, UnreadableSoftwareDateKeepsTheValues) {
     profile->WriteString(L"Settings", L"DefaultAddress", L"kept");
     ASSERT_EQ(profile->Commit(), NLX_STATUS_OK);
     NLX_SettingsQuendrel settings(profile.get());
-    ASSERT_EQ(NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("Jan  1 2025", "00:00:00")),
-              NLX_STATUS_OK);
+    ASSERT_EQ(
+        NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("Jan  1 2025", "00:00:00")),
+        NLX_STATUS_OK);
     EXPECT_EQ(settings.defaultAddress.value, L"kept");
 }
 
 TEST_F(SettingsTest, RecentDevicesSkipEmptyEntries) {
     auto profile = Profile();
     NLX_SettingsQuendrel settings(profile.get());
-    for (int i = 0; i < 64; ++i) settings.recentDevice.value.push_back(i == 30 ? L"" : L"kvx://" + std::to_wstring(i));
+    for (int i = 0; i < 64; ++i)
+        settings.recentDevice.value.push_back(i == 30 ? L"" : L"kvx://" + std::to_wstring(i));
     ASSERT_EQ(settings.Save(), NLX_STATUS_OK);
     NLX_SettingsQuendrel loaded(profile.get());
     ASSERT_EQ(loaded.Load(), NLX_STATUS_OK);

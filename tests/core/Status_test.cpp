@@ -43,7 +43,8 @@ TEST(StatusName, EveryCodeHasOneDistinctName) {
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 81u);
-    for (NLX_Status unnamed : {308, 309, 314, 1011, 1019, 2002, -5}) EXPECT_FALSE(NLX_StatusIsKnown(unnamed));
+    for (NLX_Status unnamed : {308, 309, 314, 1011, 1019, 2002, -5})
+        EXPECT_FALSE(NLX_StatusIsKnown(unnamed));
 }
 
 TEST(StatusName, UnknownCodeTextBelongsToTheCallingThread) {
@@ -62,8 +63,8 @@ TEST(SourceFile, ShorteningAndShortName) {
     };
     const Case cases[] = {
         {L"..\\common\\CameraHitachiDisc220", L"..\\common\\CameraHDisc220", L"CameraHDisc220"},
-        {L"..\\common\\MessageSequenceSonyViscaReset.cpp", L"..\\common\\MessageSequenceS.Vsc.Reset.cpp",
-         L"MessageSequenceS.Vsc.Reset.cpp"},
+        {L"..\\common\\MessageSequenceSonyViscaReset.cpp",
+         L"..\\common\\MessageSequenceS.Vsc.Reset.cpp", L"MessageSequenceS.Vsc.Reset.cpp"},
         {L"..\\common\\QuillarborvideoHitachi", L"..\\common\\Qz.V.H", L"Qz.V.H"},
         {L"HitachiHitachi", L"HH", L"HH"},
         {L"Buffer", L"Buffer", L"Buffer"},
@@ -102,10 +103,13 @@ TEST_F(TraceError, LogsAnAbortEntryWithStatusFileAndLine) {
     EXPECT_EQ(entries[0].line, 113);
 }
 
-NLX_Status Inner() { return NLX_FAIL(NLX_STATUS_TIME_OUT); }
+NLX_Status Inner() {
+    return NLX_FAIL(NLX_STATUS_TIME_OUT);
+}
 NLX_Status Outer() {
     NLX_Status status = Inner();
-    if (status != NLX_STATUS_OK) return NLX_FAIL(status);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     return NLX_STATUS_OK;
 }
 
@@ -143,14 +147,9 @@ TEST(FormatByteCount, Boundaries) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {0, L"0 Bytes"},
-        {1024, L"1024 Bytes"},
-        {1025, L"1.00 KB"},
-        {1048576, L"1024.00 KB"},
-        {1048577, L"1.00 MB"},
-        {1073741823, L"1024.00 MB"},
-        {1073741824, L"1.00 GB"},
-        {5368709120ull, L"5.00 GB"},
+        {0, L"0 Bytes"},          {1024, L"1024 Bytes"},       {1025, L"1.00 KB"},
+        {1048576, L"1024.00 KB"}, {1048577, L"1.00 MB"},       {1073741823, L"1024.00 MB"},
+        {1073741824, L"1.00 GB"}, {5368709120ull, L"5.00 GB"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NLX_FormatByteCount(c.count), c.text) << c.count;

@@ -238,9 +238,10 @@ TEST_F(LogTest, VersionTextForms) {
     for (const wchar_t* bad :
          {L"3.1x0.2*", L"3,10", L"20260824 - 3.10.0", L"3.10.0.r 2026/13/24 00:00:00"}) {
         NLX_Version v;
-        NLX_TextFormat format = bad[0] == L'2'   ? NLX_FORMAT_DATE_VERSION
-                                : std::wstring_view(bad).size() > 8 && bad[8] == L' ' ? NLX_FORMAT_VERSION_DATE
-                                                 : NLX_FORMAT_VERSION;
+        NLX_TextFormat format = bad[0] == L'2' ? NLX_FORMAT_DATE_VERSION
+                                : std::wstring_view(bad).size() > 8 && bad[8] == L' '
+                                    ? NLX_FORMAT_VERSION_DATE
+                                    : NLX_FORMAT_VERSION;
         EXPECT_NE(v.Parse(bad, format), NLX_STATUS_OK) << bad;
         EXPECT_EQ(v.major, -1) << bad;
     }

@@ -15,7 +15,11 @@ TEST_F(VideoOverlayGroupTest, FontScaleAndCameraType) {
     NLX_DevicePropertiesVideoOverlay group;
     const std::vector<std::tuple<uint32_t, int32_t, int32_t, int32_t>> cases = {
         // type, resolution, scale, default point size
-        {6, 0, 6666, 16}, {9, 0, 5625, 36}, {6, 6, 3333, 16}, {9, 6, 2812, 36}, {6, 4, 5625, 16}};
+        {6, 0, 6666, 16},
+        {9, 0, 5625, 36},
+        {6, 6, 3333, 16},
+        {9, 6, 2812, 36},
+        {6, 4, 5625, 16}};
     for (const auto& [type, resolution, scale, points] : cases) {
         group.SetCameraType(type);
         group.UpdateFontSizeForResolution(resolution);
@@ -104,14 +108,18 @@ TEST_F(VideoOverlayGroupTest, LegacyObjectsAndImageLists) {
     const NLX_FontGlyph* g1 = font->GetGlyph('W');
     const NLX_FontGlyph* g2 = back.GetFonts()[0]->GetGlyph('W');
     ASSERT_TRUE(g1 && g2 && g1->SameMetrics(*g2));
-    EXPECT_EQ(std::memcmp(g1->pixels, g2->pixels, static_cast<size_t>(g1->bitmapWidth * g1->bitmapHeight)), 0);
-    EXPECT_EQ(back.GetImages().at(L"1")->GetPixel(0, 0), group.GetImages().at(L"1")->GetPixel(0, 0));
+    EXPECT_EQ(std::memcmp(g1->pixels, g2->pixels,
+                          static_cast<size_t>(g1->bitmapWidth * g1->bitmapHeight)),
+              0);
+    EXPECT_EQ(back.GetImages().at(L"1")->GetPixel(0, 0),
+              group.GetImages().at(L"1")->GetPixel(0, 0));
 
     NLX_DevicePropertiesVideoOverlay copy(third);
     EXPECT_EQ(nlx_test::WriteGroup(copy), again);
 
-    const std::string bitmap = "<bitmap><image><width>1</width><height>1</height>"
-                               "<pixelformat>BGR_888</pixelformat><scan>00000000</scan></image></bitmap>";
+    const std::string bitmap =
+        "<bitmap><image><width>1</width><height>1</height>"
+        "<pixelformat>BGR_888</pixelformat><scan>00000000</scan></image></bitmap>";
     ASSERT_EQ(nlx_test::ReadGroup<NLX_TokenVideoOverlay>(
                   group, "<overlay><imagelist><names>\"logo\"</names>" + bitmap + bitmap + bitmap +
                              "</imagelist></overlay>"),
@@ -121,9 +129,12 @@ TEST_F(VideoOverlayGroupTest, LegacyObjectsAndImageLists) {
     EXPECT_EQ(names, (std::vector<std::wstring>{L"1", L"2", L"logo"}));
 
     log.ExpectErrors();
-    EXPECT_EQ(nlx_test::ReadGroup<NLX_TokenVideoOverlay>(group, "<overlay><text><zz/></text></overlay>"), 602);
+    EXPECT_EQ(
+        nlx_test::ReadGroup<NLX_TokenVideoOverlay>(group, "<overlay><text><zz/></text></overlay>"),
+        602);
     EXPECT_EQ(group.GetObjectCount(), 0u) << "a failed read leaves the group empty";
-    EXPECT_EQ(nlx_test::ReadGroup<NLX_TokenVideoOverlay>(group, "<overlay><overlay/></overlay>"), 602);
+    EXPECT_EQ(nlx_test::ReadGroup<NLX_TokenVideoOverlay>(group, "<overlay><overlay/></overlay>"),
+              602);
     NLX_DevicePropertiesVideoOverlay empty;
     EXPECT_EQ(nlx_test::WriteGroup(empty).find("imagelist"), std::string::npos);
 }

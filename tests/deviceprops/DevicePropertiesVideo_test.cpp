@@ -58,10 +58,9 @@ TEST_F(VideoGroupTest, EmptyElementCompletesToTheDefaultsOfType6) {
     ASSERT_NE(video.GetDisplay(), nullptr);
     EXPECT_EQ(video.GetDisplay()->GetId(), L"VideoDisplay_0");
     EXPECT_EQ(SourceOfDisplay(video), L"VideoSource_0");
-    EXPECT_EQ(Profiles(video),
-              (std::vector<ProfileIds>{
-                  {L"VideoStream_0", L"VideoSource_0", L"VideoEncoder_0", kPtz},
-                  {L"VideoStream_1", L"", L"VideoEncoder_1", kPtz}}));
+    EXPECT_EQ(Profiles(video), (std::vector<ProfileIds>{
+                                   {L"VideoStream_0", L"VideoSource_0", L"VideoEncoder_0", kPtz},
+                                   {L"VideoStream_1", L"", L"VideoEncoder_1", kPtz}}));
     ASSERT_EQ(video.GetSourceCount(), 1u);
     NLX_DevicePropertiesVideoSource* source = nullptr;
     ASSERT_EQ(video.GetSource(0, source), 0);
@@ -90,7 +89,11 @@ TEST_F(VideoGroupTest, CameraTypeDefaults) {
         {22, {{2, 0, 1000}, {3, 0, 1000}}, true, {true, false}, -1, nullptr},
         {10, {{2, 0, 1000}, {3, 0, 1000}}, true, {true, false}, 1, L"External Camera"},
         {9, {{2, 4, 4000}, {3, 0, 4000}}, true, {true, false}, 1, L"Integrated Camera"},
-        {28, {{4, 4, 2000}, {2, 5, 2000}, {3, 0, 4000}}, false, {true, true, false}, 1,
+        {28,
+         {{4, 4, 2000}, {2, 5, 2000}, {3, 0, 4000}},
+         false,
+         {true, true, false},
+         1,
          L"Integrated Camera"},
         {30, {{4, 4, 2000}, {4, 4, 2000}}, true, {true, false}, 0, L"Video Source 1"},
     };
@@ -236,10 +239,12 @@ TEST_F(VideoGroupTest, ValuesWriteOnlyAwayFromTheirDefaultsAndRoundTrip) {
     EXPECT_FALSE(Has(out, "<overlay id"));
     ASSERT_EQ(ReadVideo(back, "<overlay id=\"o\"></overlay>"), 0);
     ASSERT_NE(back.GetOverlay(), nullptr);
-    EXPECT_TRUE(Has(CompactXml(WriteGroup(back)), "<overlay id=\"o\" name=\"Video Overlay 1\"></overlay>"));
+    EXPECT_TRUE(
+        Has(CompactXml(WriteGroup(back)), "<overlay id=\"o\" name=\"Video Overlay 1\"></overlay>"));
     // the overlay group reads its own content: an unknown child fails the read
     log.ExpectErrors();
-    EXPECT_EQ(ReadVideo(back, "<overlay id=\"o\"><x>1</x></overlay>"), NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(ReadVideo(back, "<overlay id=\"o\"><x>1</x></overlay>"),
+              NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
 TEST_F(VideoGroupTest, OverlayObjectsTravelWithTheGroup) {
@@ -255,7 +260,8 @@ TEST_F(VideoGroupTest, OverlayObjectsTravelWithTheGroup) {
     back.SetCameraType(9);
     ASSERT_EQ(ReadGroup<NLX_TokenVideo>(back, out), 0);
     ASSERT_EQ(back.GetOverlay()->GetObjectCount(), 1u);
-    auto* read = static_cast<NLX_VideoOverlayObjectText*>(back.GetOverlay()->GetObjectForDeviceIndex(4));
+    auto* read =
+        static_cast<NLX_VideoOverlayObjectText*>(back.GetOverlay()->GetObjectForDeviceIndex(4));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetTemplate(), L"Gate");
     EXPECT_EQ(back.GetOverlay()->GetFonts().size(), 1u);
@@ -339,13 +345,13 @@ TEST_F(VideoGroupTest, IndexQueriesNamesAndLists) {
     EXPECT_EQ(video.GetSourceDisplayName(L"VideoSource_0"), L"Integrated Camera");
     EXPECT_EQ(video.GetStreamDisplayName(L"VideoEncoder_0"), L"Video Encoder 1");
     EXPECT_EQ(video.GetDisplayDisplayName(L"VideoDisplay_0"), L"Display Output 1");
-    EXPECT_EQ(video.GetDisplayDisplayName(L"VideoEncoder_0"),
-              L"<Not Found> - ID <VideoEncoder_0>");
+    EXPECT_EQ(video.GetDisplayDisplayName(L"VideoEncoder_0"), L"<Not Found> - ID <VideoEncoder_0>");
     EXPECT_EQ(video.GetProfileDisplayName(L"x"), L"<Not Found> - ID <x>");
 
     using List = NLX_DevicePropertiesVideo::IdNameList;
-    EXPECT_EQ(video.ListOutputs(NLX_VIDEO_OUTPUT_DISPLAY),
-              (List{{L"VideoEncoder_0", L"Video Encoder 1"}, {L"VideoEncoder_1", L"Video Encoder 2"}}));
+    EXPECT_EQ(
+        video.ListOutputs(NLX_VIDEO_OUTPUT_DISPLAY),
+        (List{{L"VideoEncoder_0", L"Video Encoder 1"}, {L"VideoEncoder_1", L"Video Encoder 2"}}));
     EXPECT_EQ(video.ListOutputs(-1).size(), 3u);
     EXPECT_EQ(video.ListSources(-1), (List{{L"VideoSource_0", L"Integrated Camera"}}));
 }

@@ -272,8 +272,8 @@ TEST_F(DevicePropertiesTest, ModifiedCameraTypeAndLegacyPtzReinit) {
     EXPECT_TRUE(Has(out, "name=\"Periodic PTZ Initialization Task\""));
     // read again with the behaviour and the older elements: still one task
     NLX_DeviceProperties again;
-    ASSERT_EQ(ReadGroup<NLX_TokenProperties>(again, out.substr(0, out.rfind("</properties>")) +
-                                                        legacy + "</properties>"),
+    ASSERT_EQ(ReadGroup<NLX_TokenProperties>(
+                  again, out.substr(0, out.rfind("</properties>")) + legacy + "</properties>"),
               0);
     EXPECT_EQ(again.GetBehavior()->GetTasks().size(), 1u);
 }

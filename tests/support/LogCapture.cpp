@@ -1,6 +1,5 @@
 #include "support/LogCapture.h"
 
-
 namespace nlx_test {
 
 std::string Narrow(const std::wstring& text) {
@@ -22,9 +21,11 @@ LogCapture::~LogCapture() {
 
 void LogCapture::OnLogEntry(NLX_LogEntry& entry) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_entries.push_back({entry.type, entry.text, entry.shortName ? entry.shortName : L"", entry.line, entry.id});
+    m_entries.push_back(
+        {entry.type, entry.text, entry.shortName ? entry.shortName : L"", entry.line, entry.id});
     if (!m_errorsExpected && (entry.type == NLX_LOG_ERROR || entry.type == NLX_LOG_ABORT)) {
-        ADD_FAILURE() << "unexpected " << Narrow(NLX_LogTypeName(entry.type)) << " entry: " << Narrow(entry.text);
+        ADD_FAILURE() << "unexpected " << Narrow(NLX_LogTypeName(entry.type))
+                      << " entry: " << Narrow(entry.text);
     }
 }
 
@@ -37,7 +38,8 @@ std::vector<CapturedEntry> LogCapture::EntriesOfType(int32_t type) const {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<CapturedEntry> out;
     for (const CapturedEntry& e : m_entries) {
-        if (e.type == type) out.push_back(e);
+        if (e.type == type)
+            out.push_back(e);
     }
     return out;
 }
@@ -45,7 +47,8 @@ std::vector<CapturedEntry> LogCapture::EntriesOfType(int32_t type) const {
 bool LogCapture::Contains(std::wstring_view fragment) const {
     std::lock_guard<std::mutex> guard(m_lock);
     for (const CapturedEntry& e : m_entries) {
-        if (e.text.find(fragment) != std::wstring::npos) return true;
+        if (e.text.find(fragment) != std::wstring::npos)
+            return true;
     }
     return false;
 }

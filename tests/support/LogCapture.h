@@ -24,7 +24,7 @@ struct CapturedEntry {
 };
 
 class LogCapture : public NLX_LogCallback {
-public:
+  public:
     LogCapture();
     ~LogCapture() override;
 
@@ -44,7 +44,7 @@ public:
     void OnLogOptionsChanged() override {}
     void OnLogCleared() override {}
 
-private:
+  private:
     NLX_Log m_log;
     NLX_Log* m_previous;
     mutable std::mutex m_lock;
@@ -54,7 +54,7 @@ private:
 
 // A gtest fixture with a capturing log.
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     LogCapture log;
 };
 

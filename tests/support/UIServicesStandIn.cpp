@@ -7,7 +7,9 @@ UIServicesStandIn::UIServicesStandIn()
     NLX_SetUIServices(this);
 }
 
-UIServicesStandIn::~UIServicesStandIn() { NLX_SetUIServices(m_previous); }
+UIServicesStandIn::~UIServicesStandIn() {
+    NLX_SetUIServices(m_previous);
+}
 
 bool UIServicesStandIn::PostToUIThread(std::function<void()> work) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -15,7 +17,8 @@ bool UIServicesStandIn::PostToUIThread(std::function<void()> work) {
     return true;
 }
 
-int UIServicesStandIn::MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) {
+int UIServicesStandIn::MessageBox(std::wstring_view text, std::wstring_view caption,
+                                  uint32_t style) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_shown.push_back({std::wstring(text), std::wstring(caption), style});
     return m_answer;
@@ -23,7 +26,8 @@ int UIServicesStandIn::MessageBox(std::wstring_view text, std::wstring_view capt
 
 bool UIServicesStandIn::GetClipboardText(std::wstring& text) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_hasClipboard) return false;
+    if (!m_hasClipboard)
+        return false;
     text = m_clipboard;
     return true;
 }
@@ -47,7 +51,8 @@ int UIServicesStandIn::RunPosted() {
         std::function<void()> work;
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (m_posted.empty()) return ran;
+            if (m_posted.empty())
+                return ran;
             work = std::move(m_posted.front());
             m_posted.pop_front();
         }

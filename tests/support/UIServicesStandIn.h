@@ -21,7 +21,7 @@ struct ShownMessageBox {
 };
 
 class UIServicesStandIn : public NLX_UIServices {
-public:
+  public:
     UIServicesStandIn();
     ~UIServicesStandIn() override;
 
@@ -37,7 +37,7 @@ public:
     void SetAnswer(int answer) { m_answer = answer; }
     std::vector<ShownMessageBox> Shown() const;
 
-private:
+  private:
     std::thread::id m_uiThread;
     mutable std::mutex m_lock;
     std::deque<std::function<void()>> m_posted;

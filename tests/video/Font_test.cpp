@@ -61,13 +61,15 @@ TEST_F(FontTest, BuiltFromTheMatchedSystemFace) {
 TEST_F(FontTest, MeasureWithSpacingAndScale) {
     NLX_Font spaced(*font);
     spaced.SetCharSpacing(1);
-    const int32_t w = spaced.GetGlyph('H')->characterWidth + 1 + spaced.GetGlyph('i')->characterWidth + 1;
+    const int32_t w =
+        spaced.GetGlyph('H')->characterWidth + 1 + spaced.GetGlyph('i')->characterWidth + 1;
     const NLX_FontSize size = spaced.MeasureText("Hi", std::nullopt, std::nullopt);
     EXPECT_EQ(size.width, w + w % 2);
     EXPECT_EQ(size.height, spaced.GetLineHeight());
     EXPECT_EQ(spaced.MeasureText(static_cast<const char*>(nullptr), std::nullopt, std::nullopt),
               (NLX_FontSize{0, 0}));
-    const NLX_FontSize twice = font->MeasureText("Hi", NLX_FontSize{100, 100}, NLX_FontSize{200, 200});
+    const NLX_FontSize twice =
+        font->MeasureText("Hi", NLX_FontSize{100, 100}, NLX_FontSize{200, 200});
     EXPECT_EQ(twice.height, 2 * font->GetLineHeight());
 }
 
@@ -117,17 +119,22 @@ TEST_F(FontTest, XmlKeepsGlyphsAndSheet) {
     log.ExpectErrors();
     const std::string chr = "<chr v=\"65\" ox=\"0\" oy=\"0\" bw=\"2\" bh=\"2\" w=\"3\" ";
     const std::string sheet =
-        "<bitmap><image><width>4</width><height>1</height><pixelformat>Palettized_RGB_2</pixelformat>"
+        "<bitmap><image><width>4</width><height>1</height><pixelformat>Palettized_RGB_2</"
+        "pixelformat>"
         "<palette>FFFFFFFF000000FF808080FF00000000</palette><scan>00</scan></image></bitmap>";
     const std::vector<std::pair<std::string, NLX_Status>> cases = {
         {"<font>" + chr + "h=\"4\"/>" + sheet + "</font>", 0},
-        {"<font>" + chr + "/>" + sheet + "</font>", 602},               // no "h"
+        {"<font>" + chr + "/>" + sheet + "</font>", 602},  // no "h"
         {"<font><chr v=\"65\" ox=\"0\" oy=\"0\" bw=\"-2\" bh=\"2\" w=\"3\" h=\"4\"/></font>", 602},
-        {"<font><chr v=\"65\" ox=\"0\" oy=\"0\" bw=\"3\" bh=\"2\" w=\"3\" h=\"4\"/>" + sheet + "</font>",
+        {"<font><chr v=\"65\" ox=\"0\" oy=\"0\" bw=\"3\" bh=\"2\" w=\"3\" h=\"4\"/>" + sheet +
+             "</font>",
          602},  // six pixels do not fit a sheet of four
         {"<font><chr v=\"200\" ox=\"0\" oy=\"0\" bw=\"0\" bh=\"0\" w=\"3\" h=\"4\"/></font>", 602},
-        {"<font><character><value>66</value><bitmapwidth>1</bitmapwidth><bitmapheight>1</bitmapheight>"
-         "</character>" + sheet + "<unknown><x/></unknown></font>", 0},
+        {"<font><character><value>66</value><bitmapwidth>1</bitmapwidth><bitmapheight>1</"
+         "bitmapheight>"
+         "</character>" +
+             sheet + "<unknown><x/></unknown></font>",
+         0},
         {"<font><font></font></font>", 602},
     };
     for (const auto& [text, status] : cases) {

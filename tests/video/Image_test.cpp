@@ -65,7 +65,8 @@ class BmpTest : public nlx_test::LogTest {
                                            "255 255 255 255 255 255 0 0 0\n";
         std::ofstream many(folder / "g.ppm");
         many << "P3\n5 4\n255\n";
-        for (int i = 0; i < 20; ++i) many << i * 12 << ' ' << 255 - i * 12 << ' ' << i * 37 % 256 << '\n';
+        for (int i = 0; i < 20; ++i)
+            many << i * 12 << ' ' << 255 - i * 12 << ' ' << i * 37 % 256 << '\n';
     }
     std::vector<uint8_t> Convert(const std::string& input, const std::vector<std::string>& options,
                                  const std::string& name) {
@@ -90,15 +91,18 @@ TEST_F(BmpTest, ImageMagickFilesReadToTheirPixels) {
     const std::vector<Case> cases = {
         {{}, NLX_PF_BGR_888, 12, 255},
         {{"-type", "Palette"}, NLX_PF_PALETTIZED_RGB_4, 4, 255},
-        {{"-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel",
-          "-define", "bmp3:alpha=true"},
-         NLX_PF_ARGB_8888, 12, 128},
+        {{"-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel", "-define",
+          "bmp3:alpha=true"},
+         NLX_PF_ARGB_8888,
+         12,
+         128},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = Convert("a.ppm", c.options, "a.bmp");
         for (bool topDown : {false, true}) {
             std::vector<uint8_t> bytes = file;
-            if (topDown) bytes = TopDown(bytes, bytes.size() - 2 * c.pitch, c.pitch, 2);
+            if (topDown)
+                bytes = TopDown(bytes, bytes.size() - 2 * c.pitch, c.pitch, 2);
             NLX_Bitmap bitmap;
             ASSERT_EQ(bitmap.ReadBmp(bytes.data(), bytes.size()), 0) << c.format;
             EXPECT_EQ(bitmap.GetPixelFormat(), c.format);
@@ -160,7 +164,8 @@ TEST_F(BmpTest, DamagedFilesGiveTheirErrors) {
         const wchar_t* text;
     };
     std::vector<Case> cases;
-    cases.push_back({"short", std::vector<uint8_t>(53, 0), 602, L"Bitmap file does not contain headers"});
+    cases.push_back(
+        {"short", std::vector<uint8_t>(53, 0), 602, L"Bitmap file does not contain headers"});
     auto bad = MakeBmp(3, 2, 24, 0, 0, 24);
     bad[0] = 'X';
     cases.push_back({"type", bad, 602, L"Bitmap file header does not specify correct file type"});
@@ -169,10 +174,12 @@ TEST_F(BmpTest, DamagedFilesGiveTheirErrors) {
     cases.push_back({"size", bad, 602, L"Bitmap file header does not specify correct file size"});
     bad = MakeBmp(3, 2, 24, 0, 0, 24);
     PutLe32(bad, 10, 1000);
-    cases.push_back({"offset", bad, 602, L"Bitmap file header does not specify correct file bitmap offset"});
+    cases.push_back(
+        {"offset", bad, 602, L"Bitmap file header does not specify correct file bitmap offset"});
     bad = MakeBmp(3, 2, 24, 0, 0, 24);
     PutLe32(bad, 14, 124);
-    cases.push_back({"info", bad, 602, L"Bitmap header does not specify correct bitmap information size"});
+    cases.push_back(
+        {"info", bad, 602, L"Bitmap header does not specify correct bitmap information size"});
     bad = MakeBmp(3, 2, 24, 0, 0, 24);
     PutLe32(bad, 30, 1);
     cases.push_back({"rle", bad, 602, L"Bitmap header specifies unsupported compression: 1"});
@@ -187,7 +194,8 @@ TEST_F(BmpTest, DamagedFilesGiveTheirErrors) {
                      L"Bitmap buffer not allocated properly"});
     bad = MakeBmp(3, 2, 24, 0, 0, 24);
     PutLe32(bad, 34, 25);
-    cases.push_back({"image size", bad, 602, L"Bitmap header specifies invalid image size: 25 (24 expected)"});
+    cases.push_back(
+        {"image size", bad, 602, L"Bitmap header specifies invalid image size: 25 (24 expected)"});
     cases.push_back({"short pixels", MakeBmp(3, 2, 24, 0, 0, 20), 100,
                      L"Bitmap buffer not allocated properly: 20 (24 expected)"});
     for (const Case& c : cases) {
@@ -218,8 +226,9 @@ class ImageTest : public nlx_test::LogTest {};
 
 TEST_F(ImageTest, PixelsInEveryFormat) {
     const NLX_Color colour = Rgb(10, 200, 30);
-    for (NLX_PixelFormat f : {NLX_PF_INTENSITY_8, NLX_PF_BGR_888, NLX_PF_ABGR_8888, NLX_PF_ARGB_8888,
-                              NLX_PF_YUV_420_SEMI, NLX_PF_NV12, NLX_PF_YUV_420_PLANAR}) {
+    for (NLX_PixelFormat f :
+         {NLX_PF_INTENSITY_8, NLX_PF_BGR_888, NLX_PF_ABGR_8888, NLX_PF_ARGB_8888,
+          NLX_PF_YUV_420_SEMI, NLX_PF_NV12, NLX_PF_YUV_420_PLANAR}) {
         NLX_Image image;
         ASSERT_EQ(image.Create(10, 10, f, 0, nullptr, nullptr), 0);
         image.SetPixel(3, 4, colour);
@@ -245,7 +254,8 @@ TEST_F(ImageTest, PixelsInEveryFormat) {
     palette.SetPixel(5, 1, Rgb(150, 0, 0));
     EXPECT_EQ(palette.GetPlane(0)[palette.GetPitch(0) + 1], 3 << 2);
     palette.SetPixel(5, 1, Rgb(1, 2, 3));
-    EXPECT_EQ(palette.GetPixel(5, 1), Rgb(150, 0, 0)) << "a colour outside the palette writes nothing";
+    EXPECT_EQ(palette.GetPixel(5, 1), Rgb(150, 0, 0))
+        << "a colour outside the palette writes nothing";
 }
 
 TEST_F(ImageTest, StretchBlitCopiesOrSmooths) {
@@ -282,15 +292,19 @@ TEST_F(ImageTest, XmlRoundTripAndDamagedXml) {
     };
     NLX_Bitmap copy;
     ASSERT_EQ(read(xml, copy), 0);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(copy.GetPixel(i % 5, i / 5), bitmap.GetPixel(i % 5, i / 5));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(copy.GetPixel(i % 5, i / 5), bitmap.GetPixel(i % 5, i / 5));
 
     log.ExpectErrors();
-    const std::string head = "<bitmap><image><width>5</width><height>1</height>"
-                             "<pixelformat>Palettized_RGB_4</pixelformat>";
+    const std::string head =
+        "<bitmap><image><width>5</width><height>1</height>"
+        "<pixelformat>Palettized_RGB_4</pixelformat>";
     const std::string palette16 = "<palette>" + std::string(128, '0') + "</palette>";
     const std::vector<std::pair<std::string, NLX_Status>> cases = {
         {head + palette16 + "<scan>00000000</scan></image></bitmap>", 0},
-        {head + "<palette>" + std::string(2048, '0') + "</palette><scan>00000000</scan></image></bitmap>", 602},
+        {head + "<palette>" + std::string(2048, '0') +
+             "</palette><scan>00000000</scan></image></bitmap>",
+         602},
         {head + palette16 + "<scan>0000</scan></image></bitmap>", 602},  // shorter than a row
         {head + palette16 + "<scan>00000000</scan><scan>00000000</scan></image></bitmap>", 602},
         {head + "<scan>00000000</scan></image></bitmap>", 602},  // palette missing
@@ -299,7 +313,8 @@ TEST_F(ImageTest, XmlRoundTripAndDamagedXml) {
     };
     for (const auto& [text, status] : cases) {
         NLX_Bitmap damaged;
-        EXPECT_EQ(read(text, damaged), status) << text.substr(head.size() < text.size() ? head.size() : 0, 60);
+        EXPECT_EQ(read(text, damaged), status)
+            << text.substr(head.size() < text.size() ? head.size() : 0, 60);
     }
 }
 

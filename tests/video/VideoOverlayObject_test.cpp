@@ -89,7 +89,7 @@ TEST_F(OverlayTest, TemplatesCompose) {
         {L"%FOO%BAR", L"%FOO%BAR"},
         {L"%2PAN%", L"45.00"},
         {L"100%", L"100%"},
-        {L"a%%b", L"a%%b"},  // the second sign opens a field that never ends
+        {L"a%%b", L"a%%b"},           // the second sign opens a field that never ends
         {L"%TILT%", L"42949671.46"},  // the value taken unsigned
         {L"%TIME12% %H12%:%MN% %AMPM%", L"12:05:09 AM 12:05 AM"},
         {L"%YY% %YYYY% %MM%/%DD% %MMM% %DDD%", L"26 2026 03/07 Mar Sat"},
@@ -122,8 +122,9 @@ TEST_F(OverlayTest, TemplatesCompose) {
     car.entries.push_back({L"Lane 1", 12345});
     event.objects.push_back(car);
     parameters.events.push_back(event);
-    EXPECT_EQ(Compose(L"%EVENT_NAME% %EVENT_OBJECT_CLASS% %EVENT_OBJECT_SPEED% %EVENT_OBJECT_OCCUPANCY%"),
-              L"Lane 1 Vehicle 12.34 12.35");
+    EXPECT_EQ(
+        Compose(L"%EVENT_NAME% %EVENT_OBJECT_CLASS% %EVENT_OBJECT_SPEED% %EVENT_OBJECT_OCCUPANCY%"),
+        L"Lane 1 Vehicle 12.34 12.35");
 }
 
 TEST_F(OverlayTest, UpdatesReportChangesOnly) {
@@ -235,7 +236,8 @@ TEST_F(OverlayTest, ObjectXml) {
 
     log.ExpectErrors();
     NLX_VideoOverlayObjectText damaged;
-    EXPECT_EQ(ReadObject<NLX_TokenVideoOverlayObjectText>("<text><object><z>1</z></object></text>", damaged),
+    EXPECT_EQ(ReadObject<NLX_TokenVideoOverlayObjectText>("<text><object><z>1</z></object></text>",
+                                                          damaged),
               602);
     EXPECT_EQ(ReadObject<NLX_TokenVideoOverlayObjectText>("<text><object><x>1</x>", damaged), 602);
 }
@@ -261,7 +263,8 @@ TEST_F(OverlayTest, TextDrawsWithItsFontOrImage) {
     EXPECT_EQ(natural.height, fonts[0]->GetLineHeight());
 
     NLX_Image target;
-    ASSERT_EQ(target.Create(natural.width, natural.height, NLX_PF_ARGB_8888, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(target.Create(natural.width, natural.height, NLX_PF_ARGB_8888, 0, nullptr, nullptr),
+              0);
     int32_t width = 0;
     ASSERT_EQ(object.RenderLocked(target, std::nullopt, &width, true), 0);
     EXPECT_EQ(width, fonts[0]->MeasureText("Cam Gate", std::nullopt, std::nullopt).width);
@@ -279,21 +282,23 @@ TEST_F(OverlayTest, TextDrawsWithItsFontOrImage) {
 
 TEST_F(OverlayTest, LegacyObjectsRead) {
     NLX_VideoOverlayObjectTextPan pan;
-    ASSERT_EQ(ReadObject<NLX_TokenVideoOverlayObjectTextPan>(
-                  "<textpan><text><object><x>1</x><y>2</y><width>3</width><height>4</height></object>"
-                  "<string>x</string></text></textpan>",
-                  pan),
-              0);
+    ASSERT_EQ(
+        ReadObject<NLX_TokenVideoOverlayObjectTextPan>(
+            "<textpan><text><object><x>1</x><y>2</y><width>3</width><height>4</height></object>"
+            "<string>x</string></text></textpan>",
+            pan),
+        0);
     pan.Update(parameters);
     EXPECT_EQ(pan.GetText(), L"45.00");
 
     NLX_VideoOverlayObjectImage image;
-    ASSERT_EQ(ReadObject<NLX_TokenVideoOverlayObjectImage>(
-                  "<image><object><x>1</x></object><colorkey>0x00FF00FF</colorkey>"
-                  "<bitmap><image><width>2</width><height>1</height><pixelformat>BGR_888</pixelformat>"
-                  "<scan>FF00FF000000</scan></image></bitmap></image>",
-                  image),
-              0);
+    ASSERT_EQ(
+        ReadObject<NLX_TokenVideoOverlayObjectImage>(
+            "<image><object><x>1</x></object><colorkey>0x00FF00FF</colorkey>"
+            "<bitmap><image><width>2</width><height>1</height><pixelformat>BGR_888</pixelformat>"
+            "<scan>FF00FF000000</scan></image></bitmap></image>",
+            image),
+        0);
     ASSERT_NE(image.GetBitmap(), nullptr);
     image.SetColorKey(NLX_Color(0x00FF00FF));
     EXPECT_EQ(image.GetBitmap()->GetPixelFormat(), NLX_PF_ARGB_8888);

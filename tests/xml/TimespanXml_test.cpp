@@ -21,7 +21,8 @@ TEST_F(TimespanXmlTest, WritesAndReadsUnitsAndValue) {
     NLX_TimespanUnitValue unset;
     parent.SetElement(6);
     ASSERT_EQ(NLX_WriteTimespanUnitValue(unset, w, parent), 0);
-    EXPECT_EQ(out, "<startdelay units=\"minutes\">5</startdelay>\r\n<startdelay>0</startdelay>\r\n");
+    EXPECT_EQ(out,
+              "<startdelay units=\"minutes\">5</startdelay>\r\n<startdelay>0</startdelay>\r\n");
 
     NLX_XmlReader r;
     ASSERT_EQ(r.Open(out, NLX_XML_FORM_STANDARD), 0);

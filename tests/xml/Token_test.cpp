@@ -16,7 +16,7 @@ const NLX_TokenEntry kTestTable[] = {
 };
 
 class TestToken : public NLX_Token {
-public:
+  public:
     const NLX_TokenEntry* GetNameTable() const override { return kTestTable; }
 };
 
@@ -24,7 +24,7 @@ const NLX_TokenEntry kColors[] = {
     {L"Red", 1, L"urn:C"}, {L"Green", 2, L"urn:C"}, {nullptr, -1, nullptr}};
 
 class TokenTest : public nlx_test::LogTest {
-protected:
+  protected:
     // Reads the nodes of a bare standard document into ids.
     std::vector<int32_t> Ids(const std::string& data, const wchar_t* tokenNamespace = nullptr) {
         NLX_XmlReader r;
@@ -51,8 +51,7 @@ TEST_F(TokenTest, NameMatching) {
     EXPECT_EQ(Ids("<obj><alpha/><beta/><item/><p:item xmlns:p=\"urn:N\"/><!--c--></obj>"),
               (std::vector<int32_t>{0, 1, 1, -1, 3, -1, 0}));
     // the token's namespace replaces every row's own
-    EXPECT_EQ(Ids("<obj xmlns=\"urn:T\"><item/></obj>", L"urn:T"),
-              (std::vector<int32_t>{0, 3, 0}));
+    EXPECT_EQ(Ids("<obj xmlns=\"urn:T\"><item/></obj>", L"urn:T"), (std::vector<int32_t>{0, 3, 0}));
     std::string out = Write([](NLX_XmlWriter&, TestToken& t) { t.SetElement(1).WriteElement(); });
     EXPECT_EQ(out, "<alpha></alpha>\r\n");
 }
@@ -218,8 +217,7 @@ TEST_F(TokenTest, StatusLatchStopsTheElement) {
 
 TEST_F(TokenTest, SkipElementCountsNestingAndSkipsComments) {
     NLX_XmlReader r;
-    ASSERT_EQ(r.Open("<r><x><x>1</x><x/><y/></x><!--c--><alpha/></r>", NLX_XML_FORM_STANDARD),
-              0);
+    ASSERT_EQ(r.Open("<r><x><x>1</x><x/><y/></x><!--c--><alpha/></r>", NLX_XML_FORM_STANDARD), 0);
     TestToken t;
     ASSERT_EQ(t.ReadNext(r), 0);  // r
     ASSERT_EQ(t.ReadNext(r), 0);  // x
@@ -320,9 +318,9 @@ TEST(TokenTables, SharedIdsReadBothAndWriteTheFirst) {
     NLX_TokenDockBarState dockBar;
     EXPECT_STREQ(dockBar.GetNameById(12), L"sizehorz");
     NLX_XmlReader r;
-    ASSERT_EQ(r.Open("<transportrtsp/><transportpassthrough/><snmprocommunity/>",
-                     NLX_XML_FORM_STANDARD),
-              0);
+    ASSERT_EQ(
+        r.Open("<transportrtsp/><transportpassthrough/><snmprocommunity/>", NLX_XML_FORM_STANDARD),
+        0);
     std::vector<int32_t> ids;
     while (communications.ReadNext(r) == 0) ids.push_back(communications.Id());
     EXPECT_EQ(ids, (std::vector<int32_t>{58, 58, 41}));

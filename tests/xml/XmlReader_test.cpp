@@ -13,12 +13,13 @@ namespace {
 using nlx_test::ReadAllNodes;
 
 class XmlReaderTest : public nlx_test::LogTest {
-protected:
+  protected:
     // Opens standard XML without declaration and reads every node.
     NLX_Status ReadAll(const std::string& data, std::vector<NLX_XmlElement>& nodes) {
         reader = std::make_unique<NLX_XmlReader>();
         NLX_Status status = reader->Open(data, NLX_XML_FORM_STANDARD);
-        if (status != 0) return status;
+        if (status != 0)
+            return status;
         return ReadAllNodes(*reader, nodes);
     }
     std::unique_ptr<NLX_XmlReader> reader;
@@ -55,7 +56,8 @@ TEST_F(XmlReaderTest, OpensByDeclaration) {
          0, 602, 3},
     };
     for (const Case& c : cases) {
-        if (c.status != 0) log.ExpectErrors();
+        if (c.status != 0)
+            log.ExpectErrors();
         NLX_XmlReader r;
         EXPECT_EQ(r.Open(c.data, c.defaultForm), c.status) << c.data;
         if (c.status == 0) {
@@ -110,7 +112,8 @@ TEST_F(XmlReaderTest, TextAttributesAndKinds) {
 
 TEST_F(XmlReaderTest, CharacterReferencesAndUtf8) {
     std::vector<NLX_XmlElement> nodes;
-    ASSERT_EQ(ReadAll("<a>Z\xC3\xBCrich &#160;&#xA0;&nbsp; &#233;&#x1F600;&bogus;</a>", nodes), 603);
+    ASSERT_EQ(ReadAll("<a>Z\xC3\xBCrich &#160;&#xA0;&nbsp; &#233;&#x1F600;&bogus;</a>", nodes),
+              603);
     std::wstring expected = L"Z\u00FCrich ";
     expected += L"\x11\x11\x11 \u00E9";
     expected += static_cast<wchar_t>(0x1F600);
@@ -124,21 +127,11 @@ TEST_F(XmlReaderTest, SyntaxErrors) {
         NLX_Status status;
     };
     const std::vector<Case> cases = {
-        {"<a>x &amx; y</a>", 602},
-        {"<a b = \"c\"/>", 602},
-        {"<a xmlns:=\"urn:x\"/>", 602},
-        {"<a>x<b/>y</a>", 602},
-        {"<a><![CDATA[x]]></a>", 602},
-        {"<a><?pi x?></a>", 602},
-        {"<a>\xC3</a>", 105},
-        {"<a><!-- open", 105},
-        {"<a/></a>", 201},
-        {"<a b=\"c>\"/>", 602},
-        {"<a 1b=\"c\"/>", 602},
-        {"<a>&#0;</a>", 602},
-        {"<a>&#x110000;</a>", 602},
-        {"<a>&#12</a>", 602},
-        {"</>", 602},
+        {"<a>x &amx; y</a>", 602},  {"<a b = \"c\"/>", 602},       {"<a xmlns:=\"urn:x\"/>", 602},
+        {"<a>x<b/>y</a>", 602},     {"<a><![CDATA[x]]></a>", 602}, {"<a><?pi x?></a>", 602},
+        {"<a>\xC3</a>", 105},       {"<a><!-- open", 105},         {"<a/></a>", 201},
+        {"<a b=\"c>\"/>", 602},     {"<a 1b=\"c\"/>", 602},        {"<a>&#0;</a>", 602},
+        {"<a>&#x110000;</a>", 602}, {"<a>&#12</a>", 602},          {"</>", 602},
     };
     log.ExpectErrors();
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ inline NLX_Status ReadAllNodes(NLX_XmlReader& reader, std::vector<NLX_XmlElement
     for (;;) {
         NLX_XmlElement element;
         NLX_Status status = reader.ReadNode(element);
-        if (status != 0) return status;
+        if (status != 0)
+            return status;
         nodes.push_back(element);
     }
 }
@@ -27,8 +28,10 @@ inline int RunProgram(const std::vector<std::string>& args, std::string* output 
                       const std::string& input = std::string()) {
     int out[2];
     int in[2];
-    if (pipe(out) != 0) return -1;
-    if (pipe(in) != 0) return -1;
+    if (pipe(out) != 0)
+        return -1;
+    if (pipe(in) != 0)
+        return -1;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
@@ -54,8 +57,10 @@ inline int RunProgram(const std::vector<std::string>& args, std::string* output 
     while ((n = read(out[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-    if (output) *output = text;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0)
+        return -1;
+    if (output)
+        *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/LogCapture.h"
-#include "xml/XmlTestUtil.h"
 #include "core/Clock.h"
 #include "core/Version.h"
+#include "support/LogCapture.h"
+#include "xml/XmlTestUtil.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ NLX_XmlElement Element(const std::wstring& name, const std::wstring& text = L"",
 }
 
 class XmlWriterTest : public nlx_test::LogTest {
-protected:
+  protected:
     // A bare document written with the given options.
     std::string Bare(uint32_t options, const std::function<void(NLX_XmlWriter&)>& body) {
         NLX_XmlWriter w;
@@ -77,10 +77,10 @@ TEST_F(XmlWriterTest, FirstLinesByForm) {
         NLX_XmlDocumentForm form;
         std::string first;
     };
-    for (const Case& c : std::vector<Case>{
-             {2, "<?KVX internal XML format version 1.1?>\r\nextra\r\n<kvx>\r\n"},
-             {3, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\nextra\r\n"},
-             {4, "extra\r\n"}}) {
+    for (const Case& c :
+         std::vector<Case>{{2, "<?KVX internal XML format version 1.1?>\r\nextra\r\n<kvx>\r\n"},
+                           {3, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\nextra\r\n"},
+                           {4, "extra\r\n"}}) {
         std::string out;
         NLX_XmlWriter w;
         ASSERT_EQ(w.Open(&out, c.form, L"extra"), 0);
@@ -117,10 +117,10 @@ TEST_F(XmlWriterTest, NestingIndentationAndSelfClose) {
         w.WriteEndElement();
         w.WriteEndElement();
     });
-    EXPECT_EQ(out,
-              "<r>\r\n   <a></a>\r\n<!-- c -->   <b>t\r\n      <e />\r\n   </b>\r\n</r>\r\n");
-    EXPECT_EQ(Bare(NLX_XML_WRITER_SELF_CLOSE, [](NLX_XmlWriter& w) { w.WriteElement(Element(L"a")); }),
-              "<a />\r\n");
+    EXPECT_EQ(out, "<r>\r\n   <a></a>\r\n<!-- c -->   <b>t\r\n      <e />\r\n   </b>\r\n</r>\r\n");
+    EXPECT_EQ(
+        Bare(NLX_XML_WRITER_SELF_CLOSE, [](NLX_XmlWriter& w) { w.WriteElement(Element(L"a")); }),
+        "<a />\r\n");
     EXPECT_EQ(Bare(NLX_XML_WRITER_COMPACT,
                    [](NLX_XmlWriter& w) {
                        w.WriteStartElement(Element(L"r"));
@@ -171,7 +171,9 @@ TEST_F(XmlWriterTest, NamespacesAndPrefixes) {
 }
 
 TEST_F(XmlWriterTest, NoBreakSpaceSurvivesRounds) {
-    std::wstring text = L"a\x11" L"b";
+    std::wstring text =
+        L"a\x11"
+        L"b";
     for (int round = 0; round < 3; ++round) {
         std::string out = Bare(0, [&](NLX_XmlWriter& w) { w.WriteElement(Element(L"a", text)); });
         EXPECT_EQ(out, "<a>a&#160;b</a>\r\n");
@@ -181,7 +183,9 @@ TEST_F(XmlWriterTest, NoBreakSpaceSurvivesRounds) {
         ASSERT_EQ(r.ReadNode(e), 0);
         text = e.Text();
     }
-    EXPECT_EQ(text, L"a\x11" L"b");
+    EXPECT_EQ(text,
+              L"a\x11"
+              L"b");
 }
 
 // Random trees of names, attributes and texts (trimmed: the reader removes
@@ -211,7 +215,8 @@ TEST_F(XmlWriterTest, RandomTreesRoundTrip) {
                 while (!t.empty() && t.back() == L' ') t.pop_back();
                 while (!t.empty() && t.front() == L' ') t.erase(0, 1);
                 e.SetText(t);
-                for (size_t a = pick(3); a > 0; --a) e.SetAttribute(word(L"klmn", 3), word(alphabet, 6));
+                for (size_t a = pick(3); a > 0; --a)
+                    e.SetAttribute(word(L"klmn", 3), word(alphabet, 6));
                 e.SetKind(NLX_XML_NODE_START);
                 expected.push_back(e);
                 if (action == 0) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "camera/CameraTestSupport.h"
 #include "camera/CameraModels.h"
+#include "camera/CameraTestSupport.h"
 #include "comms/peer/FrameProtocol.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
@@ -16,7 +16,8 @@ namespace {
 const char* kPython = "/usr/bin/python3";
 
 std::string ResponderCommand() {
-    return std::string("EXEC:") + kPython + " " + NLX_TEST_SOURCE_DIR + "/../comms/peer/frame_responder.py";
+    return std::string("EXEC:") + kPython + " " + NLX_TEST_SOURCE_DIR +
+           "/../comms/peer/frame_responder.py";
 }
 
 // A learn camera that keeps the status of every exchange it completes.

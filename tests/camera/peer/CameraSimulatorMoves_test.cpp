@@ -83,16 +83,17 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
         for (const nlx_test::CapturedEntry& entry : log.Entries()) {
             if (entry.type != NLX_LOG_ERROR && entry.type != NLX_LOG_ABORT)
                 continue;
-            bool known = entry.text.find(L"NLX_STATUS_COM_MESSAGE_BAD at CameraResponse.cpp") == 0 ||
-                         (!m_provoked.empty() && entry.text.find(m_provoked) == 0);
+            bool known =
+                entry.text.find(L"NLX_STATUS_COM_MESSAGE_BAD at CameraResponse.cpp") == 0 ||
+                (!m_provoked.empty() && entry.text.find(m_provoked) == 0);
             for (int32_t id : m_unhandled)
                 if (entry.text.find(L"Unknown Child messageId " + std::to_wstring(id) + L" ") == 0)
                     known = unhandled = true;
             EXPECT_TRUE(known) << nlx_test::Narrow(entry.text);
         }
         if (unhandled)
-            GTEST_SKIP() << "the camera does not handle the replies of " << ::testing::PrintToString(m_unhandled)
-                         << " yet";
+            GTEST_SKIP() << "the camera does not handle the replies of "
+                         << ::testing::PrintToString(m_unhandled) << " yet";
     }
 
     nlx_test::SimulatorPeer peer;
@@ -184,8 +185,9 @@ TEST_F(CameraSimulatorMovesTest, TheZoomSpeedGoesOutClampedAndScaled) {
     } cases[] = {{true, 50, 32768}, {false, 70000, 65535}, {false, 0, 1}};
     size_t sends = 0;
     for (const Case& c : cases) {
-        ASSERT_EQ(c.scaled ? camera->SetZoomSpeedScaled(c.value, 0, 100) : camera->SetZoomSpeed(c.value),
-                  NLX_STATUS_OK);
+        ASSERT_EQ(
+            c.scaled ? camera->SetZoomSpeedScaled(c.value, 0, 100) : camera->SetZoomSpeed(c.value),
+            NLX_STATUS_OK);
         ASSERT_TRUE(WaitForRequest(274, ++sends)) << c.value;
         ASSERT_TRUE(WaitForIdle());
         EXPECT_EQ(peer.RequestsOf(274).back().args, std::vector<uint32_t>{c.sent}) << c.value;
@@ -239,11 +241,12 @@ TEST_F(CameraSimulatorMovesTest, AnExposureActionSendsOneAxisCommandList) {
     run.camera = camera.get();
     EXPECT_EQ(action.Execute(run), NLX_STATUS_OK);
 
-    const std::vector<NLX_CameraAxisCommand> expected{{NLX_AXIS_IRIS, 3, 0xFFFF, 11},
-                                                      {NLX_AXIS_GAIN, 3, 0xFFFF, 12},
-                                                      {NLX_AXIS_BRIGHTNESS, 3, 0xFFFF, 13},
-                                                      {NLX_AXIS_EXPOSURE_COMPENSATION, 3, 0xFFFF, 14},
-                                                      {NLX_AXIS_CONTRAST, 3, 0xFFFF, 15}};
+    const std::vector<NLX_CameraAxisCommand> expected{
+        {NLX_AXIS_IRIS, 3, 0xFFFF, 11},
+        {NLX_AXIS_GAIN, 3, 0xFFFF, 12},
+        {NLX_AXIS_BRIGHTNESS, 3, 0xFFFF, 13},
+        {NLX_AXIS_EXPOSURE_COMPENSATION, 3, 0xFFFF, 14},
+        {NLX_AXIS_CONTRAST, 3, 0xFFFF, 15}};
     ASSERT_EQ(camera->lists.size(), 1u);
     EXPECT_EQ(camera->lists[0], expected);
 

@@ -17,7 +17,9 @@
 
 namespace nlx_peer {
 
-inline bool ProgramExists(const char* path) { return access(path, X_OK) == 0; }
+inline bool ProgramExists(const char* path) {
+    return access(path, X_OK) == 0;
+}
 
 inline int FreePort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -63,18 +65,20 @@ inline bool SendAll(int s, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         done += static_cast<size_t>(n);
     }
     return true;
 }
 
 class Process {
-public:
+  public:
     explicit Process(std::vector<std::string> argv, const std::string& directory = {}) {
         m_pid = fork();
         if (m_pid == 0) {
-            if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+            if (!directory.empty() && chdir(directory.c_str()) != 0)
+                _exit(127);
             std::vector<char*> args;
             for (std::string& a : argv) args.push_back(a.data());
             args.push_back(nullptr);
@@ -91,14 +95,15 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-private:
+  private:
     pid_t m_pid = -1;
 };
 
 // Runs a program to its end and returns what it wrote to standard output.
 inline std::string Run(std::vector<std::string> argv) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
+    if (pipe(pipeFds) != 0)
+        return {};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], 1);
@@ -114,7 +119,8 @@ inline std::string Run(std::vector<std::string> argv) {
     std::string out;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
     close(pipeFds[0]);
     waitpid(pid, nullptr, 0);
     return out;

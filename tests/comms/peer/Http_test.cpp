@@ -23,10 +23,12 @@ const char* kPython = "/usr/bin/python3";
 // Sends the request whole and reads the response to its end or the close.
 NLX_Status Exchange(int port, NLX_HttpCodec& request, NLX_HttpCodec& response) {
     int s = nlx_peer::Connect(port);
-    if (s < 0) return NLX_STATUS_SOCKET_OPEN_FAILED;
+    if (s < 0)
+        return NLX_STATUS_SOCKET_OPEN_FAILED;
     std::string wire;
     NLX_Status status = request.GenerateWholeRequest(wire);
-    if (status == NLX_STATUS_OK && !nlx_peer::SendAll(s, wire)) status = NLX_STATUS_SOCKET_ERROR;
+    if (status == NLX_STATUS_OK && !nlx_peer::SendAll(s, wire))
+        status = NLX_STATUS_SOCKET_ERROR;
     response.SetRequestWasHead(request.method == NLX_HTTP_HEAD);
     char buffer[1500];  // small reads, so heads and bodies arrive in pieces
     bool started = false;
@@ -50,10 +52,12 @@ NLX_HttpCodec Get(const std::wstring& url) {
     return request;
 }
 
-std::wstring Wide(const std::string& s) { return nlx_detail::FromUtf8(s); }
+std::wstring Wide(const std::string& s) {
+    return nlx_detail::FromUtf8(s);
+}
 
 class HttpPeerTest : public nlx_test::LogTest {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/nlx-http-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -67,12 +71,15 @@ protected:
 };
 
 TEST_F(HttpPeerTest, GetFromPythonHttpServer) {
-    if (!nlx_peer::ProgramExists(kPython)) GTEST_SKIP() << "python3 is not installed";
+    if (!nlx_peer::ProgramExists(kPython))
+        GTEST_SKIP() << "python3 is not installed";
     Write("index.txt", std::string(7000, 'a') + "end");
     int port = nlx_peer::FreePort();
-    Process server({kPython, "-m", "http.server", "--bind", "127.0.0.1", std::to_string(port)}, dir);
+    Process server({kPython, "-m", "http.server", "--bind", "127.0.0.1", std::to_string(port)},
+                   dir);
     ASSERT_TRUE(nlx_peer::WaitForPort(port));
-    NLX_HttpCodec request = Get(L"http://user:pw@127.0.0.1:" + std::to_wstring(port) + L"/index.txt");
+    NLX_HttpCodec request =
+        Get(L"http://user:pw@127.0.0.1:" + std::to_wstring(port) + L"/index.txt");
     NLX_HttpCodec response;
     ASSERT_EQ(Exchange(port, request, response), NLX_STATUS_OK);
     EXPECT_EQ(response.statusCode, 200);
@@ -85,9 +92,11 @@ TEST_F(HttpPeerTest, GetFromPythonHttpServer) {
 }
 
 TEST_F(HttpPeerTest, JsonPostChunkedAndReadToClose) {
-    if (!nlx_peer::ProgramExists(kPython)) GTEST_SKIP() << "python3 is not installed";
+    if (!nlx_peer::ProgramExists(kPython))
+        GTEST_SKIP() << "python3 is not installed";
     int port = nlx_peer::FreePort();
-    Process server({kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/http_peer.py", std::to_string(port)});
+    Process server(
+        {kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/http_peer.py", std::to_string(port)});
     ASSERT_TRUE(nlx_peer::WaitForPort(port));
     std::wstring base = L"http://127.0.0.1:" + std::to_wstring(port);
 
@@ -118,7 +127,7 @@ TEST_F(HttpPeerTest, JsonPostChunkedAndReadToClose) {
 
 // Our answering side, asked by curl: challenges first, then records what came.
 class AnsweringServer {
-public:
+  public:
     explicit AnsweringServer(bool digest) : m_digest(digest) {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -142,11 +151,12 @@ public:
     std::vector<NLX_HttpAuthorizationHeader> received;
     std::vector<std::string> bodies;
 
-private:
+  private:
     void Serve() {
         while (true) {
             int c = accept(m_socket, nullptr, nullptr);
-            if (c < 0) return;
+            if (c < 0)
+                return;
             timeval tv{5, 0};
             setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             Connection(c);
@@ -158,18 +168,22 @@ private:
         char buffer[700];
         while (true) {
             ssize_t n = recv(c, buffer, sizeof buffer, 0);
-            if (n <= 0) return;
+            if (n <= 0)
+                return;
             request.ParseRequest(buffer, static_cast<size_t>(n));
-            if (!request.IsComplete()) continue;
+            if (!request.IsComplete())
+                continue;
             NLX_HttpCodec response;
             if (request.statusCode != 200) {
                 response.SetStatusCode(request.statusCode);
             } else if (request.authorization.scheme.empty()) {
                 response.SetStatusCode(401);
-                response.SetHeader(NLX_HTTP_HEADER_WWW_AUTHENTICATE,
-                                   m_digest ? L"Digest realm=\"test\", nonce=\"n0nce,1\", qop=\"auth\", algorithm=MD5"
-                                            : L"Basic realm=\"test\"",
-                                   false);
+                response.SetHeader(
+                    NLX_HTTP_HEADER_WWW_AUTHENTICATE,
+                    m_digest
+                        ? L"Digest realm=\"test\", nonce=\"n0nce,1\", qop=\"auth\", algorithm=MD5"
+                        : L"Basic realm=\"test\"",
+                    false);
                 response.SetBodyText("denied", nullptr);
             } else {
                 std::lock_guard<std::mutex> guard(lock);
@@ -179,7 +193,8 @@ private:
             }
             std::string wire;
             response.GenerateWholeResponse(wire);
-            if (!nlx_peer::SendAll(c, wire) || request.disconnectAfterCompletion) return;
+            if (!nlx_peer::SendAll(c, wire) || request.disconnectAfterCompletion)
+                return;
         }
     }
 
@@ -191,11 +206,13 @@ private:
 const char* kCurl = "/usr/bin/curl";
 
 TEST_F(HttpPeerTest, CurlBasicParsesOnTheAnsweringSide) {
-    if (!nlx_peer::ProgramExists(kCurl)) GTEST_SKIP() << "curl is not installed";
+    if (!nlx_peer::ProgramExists(kCurl))
+        GTEST_SKIP() << "curl is not installed";
     AnsweringServer server(false);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/x";
-    std::string code = nlx_peer::Run({kCurl, "-s", "-o", "/dev/null", "-w", "%{http_code}", "--basic", "-u",
-                                      "admin:se:cr,et", "--data-binary", "a=1", url});
+    std::string code =
+        nlx_peer::Run({kCurl, "-s", "-o", "/dev/null", "-w", "%{http_code}", "--basic", "-u",
+                       "admin:se:cr,et", "--data-binary", "a=1", url});
     EXPECT_EQ(code, "200");
     std::lock_guard<std::mutex> guard(server.lock);
     ASSERT_EQ(server.received.size(), 1u);
@@ -206,11 +223,12 @@ TEST_F(HttpPeerTest, CurlBasicParsesOnTheAnsweringSide) {
 }
 
 TEST_F(HttpPeerTest, CurlDigestParsesOnTheAnsweringSide) {
-    if (!nlx_peer::ProgramExists(kCurl)) GTEST_SKIP() << "curl is not installed";
+    if (!nlx_peer::ProgramExists(kCurl))
+        GTEST_SKIP() << "curl is not installed";
     AnsweringServer server(true);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/dir/a,b?q=1";
-    std::string code = nlx_peer::Run(
-        {kCurl, "-s", "-o", "/dev/null", "-w", "%{http_code}", "--digest", "-u", "admin:secret", url});
+    std::string code = nlx_peer::Run({kCurl, "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                                      "--digest", "-u", "admin:secret", url});
     EXPECT_EQ(code, "200");
     std::lock_guard<std::mutex> guard(server.lock);
     ASSERT_EQ(server.received.size(), 1u);
@@ -222,26 +240,39 @@ TEST_F(HttpPeerTest, CurlDigestParsesOnTheAnsweringSide) {
     EXPECT_EQ(a.qop, L"auth");
     std::string ha1, expected;
     ASSERT_EQ(NLX_HttpDigestHash(L"MD5", "admin:test:secret", ha1), NLX_STATUS_OK);
-    ASSERT_EQ(NLX_HttpDigestResponse(L"MD5", ha1, a.nonce, a.nc, a.cnonce, a.qop, L"GET", a.uri, expected),
+    ASSERT_EQ(NLX_HttpDigestResponse(L"MD5", ha1, a.nonce, a.nc, a.cnonce, a.qop, L"GET", a.uri,
+                                     expected),
               NLX_STATUS_OK);
     EXPECT_EQ(Wide(expected), a.response);
 }
 
 TEST_F(HttpPeerTest, LighttpdAcceptsOurBasicAndDigest) {
     const char* lighttpd = "/usr/sbin/lighttpd";
-    if (!nlx_peer::ProgramExists(lighttpd)) GTEST_SKIP() << "lighttpd is not installed";
+    if (!nlx_peer::ProgramExists(lighttpd))
+        GTEST_SKIP() << "lighttpd is not installed";
     int port = nlx_peer::FreePort();
-    nlx_peer::Run({"/bin/mkdir", "-p", dir + "/www/basic", dir + "/www/digest", dir + "/www/digest256"});
-    for (const char* area : {"basic", "digest", "digest256"}) Write(std::string("www/") + area + "/index.txt", area);
+    nlx_peer::Run(
+        {"/bin/mkdir", "-p", dir + "/www/basic", dir + "/www/digest", dir + "/www/digest256"});
+    for (const char* area : {"basic", "digest", "digest256"})
+        Write(std::string("www/") + area + "/index.txt", area);
     Write("users", "admin:secret\n");
-    Write("lighttpd.conf", "server.document-root = \"" + dir + "/www\"\nserver.bind = \"127.0.0.1\"\n"
-                           "server.port = " + std::to_string(port) + "\nserver.errorlog = \"" + dir + "/error.log\"\n"
-                           "server.modules = (\"mod_auth\", \"mod_authn_file\")\n"
-                           "mimetype.assign = (\".txt\" => \"text/plain\")\n"
-                           "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"" + dir + "/users\"\n"
-                           "auth.require = (\"/basic/\" => (\"method\" => \"basic\", \"realm\" => \"test\", \"require\" => \"valid-user\"),\n"
-                           " \"/digest/\" => (\"method\" => \"digest\", \"realm\" => \"test\", \"require\" => \"valid-user\"),\n"
-                           " \"/digest256/\" => (\"method\" => \"digest\", \"algorithm\" => \"SHA-256\", \"realm\" => \"test\", \"require\" => \"valid-user\"))\n");
+    Write("lighttpd.conf",
+          "server.document-root = \"" + dir +
+              "/www\"\nserver.bind = \"127.0.0.1\"\n"
+              "server.port = " +
+              std::to_string(port) + "\nserver.errorlog = \"" + dir +
+              "/error.log\"\n"
+              "server.modules = (\"mod_auth\", \"mod_authn_file\")\n"
+              "mimetype.assign = (\".txt\" => \"text/plain\")\n"
+              "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"" +
+              dir +
+              "/users\"\n"
+              "auth.require = (\"/basic/\" => (\"method\" => \"basic\", \"realm\" => \"test\", "
+              "\"require\" => \"valid-user\"),\n"
+              " \"/digest/\" => (\"method\" => \"digest\", \"realm\" => \"test\", \"require\" => "
+              "\"valid-user\"),\n"
+              " \"/digest256/\" => (\"method\" => \"digest\", \"algorithm\" => \"SHA-256\", "
+              "\"realm\" => \"test\", \"require\" => \"valid-user\"))\n");
     Process server({lighttpd, "-D", "-f", dir + "/lighttpd.conf"});
     ASSERT_TRUE(nlx_peer::WaitForPort(port));
     std::wstring base = L"http://127.0.0.1:" + std::to_wstring(port);
@@ -261,7 +292,8 @@ TEST_F(HttpPeerTest, LighttpdAcceptsOurBasicAndDigest) {
             ASSERT_EQ(Exchange(port, first, response), NLX_STATUS_OK);
             ASSERT_EQ(response.statusCode, 401);
             std::wstring challengeText;
-            ASSERT_EQ(response.FindHeader(NLX_HTTP_HEADER_WWW_AUTHENTICATE, &challengeText), NLX_STATUS_OK);
+            ASSERT_EQ(response.FindHeader(NLX_HTTP_HEADER_WWW_AUTHENTICATE, &challengeText),
+                      NLX_STATUS_OK);
             NLX_HttpChallenge challenge;
             ASSERT_EQ(challenge.Parse(challengeText), NLX_STATUS_OK);
             NLX_HttpDigestClient client;
@@ -278,7 +310,8 @@ TEST_F(HttpPeerTest, LighttpdAcceptsOurBasicAndDigest) {
 }
 
 TEST_F(HttpPeerTest, EscapingClassesMatchPythonUrllib) {
-    if (!nlx_peer::ProgramExists(kPython)) GTEST_SKIP() << "python3 is not installed";
+    if (!nlx_peer::ProgramExists(kPython))
+        GTEST_SKIP() << "python3 is not installed";
     std::string script =
         "from urllib.parse import quote, quote_plus\n"
         "s = ''.join(chr(i) for i in range(1, 128)) + '\\u00e9\\u20ac\\U0001F600'\n"
@@ -291,7 +324,8 @@ TEST_F(HttpPeerTest, EscapingClassesMatchPythonUrllib) {
     for (wchar_t c = 1; c < 128; ++c) text += c;
     text += L"\u00e9\u20ac\U0001F600";
     size_t pos = 0;
-    for (NLX_UrlEscapeClass c : {NLX_URL_ESCAPE_FORM, NLX_URL_ESCAPE_PATH, NLX_URL_ESCAPE_USERINFO, NLX_URL_ESCAPE_QUERY}) {
+    for (NLX_UrlEscapeClass c : {NLX_URL_ESCAPE_FORM, NLX_URL_ESCAPE_PATH, NLX_URL_ESCAPE_USERINFO,
+                                 NLX_URL_ESCAPE_QUERY}) {
         size_t end = out.find('\n', pos);
         ASSERT_NE(end, std::string::npos);
         std::wstring ours = text;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "xml/XmlTestUtil.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "xml/XmlTestUtil.h"
 #include "xml/XmlWriter.h"
 
 namespace {
@@ -18,7 +18,7 @@ using nlx_test::ReadAllNodes;
 using nlx_test::RunProgram;
 
 class OtherToolsTest : public nlx_test::LogTest {
-protected:
+  protected:
     std::string Save(const std::string& name, const std::string& data) {
         std::string path = folder / name;
         std::ofstream(path, std::ios::binary) << data;
@@ -75,7 +75,8 @@ TEST_F(OtherToolsTest, ReadsWhatXmllintAndPythonWrite) {
         ASSERT_EQ(ReadAllNodes(r, nodes), 603) << data;
         std::vector<NLX_XmlElement> elements;
         for (const auto& node : nodes) {
-            if (node.Kind() != NLX_XML_NODE_COMMENT) elements.push_back(node);
+            if (node.Kind() != NLX_XML_NODE_COMMENT)
+                elements.push_back(node);
         }
         ASSERT_EQ(elements.size(), 5u) << data;
         EXPECT_TRUE(elements[0].NameMatches(L"r", L"urn:R")) << data;
@@ -84,7 +85,8 @@ TEST_F(OtherToolsTest, ReadsWhatXmllintAndPythonWrite) {
         // a no-break space, by reference or as UTF-8, is the same text
         std::wstring text = elements[1].Text();
         for (wchar_t& c : text) {
-            if (c == 0xA0) c = 0x11;
+            if (c == 0xA0)
+                c = 0x11;
         }
         EXPECT_EQ(text, L"Z\u00FCrich \x11x") << data;
         EXPECT_EQ(elements[3].Kind(), NLX_XML_NODE_EMPTY);
