@@ -12,8 +12,8 @@
 
 #include "camera/CameraWalkTestSupport.h"
 #include "camera/peer/SimulatorLink.h"
-#include "comms/FakeDevice.h"
 #include "comms/TransportEthernet.h"
+#include "support/FakeDevice.h"
 
 namespace {
 

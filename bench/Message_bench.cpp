@@ -4,10 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "comms/CameraCommParams.h"
-#include "comms/MessageDevice.h"
 #include "comms/MessagePhysical.h"
 #include "core/WorkerThread.h"
+#include "support/FakeDevice.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ class Answering : public NLX_TransportQueue {
     }
 };
 
-class BenchDevice : public NLX_MessageDevice {
+// Counts completions instead of recording them (millions of iterations).
+class BenchDevice : public nlx_test::FakeDevice {
   public:
     NLX_Status OnChildComplete(NLX_Message* child) override {
         RemoveChild(child);
@@ -62,33 +62,7 @@ class BenchDevice : public NLX_MessageDevice {
         std::unique_lock<std::mutex> guard(lock);
         cv.wait(guard, [&] { return done >= n; });
     }
-    NLX_CameraCommParams* GetCommParams() override { return &params; }
-    int32_t GetCameraModel() const override { return 8; }
-    int32_t GetMessageProtocol() const override { return 7; }
-    bool IsFeatureSupported(int32_t) const override { return false; }
-    int32_t GetAxisPosition(int32_t) const override { return 0; }
-    bool IsPtzWritePending() const override { return false; }
-    NLX_Status SetAxisTarget(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    NLX_Status ClearAxisTarget(int32_t) override { return 0; }
-    void SetPanPosition(int32_t, bool) override {}
-    void SetTiltPosition(int32_t, bool) override {}
-    void SetZoomPosition(int32_t, bool) override {}
-    void ClampPanPosition(int32_t&) const override {}
-    void ClampTiltPosition(int32_t&) const override {}
-    int32_t GetZoomMagnificationMax() const override { return 100; }
-    int32_t GetPanRangeMax() const override { return 36000; }
-    int32_t GetTiltRangeMax() const override { return 9000; }
-    bool IsCameraPassThroughOn() const override { return false; }
-    int32_t GetCameraLinkProtocol() const override { return 255; }
-    NLX_Status SetCameraPassThrough(bool) override { return 0; }
-    uint32_t GetPresetCount() const override { return 0; }
-    std::wstring GetPresetName(uint32_t) const override { return {}; }
-    void SetPresetName(uint32_t, const std::wstring&) override {}
-    int32_t GetCurrentPresetIndex() const override { return -1; }
-    std::wstring GetZoneText(uint32_t) const override { return {}; }
-    bool GetSettingValues(int32_t, std::vector<NLX_Variant>&) const override { return false; }
 
-    NLX_CameraCommParams params;
     std::mutex lock;
     std::condition_variable cv;
     long done = 0;

@@ -98,10 +98,6 @@ NLX_Status NLX_Camera::CreateVideoSource(NLX_VideoSourceRequest&,
     return 400;
 }
 
-void NLX_Camera::SetApplicationVersion(const NLX_Version& version, bool notify) {
-    StoreVersion(kApplication, version, notify);
-}
-
 NLX_Status NLX_Camera::ResetReadStates() {
     return SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ);
 }

@@ -109,9 +109,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // (without the password) and hands out the started source.
     virtual NLX_Status CreateVideoSource(struct NLX_VideoSourceRequest& request,
                                          std::unique_ptr<class NLX_LiveVideoSource>& source);
-    // The application version the model sequences read; as the interface
-    // versions below: a change recomputes the feature flags and raises 60.
-    void SetApplicationVersion(const NLX_Version& version, bool notify);
     virtual NLX_Status ReadConfiguration(NLX_XmlReader& reader, NLX_Token& token);
     virtual NLX_Status WriteConfiguration(NLX_XmlWriter& writer);
     virtual NLX_Status RequestRespondersStop();
@@ -171,22 +168,11 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Semaphore& GetSettingSemaphore() { return m_settingSemaphore; }
     NLX_eMessageProtocol GetProtocol() const { return m_protocol; }
 
-    // Versions: configuration, application, boot loader, mainboard, kernel,
-    // video interface, camera interface, internal camera (camera lock).
-    enum VersionSlot : int32_t {
-        kConfiguration = 0,
-        kApplication,
-        kBootLoader,
-        kMainboard,
-        kKernel,
-        kVideoInterface,
-        kCameraInterface,
-        kInternalCamera,
-        kVersionCount
-    };
-    NLX_Version GetVersion(VersionSlot slot) const;
-    // For the sequences that read the device's versions, and for tests.
-    void SetDeviceVersion(VersionSlot slot, const NLX_Version& version, bool notify) {
+    // Versions (the slots of NLX_MessageDevice), kept under the camera lock.
+    // A change of the application version recomputes the feature flags; a
+    // change raises 60.
+    NLX_Version GetVersion(VersionSlot slot) const override;
+    void SetDeviceVersion(VersionSlot slot, const NLX_Version& version, bool notify) override {
         StoreVersion(slot, version, notify);
     }
     NLX_Status SetMode(int32_t mode);

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "FakeDevice.h"
 #include "comms/MessageFactory.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {

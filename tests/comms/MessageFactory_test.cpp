@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../core/SyncTestUtil.h"
-#include "FakeDevice.h"
 #include "comms/MessageSimulator.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -148,6 +148,59 @@ TEST_F(FactoryTest, SimulatedPresetsAndSpeeds) {
     EXPECT_EQ(done[6].values, std::vector<int32_t>{0});     // iris enabled again
     EXPECT_EQ(done[7].values, std::vector<int32_t>{1234});  // pan not restored
     EXPECT_EQ(done[9].values, std::vector<int32_t>{3});
+}
+
+// A device that writes only what sequences need (its comm parameters): the
+// defaults answer for the rest.
+class BareDevice : public NLX_MessageDevice {
+  public:
+    ~BareDevice() override { CancelChildrenAndWait(); }
+    NLX_CameraCommParams* GetCommParams() override { return &params; }
+    int32_t GetMessageProtocol() const override { return NLX_PROTOCOL_JAVELIN; }
+    NLX_Status OnChildComplete(NLX_Message* child) override {
+        NLX_Variant value;
+        int32_t v = 0;
+        if (child->GetResponseValueCount() > 0)
+            child->GetResponseValue(0, value);
+        value.GetInteger(v);
+        const NLX_Status status = child->GetStatus();
+        RemoveChild(child);
+        child->Release();
+        std::lock_guard<std::mutex> guard(lock);
+        done.push_back({status, v});
+        return NLX_STATUS_OK;
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> guard(lock);
+        return done.size();
+    }
+    NLX_CameraCommParams params;
+    std::mutex lock;
+    std::vector<std::pair<NLX_Status, int32_t>> done;  // status, first value
+};
+
+TEST_F(FactoryTest, DeviceDefaultsAnswerNotSupported) {
+    BareDevice device;
+    EXPECT_EQ(device.NLX_MessageDevice::GetCommParams(), nullptr);
+    EXPECT_EQ(device.SetAxisTarget(0, 1, 1, -1), NLX_STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(device.SetCameraPassThrough(true), NLX_STATUS_NOT_IMPLEMENTED);
+    device.SetApplicationVersion(NLX_Version(), true);
+    EXPECT_FALSE(device.GetVersion(NLX_MessageDevice::kApplication).IsValid());
+
+    // The unsupported sequence answers from the defaults: no preset is
+    // current, and the device has no presets to name.
+    NLX_Message* m = nullptr;
+    ASSERT_EQ(NLX_CreateDeviceMessage(&device, 132, m), NLX_STATUS_OK);
+    device.AddChild(m);
+    m->RunAsync(0);
+    ASSERT_TRUE(Eventually([&] { return device.Count() == 1; }));
+    EXPECT_EQ(device.done[0], std::make_pair(NLX_Status(NLX_STATUS_OK), -1));
+    log.ExpectErrors();
+    EXPECT_EQ(NLX_CreateDeviceMessage1(&device, 131, 0, m), NLX_STATUS_OK);
+    device.AddChild(m);
+    m->RunAsync(0);
+    ASSERT_TRUE(Eventually([&] { return device.Count() == 2; }));
+    EXPECT_EQ(device.done[1].first, NLX_STATUS_COM_MESSAGE_BAD);
 }
 
 }  // namespace

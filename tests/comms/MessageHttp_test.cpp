@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeDevice.h"
 #include "comms/HttpNames.h"
 #include "comms/MessageFactory.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../core/SyncTestUtil.h"
-#include "FakeDevice.h"
 #include "comms/MessageFactory.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {

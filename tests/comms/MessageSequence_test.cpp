@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../core/SyncTestUtil.h"
-#include "FakeDevice.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageSimulator.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {

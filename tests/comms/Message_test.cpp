@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../core/SyncTestUtil.h"
-#include "FakeDevice.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {

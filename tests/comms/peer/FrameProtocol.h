@@ -7,9 +7,9 @@
 #include <atomic>
 #include <string>
 
-#include "comms/FakeDevice.h"
 #include "comms/MessageFactory.h"
 #include "comms/Transport.h"
+#include "support/FakeDevice.h"
 
 namespace nlx_test {
 

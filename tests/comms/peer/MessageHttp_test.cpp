@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../FakeDevice.h"
 #include "HttpPeer.h"
 #include "comms/HttpNames.h"
 #include "comms/MessageFactory.h"
+#include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
 namespace {
