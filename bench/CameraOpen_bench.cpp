@@ -13,6 +13,7 @@
 #include "camera/CameraWalkTestSupport.h"
 #include "camera/peer/SimulatorLink.h"
 #include "comms/TransportEthernet.h"
+#include "protocols/Protocols.h"
 #include "support/FakeDevice.h"
 
 namespace {
@@ -93,6 +94,7 @@ double MeasureRoundTrip(int port, int count) {
 }
 
 void CameraOpen(benchmark::State& state) {
+    NLX_RegisterAllProtocols();
     NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateLinkSimMessage);
     nlx_test::SimulatorPeer peer;
     OpenedSignal opened;

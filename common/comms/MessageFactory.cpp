@@ -13,14 +13,6 @@ namespace {
 
 std::atomic<NLX_MessageCreator> g_creators[NLX_CREATOR_COUNT];
 
-// The creators of this library are there from the start.
-const bool g_builtIn = [] {
-    g_creators[NLX_CREATE_SIMULATOR].store(&NLX_CreateMessageSimulator);
-    g_creators[NLX_CREATE_HTTP].store(&NLX_CreateMessageHttp);
-    g_creators[NLX_CREATE_SEQUENCE_UNSUPPORTED].store(&NLX_CreateMessageSequenceUnsupported);
-    return true;
-}();
-
 struct Range {
     int32_t first;
     int32_t last;
@@ -399,6 +391,13 @@ const wchar_t* const kCreatorNames[NLX_CREATOR_COUNT] = {
 };
 
 }  // namespace
+
+void NLX_RegisterCommsProtocols() {
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &NLX_CreateMessageSimulator);
+    NLX_RegisterMessageCreator(NLX_CREATE_HTTP, &NLX_CreateMessageHttp);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_UNSUPPORTED,
+                               &NLX_CreateMessageSequenceUnsupported);
+}
 
 void NLX_RegisterMessageCreator(NLX_MessageCreatorId id, NLX_MessageCreator creator) {
     if (id >= 0 && id < NLX_CREATOR_COUNT)

@@ -1,7 +1,9 @@
 #pragma once
 // The message factory: (device, protocol, identifier) to a ready message
-// object. The protocol subsystems register their class creators and sequence
-// factories at start-up; a slot that nobody filled answers 202.
+// object. Each protocol library fills its creator slots in one function of
+// its own (NLX_Register...Protocols); the start-up list
+// NLX_RegisterAllProtocols (protocols/Protocols.h) calls them all. A slot that
+// nobody filled answers 202.
 
 #include <cstdint>
 
@@ -88,6 +90,10 @@ enum NLX_MessageCreatorId : int32_t {
 
 // A class creator or sequence factory: 0 and a new object, or a failure.
 using NLX_MessageCreator = NLX_Status (*)(int32_t messageId, NLX_Message*& out);
+
+// The creators of this library: the simulator, HTTP and the unsupported
+// sequence.
+void NLX_RegisterCommsProtocols();
 
 // Fills a slot (protocol subsystems at start-up); null empties it again.
 void NLX_RegisterMessageCreator(NLX_MessageCreatorId id, NLX_MessageCreator creator);
