@@ -551,21 +551,24 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId,
                                     const std::vector<uint32_t>& args, const std::wstring* text);
     NLX_Status StartTaken(NLX_Message* message);
+    // Who a child belongs to: the walk passes its semaphore on through its
+    // own messages only; a direct send completes beside it.
+    enum class ChildRole { kDirect, kWalk };
     // Adds a message built with status 'built' as a child and runs it; a
     // message that cannot start is released and the failure returned.
-    NLX_Status StartChild(NLX_Message* message, NLX_Status built = NLX_STATUS_OK);
+    NLX_Status StartChild(NLX_Message* message, NLX_Status built = NLX_STATUS_OK,
+                          ChildRole role = ChildRole::kDirect);
     mutable NLX_Lock m_queueLock;
     std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
     NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
     std::atomic<bool> m_rebootInProgress{false};
     // The walk's semaphore passes from one walk message to the next: the
-    // message it has out (m_lock), whether a completion owes it its next
-    // step (m_lock), and the thread that runs it now.
-    friend class NLX_CameraWalkScope;
+    // message it has out (m_lock) and whether a completion owes it its next
+    // step (m_lock). Only the walk's own start paths note a message, on
+    // whatever thread the walk runs.
     void NoteWalkMessage(NLX_Message* message);
     NLX_Message* m_walkMessage = nullptr;
     bool m_walkOwed = false;
-    std::atomic<std::thread::id> m_walkThread{};
 
   public:
     // ---- model-dependent choice and option lists

@@ -481,7 +481,8 @@ NLX_Status NLX_Camera::SetSavedSensorLogFrequencyValue(int32_t value) {
 }
 
 NLX_Status NLX_Camera::ToggleMotorPower() {
-    const NLX_Status status = StartMessage(kMotorPowerToggle, {}, nullptr);
+    // A direct send: the walk's semaphore is not its to pass on.
+    const NLX_Status status = SendDirect(kMotorPowerToggle, {}, -1);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

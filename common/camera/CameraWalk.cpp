@@ -403,24 +403,7 @@ NLX_Status NLX_Camera::WalkPositionRead(int32_t readId, int32_t axis) {
     return ReadStep(readId, StepForm::kSelected);
 }
 
-// Marks the thread that runs the walk, so that what it starts is known as
-// the walk's message; nested walks (a reply handled on the same thread)
-// restore the outer mark.
-class NLX_CameraWalkScope {
-  public:
-    explicit NLX_CameraWalkScope(NLX_Camera& camera)
-        : m_camera(camera), m_outer(camera.m_walkThread.exchange(std::this_thread::get_id())) {}
-    ~NLX_CameraWalkScope() { m_camera.m_walkThread = m_outer; }
-    NLX_CameraWalkScope(const NLX_CameraWalkScope&) = delete;
-    NLX_CameraWalkScope& operator=(const NLX_CameraWalkScope&) = delete;
-
-  private:
-    NLX_Camera& m_camera;
-    std::thread::id m_outer;
-};
-
 NLX_Status NLX_Camera::ServicePendingSettings() {
-    NLX_CameraWalkScope scope(*this);
     NLX_Status status = WalkQueuedMessage();
     if (status == kNothing)
         status = WalkDiagnostics();

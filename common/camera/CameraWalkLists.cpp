@@ -80,8 +80,6 @@ size_t NLX_Camera::GetQueuedMessageCount() const {
 }
 
 void NLX_Camera::NoteWalkMessage(NLX_Message* message) {
-    if (m_walkThread.load() != std::this_thread::get_id())
-        return;  // a direct send beside the walk
     NLX_LockObject hold(m_lock);
     m_walkMessage = message;
 }
@@ -134,24 +132,29 @@ NLX_Status NLX_Camera::StartProtocolMessage(int32_t protocol, int32_t messageId,
     }
     if (status == NLX_STATUS_OK && text != nullptr)
         status = message->AppendRequestArgString(*text);
-    return StartChild(message, status);
+    return StartChild(message, status, ChildRole::kWalk);
 }
 
-NLX_Status NLX_Camera::StartChild(NLX_Message* message, NLX_Status built) {
+NLX_Status NLX_Camera::StartChild(NLX_Message* message, NLX_Status built, ChildRole role) {
+    const bool walk = role == ChildRole::kWalk;
     NLX_Status status = built;
     if (status == NLX_STATUS_OK) {
-        NoteWalkMessage(message);
+        // Noted before it runs: its completion may come first.
+        if (walk)
+            NoteWalkMessage(message);
         status = AddChild(message);
     }
     if (status != NLX_STATUS_OK) {
-        NoteWalkMessage(nullptr);
+        if (walk)
+            NoteWalkMessage(nullptr);
         message->Release();
         return NLX_FAIL(status);
     }
     status = message->RunAsync(0);
     if (status != NLX_STATUS_OK) {
         // No completion comes for a message that never started.
-        NoteWalkMessage(nullptr);
+        if (walk)
+            NoteWalkMessage(nullptr);
         RemoveChildAndCheckCancelDone(message);
         message->Release();
         return NLX_FAIL(status);

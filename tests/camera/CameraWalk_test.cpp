@@ -132,6 +132,12 @@ struct CreationGate {
         static CreationGate gate;
         return gate;
     }
+    void Reset(int32_t held) {
+        std::lock_guard<std::mutex> hold(lock);
+        id = held;
+        waiting = false;
+        open = false;
+    }
 };
 
 NLX_Status CreateGatedMessage(int32_t messageId, NLX_Message*& out) {
@@ -156,7 +162,7 @@ TEST_F(CameraWalkTest, ADirectSendThatCompletesWhileASetterStartsTheWalkStartsNo
 
     // A setter marks two writes and its walk stops just before sending.
     CreationGate& gate = CreationGate::Instance();
-    gate.id = 173;
+    gate.Reset(173);
     NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &CreateGatedMessage);
     camera->GetSetting(NLX_CS_CameraPower).pending = 1;
     camera->GetSetting(NLX_CS_CameraPower).writeState = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
@@ -180,6 +186,91 @@ TEST_F(CameraWalkTest, ADirectSendThatCompletesWhileASetterStartsTheWalkStartsNo
     EXPECT_EQ(device.mostOutstanding.load(), 1);
     EXPECT_EQ(device.Sent(), (std::vector<int32_t>{287, 173, 175}));
     NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
+}
+
+// Holds the thread that sends one message right after the send, before its
+// walk returns: the message is answered and the walk goes on elsewhere.
+struct SendGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int32_t id = -1;
+    bool sent = false;
+    bool open = false;
+    static SendGate& Instance() {
+        static SendGate gate;
+        return gate;
+    }
+    void Reset(int32_t held) {
+        std::lock_guard<std::mutex> hold(lock);
+        id = held;
+        sent = false;
+        open = false;
+    }
+};
+
+class HeldSenderMessage : public nlx_test::ScriptedMessage {
+  public:
+    NLX_Status RunAsync(int32_t runToken) override {
+        const NLX_Status status = ScriptedMessage::RunAsync(runToken);
+        // The message may be answered and released from here on.
+        SendGate& gate = SendGate::Instance();
+        std::unique_lock<std::mutex> hold(gate.lock);
+        gate.sent = true;
+        gate.changed.notify_all();
+        gate.changed.wait(hold, [&] { return gate.open; });
+        return status;
+    }
+};
+
+NLX_Status CreateHeldSenderMessage(int32_t messageId, NLX_Message*& out) {
+    if (messageId == SendGate::Instance().id) {
+        out = new HeldSenderMessage;
+        return NLX_STATUS_OK;
+    }
+    return CreateGatedMessage(messageId, out);
+}
+
+// A setter's walk sends on its own thread and is still inside its pass when
+// the worker answers and the walk goes on there; the setter's pass ends
+// while the worker's pass builds its message. That message is the walk's:
+// its answer carries the walk on to the third write.
+TEST_F(CameraWalkTest, TheWalkGoesOnWhenTheSettersPassEndsDuringTheWorkersPass) {
+    Open();
+    SendGate& sendGate = SendGate::Instance();
+    sendGate.Reset(173);
+    CreationGate& creationGate = CreationGate::Instance();
+    creationGate.Reset(175);
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &CreateHeldSenderMessage);
+    for (NLX_eCameraSetting setting :
+         {NLX_CS_CameraPower, NLX_CS_HeaterPower, NLX_CS_VideoOutput}) {
+        camera->GetSetting(setting).pending = 1;
+        camera->GetSetting(setting).writeState = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
+    }
+    std::thread setter([&] { EXPECT_EQ(camera->TryServicePendingSettings(), NLX_STATUS_OK); });
+    {
+        // The first write is out and its answer's pass waits to build the second.
+        std::unique_lock<std::mutex> hold(creationGate.lock);
+        creationGate.changed.wait(hold, [&] { return creationGate.waiting; });
+    }
+    {
+        std::unique_lock<std::mutex> hold(sendGate.lock);
+        EXPECT_TRUE(sendGate.sent);
+        sendGate.open = true;
+        sendGate.changed.notify_all();
+    }
+    setter.join();
+    {
+        std::lock_guard<std::mutex> hold(creationGate.lock);
+        creationGate.open = true;
+        creationGate.changed.notify_all();
+    }
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return Sent(177); }));
+    EXPECT_TRUE(WaitForIdle());
+    EXPECT_EQ(ScriptedDevice::Instance().Sent(), (std::vector<int32_t>{173, 175, 177}));
+    EXPECT_EQ(camera->GetSetting(NLX_CS_VideoOutput).writeState.load(), 0);
+    NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
+    creationGate.Reset(-1);
+    sendGate.Reset(-1);
 }
 
 }  // namespace
