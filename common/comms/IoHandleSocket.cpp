@@ -519,6 +519,10 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
 }
 
 std::wstring NLX_IoHandleSocket::GetLocalAddressText() const {
+    return GetLocalAddress().GetText();
+}
+
+NLX_Address NLX_IoHandleSocket::GetLocalAddress() const {
     sockaddr_in local = {};
     socklen_t size = sizeof(local);
     NLX_Address address;
@@ -526,10 +530,52 @@ std::wstring NLX_IoHandleSocket::GetLocalAddressText() const {
         NLX_HERE.LogSocketError(NLX_LOG_ERROR, m_handle == -1 ? EBADF : errno);
         NLX_LOG(NLX_LOG_ERROR, L"getsockname failed.");
         NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
-        return address.GetText();
+        return address;
     }
     SetFromSocketAddress(address, local, m_kind);
-    return address.GetText();
+    return address;
+}
+
+NLX_Status NLX_IoHandleSocket::Listen(int backlog) {
+    if (m_handle == -1 || m_kind != NLX_TRANSPORT_TCP)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    // Non-blocking, so that a connection that is reset between the wait and
+    // the accept cannot block the thread (accepted sockets do not inherit it).
+    if (SetNonBlocking(true) != NLX_STATUS_OK)
+        return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
+    if (listen(m_handle, backlog) != 0) {
+        NLX_HERE.LogSocketError(NLX_LOG_ERROR);
+        NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X listen( '%S' ) failed.", m_handle,
+                GetLocalAddressText());
+        return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_IoHandleSocket::Accept(NLX_IoHandleSocket& connection, uint32_t timeoutMs) {
+    if (m_handle == -1 || m_kind != NLX_TRANSPORT_TCP)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    const int32_t events = WaitReady(NLX_SELECT_READ | NLX_SELECT_ERRORS, timeoutMs);
+    if (events == 0)
+        return NLX_STATUS_TIME_OUT;
+    if (events < 0 || !(events & NLX_SOCKET_READABLE)) {
+        NLX_HERE.LogSocketError(NLX_LOG_ERROR);
+        NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X accept wait failed", m_handle);
+        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    }
+    sockaddr_in from = {};
+    socklen_t size = sizeof(from);
+    const int handle = accept4(m_handle, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC);
+    if (handle < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)  // the peer left before it was taken
+            return NLX_STATUS_TIME_OUT;
+        NLX_HERE.LogSocketError(NLX_LOG_ERROR);
+        NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X accept failed", m_handle);
+        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    }
+    NLX_Address peer;
+    SetFromSocketAddress(peer, from, NLX_TRANSPORT_TCP);
+    return connection.Attach(NLX_TRANSPORT_TCP, handle, true, &peer);
 }
 
 namespace {

@@ -53,6 +53,14 @@ class NLX_IoHandleSocket {
     // Starts a connect; with a time-out it waits for it: 0, 501 refused, 203.
     virtual NLX_Status Connect(const NLX_Address& peer, uint32_t timeoutMs);
     virtual NLX_Status Handshake() { return NLX_STATUS_OK; }
+    // A stream socket opened with Open (TCP) starts listening: 0, 201 when
+    // it is not an open stream socket, 501 when listen fails. The bound
+    // address (port 0 in Open: any free one) is GetLocalAddress's.
+    NLX_Status Listen(int backlog = 8);
+    // Waits up to the time-out (framework clock) for a connection on a
+    // listening socket and hands it to 'connection' (TCP, connected to the
+    // peer, whose address it holds): 0, 203 when none came, 500 on failure.
+    NLX_Status Accept(NLX_IoHandleSocket& connection, uint32_t timeoutMs);
     // Shuts a stream down in the direction (-1: none) and closes; safe in
     // every state. Returns the shutdown's status.
     virtual NLX_Status Close(uint32_t timeoutMs, int32_t direction);
@@ -90,6 +98,8 @@ class NLX_IoHandleSocket {
     NLX_Status SetMulticastLoop(bool on);
     // "a.b.c.d:port" of the bound socket; the empty address's text on failure.
     std::wstring GetLocalAddressText() const;
+    // The bound address and port; the empty address on failure (logged).
+    NLX_Address GetLocalAddress() const;
 
     int GetHandle() const { return m_handle; }
     int32_t GetKind() const { return m_kind; }
