@@ -40,23 +40,15 @@ NLX_Camera::NLX_Camera(int32_t model, NLX_eMessageProtocol protocol) : m_protoco
 }
 
 NLX_Camera::~NLX_Camera() {
-    // No completion may reach the subclass parts once they are gone.
-    CancelChildrenAndWait();
-    // A script or a delay-queue thread that outlived Shutdown's waits still
-    // uses this object: wait for it before anything is freed.
-    if (m_lateScript && m_lateScript->WaitUntilFinished(NLX_INFINITE) != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Camera - Script did not finish before the camera was deleted");
-    m_lateScript.reset();
-    m_script.reset();
-    m_lateThreads.clear();  // the thread's destructor waits for its exit
-    m_delayQueue.reset();
+    // Nothing is freed while a thread or a completion may still reach the
+    // camera (the families have done this already in their destructors).
+    StopForDestruction();
     m_parameters.reset();
     m_commParams.reset();  // shuts the transport down
     m_properties.reset();
     m_security.reset();
     m_operationsLog.reset();
     m_configBackup.reset();
-    m_responders.clear();
     // Queued messages that never went out belong to the camera.
     for (NLX_Message* message : m_outgoing) message->Release();
     m_outgoing.clear();

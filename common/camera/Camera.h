@@ -12,8 +12,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -989,8 +991,30 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
   protected:
     NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);
     void SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters);
+    // The destructor guard: every class that overrides an operation a thread
+    // or a completion may call makes this the first step of its destructor.
+    // Stops the responders, the script, the delay queue and whatever was
+    // parked, cancels the messages and waits until no completion runs, each
+    // for as long as it takes; only the first call does anything.
+    void StopForDestruction();
 
   private:
+    // OnChildComplete counts itself from its start, while its message is
+    // still a child, to its end; the destructor guard waits for none.
+    class CompletionScope {
+      public:
+        explicit CompletionScope(NLX_Camera& camera);
+        ~CompletionScope();
+        CompletionScope(const CompletionScope&) = delete;
+        CompletionScope& operator=(const CompletionScope&) = delete;
+
+      private:
+        NLX_Camera& m_camera;
+    };
+    // The destructor guard's steps: the threads that reach the camera, and
+    // the completions running and the messages left.
+    void StopStragglers();
+    void EndCompletions();
     // Stops the delay-queue thread and the script run that Shutdown took
     // out; what did not stop in time is kept until the destructor.
     NLX_Status StopDelayQueueAndScript(std::unique_ptr<NLX_ThreadDelayQueue> queue,
@@ -1110,11 +1134,16 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::unique_ptr<NLX_ThreadDelayQueue> m_delayQueue;
     std::atomic<bool> m_delayQueueStopping{false};
     std::unique_ptr<NLX_CameraScriptRun> m_script;
-    // A thread or script that did not stop in its time: never freed while
-    // it may still run; the destructor waits for them.
+    // A thread, responder or script that did not stop in its time: never
+    // freed while it may still run; the destructor guard waits for them.
     std::vector<std::unique_ptr<NLX_ThreadDelayQueue>> m_lateThreads;
+    std::vector<std::unique_ptr<NLX_CameraResponder>> m_lateResponders;
     std::unique_ptr<NLX_CameraScriptRun> m_lateScript;
     std::atomic<bool> m_shutDown{false};
+    std::atomic<bool> m_destructionStopped{false};
+    std::mutex m_completionLock;
+    std::condition_variable m_completionDone;
+    int m_completions = 0;  // m_completionLock
 
     NLX_CameraAnalyticsUnit m_analytics;
     uint64_t m_createdTick = 0;

@@ -53,9 +53,42 @@ NLX_Status CreateTransport(const NLX_Address& address,
 
 std::atomic<NLX_CameraTransportFactory> g_transportFactory{&CreateTransport};
 
+// How often a stop that takes its time says so.
+constexpr int kStopReportMs = 10000;
+
 // The transport kinds a network address may name.
 bool IsNetworkTransport(int32_t transport) {
     return transport == 0 || transport == 1 || transport == 5;
+}
+
+// 0 for an address a transport can be made for; the failure is logged.
+NLX_Status CheckAddress(const NLX_Address& address) {
+    if (address.GetType() == NLX_ADDRESS_IPV4) {
+        if (!IsNetworkTransport(address.GetTransport())) {
+            NLX_LOG(NLX_LOG_ERROR, L"Invalid transport type %d", address.GetTransport());
+            return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        }
+    } else if (address.GetType() != NLX_ADDRESS_SERIAL) {
+        NLX_LOG(NLX_LOG_ERROR, L"Invalid address type %d", address.GetType());
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    }
+    return NLX_STATUS_OK;
+}
+
+// Makes and starts the transport of an address; nothing is left on failure.
+NLX_Status StartTransport(const NLX_Address& address,
+                          std::unique_ptr<NLX_CameraTransportLink>& out) {
+    std::unique_ptr<NLX_CameraTransportLink> transport;
+    NLX_Status status = g_transportFactory.load()(address, transport);
+    if (status == NLX_STATUS_OK && !transport)
+        status = NLX_STATUS_MALLOC_FAILED;
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = transport->Start();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    out = std::move(transport);
+    return NLX_STATUS_OK;
 }
 
 }  // namespace
@@ -68,45 +101,36 @@ NLX_Status NLX_Camera::Connect(const NLX_Address& target) {
     const NLX_Address address = target;
     if (!m_commParams)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_Status status = CheckAddress(address);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     bool replace = false;
     {
         NLX_LockObject hold(m_lock);
-        replace = m_commParams->GetTransportLink() != nullptr &&
-                  m_commParams->GetTransportType() != address.GetTransport();
-    }
-    if (replace) {
-        const NLX_Status status = StopTransport();
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
-
-    NLX_LockObject hold(m_lock);
-    if (m_commParams->GetTransportLink() != nullptr &&
-        m_commParams->GetTransportType() == address.GetTransport()) {
-        // Same kind of link: only the destination changes; the transport
-        // thread picks it up on its next send.
-        if (!(m_commParams->GetAddress() == address))
-            m_commParams->SetAddress(address);
-        return NLX_STATUS_OK;
-    }
-    if (address.GetType() == NLX_ADDRESS_IPV4) {
-        if (!IsNetworkTransport(address.GetTransport())) {
-            NLX_LOG(NLX_LOG_ERROR, L"Invalid transport type %d", address.GetTransport());
-            return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        if (m_commParams->GetTransportLink() != nullptr &&
+            m_commParams->GetTransportType() == address.GetTransport()) {
+            // Same kind of link: only the destination changes; the transport
+            // thread picks it up on its next send.
+            if (!(m_commParams->GetAddress() == address))
+                m_commParams->SetAddress(address);
+            return NLX_STATUS_OK;
         }
-    } else if (address.GetType() != NLX_ADDRESS_SERIAL) {
-        NLX_LOG(NLX_LOG_ERROR, L"Invalid address type %d", address.GetType());
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        replace = m_commParams->GetTransportLink() != nullptr;
     }
+    // The working link stays until its successor runs.
     std::unique_ptr<NLX_CameraTransportLink> transport;
-    NLX_Status status = g_transportFactory.load()(address, transport);
-    if (status == NLX_STATUS_OK && !transport)
-        status = NLX_STATUS_MALLOC_FAILED;
+    status = StartTransport(address, transport);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    status = transport->Start();
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+    if (replace) {
+        status = StopTransport();
+        if (status != NLX_STATUS_OK) {
+            transport->RequestShutdown();
+            transport->Shutdown();
+            return NLX_FAIL(status);
+        }
+    }
+    NLX_LockObject hold(m_lock);
     m_commParams->SetAddress(address);
     m_commParams->SetTransportLink(std::move(transport));
     OnTransportAttached();
@@ -215,10 +239,18 @@ NLX_Status NLX_Camera::StopResponders() {
         responders.swap(m_responders);
     }
     // Waited for outside the lock: a responder may need it to finish.
+    std::vector<std::unique_ptr<NLX_CameraResponder>> late;
     for (size_t i = 0; i < responders.size(); ++i) {
         NLX_LOG(NLX_LOG_DEV, L"Waiting for %d responders to stop",
                 static_cast<int32_t>(responders.size() - i));
-        responders[i]->WaitUntilStopped();
+        if (responders[i]->WaitUntilStopped() != NLX_STATUS_OK)
+            late.push_back(std::move(responders[i]));
+    }
+    if (!late.empty()) {
+        NLX_LOG(NLX_LOG_ERROR, L"Camera - %d responders did not stop in their time",
+                static_cast<int32_t>(late.size()));
+        NLX_LockObject hold(m_lock);
+        for (auto& responder : late) m_lateResponders.push_back(std::move(responder));
     }
     return status;
 }
@@ -229,7 +261,7 @@ NLX_Status NLX_Camera::StopDelayQueueAndScript(std::unique_ptr<NLX_ThreadDelayQu
     if (queue) {
         last = queue->WaitForExit(NLX_CAMERA_THREAD_STOP_WAIT_MS);
         if (last != NLX_STATUS_OK) {
-            // Not deleted while it may still run: the destructor waits for it.
+            // Not deleted while it may still run: the destructor guard stops it.
             NLX_LockObject hold(m_lock);
             m_lateThreads.push_back(std::move(queue));
         }
@@ -348,4 +380,78 @@ NLX_Status NLX_Camera::QueueDelayedTask(NLX_Task* task, int event, uintptr_t key
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
+}
+
+// ---- the destructor guard
+
+NLX_Camera::CompletionScope::CompletionScope(NLX_Camera& camera) : m_camera(camera) {
+    std::lock_guard<std::mutex> hold(m_camera.m_completionLock);
+    ++m_camera.m_completions;
+}
+
+NLX_Camera::CompletionScope::~CompletionScope() {
+    std::lock_guard<std::mutex> hold(m_camera.m_completionLock);
+    if (--m_camera.m_completions == 0)
+        m_camera.m_completionDone.notify_all();
+}
+
+void NLX_Camera::StopForDestruction() {
+    if (m_destructionStopped.exchange(true))
+        return;
+    // No new task, script or delay queue from here on. Not under the camera
+    // lock: a completion in flight may hold it.
+    m_shutDown = true;
+    // Sets the destroyed mark: a completion from here on only releases its
+    // message. One already running counted itself before its message left
+    // the child list, so the count covers it.
+    CancelChildrenAndWait();
+    EndCompletions();
+    StopStragglers();
+    EndCompletions();  // what the stopped threads sent meanwhile
+}
+
+void NLX_Camera::StopStragglers() {
+    std::vector<std::unique_ptr<NLX_CameraResponder>> responders;
+    std::vector<std::unique_ptr<NLX_CameraScriptRun>> scripts;
+    std::vector<std::unique_ptr<NLX_ThreadDelayQueue>> threads;
+    {
+        NLX_LockObject hold(m_lock);
+        responders.swap(m_lateResponders);
+        for (auto& responder : m_responders) responders.push_back(std::move(responder));
+        m_responders.clear();
+        if (m_script)
+            scripts.push_back(std::move(m_script));
+        if (m_lateScript)
+            scripts.push_back(std::move(m_lateScript));
+        threads.swap(m_lateThreads);
+        if (m_delayQueue)
+            threads.push_back(std::move(m_delayQueue));
+    }
+    for (auto& responder : responders) responder->RequestStop();
+    for (auto& responder : responders)
+        while (responder->WaitUntilStopped() != NLX_STATUS_OK)
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Still waiting for a responder to stop");
+    for (auto& script : scripts) {
+        script->RequestStop();
+        while (script->WaitUntilFinished(kStopReportMs) != NLX_STATUS_OK)
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Still waiting for the script to finish");
+    }
+    for (auto& thread : threads) {
+        thread->SetRequestToStop();
+        while (thread->WaitForExit(kStopReportMs) != NLX_STATUS_OK) {
+        }
+    }
+}
+
+void NLX_Camera::EndCompletions() {
+    for (;;) {
+        while (!NLX_WaitFor(m_completionLock, m_completionDone, kStopReportMs,
+                            [this] { return m_completions == 0; }))
+            NLX_LOG(NLX_LOG_ERROR, L"Camera - Still waiting for a message completion");
+        if (GetChildCount() == 0)
+            return;
+        // A completion or a stopped thread started another message.
+        if (!CancelAndWaitForChildren(NLX_MESSAGE_PARENT_DESTROY_WAIT_MS))
+            return;  // the base reports what is left
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The camera families: each fixes its default model and protocol, creates
 // its lens model, sets its serial line and time-out defaults, checks and
-// limits the models it accepts and sets its readable-feature flags.
+// limits the models it accepts and sets its readable-feature flags. Each
+// destructor starts with the camera's destructor guard, so that no thread
+// or completion reaches an override whose class is already gone.
 
 #include <cstdint>
 
@@ -17,6 +19,7 @@ void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader);
 class NLX_CameraQuillarbor : public NLX_Camera {
   public:
     NLX_CameraQuillarbor(NLX_eMessageProtocol protocol, int32_t unused = 0);
+    ~NLX_CameraQuillarbor() override { StopForDestruction(); }
     NLX_Status OnTransportAttached() override;
     NLX_Status SetCameraModel(int32_t model, bool retype) override;
     NLX_Status VerifyModel(NLX_Message& modelGet) override;
@@ -50,6 +53,7 @@ class NLX_CameraQuillarbor : public NLX_Camera {
 class NLX_CameraQuillarborII : public NLX_CameraQuillarbor {
   public:
     NLX_CameraQuillarborII(NLX_eMessageProtocol protocol, int32_t unused = 0);
+    ~NLX_CameraQuillarborII() override { StopForDestruction(); }
     NLX_Status SetCameraModel(int32_t model, bool retype) override;
     NLX_Status UpdateFeatures(bool notify) override;
     // "trevo" for the transcoders, "quillarborii" otherwise.
@@ -62,6 +66,7 @@ class NLX_CameraQuillarborII : public NLX_CameraQuillarbor {
 class NLX_CameraSony : public NLX_Camera {
   public:
     NLX_CameraSony();
+    ~NLX_CameraSony() override { StopForDestruction(); }
     NLX_Status SetCameraModel(int32_t model, bool retype) override;
     NLX_Status VerifyModel(NLX_Message& modelGet) override;
     void SetModelFeatures();
@@ -71,6 +76,7 @@ class NLX_CameraSony : public NLX_Camera {
 // reply they accept.
 class NLX_CameraHitachi : public NLX_Camera {
   public:
+    ~NLX_CameraHitachi() override { StopForDestruction(); }
     NLX_Status VerifyModel(NLX_Message& modelGet) override;
 
   protected:
@@ -105,6 +111,7 @@ class NLX_CameraHitachiDisc220 : public NLX_CameraHitachi {
 class NLX_CameraLearn : public NLX_Camera {
   public:
     explicit NLX_CameraLearn(NLX_eMessageProtocol protocol);
+    ~NLX_CameraLearn() override { StopForDestruction(); }
     // Accepts any model.
     NLX_Status VerifyModel(NLX_Message&) override { return NLX_STATUS_OK; }
     NLX_Status SetProtocolCommDefaults();

@@ -405,6 +405,7 @@ void NLX_Camera::ContinueWalk() {
 NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     if (message == nullptr)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    CompletionScope running(*this);
     NLX_LockObject hold(m_lock);
     RemoveChild(message);
     NLX_Status status = IsRootCancelled() ? NLX_STATUS_ABORT : message->GetStatus();

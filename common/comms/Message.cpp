@@ -29,6 +29,12 @@ void NLX_MessageParent::CancelChildrenAndWait(int milliseconds) {
     NLX_WaitFor(m_leftMutex, m_leftCv, milliseconds, [this] { return GetChildCount() == 0; });
 }
 
+bool NLX_MessageParent::CancelAndWaitForChildren(int milliseconds) {
+    NLX_MessageParent::Cancel();
+    return NLX_WaitFor(m_leftMutex, m_leftCv, milliseconds,
+                       [this] { return GetChildCount() == 0; });
+}
+
 NLX_Status NLX_MessageParent::Cancel() {
     m_cancelEvent.Set();
     NLX_LockObject hold(m_childLock);

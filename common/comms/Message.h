@@ -64,6 +64,10 @@ class NLX_MessageParent {
     // none completes into a freed object. Concrete parents call it first in
     // their destructors; the base destructor calls it again.
     void CancelChildrenAndWait(int milliseconds = NLX_MESSAGE_PARENT_DESTROY_WAIT_MS);
+    // Afterwards, for a parent whose completions in flight started more
+    // messages: cancels the children again and waits (bounded) until none is
+    // left; true when none is.
+    bool CancelAndWaitForChildren(int milliseconds);
     bool IsBeingDestroyed() const { return m_destroying.load(); }
 
   private:

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "CameraTestSupport.h"
 #include "camera/CameraModels.h"
+#include "core/Clock.h"
 #include "core/Lock.h"
+#include "core/SyncTestUtil.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -100,6 +105,40 @@ TEST_F(CameraConnectionTest, RefusedAddressesAndStartFailures) {
     EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 0);
 }
 
+// A link that works stays when its successor cannot be had: a refused
+// address, a transport that cannot be made or one that does not start.
+TEST_F(CameraConnectionTest, FailedConnectKeepsTheWorkingLink) {
+    const NLX_Address udp = Network(L"127.0.0.1:4000", 0);
+    ASSERT_EQ(camera.Connect(udp), 0);
+    NLX_CameraTransportLink* working = camera.GetLinkParams()->GetTransportLink();
+    log.ExpectErrors();
+    struct Case {
+        NLX_Address address;
+        NLX_CameraTransportFactory factory;
+        NLX_Status startStatus;
+    };
+    const Case cases[] = {
+        {Network(L"127.0.0.1:4001", 3), &MakeFake, NLX_STATUS_OK},
+        {NLX_Address(), &MakeFake, NLX_STATUS_OK},
+        {Network(L"127.0.0.1:4001", 1),
+         [](const NLX_Address&, std::unique_ptr<NLX_CameraTransportLink>&) -> NLX_Status {
+             return NLX_STATUS_MALLOC_FAILED;
+         },
+         NLX_STATUS_OK},
+        {Network(L"127.0.0.1:4001", 1), &MakeFake, NLX_STATUS_OPERATION_FAILED},
+    };
+    for (const Case& c : cases) {
+        NLX_Camera::SetTransportFactory(c.factory);
+        FakeTransport::startStatus = c.startStatus;
+        EXPECT_NE(camera.Connect(c.address), NLX_STATUS_OK);
+        EXPECT_EQ(camera.GetLinkParams()->GetTransportLink(), working);
+        EXPECT_TRUE(camera.GetLinkParams()->GetAddress() == udp);
+        EXPECT_EQ(FakeTransport::alive.load(), 1);
+        EXPECT_EQ(dynamic_cast<FakeTransport*>(working)->shutdownRequests, 0);
+    }
+    EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 1);
+}
+
 TEST_F(CameraConnectionTest, TransportMovesFromTheLearnCameraToTheFamily) {
     ASSERT_EQ(camera.Connect(Network(L"127.0.0.1:4000", 0)), 0);
     NLX_CameraQuillarbor family(static_cast<NLX_eMessageProtocol>(0));
@@ -171,6 +210,149 @@ TEST_F(CameraConnectionTest, DelayedTaskRunsOnTheCameraDelayQueue) {
     ASSERT_EQ(camera.QueueTask(new Flag(done), 0, 0), 0);
     EXPECT_EQ(done.Wait(5000), 0);
     EXPECT_EQ(camera.Shutdown(), 0);
+}
+
+// A gate a test opens once; waiting on it is no wait of the framework clock.
+class Gate {
+  public:
+    void Open() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_open; });
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// Still running at its first wait; stopped once the gate opens.
+struct LateResponder : NLX_CameraResponder {
+    LateResponder(Gate& gate, std::atomic<int>& waits, std::atomic<bool>& deleted)
+        : gate(gate), waits(waits), deleted(deleted) {}
+    ~LateResponder() override { deleted = true; }
+    NLX_Status RequestStop() override { return NLX_STATUS_OK; }
+    NLX_Status WaitUntilStopped() override {
+        if (++waits == 1)
+            return NLX_STATUS_TIME_OUT;
+        gate.Wait();
+        return NLX_STATUS_OK;
+    }
+    Gate& gate;
+    std::atomic<int>& waits;
+    std::atomic<bool>& deleted;
+};
+
+TEST_F(CameraConnectionTest, ResponderThatDidNotStopIsKeptUntilItHas) {
+    Gate gate;
+    std::atomic<int> waits{0};
+    std::atomic<bool> deleted{false};
+    auto owned = std::make_unique<NLX_CameraLearn>(static_cast<NLX_eMessageProtocol>(0));
+    ASSERT_EQ(owned->AddResponder(std::make_unique<LateResponder>(gate, waits, deleted)), 0);
+    log.ExpectErrors();
+    EXPECT_EQ(owned->Shutdown(), 0);
+    EXPECT_EQ(waits.load(), 1);
+    EXPECT_FALSE(deleted.load());
+    EXPECT_TRUE(log.Contains(L"1 responders did not stop in their time"));
+
+    // Deleting the camera waits for it again, and frees it only once stopped.
+    std::thread destroy([&] { owned.reset(); });
+    ASSERT_TRUE(nlx_test::Eventually([&] { return waits.load() == 2; }));
+    EXPECT_FALSE(deleted.load());
+    gate.Open();
+    destroy.join();
+    EXPECT_TRUE(deleted.load());
+}
+
+// A delay-queue thread that outlived Shutdown's wait is parked; deleting the
+// camera stops it and waits for its exit before the queue object goes.
+TEST_F(CameraConnectionTest, ParkedDelayQueueIsStoppedBeforeItIsFreed) {
+    NLX_TestClock clock;
+    struct Held : NLX_Task {
+        Held(Gate& started, Gate& release) : started(started), release(release) {}
+        NLX_Status Run() override {
+            started.Open();
+            release.Wait();
+            return NLX_STATUS_OK;
+        }
+        Gate& started;
+        Gate& release;
+    };
+    Gate started;
+    Gate release;
+    auto owned = std::make_unique<NLX_CameraLearn>(static_cast<NLX_eMessageProtocol>(0));
+    ASSERT_EQ(owned->QueueTask(new Held(started, release), 0, 0), 0);
+    started.Wait();
+    log.ExpectErrors();
+    const int waiters = NLX_ClockWaiterCount();
+    std::thread shutdown([&] { EXPECT_EQ(owned->Shutdown(), NLX_STATUS_TIME_OUT); });
+    ASSERT_TRUE(nlx_test::ClockWaitersReach(waiters + 1));
+    clock.Advance(NLX_CAMERA_THREAD_STOP_WAIT_MS);
+    shutdown.join();
+
+    std::thread destroy([&] { owned.reset(); });
+    ASSERT_TRUE(nlx_test::ClockWaitersReach(waiters + 1));  // waiting for the parked thread
+    release.Open();
+    destroy.join();
+    EXPECT_FALSE(log.Contains(L"Destroyed while running"));
+}
+
+// Holds the first report of a completion until the test lets it go.
+class HeldCallback : public nlx_test::RecordingCameraCallback {
+  public:
+    void OnSettingChanged(NLX_Camera* camera, int32_t code) override {
+        if (!m_held.exchange(true)) {
+            entered.Open();
+            release.Wait();
+        }
+        nlx_test::RecordingCameraCallback::OnSettingChanged(camera, code);
+    }
+    Gate entered;
+    Gate release;
+
+  private:
+    std::atomic<bool> m_held{false};
+};
+
+class AnsweredMessage : public NLX_Message {
+  public:
+    NLX_Status Run() override { return NLX_STATUS_OK; }
+};
+
+// A completion whose message has already left the child list still runs in
+// the camera: a family camera is deleted only after it has ended.
+TEST_F(CameraConnectionTest, DeletionWaitsForTheCompletionInFlight) {
+    NLX_TestClock clock;
+    HeldCallback held;
+    auto owned = std::make_unique<NLX_CameraSony>();
+    owned->SetCallback(&held);
+    auto* message = new AnsweredMessage;
+    ASSERT_EQ(message->Initialize(owned.get(), 174), 0);
+    message->AppendResponseUInt(1);
+    ASSERT_EQ(owned->AddChild(message), 0);
+    std::thread complete([&] { message->NotifyParent(); });
+    held.entered.Wait();
+    EXPECT_EQ(owned->GetChildCount(), 0u);
+
+    // The walk the completion goes on with has no protocol to make messages.
+    log.ExpectErrors();
+    const int waiters = NLX_ClockWaiterCount();
+    std::atomic<bool> deleted{false};
+    std::thread destroy([&] {
+        owned.reset();
+        deleted = true;
+    });
+    ASSERT_TRUE(nlx_test::ClockWaitersReach(waiters + 1));
+    EXPECT_FALSE(deleted.load());
+    held.release.Open();
+    complete.join();
+    destroy.join();
+    EXPECT_EQ(held.Count(11), 1);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ class WalkCamera : public NLX_CameraLearn {
         : NLX_CameraLearn(protocol) {
         SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
     }
-    ~WalkCamera() override { CancelChildrenAndWait(); }
+    ~WalkCamera() override { StopForDestruction(); }
     // A reset after a new model marks the lists again; the walk tests keep
     // them known.
     NLX_Status SetAllReadStates(int32_t state) override {

@@ -24,7 +24,7 @@ std::string ResponderCommand() {
 class LinkCamera : public NLX_CameraLearn {
   public:
     LinkCamera() : NLX_CameraLearn(static_cast<NLX_eMessageProtocol>(6)) {}
-    ~LinkCamera() override { CancelChildrenAndWait(); }
+    ~LinkCamera() override { StopForDestruction(); }
     NLX_Status OnChildComplete(NLX_Message* message) override {
         // Test frames are no camera settings: taken out and released here.
         completed.push_back(message->GetStatus());

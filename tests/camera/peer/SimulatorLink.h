@@ -28,7 +28,7 @@ class LinkedCamera : public NLX_CameraLearn {
     LinkedCamera() : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
         SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
     }
-    ~LinkedCamera() override { CancelChildrenAndWait(); }
+    ~LinkedCamera() override { StopForDestruction(); }
 };
 
 }  // namespace nlx_test
