@@ -79,15 +79,24 @@ NLX_Status NLX_Camera::SetCameraModel(int32_t model, bool retype) {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::CreateVideoSource(const NLX_Address&, void*& source) {
-    source = nullptr;
-    return 400;
-}
-
 NLX_Status NLX_Camera::CreateVideoSource(NLX_VideoSourceRequest&,
                                          std::unique_ptr<NLX_LiveVideoSource>& source) {
     source.reset();
     return 400;
+}
+
+NLX_Status NLX_Camera::ReleaseObject(std::unique_ptr<NLX_LiveVideoSource>& source) {
+    if (!source)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    source.reset();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::SetProtocol(NLX_eMessageProtocol protocol) {
+    m_protocol = protocol;
+    const NLX_Status status = ResetReadStates();
+    NotifySettingChanged(NLX_CAMERA_CODE_TRANSPORT);
+    return status;
 }
 
 NLX_Status NLX_Camera::ResetReadStates() {

@@ -53,6 +53,7 @@ class NLX_DevicePropertiesVideoSource;
 class NLX_DevicePropertiesVideoStreaming;
 class NLX_DeviceScript;
 class NLX_FrameRate;
+class NLX_LiveVideoSource;
 class NLX_OverlayObjectIdList;
 class NLX_TimeZone;
 class NLX_VideoOverlayObjectText;
@@ -104,13 +105,13 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status OnChildComplete(NLX_Message* message) override;
     virtual NLX_Status OnTransportAttached();
     virtual NLX_Status SetCameraModel(int32_t model, bool retype);
-    // 400: no video in the base.
-    virtual NLX_Status CreateVideoSource(const NLX_Address& address, void*& source);
     // The live video of one of the device's streams (camera/CameraQuillarborVideo.h):
     // 400, no video in the base; a family with video fills the request's URL
     // (without the password) and hands out the started source.
     virtual NLX_Status CreateVideoSource(struct NLX_VideoSourceRequest& request,
                                          std::unique_ptr<class NLX_LiveVideoSource>& source);
+    // Lets go of a source CreateVideoSource handed out: 200 when there is none.
+    virtual NLX_Status ReleaseObject(std::unique_ptr<NLX_LiveVideoSource>& source);
     virtual NLX_Status ReadConfiguration(NLX_XmlReader& reader, NLX_Token& token);
     virtual NLX_Status WriteConfiguration(NLX_XmlWriter& writer);
     virtual NLX_Status RequestRespondersStop();
@@ -168,7 +169,13 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_DeviceOperationsLog* GetOperationsLog() const { return m_operationsLog.get(); }
     NLX_Lock& GetLock() const { return m_lock; }
     NLX_Semaphore& GetSettingSemaphore() { return m_settingSemaphore; }
-    NLX_eMessageProtocol GetProtocol() const { return m_protocol; }
+    NLX_eMessageProtocol GetProtocol() const { return m_protocol.load(); }
+    // Stores the protocol the device talks from now on, marks every setting
+    // to be read again and raises code 32.
+    NLX_Status SetProtocol(NLX_eMessageProtocol protocol);
+    // The model record: the camera parameters, whose model field holds the
+    // model the device reported (null without them).
+    NLX_CameraParameters* GetModelInfo() const { return m_parameters.get(); }
 
     // Versions (the slots of NLX_MessageDevice), kept under the camera lock.
     // A change of the application version recomputes the feature flags; a
@@ -715,10 +722,15 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::wstring GetVideoDisplayName(const std::wstring& id) const;
     std::wstring GetPtzConfigName(const std::wstring& id) const;
     std::wstring GetMetadataConfigName(const std::wstring& id) const;
-    // The change sets are the owner's; found items are handed on to it.
-    NLX_Status ApplyVideoProfileChanges(const std::wstring& id, void* changes);
-    NLX_Status ApplyVideoSourceChanges(const std::wstring& id, void* changes);
-    NLX_Status ApplyVideoOutputChanges(const std::wstring& id, void* changes);
+    // The set-video-processor action's parts: the profile, source or output
+    // of the id is handed with the change set to the owner; a missing one is
+    // traced (102 for a profile, the lookup's status otherwise).
+    void ApplyVideoProfileChanges(const std::wstring& id,
+                                  const NLX_VideoProcessorChangeSetParams& changes) override;
+    void ApplyVideoSourceChanges(const std::wstring& id,
+                                 const NLX_VideoProcessorChangeSetParams& changes) override;
+    void ApplyVideoOutputChanges(const std::wstring& id,
+                                 const NLX_VideoProcessorChangeSetParams& changes) override;
     void SetPeriodicPtzInitEnabled(bool enabled);
     void SetPeriodicPtzInitStartTime(const NLX_Timestamp& time);
     // Null when its allocation failed.
@@ -1117,7 +1129,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::atomic<bool> m_readingFinished{false};
     std::atomic<bool> m_refreshPending{false};
     NLX_AtomicI32 m_delayedReads{0};
-    const NLX_eMessageProtocol m_protocol;
+    std::atomic<NLX_eMessageProtocol> m_protocol;
 
     // ---- versions, clocks, identity (camera lock)
     std::array<NLX_Version, kVersionCount> m_versions;
@@ -1174,6 +1186,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values,
                               NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
                               int32_t progressStep);
+    // "Read Configuration" and "Refresh Log": device file 72, or 73 with the
+    // log type (1 the recent entries, 2 the persistent ones; else 200).
+    NLX_Status ReadDeviceConfiguration(NLX_MessageCallback* callback, void* context);
+    NLX_Status ReadDeviceLog(int32_t logType, NLX_MessageCallback* callback, void* context);
     NLX_Status SendConsoleCommand(const std::wstring& text);
     NLX_Status SetDeviceTime(const NLX_Timestamp& time);
     NLX_Status SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buffer);

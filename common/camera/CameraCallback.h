@@ -9,6 +9,7 @@
 class NLX_Camera;
 class NLX_DevicePropertiesBase;
 class NLX_DeviceScript;
+class NLX_VideoProcessorChangeSetParams;
 
 // Open states of OnOpenState.
 enum NLX_eCameraOpenState : int32_t {
@@ -34,13 +35,15 @@ class NLX_CameraCallback {
     virtual void OnOpenState(NLX_Camera* camera, int32_t state, NLX_Status status) = 0;
     virtual void OnPropertyChanged(NLX_Camera* camera, NLX_DevicePropertiesBase* object,
                                    int32_t code) = 0;
-    // The change sets are the owner's; the camera only hands them on.
+    // A set-video-processor action asks the owner to apply its change set
+    // to a profile, source or output; the set lives only for the call (a
+    // source's copy carries the password in clear).
     virtual void OnVideoPropertiesRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* profile,
-                                          void* changes) = 0;
+                                          const NLX_VideoProcessorChangeSetParams& changes) = 0;
     virtual void OnVideoSourceRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* source,
-                                      void* changes) = 0;
+                                      const NLX_VideoProcessorChangeSetParams& changes) = 0;
     virtual void OnVideoOutputRequest(NLX_Camera* camera, NLX_DevicePropertiesBase* output,
-                                      void* changes) = 0;
+                                      const NLX_VideoProcessorChangeSetParams& changes) = 0;
     virtual void OnReserved1(NLX_Camera*) {}
     virtual void OnReserved2(NLX_Camera*) {}
     // 2 running, 1 yielding, 0 ended.

@@ -787,40 +787,44 @@ std::wstring NLX_Camera::GetMetadataConfigName(const std::wstring& id) const {
 
 // ---- change sets handed to the owner
 
-NLX_Status NLX_Camera::ApplyVideoProfileChanges(const std::wstring& id, void* changes) {
+void NLX_Camera::ApplyVideoProfileChanges(const std::wstring& id,
+                                          const NLX_VideoProcessorChangeSetParams& changes) {
     NLX_DevicePropertiesVideo* video = GetVideoProperties();
     Profile* profile = video != nullptr ? video->FindProfile(id) : nullptr;
-    if (profile == nullptr)
-        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (profile == nullptr) {
+        NLX_TRACE(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        return;
+    }
     if (NLX_CameraCallback* callback = GetCallback())
         callback->OnVideoPropertiesRequest(this, profile, changes);
-    return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::ApplyVideoSourceChanges(const std::wstring& id, void* changes) {
+void NLX_Camera::ApplyVideoSourceChanges(const std::wstring& id,
+                                         const NLX_VideoProcessorChangeSetParams& changes) {
     NLX_DevicePropertiesVideo* video = GetVideoProperties();
-    if (video == nullptr)
-        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     Source* source = nullptr;
-    const NLX_Status status = video->FindSource(id, source);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+    const NLX_Status status =
+        video != nullptr ? video->FindSource(id, source) : NLX_STATUS_UNEXPECTED_NULL_POINTER;
+    if (status != NLX_STATUS_OK) {
+        NLX_TRACE(status);
+        return;
+    }
     if (NLX_CameraCallback* callback = GetCallback())
         callback->OnVideoSourceRequest(this, source, changes);
-    return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::ApplyVideoOutputChanges(const std::wstring& id, void* changes) {
+void NLX_Camera::ApplyVideoOutputChanges(const std::wstring& id,
+                                         const NLX_VideoProcessorChangeSetParams& changes) {
     NLX_DevicePropertiesVideo* video = GetVideoProperties();
-    if (video == nullptr)
-        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     Output* output = nullptr;
-    const NLX_Status status = video->FindOutput(id, output);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+    const NLX_Status status =
+        video != nullptr ? video->FindOutput(id, output) : NLX_STATUS_UNEXPECTED_NULL_POINTER;
+    if (status != NLX_STATUS_OK) {
+        NLX_TRACE(status);
+        return;
+    }
     if (NLX_CameraCallback* callback = GetCallback())
         callback->OnVideoOutputRequest(this, output, changes);
-    return NLX_STATUS_OK;
 }
 
 // ---- the periodic PTZ initialisation

@@ -26,6 +26,8 @@ constexpr int32_t kTypeVideoInterface = 10;
 
 constexpr int32_t kMsgBufferWrite = 169;
 constexpr int32_t kMsgBufferRead = 170;
+// The progress reports of a device-file read the user asked for.
+constexpr uint32_t kReadReportInterval = 500;
 constexpr int32_t kMsgSetDeviceTime = 227;
 constexpr int32_t kMsgReset = 229;
 constexpr int32_t kMsgMultiFileInstall = 0x2009;
@@ -365,6 +367,22 @@ NLX_Status NLX_Camera::ReadFileBuffer(int32_t type, const std::vector<NLX_Varian
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_Camera::ReadDeviceConfiguration(NLX_MessageCallback* callback, void* context) {
+    const NLX_Status status =
+        ReadFileBuffer(kTypeConfiguration, {}, callback, context, kReadReportInterval, 1);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_Camera::ReadDeviceLog(int32_t logType, NLX_MessageCallback* callback,
+                                     void* context) {
+    if (logType != 1 && logType != 2)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    const NLX_Status status =
+        ReadFileBuffer(kTypeOperationsLog, {NLX_Variant(static_cast<uint32_t>(logType))}, callback,
+                       context, kReadReportInterval, 1);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
 NLX_Status NLX_Camera::SendConsoleCommand(const std::wstring& text) {
     if (!IsMakerNetworkModel(GetCameraModel()))
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
@@ -465,7 +483,7 @@ NLX_Status NLX_Camera::OnScriptRunFinished(NLX_CameraScriptRun* run) {
         // Called from the run's own thread: deleted once it is out of it.
         m_finishedRuns.Add(std::move(m_script));
     }
-    m_finishedRuns.Reap();
+    m_finishedRuns.Reap(run);
     return NLX_STATUS_OK;
 }
 

@@ -26,7 +26,6 @@ class NLX_CameraQuillarbor : public NLX_Camera {
     NLX_Status ResetReadStates() override;
     NLX_Status SetAllReadStates(int32_t state) override;
     NLX_Status UpdateFeatures(bool notify) override;
-    using NLX_Camera::CreateVideoSource;
     // The device's RTSP stream of the request's index through the installed
     // live-video factory: 101 when no source can be made, else the source's
     // start status.

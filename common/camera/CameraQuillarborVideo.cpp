@@ -20,6 +20,10 @@ std::wstring UserInfo(const std::wstring& text) {
 
 }  // namespace
 
+NLX_LiveVideoTarget::~NLX_LiveVideoTarget() {
+    NLX_SecureClearString(password);
+}
+
 void NLX_SetLiveVideoSourceFactory(NLX_LiveVideoSourceFactory* factory) {
     g_factory.store(factory);
 }
@@ -44,11 +48,16 @@ void NLX_BuildQuillarborRtspUrl(const std::wstring& host, const std::wstring& us
     url += host;
     if (rtspPort != 554)
         url += NLX_Format(L":%d", rtspPort);
-    url += L"/qzVideo";
+    url += NLX_QuillarborRtspPath(streamIndex, unicast);
+}
+
+std::wstring NLX_QuillarborRtspPath(int32_t streamIndex, bool unicast) {
+    std::wstring path = L"/qzVideo";
     if (streamIndex != 0)
-        url += NLX_Format(L"%d", streamIndex);
+        path += NLX_Format(L"%d", streamIndex);
     if (unicast)
-        url += L"Unicast";
+        path += L"Unicast";
+    return path;
 }
 
 uint32_t NLX_RtspReceiveBufferSize(int32_t bitRateKbits, const NLX_FrameRate& frameRate) {
@@ -77,16 +86,18 @@ NLX_Status NLX_CreateQuillarborVideoSource(const NLX_QuillarborVideoSourceSettin
     if (!created)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
 
-    // a user's credentials are "user:password", also with an empty password
-    const std::wstring* password = settings.user.empty() ? nullptr : &settings.password;
     NLX_BuildQuillarborRtspUrl(settings.host, settings.user, nullptr, settings.rtspPort,
                                request.streamIndex, request.unicast, request.url);
-    std::wstring url;
-    NLX_BuildQuillarborRtspUrl(settings.host, settings.user, password, settings.rtspPort,
-                               request.streamIndex, request.unicast, url);
-    NLX_Status status = created->Start(url, settings.user, settings.password, bufferSize, timeout,
-                                       settings.streamOverTcp, 1);
-    NLX_SecureClearString(url);
+    NLX_LiveVideoTarget target;
+    target.host = settings.host;
+    target.port = settings.rtspPort;
+    target.path = NLX_QuillarborRtspPath(request.streamIndex, request.unicast);
+    // a user logs in with the password, also an empty one; no user, no login
+    target.user = settings.user;
+    if (!settings.user.empty())
+        target.password = settings.password;
+    const NLX_Status status =
+        created->Start(target, bufferSize, timeout, settings.streamOverTcp, 1);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     source = std::move(created);

@@ -10,14 +10,28 @@
 #include "core/FrameRate.h"
 #include "core/Status.h"
 
+// Where a live source connects and as whom. The source's URL is made of
+// host, port and path alone; user and password (or the digest the device's
+// user store keeps) only answer the server's authentication, so no URL a
+// source holds or logs carries a secret. The password is wiped on
+// destruction.
+struct NLX_LiveVideoTarget {
+    NLX_LiveVideoTarget() = default;
+    NLX_LiveVideoTarget(const NLX_LiveVideoTarget&) = default;
+    NLX_LiveVideoTarget& operator=(const NLX_LiveVideoTarget&) = default;
+    ~NLX_LiveVideoTarget();
+    std::wstring host;  // dotted IPv4 text
+    int32_t port = 554;
+    std::wstring path;  // from the first "/"
+    std::wstring user;  // empty: no authentication
+    std::wstring password;
+};
+
 // What the camera asks of the video pipeline's RTSP source.
 class NLX_LiveVideoSource {
   public:
     virtual ~NLX_LiveVideoSource() = default;
-    // The URL carries the credentials; the user name and password are given
-    // again for the authentication the server asks for.
-    virtual NLX_Status Start(const std::wstring& url, const std::wstring& user,
-                             const std::wstring& password, uint32_t receiveBufferBytes,
+    virtual NLX_Status Start(const NLX_LiveVideoTarget& target, uint32_t receiveBufferBytes,
                              uint32_t connectTimeoutSeconds, bool streamOverTcp,
                              int32_t option) = 0;
 };
@@ -41,6 +55,8 @@ inline constexpr int32_t NLX_RTSP_PORT_NO_PROPERTIES = 8554;
 void NLX_BuildQuillarborRtspUrl(const std::wstring& host, const std::wstring& user,
                                 const std::wstring* password, int32_t rtspPort, int32_t streamIndex,
                                 bool unicast, std::wstring& url);
+// The path part of that URL: "/qzVideo" [index unless 0] ["Unicast"].
+std::wstring NLX_QuillarborRtspPath(int32_t streamIndex, bool unicast);
 
 // 20 frames of the stream's bit rate at F = 30 n / m frames a second (at
 // least 1), within 65,536 .. 2,097,152 bytes.
@@ -71,7 +87,8 @@ struct NLX_QuillarborVideoSourceSettings {
 };
 
 // 101 when no source can be created (no factory installed included); the
-// source's start status otherwise. The URL with the password never leaves.
+// source's start status otherwise. The source gets the target apart; the
+// request's URL names the user but never the password.
 NLX_Status NLX_CreateQuillarborVideoSource(const NLX_QuillarborVideoSourceSettings& settings,
                                            NLX_VideoSourceRequest& request,
                                            std::unique_ptr<NLX_LiveVideoSource>& source);

@@ -18,13 +18,17 @@ class NLX_CameraResponder {
     virtual NLX_Status WaitUntilStopped() = 0;
 };
 
-// The running device script of a camera (at most one).
+// The running device script of a camera (at most one). The run's thread
+// reports the script's end through NLX_Camera::OnScriptRunFinished; the
+// camera deletes the run once WaitUntilFinished reports 0.
 class NLX_CameraScriptRun {
   public:
     virtual ~NLX_CameraScriptRun() = default;
     virtual void RequestStop() = 0;
-    // 0 once the script has finished (and no thread reaches it any more),
-    // 203 when the time passed first.
+    // 0 only once the run's thread has returned from OnScriptRunFinished
+    // (when it reports there) and touches the run no more: the camera may
+    // delete the run at once. 203 when the time passed first. Called with 0
+    // from any thread, the run's own included.
     virtual NLX_Status WaitUntilFinished(int milliseconds) = 0;
     // The script it runs, for the callback's reports.
     virtual NLX_DeviceScript* GetScript() const { return nullptr; }
@@ -44,10 +48,11 @@ class NLX_CameraFinishedRuns {
         if (run)
             m_runs.push_back(std::move(run));
     }
-    // Deletes the runs that are done, without waiting.
-    void Reap() {
-        std::erase_if(m_runs, [](const std::unique_ptr<NLX_CameraScriptRun>& run) {
-            return run->WaitUntilFinished(0) == NLX_STATUS_OK;
+    // Deletes the runs that are done, without waiting; never 'reporting',
+    // whose thread is the caller.
+    void Reap(const NLX_CameraScriptRun* reporting = nullptr) {
+        std::erase_if(m_runs, [reporting](const std::unique_ptr<NLX_CameraScriptRun>& run) {
+            return run.get() != reporting && run->WaitUntilFinished(0) == NLX_STATUS_OK;
         });
     }
     size_t GetCount() const { return m_runs.size(); }

@@ -13,6 +13,7 @@
 #include "camera/CameraModels.h"
 #include "camera/CameraTypes.h"
 #include "core/FrameRate.h"
+#include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesSecurity.h"
@@ -32,14 +33,23 @@ class PropertyCallback : public nlx_test::RecordingCameraCallback {
         m_reports.emplace_back(object, code);
     }
     void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase* profile,
-                                  void* changes) override {
-        requested = {profile, changes};
+                                  const NLX_VideoProcessorChangeSetParams& changes) override {
+        requested.emplace_back(profile, changes.profileTargetId);
+    }
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase* source,
+                              const NLX_VideoProcessorChangeSetParams& changes) override {
+        requested.emplace_back(source, changes.sourceTargetId);
+    }
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase* output,
+                              const NLX_VideoProcessorChangeSetParams& changes) override {
+        requested.emplace_back(output, changes.streamTargetId);
     }
     std::vector<Report> Take() {
         std::lock_guard<std::mutex> hold(m_lock);
         return std::exchange(m_reports, {});
     }
-    std::pair<NLX_DevicePropertiesBase*, void*> requested{nullptr, nullptr};
+    // What reached the owner: the object and the target id of its part.
+    std::vector<std::pair<NLX_DevicePropertiesBase*, std::wstring>> requested;
 
   private:
     std::mutex m_lock;
@@ -315,13 +325,28 @@ TEST_F(CameraDevicePropsTest, ProfilesGrowOnlyAtTheEnd) {
     camera.SetVideoProfilePtzId(profile, L"Ptz_2");
     EXPECT_EQ(profile->GetPtzId(), L"Ptz_2");
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{profile, 114}}));
+}
 
-    int changes = 0;
-    EXPECT_EQ(camera.ApplyVideoProfileChanges(profile->GetId(), &changes), NLX_STATUS_OK);
-    EXPECT_EQ(callback.requested, std::make_pair(static_cast<NLX_DevicePropertiesBase*>(profile),
-                                                 static_cast<void*>(&changes)));
-    EXPECT_EQ(camera.ApplyVideoProfileChanges(L"nothing", &changes),
-              NLX_STATUS_UNEXPECTED_NULL_POINTER);
+// A set-video-processor action run on the camera hands each part, with its
+// change set, to the owner; a part whose target is missing is traced.
+TEST_F(CameraDevicePropsTest, VideoProcessorChangesReachTheOwner) {
+    NLX_DevicePropertiesVideoProfile* profile = nullptr;
+    ASSERT_EQ(camera.GetOrAddVideoProfile(profile, camera.GetVideoProfileCount()), NLX_STATUS_OK);
+    NLX_DevicePropertiesVideoSource* source = AddSource(NLX_VIDEO_SOURCE_CAMERA);
+    NLX_VideoProcessorChangeSetParams changes;
+    changes.partFlags = NLX_VPP_PART_PROFILE | NLX_VPP_PART_SOURCE | NLX_VPP_PART_STREAM;
+    changes.profileTargetId = profile->GetId();
+    changes.sourceTargetId = source->GetId();
+    changes.streamTargetId = L"nothing";
+    log.ExpectErrors();
+    NLX_CameraActionSetVideoProcessorParams::ApplyChangeSet(changes, camera);
+    EXPECT_EQ(callback.requested, (std::vector<std::pair<NLX_DevicePropertiesBase*, std::wstring>>{
+                                      {profile, profile->GetId()}, {source, source->GetId()}}));
+    EXPECT_TRUE(log.Contains(L"at CameraDeviceProps.cpp"));
+
+    callback.requested.clear();
+    camera.ApplyVideoProfileChanges(L"nothing", changes);
+    EXPECT_TRUE(callback.requested.empty());
 }
 
 TEST_F(CameraDevicePropsTest, DeleteAllReportsBeforeTheItemsGo) {

@@ -294,6 +294,43 @@ TEST_F(CameraFilesTest, ReadFileBufferTakesTheOperationsLogSelector) {
     EXPECT_EQ(camera->ReadFileBuffer(3, {}, nullptr, nullptr, 0, 0), NLX_STATUS_INVALID_PARAMETER);
 }
 
+// The user's "Read Configuration" and "Refresh Log": one file read each, its
+// end reported to the caller's callback with the caller's context.
+TEST_F(CameraFilesTest, DeviceConfigurationAndLogReads) {
+    struct Progress : NLX_MessageCallback {
+        void OnMessageProgress(void* context, NLX_Status status, int32_t, uint32_t,
+                               int32_t percent) override {
+            std::lock_guard<std::mutex> hold(lock);
+            reports.push_back({context, status, percent});
+        }
+        struct Report {
+            void* context;
+            NLX_Status status;
+            int32_t percent;
+            bool operator==(const Report&) const = default;
+        };
+        std::mutex lock;
+        std::vector<Report> reports;
+    } progress;
+    int context = 0;
+    UseModel(9);
+    ASSERT_EQ(camera->ReadDeviceConfiguration(&progress, &context), NLX_STATUS_OK);
+    EXPECT_EQ(SentOne().args, (std::vector<std::wstring>{L"72"}));
+    for (int32_t type : {1, 2}) {
+        Fresh();
+        UseModel(9);
+        ASSERT_EQ(camera->ReadDeviceLog(type, &progress, &context), NLX_STATUS_OK);
+        const SentMessage sent = SentOne();
+        EXPECT_EQ(sent.id, 170);
+        EXPECT_EQ(sent.args, (std::vector<std::wstring>{L"73", std::to_wstring(type)}));
+    }
+    EXPECT_EQ(progress.reports, (std::vector<Progress::Report>(3, {&context, NLX_STATUS_OK, 100})));
+    log.ExpectErrors();
+    for (int32_t type : {0, 3, -1})
+        EXPECT_EQ(camera->ReadDeviceLog(type, &progress, &context), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FileDevice::Instance().Count(), 1u);
+}
+
 TEST_F(CameraFilesTest, ConfigurationGoesAsAFlashImage) {
     UseModel(9);
     ASSERT_EQ(camera->SendConfiguration(nullptr, nullptr, 0, 0), NLX_STATUS_OK);
@@ -459,6 +496,64 @@ TEST_F(CameraFilesTest, ScriptThatDoesNotStopInTimeStays) {
               NLX_STATUS_OK);
     EXPECT_EQ(camera->StopScript(5000), NLX_STATUS_OK);
     EXPECT_EQ(callback.States().size(), 4u);
+}
+
+// What became of a run, kept outside it: the run may be gone.
+struct RunRecord {
+    std::atomic<bool> ended{false};      // its script ran to its end
+    std::atomic<bool> reporting{false};  // its thread is in OnScriptRunFinished
+    std::atomic<bool> left{false};       // and has left it
+    std::atomic<bool> deleted{false};
+    std::atomic<bool> deletedWhileReporting{false};
+};
+
+// A run that counts as finished as soon as its script has ended, before its
+// thread is out of its report: the camera must still not delete it there.
+class EagerRun : public NLX_CameraScriptRun {
+  public:
+    EagerRun(NLX_Camera& camera, RunRecord& record) : m_camera(camera), m_record(record) {}
+    ~EagerRun() override {
+        m_record.deletedWhileReporting = m_record.reporting.load();
+        m_record.deleted = true;
+        if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+            m_thread.detach();
+        else if (m_thread.joinable())
+            m_thread.join();
+    }
+    void RequestStop() override {}
+    void Finish() {
+        m_thread = std::thread([run = this, camera = &m_camera, record = &m_record] {
+            record->ended = true;
+            record->reporting = true;
+            camera->OnScriptRunFinished(run);
+            record->reporting = false;
+            record->left = true;
+        });
+    }
+    NLX_Status WaitUntilFinished(int) override {
+        return m_record.ended.load() ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
+    }
+
+  private:
+    NLX_Camera& m_camera;
+    RunRecord& m_record;
+    std::thread m_thread;
+};
+
+TEST_F(CameraFilesTest, ARunIsNeverDeletedInItsOwnReport) {
+    RunRecord record;
+    auto run = std::make_unique<EagerRun>(*camera, record);
+    EagerRun* raw = run.get();
+    ASSERT_EQ(camera->StartScript(nullptr, std::move(run)), NLX_STATUS_OK);
+    raw->Finish();
+    ASSERT_TRUE(Eventually([&] { return record.left.load(); }));
+    EXPECT_FALSE(record.deleted.load());
+    // The next report reaps it, from another thread.
+    ASSERT_EQ(camera->StartScript(nullptr, std::make_unique<ThreadedRun>(*camera, nullptr)),
+              NLX_STATUS_OK);
+    EXPECT_EQ(camera->StopScript(5000), NLX_STATUS_OK);
+    EXPECT_TRUE(record.deleted.load());
+    EXPECT_FALSE(record.deletedWhileReporting.load());
 }
 
 // Milliseconds counted with 31-day months and 12-month years, wrapping at 2^32.

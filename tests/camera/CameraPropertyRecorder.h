@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera/CameraCallback.h"
+#include "deviceprops/VideoProcessorChangeSet.h"
 
 namespace nlx_test {
 
@@ -18,9 +19,12 @@ class PropertyRecorder : public NLX_CameraCallback {
     void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase* object, int32_t code) override {
         events.emplace_back(object, code);
     }
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                                  const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
     void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
 
     std::vector<int32_t> Codes() const {

@@ -151,19 +151,20 @@ TEST_F(CameraQuillarborTest, ReceiveBufferAndTimeout) {
 
 class RecordingSource : public NLX_LiveVideoSource {
   public:
-    NLX_Status Start(const std::wstring& url, const std::wstring& user,
-                     const std::wstring& password, uint32_t buffer, uint32_t timeout, bool tcp,
+    NLX_Status Start(const NLX_LiveVideoTarget& target, uint32_t buffer, uint32_t timeout, bool tcp,
                      int32_t option) override {
-        startedUrl = url;
-        startedUser = user;
-        startedPassword = password;
+        started = target;
         bufferBytes = buffer;
         timeoutSeconds = timeout;
         overTcp = tcp;
         lastOption = option;
         return result;
     }
-    static inline std::wstring startedUrl, startedUser, startedPassword;
+    // Where the source connects: "host:port/path"; only the login has the password.
+    static std::wstring Where() {
+        return started.host + L":" + std::to_wstring(started.port) + started.path;
+    }
+    static inline NLX_LiveVideoTarget started;
     static inline uint32_t bufferBytes = 0, timeoutSeconds = 0;
     static inline bool overTcp = false;
     static inline int32_t lastOption = 0;
@@ -201,8 +202,9 @@ TEST_F(CameraQuillarborTest, CreateVideoSourceThroughTheInstalledFactory) {
     ASSERT_EQ(NLX_CreateQuillarborVideoSource(settings, request, source), 0);
     EXPECT_NE(source, nullptr);
     EXPECT_EQ(request.url, L"rtsp://admin@10.0.0.5/qzVideo");
-    EXPECT_EQ(RecordingSource::startedUrl, L"rtsp://admin:se%3Acret@10.0.0.5/qzVideo");
-    EXPECT_EQ(RecordingSource::startedPassword, L"se:cret");
+    EXPECT_EQ(RecordingSource::Where(), L"10.0.0.5:554/qzVideo");
+    EXPECT_EQ(RecordingSource::started.user, L"admin");
+    EXPECT_EQ(RecordingSource::started.password, L"se:cret");
     EXPECT_EQ(RecordingSource::bufferBytes, 333320u);
     EXPECT_EQ(RecordingSource::timeoutSeconds, 7u);
     EXPECT_TRUE(RecordingSource::overTcp);
@@ -285,7 +287,8 @@ TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
     ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
     EXPECT_NE(source, nullptr);
     EXPECT_EQ(request.url, L"rtsp://10.0.0.5/qzVideo");
-    EXPECT_EQ(RecordingSource::startedUrl, L"rtsp://10.0.0.5/qzVideo");
+    EXPECT_EQ(RecordingSource::Where(), L"10.0.0.5:554/qzVideo");
+    EXPECT_EQ(RecordingSource::started.user, L"");
     EXPECT_EQ(RecordingSource::bufferBytes, 0u);
     EXPECT_EQ(RecordingSource::timeoutSeconds, 7u);
     EXPECT_FALSE(RecordingSource::overTcp);
@@ -314,10 +317,9 @@ TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
     request.unicast = true;
     ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
     EXPECT_EQ(request.url, L"rtsp://admin@10.0.0.5:8554/qzVideo2Unicast");
-    EXPECT_EQ(RecordingSource::startedUrl,
-              L"rtsp://admin:" + ha1 + L"@10.0.0.5:8554/qzVideo2Unicast");
-    EXPECT_EQ(RecordingSource::startedUser, L"admin");
-    EXPECT_EQ(RecordingSource::startedPassword, ha1);
+    EXPECT_EQ(RecordingSource::Where(), L"10.0.0.5:8554/qzVideo2Unicast");
+    EXPECT_EQ(RecordingSource::started.user, L"admin");
+    EXPECT_EQ(RecordingSource::started.password, ha1);
     EXPECT_EQ(RecordingSource::bufferBytes, 166660u);  // 20 frames of 2000 kbit/s at 30
     EXPECT_TRUE(RecordingSource::overTcp);
 
@@ -327,7 +329,8 @@ TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
     ASSERT_EQ(properties.GetAccessControl()->GetUsers()->FindOrAddUser(L"last", viewer), 0);
     ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
     EXPECT_EQ(request.url, L"rtsp://last@10.0.0.5:8554/qzVideo2Unicast");
-    EXPECT_EQ(RecordingSource::startedUrl, L"rtsp://last:@10.0.0.5:8554/qzVideo2Unicast");
+    EXPECT_EQ(RecordingSource::started.user, L"last");
+    EXPECT_EQ(RecordingSource::started.password, L"");
 
     // a failed start is passed on and hands out nothing; the base has no video
     RecordingSource::result = NLX_STATUS_TIME_OUT;
@@ -339,6 +342,15 @@ TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
     NLX_SetLiveVideoSourceFactory(nullptr);
     NLX_CameraSony sony;
     EXPECT_EQ(sony.CreateVideoSource(request, source), 400);
+
+    // a source handed out goes back through the camera; none is 200
+    RecordingSource::result = 0;
+    NLX_SetLiveVideoSourceFactory(&factory);
+    ASSERT_EQ(camera.CreateVideoSource(request, source), 0);
+    EXPECT_EQ(camera.ReleaseObject(source), 0);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(camera.ReleaseObject(source), NLX_STATUS_INVALID_PARAMETER);
+    NLX_SetLiveVideoSourceFactory(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/CameraCallback.h"
+#include "deviceprops/VideoProcessorChangeSet.h"
 
 namespace nlx_test {
 
@@ -17,9 +18,12 @@ class RecordingCameraCallback : public NLX_CameraCallback {
     }
     void OnOpenState(NLX_Camera*, int32_t, NLX_Status) override {}
     void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*, void*) override {}
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                                  const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
     void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
 
     std::vector<int32_t> Codes() const {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "camera/CameraModels.h"
+#include "camera/CameraTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -119,6 +120,23 @@ TEST_F(CameraTest, ReadingFollowsTheFeatureFlagsAndTheResponsesSwitch) {
     state = NLX_STATUS_COM_READ_STATUS_NOT_READ;
     camera.InvalidateReading(44, state);
     EXPECT_EQ(state.load(), 0);
+}
+
+// A device found to talk another protocol is read again in it.
+TEST_F(CameraTest, SetProtocolMarksEverythingToBeReadAgain) {
+    NLX_CameraLearn camera(static_cast<NLX_eMessageProtocol>(0));
+    nlx_test::RecordingCameraCallback callback;
+    camera.SetCallback(&callback);
+    camera.ResetAllSettings(0);
+    EXPECT_EQ(camera.SetProtocol(static_cast<NLX_eMessageProtocol>(3)), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetProtocol(), static_cast<NLX_eMessageProtocol>(3));
+    EXPECT_EQ(camera.GetMessageProtocol(), 3);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    EXPECT_EQ(camera.GetPresets().namesReadState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 1);
+    EXPECT_EQ(callback.Codes().back(), NLX_CAMERA_CODE_TRANSPORT);
+    camera.SetCallback(nullptr);
 }
 
 TEST_F(CameraTest, SetModeOnlyOnce) {
