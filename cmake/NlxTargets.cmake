@@ -21,12 +21,22 @@ if(NLX_TSAN)
 endif()
 
 # nlx_add_subsystem(<target> DEPS <libs...>): one static library from the
-# .cpp files of the current folder; headers are included as "core/Log.h".
+# .cpp files of the current folder (its sub-folders are not part of it);
+# headers are included from common/, "core/Log.h", "video/pipeline/Scene.h".
+# A subsystem folder holds more than one target by giving each further target
+# a sub-folder of its own, added to common/CMakeLists.txt at its place in the
+# order of building. A target may use only targets defined before it, so the
+# order of building is checked here and no cycle can form.
 function(nlx_add_subsystem target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^nlx_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${target} uses ${dep}, which is not built before it")
+    endif()
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    # a subsystem whose first files are still to come
+    # a target whose first files are still to come
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/common)
     target_link_libraries(${target} INTERFACE nlx_options ${ARG_DEPS})
