@@ -78,6 +78,16 @@ inline NLX_Status NLX_TraceReturn(const NLX_SourceFile& file, int32_t line, NLX_
 #define NLX_TRACE(status) NLX_TraceError(NLX_SOURCE_FILE(), __LINE__, (status))
 #define NLX_FAIL(status) NLX_TraceReturn(NLX_SOURCE_FILE(), __LINE__, (status))
 
+inline NLX_Status NLX_TraceIfFailed(const NLX_SourceFile& file, int32_t line, NLX_Status status) {
+    if (status != NLX_STATUS_OK)
+        NLX_TraceError(file, line, status);
+    return status;
+}
+
+// The status as it is, traced at the calling site when it is a failure: for
+// passing a callee's result on, "return NLX_TRACED(child.Read(reader, token));".
+#define NLX_TRACED(status) NLX_TraceIfFailed(NLX_SOURCE_FILE(), __LINE__, (status))
+
 // The system's text for an error number (strerror_r), cut at its first line
 // end. 0, or 200 (traced) when the system has no text; the string is then left
 // as it was.

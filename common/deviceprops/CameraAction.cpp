@@ -160,37 +160,53 @@ NLX_Status NLX_CameraAction::Cancel(NLX_CameraActionParameters&) {
     return NLX_STATUS_OK;
 }
 
-std::unique_ptr<NLX_CameraAction> NLX_CreateCameraAction(int32_t type) {
-    NLX_CameraAction* action = nullptr;
-    switch (type) {
-        case NLX_CAMERA_ACTION_LIST:
-            action = new (std::nothrow) NLX_CameraActionList;
-            break;
-        case NLX_CAMERA_ACTION_GOTO_PRESET:
-            action = new (std::nothrow) NLX_CameraActionGotoPreset;
-            break;
-        case NLX_CAMERA_ACTION_START_TOUR:
-            action = new (std::nothrow) NLX_CameraActionStartTour;
-            break;
-        case NLX_CAMERA_ACTION_STOP_TOUR:
-            action = new (std::nothrow) NLX_CameraActionStopTour;
-            break;
-        case NLX_CAMERA_ACTION_SET_WHITE_BALANCE:
-            action = new (std::nothrow) NLX_CameraActionSetWhiteBalance;
-            break;
-        case NLX_CAMERA_ACTION_SET_EXPOSURE:
-            action = new (std::nothrow) NLX_CameraActionSetExposure;
-            break;
-        case NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR:
-            action = new (std::nothrow) NLX_CameraActionSetVideoProcessorParams;
-            break;
-        case NLX_CAMERA_ACTION_INITIALIZE_PTZ:
-            action = new (std::nothrow) NLX_CameraActionInitializePtz;
-            break;
-        default:
-            break;
+namespace {
+
+template <class T>
+std::unique_ptr<NLX_CameraAction> MakeAction() {
+    return std::unique_ptr<NLX_CameraAction>(new (std::nothrow) T);
+}
+
+// One row per action kind. An action that reads its own end tag takes the
+// element's children itself; the list reads the end tag of every other one.
+// A kind without a factory is not built yet: a list that holds it cannot be
+// read.
+struct ActionKind {
+    int32_t type;
+    const wchar_t* element;
+    std::unique_ptr<NLX_CameraAction> (*create)();
+    bool readsOwnEnd;
+};
+
+// clang-format off
+constexpr ActionKind kActionKinds[] = {
+    {NLX_CAMERA_ACTION_LIST,                L"actions",    &MakeAction<NLX_CameraActionList>,                    false},
+    {NLX_CAMERA_ACTION_GOTO_PRESET,         L"gotopreset", &MakeAction<NLX_CameraActionGotoPreset>,              false},
+    {NLX_CAMERA_ACTION_START_TOUR,          L"starttour",  &MakeAction<NLX_CameraActionStartTour>,               false},
+    {NLX_CAMERA_ACTION_STOP_TOUR,           L"stoptour",   &MakeAction<NLX_CameraActionStopTour>,                false},
+    {NLX_CAMERA_ACTION_SET_WHITE_BALANCE,   L"setwb",      &MakeAction<NLX_CameraActionSetWhiteBalance>,         false},
+    {NLX_CAMERA_ACTION_SET_EXPOSURE,        L"setexp",     &MakeAction<NLX_CameraActionSetExposure>,             true},
+    {NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR, L"setvpp",     &MakeAction<NLX_CameraActionSetVideoProcessorParams>, true},
+    {NLX_CAMERA_ACTION_INITIALIZE_PTZ,      L"initptz",    &MakeAction<NLX_CameraActionInitializePtz>,           false},
+    {NLX_CAMERA_ACTION_SEND_EMAIL,          L"sendemail",  nullptr,                                              true},
+};
+// clang-format on
+
+const ActionKind* FindActionKind(int32_t type) {
+    for (const ActionKind& kind : kActionKinds) {
+        if (kind.type == type)
+            return &kind;
     }
-    return std::unique_ptr<NLX_CameraAction>(action);
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<NLX_CameraAction> NLX_CreateCameraAction(int32_t type) {
+    const ActionKind* kind = FindActionKind(type);
+    if (kind == nullptr || kind->create == nullptr)
+        return nullptr;
+    return kind->create();
 }
 
 // ---- go to preset
@@ -644,18 +660,17 @@ NLX_Status NLX_CameraActionList::Read(NLX_XmlReader& reader, NLX_Token& parent) 
     Clear();
     NLX_TokenCameraActionList token;
     const NLX_Status status = NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
-        const int32_t type = child.Id() - 1;
-        std::unique_ptr<NLX_CameraAction> action = NLX_CreateCameraAction(type);
+        const ActionKind* kind = FindActionKind(child.Id() - 1);
         // an action kind this build cannot hold is refused, not dropped
-        if (!action)
+        if (kind == nullptr || kind->create == nullptr)
             return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+        std::unique_ptr<NLX_CameraAction> action = kind->create();
+        if (!action)
+            return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
         NLX_Status read = action->Read(reader, child);
         if (read != NLX_STATUS_OK)
             return NLX_FAIL(read);
-        const bool readsOwnEnd = type == NLX_CAMERA_ACTION_SET_EXPOSURE ||
-                                 type == NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR ||
-                                 type == NLX_CAMERA_ACTION_SEND_EMAIL;
-        if (!readsOwnEnd) {
+        if (!kind->readsOwnEnd) {
             read = child.ReadEndElement(reader);
             if (read != NLX_STATUS_OK)
                 return NLX_FAIL(read);

@@ -375,26 +375,18 @@ NLX_Status ReadPart(NLX_XmlReader& reader, NLX_Token& part, uint32_t partBit,
                     NLX_Token& childToken, const ChildHandler& handler) {
     SetBit(changes.partFlags, partBit, part.GetAttributeBool(L"en", nullptr));
     target = part.GetAttribute(L"target");
-    if (part.IsEmptyElement())
-        return NLX_STATUS_OK;
     const std::wstring partName = part.Element().Name();
-    for (;;) {
-        NLX_Status status = childToken.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        const NLX_XmlNodeKind kind = childToken.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT)
-            continue;
-        if (kind == NLX_XML_NODE_END && childToken.Element().Name() == partName)
-            return NLX_STATUS_OK;
-        if (kind == NLX_XML_NODE_END || childToken.Id() <= 0)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        status = handler(childToken);
-        if (status == NLX_STATUS_OK)
-            status = childToken.ReadEndElement(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
+    NLX_ReadChildrenRules rules;
+    rules.isEnd = [&](const NLX_Token& t) { return t.Element().Name() == partName; };
+    return NLX_ReadValueChildren(
+        reader, part, childToken,
+        [&](NLX_Token& child) {
+            NLX_Status status = handler(child);
+            if (status == NLX_STATUS_OK)
+                status = child.ReadEndElement(reader);
+            return NLX_TRACED(status);
+        },
+        rules);
 }
 
 NLX_Status ReadProfileChild(NLX_Token& child, NLX_VideoProcessorProfilePart& p) {

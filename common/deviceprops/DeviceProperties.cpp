@@ -1,5 +1,7 @@
 #include "deviceprops/DeviceProperties.h"
 
+#include <iterator>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -49,22 +51,43 @@ constexpr NLX_TokenEntry kConfigSetupNames[] = {
     {L"promptuser", NLX_CONFIGSETUP_PROMPT_USER, nullptr},
     {nullptr, -1, nullptr}};
 
+template <class T>
+std::unique_ptr<NLX_DevicePropertiesBase> MakeChild() {
+    return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow) T());
+}
+
+// Assigns a child in place, so that pointers into it stay valid.
+template <class T>
+void AssignChild(NLX_DevicePropertiesBase& to, const NLX_DevicePropertiesBase& from) {
+    static_cast<T&>(to) = static_cast<const T&>(from);
+}
+
 struct ChildRow {
     NLX_DeviceProperties::ChildSlot slot;
     int32_t elementId;
     const wchar_t* element;
+    std::unique_ptr<NLX_DevicePropertiesBase> (*create)();
+    void (*assign)(NLX_DevicePropertiesBase& to, const NLX_DevicePropertiesBase& from);
 };
 
-// Field order (modified test, camera type, copies).
+template <class T>
+constexpr ChildRow Row(NLX_DeviceProperties::ChildSlot slot, int32_t elementId,
+                       const wchar_t* element) {
+    return {slot, elementId, element, &MakeChild<T>, &AssignChild<T>};
+}
+
+// One row per slot, in slot order, which is the field order (modified test,
+// camera type, copies).
 constexpr ChildRow kChildren[] = {
-    {NLX_DeviceProperties::kVideo, 10, L"video"},
-    {NLX_DeviceProperties::kAccessControl, 11, L"accesscontrol"},
-    {NLX_DeviceProperties::kTimeZones, 26, L"timezones"},
-    {NLX_DeviceProperties::kBehavior, 27, L"behavior"},
-    {NLX_DeviceProperties::kMetadata, 28, L"metadata"},
-    {NLX_DeviceProperties::kPtz, 29, L"ptz"},
-    {NLX_DeviceProperties::kServers, 30, L"servers"},
-    {NLX_DeviceProperties::kAnalytics, 31, L"analytics"},
+    Row<NLX_DevicePropertiesVideo>(NLX_DeviceProperties::kVideo, 10, L"video"),
+    Row<NLX_DevicePropertiesAccessControl>(NLX_DeviceProperties::kAccessControl, 11,
+                                           L"accesscontrol"),
+    Row<NLX_DevicePropertiesTimeZones>(NLX_DeviceProperties::kTimeZones, 26, L"timezones"),
+    Row<NLX_DevicePropertiesBehavior>(NLX_DeviceProperties::kBehavior, 27, L"behavior"),
+    Row<NLX_DevicePropertiesMetadata>(NLX_DeviceProperties::kMetadata, 28, L"metadata"),
+    Row<NLX_DevicePropertiesPtz>(NLX_DeviceProperties::kPtz, 29, L"ptz"),
+    Row<NLX_DevicePropertiesServers>(NLX_DeviceProperties::kServers, 30, L"servers"),
+    Row<NLX_DevicePropertiesAnalytics>(NLX_DeviceProperties::kAnalytics, 31, L"analytics"),
 };
 
 // Write order: the time zones come last.
@@ -75,6 +98,15 @@ constexpr NLX_DeviceProperties::ChildSlot kWriteOrder[] = {
     NLX_DeviceProperties::kAnalytics, NLX_DeviceProperties::kTimeZones,
 };
 
+constexpr bool RowsFollowSlots() {
+    for (size_t i = 0; i < std::size(kChildren); ++i) {
+        if (kChildren[i].slot != static_cast<int32_t>(i))
+            return false;
+    }
+    return std::size(kChildren) == NLX_DeviceProperties::kChildCount;
+}
+static_assert(RowsFollowSlots());
+
 const ChildRow* ChildByElement(int32_t id) {
     for (const ChildRow& row : kChildren) {
         if (row.elementId == id)
@@ -83,34 +115,9 @@ const ChildRow* ChildByElement(int32_t id) {
     return nullptr;
 }
 
-template <class T, class... Args>
-std::unique_ptr<NLX_DevicePropertiesBase> Make(Args&&... args) {
-    return std::unique_ptr<NLX_DevicePropertiesBase>(new (std::nothrow)
-                                                         T(std::forward<Args>(args)...));
-}
-
 // A default child of the slot (null when memory runs out).
 std::unique_ptr<NLX_DevicePropertiesBase> CreateChild(NLX_DeviceProperties::ChildSlot slot) {
-    switch (slot) {
-        case NLX_DeviceProperties::kAccessControl:
-            return Make<NLX_DevicePropertiesAccessControl>();
-        case NLX_DeviceProperties::kTimeZones:
-            return Make<NLX_DevicePropertiesTimeZones>();
-        case NLX_DeviceProperties::kMetadata:
-            return Make<NLX_DevicePropertiesMetadata>();
-        case NLX_DeviceProperties::kPtz:
-            return Make<NLX_DevicePropertiesPtz>();
-        case NLX_DeviceProperties::kServers:
-            return Make<NLX_DevicePropertiesServers>();
-        case NLX_DeviceProperties::kAnalytics:
-            return Make<NLX_DevicePropertiesAnalytics>();
-        case NLX_DeviceProperties::kBehavior:
-            return Make<NLX_DevicePropertiesBehavior>();
-        case NLX_DeviceProperties::kVideo:
-            return Make<NLX_DevicePropertiesVideo>();
-        default:
-            return nullptr;  // every slot has its group
-    }
+    return kChildren[slot].create();
 }
 
 NLX_Status Put(NLX_Token& token) {
@@ -152,68 +159,25 @@ NLX_DevicePropertiesVideo* NLX_DeviceProperties::GetVideo() const {
 NLX_DeviceProperties& NLX_DeviceProperties::operator=(const NLX_DeviceProperties& other) {
     if (&other == this)
         return *this;
+    NLX_LockObject hold(GetLock());
     NLX_DevicePropertiesBase::operator=(other);
-    m_deviceName = other.m_deviceName;
-    m_bootCommand = other.m_bootCommand;
-    m_bootArgsConsole = other.m_bootArgsConsole;
-    m_bootArgsNoConsole = other.m_bootArgsNoConsole;
-    m_bootArgsDhcpConsole = other.m_bootArgsDhcpConsole;
-    m_bootArgsDhcpNoConsole = other.m_bootArgsDhcpNoConsole;
-    m_dnsHostName = other.m_dnsHostName;
-    m_dnsDomain = other.m_dnsDomain;
-    m_dnsSearchDomains = other.m_dnsSearchDomains;
-    m_dnsFromDhcp = other.m_dnsFromDhcp;
-    m_dnsServers = other.m_dnsServers;
-    m_ntpEnabled = other.m_ntpEnabled;
-    m_ntpFromDhcp = other.m_ntpFromDhcp;
-    m_ntpServers = other.m_ntpServers;
-    m_ntcipCommunity = other.m_ntcipCommunity;
-    m_chartNtcip = other.m_chartNtcip;
-    m_sennetPelco = other.m_sennetPelco;
-    m_configSetup = other.m_configSetup;
-    m_scopes = other.m_scopes;
-    m_propertiesRead = other.m_propertiesRead;
-    m_ipConfigMode = other.m_ipConfigMode;
-    m_address = other.m_address;
-    m_netmask = other.m_netmask;
-    m_gateway = other.m_gateway;
-    m_multiDropId = other.m_multiDropId;
-    m_serialBaudRate = other.m_serialBaudRate;
-    m_serialProtocol = other.m_serialProtocol;
-    m_serialMode = other.m_serialMode;
-    m_serialRxTerm = other.m_serialRxTerm;
-    m_serialTxTerm = other.m_serialTxTerm;
-    m_serialExpectResponse = other.m_serialExpectResponse;
-    m_ports = other.m_ports;
-    m_expectResponsePassThrough = other.m_expectResponsePassThrough;
-    m_transports = other.m_transports;
-    m_httpsCertId = other.m_httpsCertId;
-    m_ethernetMtu = other.m_ethernetMtu;
-    m_telnetEnabled = other.m_telnetEnabled;
-    m_snmpRoCommunity = other.m_snmpRoCommunity;
-    m_snmpRwCommunity = other.m_snmpRwCommunity;
-    m_snmpV1Enabled = other.m_snmpV1Enabled;
-    m_snmpV2cEnabled = other.m_snmpV2cEnabled;
-    m_snmpV3Enabled = other.m_snmpV3Enabled;
-    m_snmpCaCertId = other.m_snmpCaCertId;
-    m_snmpServerCertId = other.m_snmpServerCertId;
-    m_snmpClientCertIds = other.m_snmpClientCertIds;
-    m_dot1xEnabled = other.m_dot1xEnabled;
-    m_dot1xEapMethod = other.m_dot1xEapMethod;
-    m_dot1xIdentity = other.m_dot1xIdentity;
-    m_dot1xCaCertId = other.m_dot1xCaCertId;
-    m_dot1xClientCertId = other.m_dot1xClientCertId;
-    m_ptzReinitRead = other.m_ptzReinitRead;
-    m_ptzReinitEnabled = other.m_ptzReinitEnabled;
-    m_ptzReinitTimeOfDay = other.m_ptzReinitTimeOfDay;
+    m_own = other.m_own;
+    m_comms = other.m_comms;
+    m_dot1x = other.m_dot1x;
+    m_ptzReinit = other.m_ptzReinit;
     for (const ChildRow& row : kChildren) {
         const NLX_DevicePropertiesBase* source = other.m_children[row.slot].get();
+        auto& child = m_children[row.slot];
         if (source == nullptr) {
-            m_children[row.slot].reset();
+            child.reset();
             continue;
         }
-        m_children[row.slot].reset(source->Clone());
-        if (!m_children[row.slot]) {
+        if (child) {
+            row.assign(*child, *source);
+            continue;
+        }
+        child.reset(source->Clone());
+        if (!child) {
             NLX_TRACE(NLX_STATUS_MALLOC_FAILED);
             // the first four groups end the copy there; the list groups go on
             if (row.slot <= kBehavior)
@@ -250,7 +214,7 @@ bool NLX_DeviceProperties::IsModified(bool recursive) const {
 void NLX_DeviceProperties::SetCameraType(uint32_t type) {
     NLX_DevicePropertiesBase::SetCameraType(type);
     if (type == NLX_CAMERA_TYPE_H264_ENCODER)
-        m_serialProtocol = static_cast<NLX_eMessageProtocol>(3);
+        m_comms.serialProtocol = static_cast<NLX_eMessageProtocol>(3);
     for (auto& child : m_children) {
         if (child)
             child->SetCameraType(type);
@@ -299,43 +263,43 @@ NLX_Status NLX_DeviceProperties::WriteRootValues(NLX_Token& t, bool withBootArgu
         if (status == NLX_STATUS_OK)
             status = Put(token);
     };
-    put(t.SetElementString(kName, m_deviceName));
+    put(t.SetElementString(kName, m_own.deviceName));
     if (withBootArguments) {
-        put(t.SetElementString(kBootCommand, m_bootCommand));
-        put(t.SetElementString(kBootArgsConsole, m_bootArgsConsole));
-        put(t.SetElementString(kBootArgsNoConsole, m_bootArgsNoConsole));
-        put(t.SetElementString(kBootArgsDhcpConsole, m_bootArgsDhcpConsole));
-        put(t.SetElementString(kBootArgsDhcpNoConsole, m_bootArgsDhcpNoConsole));
+        put(t.SetElementString(kBootCommand, m_own.bootCommand));
+        put(t.SetElementString(kBootArgsConsole, m_own.bootArgsConsole));
+        put(t.SetElementString(kBootArgsNoConsole, m_own.bootArgsNoConsole));
+        put(t.SetElementString(kBootArgsDhcpConsole, m_own.bootArgsDhcpConsole));
+        put(t.SetElementString(kBootArgsDhcpNoConsole, m_own.bootArgsDhcpNoConsole));
     }
-    if (!m_scopes.empty()) {
+    if (!m_own.scopes.empty()) {
         // only the configurable scopes belong to a configuration
         std::vector<std::wstring> texts;
-        for (const NLX_DeviceScope& scope : m_scopes) {
+        for (const NLX_DeviceScope& scope : m_own.scopes) {
             if (scope.GetKind() == NLX_SCOPE_CONFIGURABLE)
                 texts.push_back(scope.GetUri().GetText());
         }
         put(t.SetElementList(kScopeList, texts, NLX_TOKEN_LIST_QUOTED));
     }
-    put(t.SetElementString(kDnsHostName, m_dnsHostName));
-    put(t.SetElementString(kDnsDomain, m_dnsDomain));
-    if (!m_dnsSearchDomains.empty()) {
-        put(t.SetElementList(kDnsSearchDomains, m_dnsSearchDomains, NLX_TOKEN_LIST_QUOTED));
+    put(t.SetElementString(kDnsHostName, m_own.dnsHostName));
+    put(t.SetElementString(kDnsDomain, m_own.dnsDomain));
+    if (!m_own.dnsSearchDomains.empty()) {
+        put(t.SetElementList(kDnsSearchDomains, m_own.dnsSearchDomains, NLX_TOKEN_LIST_QUOTED));
     }
-    put(t.SetElementBool(kDnsFromDhcp, m_dnsFromDhcp));
-    if (!m_dnsServers.empty())
-        put(t.SetElementList(kDnsServers, m_dnsServers, NLX_TOKEN_LIST_QUOTED));
-    put(t.SetElementBool(kNtpEnabled, m_ntpEnabled));
-    put(t.SetElementBool(kNtpFromDhcp, m_ntpFromDhcp));
-    if (!m_ntpServers.empty())
-        put(t.SetElementList(kNtpServers, m_ntpServers, NLX_TOKEN_LIST_QUOTED));
-    if (!m_ntcipCommunity.empty())
-        put(t.SetElementString(kNtcipCommunity, m_ntcipCommunity));
-    if (m_chartNtcip)
+    put(t.SetElementBool(kDnsFromDhcp, m_own.dnsFromDhcp));
+    if (!m_own.dnsServers.empty())
+        put(t.SetElementList(kDnsServers, m_own.dnsServers, NLX_TOKEN_LIST_QUOTED));
+    put(t.SetElementBool(kNtpEnabled, m_own.ntpEnabled));
+    put(t.SetElementBool(kNtpFromDhcp, m_own.ntpFromDhcp));
+    if (!m_own.ntpServers.empty())
+        put(t.SetElementList(kNtpServers, m_own.ntpServers, NLX_TOKEN_LIST_QUOTED));
+    if (!m_own.ntcipCommunity.empty())
+        put(t.SetElementString(kNtcipCommunity, m_own.ntcipCommunity));
+    if (m_own.chartNtcip)
         put(t.SetElementBool(kChartNtcip, true));
-    if (m_sennetPelco)
+    if (m_own.sennetPelco)
         put(t.SetElementBool(kSennetPelco, true));
-    if (m_configSetup != NLX_CONFIGSETUP_USE_EXISTING) {
-        put(t.SetElementEnum(kConfigSetup, m_configSetup, kConfigSetupNames));
+    if (m_own.configSetup != NLX_CONFIGSETUP_USE_EXISTING) {
+        put(t.SetElementEnum(kConfigSetup, m_own.configSetup, kConfigSetupNames));
     }
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
@@ -368,22 +332,22 @@ void NLX_DeviceProperties::ClearBeforeRead() {
         if (row.slot != kVideo)
             m_children[row.slot].reset();
     }
-    m_scopes.clear();
-    m_ntpServers.clear();
-    m_dnsSearchDomains.clear();
-    m_dnsServers.clear();
-    m_ntcipCommunity.clear();
-    m_snmpRoCommunity.clear();
-    m_snmpRwCommunity.clear();
-    m_chartNtcip = m_sennetPelco = false;
-    m_configSetup = NLX_CONFIGSETUP_USE_EXISTING;
-    m_dot1xEnabled = false;
-    m_dot1xEapMethod = NLX_EAP_TLS;
-    m_dot1xIdentity.clear();
-    m_dot1xCaCertId.clear();
-    m_dot1xClientCertId.clear();
-    m_ptzReinitRead = m_ptzReinitEnabled = false;
-    m_ptzReinitTimeOfDay.clear();
+    m_own.scopes.clear();
+    m_own.ntpServers.clear();
+    m_own.dnsSearchDomains.clear();
+    m_own.dnsServers.clear();
+    m_own.ntcipCommunity.clear();
+    m_comms.snmpRoCommunity.clear();
+    m_comms.snmpRwCommunity.clear();
+    m_own.chartNtcip = m_own.sennetPelco = false;
+    m_own.configSetup = NLX_CONFIGSETUP_USE_EXISTING;
+    m_dot1x.dot1xEnabled = false;
+    m_dot1x.dot1xEapMethod = NLX_EAP_TLS;
+    m_dot1x.dot1xIdentity.clear();
+    m_dot1x.dot1xCaCertId.clear();
+    m_dot1x.dot1xClientCertId.clear();
+    m_ptzReinit.read = m_ptzReinit.enabled = false;
+    m_ptzReinit.timeOfDay.clear();
 }
 
 NLX_Status NLX_DeviceProperties::ReadChild(NLX_XmlReader& reader, NLX_Token& token) {
@@ -408,78 +372,78 @@ NLX_Status NLX_DeviceProperties::ReadRootValue(NLX_XmlReader& reader, NLX_Token&
     std::vector<std::wstring> items;
     switch (t.Id()) {
         case kName:
-            m_deviceName = t.Text();
+            m_own.deviceName = t.Text();
             break;
         case kBootCommand:
-            m_bootCommand = t.Text();
+            m_own.bootCommand = t.Text();
             break;
         case kBootArgs:
-            m_bootArgsConsole = m_bootArgsNoConsole = t.Text();
+            m_own.bootArgsConsole = m_own.bootArgsNoConsole = t.Text();
             break;
         case kBootArgsConsole:
-            m_bootArgsConsole = t.Text();
+            m_own.bootArgsConsole = t.Text();
             break;
         case kBootArgsNoConsole:
-            m_bootArgsNoConsole = t.Text();
+            m_own.bootArgsNoConsole = t.Text();
             break;
         case kBootArgsDhcpConsole:
-            m_bootArgsDhcpConsole = t.Text();
+            m_own.bootArgsDhcpConsole = t.Text();
             break;
         case kBootArgsDhcpNoConsole:
-            m_bootArgsDhcpNoConsole = t.Text();
+            m_own.bootArgsDhcpNoConsole = t.Text();
             break;
         case kDnsHostName:
-            m_dnsHostName = t.Text();
+            m_own.dnsHostName = t.Text();
             break;
         case kDnsDomain:
-            m_dnsDomain = t.Text();
+            m_own.dnsDomain = t.Text();
             break;
         case kNtcipCommunity:
-            m_ntcipCommunity = t.Text();
+            m_own.ntcipCommunity = t.Text();
             break;
         case kDnsSearchDomains:
-            m_dnsSearchDomains.clear();
-            t.GetTextList(m_dnsSearchDomains, NLX_TOKEN_LIST_QUOTED);
+            m_own.dnsSearchDomains.clear();
+            t.GetTextList(m_own.dnsSearchDomains, NLX_TOKEN_LIST_QUOTED);
             break;
         case kDnsServers:
-            m_dnsServers.clear();
-            t.GetTextList(m_dnsServers, NLX_TOKEN_LIST_QUOTED);
+            m_own.dnsServers.clear();
+            t.GetTextList(m_own.dnsServers, NLX_TOKEN_LIST_QUOTED);
             break;
         case kNtpServers:
-            m_ntpServers.clear();
-            t.GetTextList(m_ntpServers, NLX_TOKEN_LIST_QUOTED);
+            m_own.ntpServers.clear();
+            t.GetTextList(m_own.ntpServers, NLX_TOKEN_LIST_QUOTED);
             break;
         case kDnsFromDhcp:
-            m_dnsFromDhcp = t.IsTextTrue();
+            m_own.dnsFromDhcp = t.IsTextTrue();
             break;
         case kNtpEnabled:
-            m_ntpEnabled = t.IsTextTrue();
+            m_own.ntpEnabled = t.IsTextTrue();
             break;
         case kNtpFromDhcp:
-            m_ntpFromDhcp = t.IsTextTrue();
+            m_own.ntpFromDhcp = t.IsTextTrue();
             break;
         case kChartNtcip:
-            m_chartNtcip = t.IsTextTrue();
+            m_own.chartNtcip = t.IsTextTrue();
             break;
         case kSennetPelco:
-            m_sennetPelco = t.IsTextTrue();
+            m_own.sennetPelco = t.IsTextTrue();
             break;
         case kConfigSetup:
-            m_configSetup = t.GetTextEnum(kConfigSetupNames);
+            m_own.configSetup = t.GetTextEnum(kConfigSetupNames);
             break;
         case kScopeList:
             t.GetTextList(items, NLX_TOKEN_LIST_QUOTED);
-            m_scopes.clear();
+            m_own.scopes.clear();
             for (const std::wstring& text : items)
-                m_scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
+                m_own.scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
             break;
         case kPtzReinitTimeOfDay:
-            m_ptzReinitRead = true;
-            m_ptzReinitTimeOfDay = t.Text();
+            m_ptzReinit.read = true;
+            m_ptzReinit.timeOfDay = t.Text();
             break;
         case kPtzReinitEnabled:
-            m_ptzReinitRead = true;
-            m_ptzReinitEnabled = t.IsTextTrue();
+            m_ptzReinit.read = true;
+            m_ptzReinit.enabled = t.IsTextTrue();
             break;
         default:
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -504,28 +468,46 @@ void NLX_DeviceProperties::RemapProfilePtzIds() {
 }
 
 NLX_Status NLX_DeviceProperties::Read(NLX_XmlReader& reader, NLX_Token& start) {
+    // Read into a copy and assign what was read, also after a failure: the
+    // child groups that the configuration holds stay the same objects, and
+    // the configuration lock is held only to copy and to assign, not while
+    // the reader waits for input.
+    std::unique_ptr<NLX_DeviceProperties> read;
+    {
+        NLX_LockObject hold(GetLock());
+        read.reset(new (std::nothrow) NLX_DeviceProperties(*this));
+    }
+    if (!read)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    const NLX_Status status = read->ReadInto(reader, start);
+    *this = *read;
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_DeviceProperties::ReadInto(NLX_XmlReader& reader, NLX_Token& start) {
     ClearBeforeRead();
     ReadAttributes(start);
     NLX_TokenProperties token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
-        if (t.Id() == kCommunications)
-            return ReadCommunications(reader, t);
-        if (t.Id() == kWired802Dot1X)
-            return ReadWired802Dot1X(reader, t);
-        if (ChildByElement(t.Id()) != nullptr)
-            return ReadChild(reader, t);
-        return ReadRootValue(reader, t);
-    });
+    NLX_Status status =
+        NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
+            if (t.Id() == kCommunications)
+                return ReadCommunications(reader, t);
+            if (t.Id() == kWired802Dot1X)
+                return ReadWired802Dot1X(reader, t);
+            if (ChildByElement(t.Id()) != nullptr)
+                return ReadChild(reader, t);
+            return ReadRootValue(reader, t);
+        });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     RemapProfilePtzIds();
     // older files carried the periodic PTZ initialisation in two elements
-    if (m_ptzReinitEnabled) {
+    if (m_ptzReinit.enabled) {
         if (!GetBehavior())
             status = ResetBehavior();
         // a behaviour that already holds the task keeps it: never two of them
         if (status == NLX_STATUS_OK && !GetBehavior()->FindPeriodicPtzInitTask())
-            status = GetBehavior()->CreatePeriodicPtzInitTask(true, m_ptzReinitTimeOfDay);
+            status = GetBehavior()->CreatePeriodicPtzInitTask(true, m_ptzReinit.timeOfDay);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }

@@ -4,9 +4,9 @@
 // network identity, serial line and service ports ("communications"), its
 // wired 802.1X settings ("wired802dot1x") and the owned child groups.
 //
-// Child groups whose classes are not part of this build are kept as element
-// trees (NLX_DevicePropertiesElementTree) and written back as they were read;
-// users of the root treat every child pointer as possibly null.
+// A child group is missing when a configuration read lacked it; users of the
+// root treat every child pointer as possibly null. A child that is present
+// stays the same object through assignments and reads of the root.
 
 #include <array>
 #include <cstdint>
@@ -109,7 +109,7 @@ const NLX_TokenEntry* NLX_ConfigSetupNames();
 #define NLX_DP_ALL(Name, member) NLX_DP_GET_SET(Name, member) NLX_DP_EDIT(Name, member)
 #define NLX_DP_PORT(Name, service)                   \
     NLX_DevicePort GetPort##Name() const {           \
-        return m_ports[service];                     \
+        return m_comms.ports[service];               \
     }                                                \
     void SetPort##Name(int32_t port, bool enabled) { \
         SetPort(service, port, enabled);             \
@@ -119,7 +119,7 @@ const NLX_TokenEntry* NLX_ConfigSetupNames();
     }
 #define NLX_DP_TRANSPORT(Name, slot)              \
     int32_t GetTransport##Name() const {          \
-        return m_transports[slot];                \
+        return m_comms.transports[slot];          \
     }                                             \
     void SetTransport##Name(int32_t transport) {  \
         SetTransport(slot, transport);            \
@@ -137,61 +137,78 @@ class NLX_DevicePropertiesAnalytics;
 
 class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
   private:
+    // The plain fields in groups, each copied whole by assignment, so a field
+    // added to a group is never left out of a copy.
     // ---- the root's own element
-    std::wstring m_deviceName;
-    std::wstring m_bootCommand;
-    std::wstring m_bootArgsConsole;
-    std::wstring m_bootArgsNoConsole;
-    std::wstring m_bootArgsDhcpConsole;
-    std::wstring m_bootArgsDhcpNoConsole;
-    std::wstring m_dnsHostName;
-    std::wstring m_dnsDomain;
-    std::vector<std::wstring> m_dnsSearchDomains;
-    bool m_dnsFromDhcp = true;
-    std::vector<std::wstring> m_dnsServers;
-    bool m_ntpEnabled = false;
-    bool m_ntpFromDhcp = true;
-    std::vector<std::wstring> m_ntpServers;
-    std::wstring m_ntcipCommunity;
-    bool m_chartNtcip = false;
-    bool m_sennetPelco = false;
-    int32_t m_configSetup = NLX_CONFIGSETUP_USE_EXISTING;
-    std::deque<NLX_DeviceScope> m_scopes;
-    int32_t m_propertiesRead = 0;
-
+    struct Own {
+        std::wstring deviceName;
+        std::wstring bootCommand;
+        std::wstring bootArgsConsole;
+        std::wstring bootArgsNoConsole;
+        std::wstring bootArgsDhcpConsole;
+        std::wstring bootArgsDhcpNoConsole;
+        std::wstring dnsHostName;
+        std::wstring dnsDomain;
+        std::vector<std::wstring> dnsSearchDomains;
+        bool dnsFromDhcp = true;
+        std::vector<std::wstring> dnsServers;
+        bool ntpEnabled = false;
+        bool ntpFromDhcp = true;
+        std::vector<std::wstring> ntpServers;
+        std::wstring ntcipCommunity;
+        bool chartNtcip = false;
+        bool sennetPelco = false;
+        int32_t configSetup = NLX_CONFIGSETUP_USE_EXISTING;
+        std::deque<NLX_DeviceScope> scopes;
+        int32_t propertiesRead = 0;
+    };
     // ---- the communications element
-    int32_t m_ipConfigMode = NLX_IPCONFIG_MANUAL;
-    NLX_Address m_address;
-    NLX_Address m_netmask;
-    NLX_Address m_gateway;
-    uint32_t m_multiDropId = 1;
-    uint32_t m_serialBaudRate = 0;
-    NLX_eMessageProtocol m_serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
-    int32_t m_serialMode = NLX_SERIALMODE_RS422;
-    bool m_serialRxTerm = true;
-    bool m_serialTxTerm = true;
-    bool m_serialExpectResponse = true;
-    std::array<NLX_DevicePort, NLX_SERVICE_COUNT> m_ports{};
-    bool m_expectResponsePassThrough = true;
-    std::array<int32_t, NLX_TRANSPORT_COUNT> m_transports{};
-    std::wstring m_httpsCertId;
-    uint32_t m_ethernetMtu = 1500;
-    bool m_telnetEnabled = false;
-    std::wstring m_snmpRoCommunity;
-    std::wstring m_snmpRwCommunity;
-    bool m_snmpV1Enabled = false;
-    bool m_snmpV2cEnabled = false;
-    bool m_snmpV3Enabled = false;
-    std::wstring m_snmpCaCertId;
-    std::wstring m_snmpServerCertId;
-    std::vector<std::wstring> m_snmpClientCertIds;
-
+    struct Communications {
+        int32_t ipConfigMode = NLX_IPCONFIG_MANUAL;
+        NLX_Address address;
+        NLX_Address netmask;
+        NLX_Address gateway;
+        uint32_t multiDropId = 1;
+        uint32_t serialBaudRate = 0;
+        NLX_eMessageProtocol serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
+        int32_t serialMode = NLX_SERIALMODE_RS422;
+        bool serialRxTerm = true;
+        bool serialTxTerm = true;
+        bool serialExpectResponse = true;
+        std::array<NLX_DevicePort, NLX_SERVICE_COUNT> ports{};
+        bool expectResponsePassThrough = true;
+        std::array<int32_t, NLX_TRANSPORT_COUNT> transports{};
+        std::wstring httpsCertId;
+        uint32_t ethernetMtu = 1500;
+        bool telnetEnabled = false;
+        std::wstring snmpRoCommunity;
+        std::wstring snmpRwCommunity;
+        bool snmpV1Enabled = false;
+        bool snmpV2cEnabled = false;
+        bool snmpV3Enabled = false;
+        std::wstring snmpCaCertId;
+        std::wstring snmpServerCertId;
+        std::vector<std::wstring> snmpClientCertIds;
+    };
     // ---- the wired802dot1x element
-    bool m_dot1xEnabled = false;
-    int32_t m_dot1xEapMethod = NLX_EAP_TLS;
-    std::wstring m_dot1xIdentity;
-    std::wstring m_dot1xCaCertId;
-    std::wstring m_dot1xClientCertId;
+    struct Wired802Dot1X {
+        bool dot1xEnabled = false;
+        int32_t dot1xEapMethod = NLX_EAP_TLS;
+        std::wstring dot1xIdentity;
+        std::wstring dot1xCaCertId;
+        std::wstring dot1xClientCertId;
+    };
+    // The periodic PTZ initialisation of older files, as read.
+    struct PtzReinit {
+        bool read = false;
+        bool enabled = false;
+        std::wstring timeOfDay;
+    };
+
+    Own m_own;
+    Communications m_comms;
+    Wired802Dot1X m_dot1x;
+    PtzReinit m_ptzReinit;
 
   public:
     // The child groups in the root's field order.
@@ -209,10 +226,15 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
 
     NLX_DeviceProperties();
     NLX_DeviceProperties(const NLX_DeviceProperties& other);
+    // Assigns the child groups in place (a child the other lacks is deleted,
+    // one this lacks is cloned), under this root's configuration lock; the
+    // caller keeps the other from changing meanwhile.
     NLX_DeviceProperties& operator=(const NLX_DeviceProperties& other);
     ~NLX_DeviceProperties() override;
 
     NLX_DevicePropertiesBase* Clone() const override;
+    // Reads into a copy, then assigns it: child groups the configuration
+    // holds stay the same objects, and what was read before a failure stays.
     NLX_Status Read(NLX_XmlReader& reader, NLX_Token& start) override;
     NLX_Status Write(NLX_XmlWriter& writer) override { return WriteProperties(writer, true); }
     NLX_Status WriteProperties(NLX_XmlWriter& writer, bool withBootArguments);
@@ -250,65 +272,65 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     NLX_Status ResetAnalytics() { return ResetChild(kAnalytics); }
 
     // ---- the root's fields
-    NLX_DP_ALL(DeviceName, m_deviceName)
-    NLX_DP_GET(BootCommand, m_bootCommand)
-    NLX_DP_EDIT(BootCommand, m_bootCommand)
-    NLX_DP_GET(BootArgsConsole, m_bootArgsConsole)
-    NLX_DP_EDIT(BootArgsConsole, m_bootArgsConsole)
-    NLX_DP_GET(BootArgsNoConsole, m_bootArgsNoConsole)
-    NLX_DP_EDIT(BootArgsNoConsole, m_bootArgsNoConsole)
-    NLX_DP_EDIT(BootArgsDhcpConsole, m_bootArgsDhcpConsole)
-    NLX_DP_EDIT(BootArgsDhcpNoConsole, m_bootArgsDhcpNoConsole)
-    NLX_DP_GET_SET(DnsHostName, m_dnsHostName)
-    NLX_DP_GET_SET(DnsDomain, m_dnsDomain)
-    NLX_DP_GET_SET(DnsSearchDomains, m_dnsSearchDomains)
-    NLX_DP_GET_SET(DnsFromDhcp, m_dnsFromDhcp)
-    NLX_DP_GET_SET(DnsServers, m_dnsServers)
-    NLX_DP_GET_SET(NtpEnabled, m_ntpEnabled)
-    NLX_DP_GET_SET(NtpFromDhcp, m_ntpFromDhcp)
-    NLX_DP_GET_SET(NtpServers, m_ntpServers)
-    NLX_DP_GET_SET(NtcipCommunity, m_ntcipCommunity)
-    NLX_DP_GET_SET(ConfigSetup, m_configSetup)
-    NLX_DP_GET(Scopes, m_scopes)
-    NLX_DP_EDIT(Scopes, m_scopes)
-    NLX_DP_GET(ChartNtcip, m_chartNtcip)
-    NLX_DP_GET(SennetPelco, m_sennetPelco)
+    NLX_DP_ALL(DeviceName, m_own.deviceName)
+    NLX_DP_GET(BootCommand, m_own.bootCommand)
+    NLX_DP_EDIT(BootCommand, m_own.bootCommand)
+    NLX_DP_GET(BootArgsConsole, m_own.bootArgsConsole)
+    NLX_DP_EDIT(BootArgsConsole, m_own.bootArgsConsole)
+    NLX_DP_GET(BootArgsNoConsole, m_own.bootArgsNoConsole)
+    NLX_DP_EDIT(BootArgsNoConsole, m_own.bootArgsNoConsole)
+    NLX_DP_EDIT(BootArgsDhcpConsole, m_own.bootArgsDhcpConsole)
+    NLX_DP_EDIT(BootArgsDhcpNoConsole, m_own.bootArgsDhcpNoConsole)
+    NLX_DP_GET_SET(DnsHostName, m_own.dnsHostName)
+    NLX_DP_GET_SET(DnsDomain, m_own.dnsDomain)
+    NLX_DP_GET_SET(DnsSearchDomains, m_own.dnsSearchDomains)
+    NLX_DP_GET_SET(DnsFromDhcp, m_own.dnsFromDhcp)
+    NLX_DP_GET_SET(DnsServers, m_own.dnsServers)
+    NLX_DP_GET_SET(NtpEnabled, m_own.ntpEnabled)
+    NLX_DP_GET_SET(NtpFromDhcp, m_own.ntpFromDhcp)
+    NLX_DP_GET_SET(NtpServers, m_own.ntpServers)
+    NLX_DP_GET_SET(NtcipCommunity, m_own.ntcipCommunity)
+    NLX_DP_GET_SET(ConfigSetup, m_own.configSetup)
+    NLX_DP_GET(Scopes, m_own.scopes)
+    NLX_DP_EDIT(Scopes, m_own.scopes)
+    NLX_DP_GET(ChartNtcip, m_own.chartNtcip)
+    NLX_DP_GET(SennetPelco, m_own.sennetPelco)
     // These two flags come from the device, not from the user: no modified mark.
-    void SetChartNtcip(bool on) { m_chartNtcip = on; }
-    void SetSennetPelco(bool on) { m_sennetPelco = on; }
+    void SetChartNtcip(bool on) { m_own.chartNtcip = on; }
+    void SetSennetPelco(bool on) { m_own.sennetPelco = on; }
     // 0 = the device's properties must be read, 1 = read or not readable,
     // 3 = filled from the property-list reply. Never part of the XML.
-    int32_t GetPropertiesRead() const { return m_propertiesRead; }
-    void SetPropertiesRead(int32_t value) { m_propertiesRead = value; }
+    int32_t GetPropertiesRead() const { return m_own.propertiesRead; }
+    void SetPropertiesRead(int32_t value) { m_own.propertiesRead = value; }
 
     // ---- communications
-    NLX_DP_ALL(IpConfigMode, m_ipConfigMode)
-    NLX_DP_ALL(Address, m_address)
-    NLX_DP_ALL(Netmask, m_netmask)
-    NLX_DP_ALL(Gateway, m_gateway)
-    NLX_DP_GET_SET(MultiDropId, m_multiDropId)
-    NLX_DP_ALL(SerialBaudRate, m_serialBaudRate)
-    NLX_DP_ALL(SerialProtocol, m_serialProtocol)
-    NLX_DP_ALL(SerialMode, m_serialMode)
-    NLX_DP_ALL(SerialRxTerm, m_serialRxTerm)
-    NLX_DP_ALL(SerialTxTerm, m_serialTxTerm)
-    NLX_DP_GET_SET(SerialExpectResponse, m_serialExpectResponse)
-    NLX_DP_ALL(ExpectResponsePassThrough, m_expectResponsePassThrough)
-    NLX_DP_GET_SET(EthernetMtu, m_ethernetMtu)
-    NLX_DP_GET_SET(TelnetEnabled, m_telnetEnabled)
-    NLX_DP_GET_SET(SnmpRoCommunity, m_snmpRoCommunity)
-    NLX_DP_GET_SET(SnmpRwCommunity, m_snmpRwCommunity)
-    NLX_DP_GET_SET(SnmpV1Enabled, m_snmpV1Enabled)
-    NLX_DP_GET_SET(SnmpV2cEnabled, m_snmpV2cEnabled)
-    NLX_DP_GET_SET(SnmpV3Enabled, m_snmpV3Enabled)
-    NLX_DP_GET_SET(SnmpCaCertId, m_snmpCaCertId)
-    NLX_DP_GET_SET(SnmpServerCertId, m_snmpServerCertId)
-    NLX_DP_GET_SET(SnmpClientCertIds, m_snmpClientCertIds)
-    std::wstring GetHttpsCertId() const { return m_httpsCertId; }
+    NLX_DP_ALL(IpConfigMode, m_comms.ipConfigMode)
+    NLX_DP_ALL(Address, m_comms.address)
+    NLX_DP_ALL(Netmask, m_comms.netmask)
+    NLX_DP_ALL(Gateway, m_comms.gateway)
+    NLX_DP_GET_SET(MultiDropId, m_comms.multiDropId)
+    NLX_DP_ALL(SerialBaudRate, m_comms.serialBaudRate)
+    NLX_DP_ALL(SerialProtocol, m_comms.serialProtocol)
+    NLX_DP_ALL(SerialMode, m_comms.serialMode)
+    NLX_DP_ALL(SerialRxTerm, m_comms.serialRxTerm)
+    NLX_DP_ALL(SerialTxTerm, m_comms.serialTxTerm)
+    NLX_DP_GET_SET(SerialExpectResponse, m_comms.serialExpectResponse)
+    NLX_DP_ALL(ExpectResponsePassThrough, m_comms.expectResponsePassThrough)
+    NLX_DP_GET_SET(EthernetMtu, m_comms.ethernetMtu)
+    NLX_DP_GET_SET(TelnetEnabled, m_comms.telnetEnabled)
+    NLX_DP_GET_SET(SnmpRoCommunity, m_comms.snmpRoCommunity)
+    NLX_DP_GET_SET(SnmpRwCommunity, m_comms.snmpRwCommunity)
+    NLX_DP_GET_SET(SnmpV1Enabled, m_comms.snmpV1Enabled)
+    NLX_DP_GET_SET(SnmpV2cEnabled, m_comms.snmpV2cEnabled)
+    NLX_DP_GET_SET(SnmpV3Enabled, m_comms.snmpV3Enabled)
+    NLX_DP_GET_SET(SnmpCaCertId, m_comms.snmpCaCertId)
+    NLX_DP_GET_SET(SnmpServerCertId, m_comms.snmpServerCertId)
+    NLX_DP_GET_SET(SnmpClientCertIds, m_comms.snmpClientCertIds)
+    std::wstring GetHttpsCertId() const { return m_comms.httpsCertId; }
     // Follows the device's certificate store: no modified mark.
-    void SetHttpsCertId(const std::wstring& id) { m_httpsCertId = id; }
+    void SetHttpsCertId(const std::wstring& id) { m_comms.httpsCertId = id; }
 
-    NLX_DevicePort GetPort(NLX_eDeviceService service) const { return m_ports[service]; }
+    NLX_DevicePort GetPort(NLX_eDeviceService service) const { return m_comms.ports[service]; }
     void SetPort(NLX_eDeviceService service, int32_t port, bool enabled);
     NLX_DevicePort& EditPort(NLX_eDeviceService service, bool modified);
     NLX_DP_PORT(Kvx, NLX_SERVICE_KVX)
@@ -326,7 +348,7 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     NLX_DP_PORT(PassThrough, NLX_SERVICE_PASSTHROUGH)
     NLX_DP_PORT(Snmp, NLX_SERVICE_SNMP)
 
-    int32_t GetTransport(NLX_eDeviceTransport slot) const { return m_transports[slot]; }
+    int32_t GetTransport(NLX_eDeviceTransport slot) const { return m_comms.transports[slot]; }
     void SetTransport(NLX_eDeviceTransport slot, int32_t transport);
     int32_t& EditTransport(NLX_eDeviceTransport slot, bool modified);
     NLX_DP_TRANSPORT(Kvx, NLX_TRANSPORT_KVX)
@@ -342,19 +364,20 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     NLX_DP_TRANSPORT(Snmp, NLX_TRANSPORT_SNMP)
 
     // ---- wired 802.1X
-    NLX_DP_GET_SET(Dot1xEnabled, m_dot1xEnabled)
-    NLX_DP_GET_SET(Dot1xEapMethod, m_dot1xEapMethod)
-    NLX_DP_GET_SET(Dot1xIdentity, m_dot1xIdentity)
-    NLX_DP_GET_SET(Dot1xCaCertId, m_dot1xCaCertId)
-    NLX_DP_GET_SET(Dot1xClientCertId, m_dot1xClientCertId)
+    NLX_DP_GET_SET(Dot1xEnabled, m_dot1x.dot1xEnabled)
+    NLX_DP_GET_SET(Dot1xEapMethod, m_dot1x.dot1xEapMethod)
+    NLX_DP_GET_SET(Dot1xIdentity, m_dot1x.dot1xIdentity)
+    NLX_DP_GET_SET(Dot1xCaCertId, m_dot1x.dot1xCaCertId)
+    NLX_DP_GET_SET(Dot1xClientCertId, m_dot1x.dot1xClientCertId)
 
     // The periodic PTZ initialisation of older files ("ptzreiniten",
     // "ptzreinittod") as read; the behaviour group holds it as a task.
-    bool HasPtzReinit() const { return m_ptzReinitRead; }
-    bool GetPtzReinitEnabled() const { return m_ptzReinitEnabled; }
-    const std::wstring& GetPtzReinitTimeOfDay() const { return m_ptzReinitTimeOfDay; }
+    bool HasPtzReinit() const { return m_ptzReinit.read; }
+    bool GetPtzReinitEnabled() const { return m_ptzReinit.enabled; }
+    const std::wstring& GetPtzReinitTimeOfDay() const { return m_ptzReinit.timeOfDay; }
 
   private:
+    NLX_Status ReadInto(NLX_XmlReader& reader, NLX_Token& start);
     NLX_Status ReadChild(NLX_XmlReader& reader, NLX_Token& token);
     NLX_Status ReadRootValue(NLX_XmlReader& reader, NLX_Token& token);
     NLX_Status WriteRootValues(NLX_Token& token, bool withBootArguments);
@@ -363,9 +386,6 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     void RemapProfilePtzIds();
 
     std::array<std::unique_ptr<NLX_DevicePropertiesBase>, kChildCount> m_children;
-    bool m_ptzReinitRead = false;
-    bool m_ptzReinitEnabled = false;
-    std::wstring m_ptzReinitTimeOfDay;
 };
 
 #undef NLX_DP_GET

@@ -52,10 +52,6 @@ const NLX_TokenEntry kRadiusTypes[] = {
     {nullptr, -1, nullptr},
 };
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 std::string Trimmed(const std::string& text) {
     const char* blanks = " \t\r\n\f\v";
     const size_t first = text.find_first_not_of(blanks);
@@ -136,7 +132,8 @@ void NLX_DevicePropertiesAccessControl::SetCameraType(uint32_t type) {
     NLX_DevicePropertiesBase::SetCameraType(type);
     if (m_users)
         m_users->SetCameraType(type);
-    ApplyDefaultPasswordPolicy();
+    // a policy of the user's or of a file outlives the type change
+    m_policy.ApplyDefaultPolicy();
 }
 
 void NLX_DevicePropertiesAccessControl::AssignDefaultIdAndName(uint32_t index) {
@@ -187,7 +184,7 @@ NLX_Status NLX_DevicePropertiesAccessControl::ResetUsers() {
 
 NLX_Status NLX_DevicePropertiesAccessControl::ApplyDefaultPasswordPolicy() {
     m_policy.SetName(NLX_DEFAULT_PASSWORD_POLICY_NAME);
-    return Traced(m_policy.SetPolicy(NLX_DefaultPasswordPolicy()));
+    return NLX_TRACED(m_policy.SetPolicy(NLX_DefaultPasswordPolicy()));
 }
 
 NLX_Status NLX_DevicePropertiesAccessControl::FillIdentityDefaults(
@@ -237,7 +234,9 @@ NLX_Status NLX_DevicePropertiesAccessControl::ChangeDeviceIdentity(const std::ws
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
         }
-        m_users = std::move(rebound);
+        // the list and its users stay the objects that others hold
+        for (size_t i = 0; i < rebound->GetCount(); ++i)
+            *m_users->GetUsers()[i] = *rebound->GetUsers()[i];
     }
     m_deviceId = deviceId;
     m_realm = realm;
@@ -259,56 +258,48 @@ void NLX_DevicePropertiesAccessControl::ResetExtAuth() {
 
 NLX_Status NLX_DevicePropertiesAccessControl::ReadExtAuth(NLX_XmlReader& reader, NLX_Token& start) {
     ResetExtAuth();
-    if (start.IsEmptyElement())
-        return NLX_STATUS_OK;
     NLX_TokenExtAuth token;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        const NLX_XmlNodeKind kind = token.Element().Kind();
-        if (kind == NLX_XML_NODE_COMMENT)
-            continue;
-        const int32_t id = token.Id();
-        // "extauth" and its older name "tacplus" both end the element
-        if ((id == kExtTacPlus || id == kExtExtAuth) && kind == NLX_XML_NODE_END)
-            return NLX_STATUS_OK;
-        if (id < kExtProtocol || kind == NLX_XML_NODE_END)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        switch (id) {
-            case kExtProtocol:
-                m_extAuthProtocol = token.GetTextEnum(kProtocols);
-                break;
-            case kExtEnabled:
-                m_extAuthEnabled = token.IsTextTrue();
-                break;
-            case kExtPort:
-                status = token.GetTextInt(m_extAuthPort);
-                break;
-            case kExtServer:
-                m_extAuthServer = token.Text();
-                break;
-            case kExtTimeout:
-                status = token.GetTextUInt(m_extAuthTimeout);
-                break;
-            case kExtSharedKey:
-                m_sharedKey = token.Text();
-                break;
-            case kExtAuthenType:
-            case kExtTacacsAuthenType:
-                m_tacacsAuthenType = token.GetTextEnum(kTacacsTypes);
-                break;
-            case kExtRadiusAuthenType:
-                m_radiusAuthenType = token.GetTextEnum(kRadiusTypes);
-                break;
-            default:
-                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        }
-        if (status == NLX_STATUS_OK)
-            status = token.ReadEndElement(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
+    NLX_ReadChildrenRules rules;
+    // "extauth" and its older name "tacplus" both end the element
+    rules.isEnd = [](const NLX_Token& t) { return t.Id() == kExtTacPlus || t.Id() == kExtExtAuth; };
+    return NLX_ReadValueChildren(
+        reader, start, token,
+        [&](NLX_Token& child) {
+            NLX_Status status = NLX_STATUS_OK;
+            switch (child.Id()) {
+                case kExtProtocol:
+                    m_extAuthProtocol = child.GetTextEnum(kProtocols);
+                    break;
+                case kExtEnabled:
+                    m_extAuthEnabled = child.IsTextTrue();
+                    break;
+                case kExtPort:
+                    status = child.GetTextInt(m_extAuthPort);
+                    break;
+                case kExtServer:
+                    m_extAuthServer = child.Text();
+                    break;
+                case kExtTimeout:
+                    status = child.GetTextUInt(m_extAuthTimeout);
+                    break;
+                case kExtSharedKey:
+                    m_sharedKey = child.Text();
+                    break;
+                case kExtAuthenType:
+                case kExtTacacsAuthenType:
+                    m_tacacsAuthenType = child.GetTextEnum(kTacacsTypes);
+                    break;
+                case kExtRadiusAuthenType:
+                    m_radiusAuthenType = child.GetTextEnum(kRadiusTypes);
+                    break;
+                default:
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            }
+            if (status == NLX_STATUS_OK)
+                status = child.ReadEndElement(reader);
+            return NLX_TRACED(status);
+        },
+        rules);
 }
 
 NLX_Status NLX_DevicePropertiesAccessControl::WriteExtAuth(NLX_XmlWriter& writer) {
@@ -316,44 +307,45 @@ NLX_Status NLX_DevicePropertiesAccessControl::WriteExtAuth(NLX_XmlWriter& writer
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(kExtExtAuth).WriteStartElement();
     if (status == NLX_STATUS_OK && m_extAuthProtocol != -1)
-        status = WriteValue(token.SetElementEnum(kExtProtocol, m_extAuthProtocol, kProtocols));
+        status = NLX_WriteValueElement(
+            token.SetElementEnum(kExtProtocol, m_extAuthProtocol, kProtocols));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementBool(kExtEnabled, m_extAuthEnabled));
+        status = NLX_WriteValueElement(token.SetElementBool(kExtEnabled, m_extAuthEnabled));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementInt(kExtPort, m_extAuthPort));
+        status = NLX_WriteValueElement(token.SetElementInt(kExtPort, m_extAuthPort));
     if (status == NLX_STATUS_OK && !m_extAuthServer.empty())
-        status = WriteValue(token.SetElementString(kExtServer, m_extAuthServer));
+        status = NLX_WriteValueElement(token.SetElementString(kExtServer, m_extAuthServer));
     if (status == NLX_STATUS_OK)
-        status =
-            WriteValue(token.SetElementUInt(kExtTimeout, m_extAuthTimeout, NLX_TOKEN_UINT_DECIMAL));
+        status = NLX_WriteValueElement(
+            token.SetElementUInt(kExtTimeout, m_extAuthTimeout, NLX_TOKEN_UINT_DECIMAL));
     if (status == NLX_STATUS_OK && !m_sharedKey.empty())
-        status = WriteValue(token.SetElementString(kExtSharedKey, m_sharedKey));
+        status = NLX_WriteValueElement(token.SetElementString(kExtSharedKey, m_sharedKey));
     if (status == NLX_STATUS_OK && m_tacacsAuthenType != -1)
-        status = WriteValue(
+        status = NLX_WriteValueElement(
             token.SetElementEnum(kExtTacacsAuthenType, m_tacacsAuthenType, kTacacsTypes));
     if (status == NLX_STATUS_OK && m_radiusAuthenType != -1)
-        status = WriteValue(
+        status = NLX_WriteValueElement(
             token.SetElementEnum(kExtRadiusAuthenType, m_radiusAuthenType, kRadiusTypes));
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 NLX_Status NLX_DevicePropertiesAccessControl::Write(NLX_XmlWriter& writer) {
     NLX_TokenAccessControl token;
     NLX_Status status = WriteElement(token, kAccessControl, writer);
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementBool(kEnabled, m_enabled));
+        status = NLX_WriteValueElement(token.SetElementBool(kEnabled, m_enabled));
     if (status == NLX_STATUS_OK && !m_realm.empty())
-        status = WriteValue(token.SetElementAscii(kAuthRealm, m_realm.c_str()));
+        status = NLX_WriteValueElement(token.SetElementAscii(kAuthRealm, m_realm.c_str()));
     if (status == NLX_STATUS_OK && !m_deviceId.empty())
-        status = WriteValue(token.SetElementString(kAuthDeviceId, m_deviceId));
+        status = NLX_WriteValueElement(token.SetElementString(kAuthDeviceId, m_deviceId));
     if (status == NLX_STATUS_OK && m_anonSnapshot)
-        status = WriteValue(token.SetElementBool(kAnonSnapshot, true));
+        status = NLX_WriteValueElement(token.SetElementBool(kAnonSnapshot, true));
     if (status == NLX_STATUS_OK && m_anonRtsp)
-        status = WriteValue(token.SetElementBool(kAnonRtsp, true));
+        status = NLX_WriteValueElement(token.SetElementBool(kAnonRtsp, true));
     if (status == NLX_STATUS_OK && !m_passwordPolicyId.empty())
-        status = WriteValue(token.SetElementString(kPolicyId, m_passwordPolicyId));
+        status = NLX_WriteValueElement(token.SetElementString(kPolicyId, m_passwordPolicyId));
     if (status == NLX_STATUS_OK)
         status = m_policy.Write(writer);
     if (status == NLX_STATUS_OK && m_users)
@@ -373,11 +365,11 @@ NLX_Status NLX_DevicePropertiesAccessControl::Read(NLX_XmlReader& reader, NLX_To
     m_anonRtsp = false;
     m_passwordPolicyId.clear();
     m_policy.ResetPolicy();
-    m_users.reset();
     bool policyRead = false;
+    bool usersRead = false;
     ReadAttributes(start);
     NLX_TokenAccessControl token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_Status s = NLX_STATUS_OK;
         switch (child.Id()) {
             case kEnabled:
@@ -400,27 +392,32 @@ NLX_Status NLX_DevicePropertiesAccessControl::Read(NLX_XmlReader& reader, NLX_To
                 break;
             case kPolicy:
                 policyRead = true;
-                return Traced(m_policy.Read(reader, child));
+                return NLX_TRACED(m_policy.Read(reader, child));
             case kUsers:
-                m_users.reset(new (std::nothrow) NLX_DevicePropertiesUsers());
+                // read in place: the list stays the object others hold
+                usersRead = true;
+                if (!m_users)
+                    m_users.reset(new (std::nothrow) NLX_DevicePropertiesUsers());
                 if (!m_users)
                     return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-                return Traced(m_users->Read(reader, child));
+                return NLX_TRACED(m_users->Read(reader, child));
             case kExtAuth:
-                return Traced(ReadExtAuth(reader, child));
+                return NLX_TRACED(ReadExtAuth(reader, child));
             case kTacPlus:
                 // the older element is TACACS+ only
                 s = ReadExtAuth(reader, child);
                 m_extAuthProtocol = NLX_EXT_AUTH_TACACS;
                 m_radiusAuthenType = NLX_RADIUS_AUTH_USERPASS;
-                return Traced(s);
+                return NLX_TRACED(s);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    if (!usersRead)
+        m_users.reset();
     if (m_users) {
         for (const auto& user : m_users->GetUsers()) {
             if (!user->IsRealmSet())
@@ -428,7 +425,7 @@ NLX_Status NLX_DevicePropertiesAccessControl::Read(NLX_XmlReader& reader, NLX_To
         }
     }
     if (!policyRead)
-        ApplyDefaultPasswordPolicy();
+        m_policy.ApplyDefaultPolicy();
     SetModified(false);
     return NLX_STATUS_OK;
 }

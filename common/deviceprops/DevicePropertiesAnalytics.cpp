@@ -20,7 +20,7 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesAnalyticsConfig::GetDefaultIdAn
 NLX_Status NLX_DevicePropertiesAnalyticsConfig::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenAnalyticsConfiguration token;
-    NLX_Status status = ReadChildren(
+    NLX_Status status = NLX_ReadValueChildren(
         reader, start, token, [](NLX_Token&) { return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT); });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -74,9 +74,9 @@ NLX_Status NLX_DevicePropertiesAnalytics::Read(NLX_XmlReader& reader, NLX_Token&
 
 NLX_Status NLX_DevicePropertiesAnalytics::Write(NLX_XmlWriter& writer) {
     NLX_Status status = WriteConfigList(writer, [&](NLX_Token& token) {
-        NLX_Status s = WriteValue(token.SetElementBool(kEnabled, m_enabled));
+        NLX_Status s = NLX_WriteValueElement(token.SetElementBool(kEnabled, m_enabled));
         if (s == NLX_STATUS_OK && !m_sourceProfileId.empty())
-            s = WriteValue(token.SetElementString(kSourceProfileId, m_sourceProfileId));
+            s = NLX_WriteValueElement(token.SetElementString(kSourceProfileId, m_sourceProfileId));
         return s;
     });
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);

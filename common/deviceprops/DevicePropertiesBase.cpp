@@ -147,33 +147,3 @@ void NLX_DevicePropertiesBase::GetDisplayName(std::wstring& text) const {
     const wchar_t* prefix = GetDefaultIdAndNamePrefixes().namePrefix;
     text = L"<No Name> - " + std::wstring(prefix ? prefix : L"") + L" - ID <" + m_id + L">";
 }
-
-NLX_Status NLX_DevicePropertiesBase::ReadChildren(
-    NLX_XmlReader& reader, const NLX_Token& start, NLX_Token& token,
-    const std::function<NLX_Status(NLX_Token&)>& child) {
-    if (start.IsEmptyElement())
-        return NLX_STATUS_OK;
-    for (;;) {
-        NLX_Status status = token.ReadNext(reader);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        const NLX_XmlElement& node = token.Element();
-        if (node.Kind() == NLX_XML_NODE_COMMENT)
-            continue;
-        if (token.Id() == 0 && node.Kind() == NLX_XML_NODE_END)
-            return NLX_STATUS_OK;
-        if (token.Id() <= 0 || node.Kind() == NLX_XML_NODE_END) {
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        }
-        status = child(token);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-    }
-}
-
-NLX_Status NLX_DevicePropertiesBase::WriteValue(NLX_Token& token) {
-    NLX_Status status = token.WriteElement();
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
-}

@@ -18,6 +18,7 @@
 #include "core/Lock.h"
 #include "core/SourceFile.h"
 #include "core/Status.h"
+#include "deviceprops/ValueXml.h"
 #include "xml/Token.h"
 #include "xml/TokenTables.h"
 
@@ -78,15 +79,6 @@ class NLX_DevicePropertiesBase {
     NLX_Lock& GetLock() const { return m_lock; }
 
   protected:
-    // The common read loop: takes the nodes after the start tag with the
-    // group's token until the end tag of entry 0 and hands each known child
-    // element to 'child', which reads it up to its end tag. A nested start tag
-    // of entry 0 and a name that the table does not hold give 602. An empty
-    // start element has no children. Comments are passed over.
-    static NLX_Status ReadChildren(NLX_XmlReader& reader, const NLX_Token& start, NLX_Token& token,
-                                   const std::function<NLX_Status(NLX_Token&)>& child);
-    // Writes the token's current element whole.
-    static NLX_Status WriteValue(NLX_Token& token);
     // Stores a field's new value and marks the group modified.
     template <class T, class V>
     NLX_Status SetField(T& field, V&& value) {
@@ -119,7 +111,16 @@ class NLX_DevicePropertiesObjectListT : public NLX_DevicePropertiesBase {
         : NLX_DevicePropertiesBase(other) {
         CopyItems(other.m_items);
     }
-    NLX_DevicePropertiesObjectListT& operator=(const NLX_DevicePropertiesObjectListT&) = delete;
+    // The base fields and clones of the other's items; the list itself stays
+    // the same object.
+    NLX_DevicePropertiesObjectListT& operator=(const NLX_DevicePropertiesObjectListT& other) {
+        if (&other != this) {
+            NLX_DevicePropertiesBase::operator=(other);
+            NLX_LockObject hold(GetLock());
+            CopyItems(other.m_items);
+        }
+        return *this;
+    }
 
     // Replaces the items with clones of the source's; 101 at the first clone
     // that fails, keeping those cloned so far.
@@ -147,7 +148,22 @@ class NLX_DevicePropertiesObjectListT : public NLX_DevicePropertiesBase {
         NLX_DisplayNameOrNotFound(text, id, FindByIdUnlocked(id));
     }
     size_t GetCount() const { return m_items.size(); }
-    Items& GetItems() { return m_items; }
+
+    // Asked recursively, a list answers for its items too, so an edit inside
+    // an item counts as an edit of every container above it.
+    bool IsModified(bool recursive) const override {
+        if (NLX_DevicePropertiesBase::IsModified(false))
+            return true;
+        if (!recursive)
+            return false;
+        NLX_LockObject hold(GetLock());
+        for (const auto& item : m_items) {
+            if (item->IsModified(true))
+                return true;
+        }
+        return false;
+    }
+    // The items to look at; insertions go through AddItem.
     const Items& GetItems() const { return m_items; }
 
     // The lowest index whose generated id no item holds. Ids typed by users
@@ -180,10 +196,32 @@ class NLX_DevicePropertiesObjectListT : public NLX_DevicePropertiesBase {
         return NLX_STATUS_OK;
     }
 
-    // Gives the item the next free default id and name and appends it.
+    // Gives the item the next free default id and name (only where its own
+    // are empty), appends it and marks the list modified.
     void AddItem(std::unique_ptr<T> item) {
+        NLX_LockObject hold(GetLock());
         item->AssignDefaultIdAndName(NextFreeIndex());
         m_items.push_back(std::move(item));
+        this->SetModified(true);
+    }
+    // Appends a default item with the id and name of index 0 when the list
+    // is empty; the modified flag is not touched, and nothing happens when
+    // no item can be made.
+    void AddDefaultItemIfEmpty() {
+        NLX_LockObject hold(GetLock());
+        if (!m_items.empty())
+            return;
+        std::unique_ptr<T> item(new (std::nothrow) T());
+        if (!item)
+            return;
+        item->AssignDefaultIdAndName(0);
+        m_items.push_back(std::move(item));
+    }
+    // Deletes every item; the list is marked modified.
+    void RemoveAll() {
+        NLX_LockObject hold(GetLock());
+        m_items.clear();
+        this->SetModified(true);
     }
 
     // The item at the index, or a new default item appended at the end for
@@ -226,20 +264,30 @@ class NLX_DevicePropertiesObjectListT : public NLX_DevicePropertiesBase {
     // The whole list element with token class Tok, whose entry 'itemId' is
     // the item element. Defaults are given after each item is read, over the
     // items read so far, so no two items share a generated id.
+    // With 'addDefaultIfEmpty' an empty list read gets a default item.
     template <class Tok>
-    NLX_Status ReadList(NLX_XmlReader& reader, NLX_Token& start, int32_t itemId) {
-        m_items.clear();
+    NLX_Status ReadList(NLX_XmlReader& reader, NLX_Token& start, int32_t itemId,
+                        bool addDefaultIfEmpty = false) {
+        ClearItems();
         ReadAttributes(start);
         Tok token;
-        NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+        NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
             if (child.Id() != itemId)
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
             return ReadItem(reader, child);
         });
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
+        if (addDefaultIfEmpty)
+            AddDefaultItemIfEmpty();
         SetModified(false);
         return NLX_STATUS_OK;
+    }
+
+    // Deletes every item without marking the list (the start of a read).
+    void ClearItems() {
+        NLX_LockObject hold(GetLock());
+        m_items.clear();
     }
 
     NLX_Status ReadItem(NLX_XmlReader& reader, NLX_Token& token) {
@@ -320,4 +368,21 @@ class NLX_PropertySetterT : public NLX_PropertySetter {
 
   private:
     T m_value;
+};
+
+enum NLX_eMessageProtocol : int32_t;
+
+// The two changes a batch update makes. Apply belongs to the camera
+// (camera/PropertySetters.cpp): it calls the camera's setter, which takes the
+// camera's locks and reports the change; 102 without a camera.
+class NLX_PropertySetterSerialMessageProtocol : public NLX_PropertySetterT<NLX_eMessageProtocol> {
+  public:
+    using NLX_PropertySetterT::NLX_PropertySetterT;
+    NLX_Status Apply() override;  // NLX_Camera::SetSerialProtocol
+};
+
+class NLX_PropertySetterCameraAddress : public NLX_PropertySetterT<uint32_t> {
+  public:
+    using NLX_PropertySetterT::NLX_PropertySetterT;
+    NLX_Status Apply() override;  // NLX_Camera::SetMultiDropId
 };

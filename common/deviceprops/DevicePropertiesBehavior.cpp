@@ -11,10 +11,6 @@ enum : int32_t {
     kTriggerSets = 3,
 };
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 // The smallest index whose default id no item of the list holds.
 template <class Items>
 uint32_t NextFreeIndex(const Items& items, const wchar_t* prefix) {
@@ -82,8 +78,7 @@ NLX_DevicePropertiesBehavior& NLX_DevicePropertiesBehavior::operator=(
         }
         m_tasks.push_back(std::move(copy));
     }
-    m_triggerSets.NLX_DevicePropertiesBase::operator=(other.m_triggerSets);
-    m_triggerSets.CopyItems(other.m_triggerSets.GetItems());
+    m_triggerSets = other.m_triggerSets;
     return *this;
 }
 
@@ -108,13 +103,7 @@ bool NLX_DevicePropertiesBehavior::IsModified(bool recursive) const {
         if (task->IsModified(true))
             return true;
     }
-    if (m_triggerSets.IsModified(false))
-        return true;
-    for (const auto& set : m_triggerSets.GetItems()) {
-        if (set->IsModified(true))
-            return true;
-    }
-    return false;
+    return m_triggerSets.IsModified(true);
 }
 
 // ---- XML
@@ -178,7 +167,7 @@ NLX_Status NLX_DevicePropertiesBehavior::ReadTask(NLX_XmlReader& reader, NLX_Tok
     m_tasks.push_back(std::move(task));
     if (!added.HasLegacySchedule())
         return NLX_STATUS_OK;
-    return Traced(ConvertLegacySchedule(added));
+    return NLX_TRACED(ConvertLegacySchedule(added));
 }
 
 // The older task form kept its own schedule: it becomes a trigger set with
@@ -196,17 +185,9 @@ NLX_Status NLX_DevicePropertiesBehavior::ConvertLegacySchedule(
     }
     trigger->Set(0, task.GetLegacySchedule());
     entry->SetTrigger(trigger);
-    NLX_DevicePropertiesTrigger& newEntry = *entry;
     NLX_DevicePropertiesTriggerSet& newSet = *set;
-    {
-        NLX_LockObject hold(m_triggerSets.GetLock());
-        newSet.GetItems().push_back(std::move(entry));
-        newSet.SetModified(true);
-        m_triggerSets.GetItems().push_back(std::move(set));
-        m_triggerSets.SetModified(true);
-    }
-    newEntry.AssignDefaultIdAndName(newSet.NextFreeIndex());
-    newSet.AssignDefaultIdAndName(m_triggerSets.NextFreeIndex());
+    newSet.AddItem(std::move(entry));
+    m_triggerSets.AddItem(std::move(set));
     task.SetTriggerSetId(newSet.GetId());
     return NLX_STATUS_OK;
 }
@@ -216,14 +197,14 @@ NLX_Status NLX_DevicePropertiesBehavior::Read(NLX_XmlReader& reader, NLX_Token& 
     m_tasks.clear();
     ReadAttributes(start);
     NLX_TokenBehavior token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kActionList:
-                return Traced(ReadActionList(reader, child));
+                return NLX_TRACED(ReadActionList(reader, child));
             case kTask:
-                return Traced(ReadTask(reader, child));
+                return NLX_TRACED(ReadTask(reader, child));
             case kTriggerSets:
-                return Traced(m_triggerSets.Read(reader, child));
+                return NLX_TRACED(m_triggerSets.Read(reader, child));
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -263,10 +244,7 @@ NLX_Status NLX_DevicePropertiesBehavior::AddTriggerSet(
     if (!set)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_LockObject hold(GetLock());
-    NLX_LockObject holdSets(m_triggerSets.GetLock());
-    set->AssignDefaultIdAndName(NextFreeTriggerSetIndex());
-    m_triggerSets.GetItems().push_back(std::move(set));
-    m_triggerSets.SetModified(true);
+    m_triggerSets.AddItem(std::move(set));
     SetModified(true);
     return NLX_STATUS_OK;
 }
@@ -317,10 +295,7 @@ NLX_Status NLX_DevicePropertiesBehavior::AddTriggerToSet(
     if (set == nullptr || !entry)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_DevicePropertiesTrigger& added = *entry;
-    {
-        NLX_LockObject holdSet(set->GetLock());
-        set->GetItems().push_back(std::move(entry));
-    }
+    set->AddItem(std::move(entry));
     set->SetModified(modified);
     added.SetModified(modified);
     return NLX_STATUS_OK;
@@ -384,11 +359,7 @@ void NLX_DevicePropertiesBehavior::RemoveAllTasks() {
 
 void NLX_DevicePropertiesBehavior::RemoveAllTriggerSets() {
     NLX_LockObject hold(GetLock());
-    {
-        NLX_LockObject holdSets(m_triggerSets.GetLock());
-        m_triggerSets.GetItems().clear();
-        m_triggerSets.SetModified(true);
-    }
+    m_triggerSets.RemoveAll();
     SetModified(true);
 }
 
@@ -403,7 +374,7 @@ void NLX_DevicePropertiesBehavior::RemoveUnusedTriggerSets(bool modified) {
     NLX_LockObject hold(GetLock());
     for (size_t i = 0;;) {
         NLX_LockObject holdSets(m_triggerSets.GetLock());
-        auto& sets = m_triggerSets.GetItems();
+        const auto& sets = m_triggerSets.GetItems();
         if (i >= sets.size())
             break;
         bool used = false;
@@ -417,8 +388,7 @@ void NLX_DevicePropertiesBehavior::RemoveUnusedTriggerSets(bool modified) {
             ++i;
             continue;
         }
-        sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(i));
-        m_triggerSets.SetModified(true);
+        m_triggerSets.RemoveAt(i);  // marks the list modified
     }
     MergeModified(modified);
 }

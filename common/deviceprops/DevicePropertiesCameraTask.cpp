@@ -17,10 +17,6 @@ enum : int32_t {
 
 constexpr int32_t kActions = 1;  // of NLX_TokenDevicePropertiesCameraActionList
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 }  // namespace
 
 // ---- action list
@@ -81,10 +77,10 @@ NLX_Status NLX_DevicePropertiesCameraActionList::Read(NLX_XmlReader& reader, NLX
     m_actions.Clear();
     ReadAttributes(start);
     NLX_TokenDevicePropertiesCameraActionList token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() != kActions)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        return Traced(m_actions.Read(reader, child));
+        return NLX_TRACED(m_actions.Read(reader, child));
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -141,11 +137,11 @@ NLX_Status NLX_DevicePropertiesCameraTask::Write(NLX_XmlWriter& writer) {
     NLX_TokenCameraTask token;
     NLX_Status status = WriteElement(token, 0, writer);
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementBool(kEnabled, m_enabled));
+        status = NLX_WriteValueElement(token.SetElementBool(kEnabled, m_enabled));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementString(kAction, m_actionListId));
+        status = NLX_WriteValueElement(token.SetElementString(kAction, m_actionListId));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementString(kTriggerSet, m_triggerSetId));
+        status = NLX_WriteValueElement(token.SetElementString(kTriggerSet, m_triggerSetId));
     if (status == NLX_STATUS_OK)
         status = m_idleCondition.Write(writer);
     if (status == NLX_STATUS_OK)
@@ -165,7 +161,7 @@ NLX_Status NLX_DevicePropertiesCameraTask::Read(NLX_XmlReader& reader, NLX_Token
     m_enabled = true;
     ReadAttributes(start);
     NLX_TokenCameraTask token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kAction:
                 m_actionListId = child.Text();
@@ -178,13 +174,13 @@ NLX_Status NLX_DevicePropertiesCameraTask::Read(NLX_XmlReader& reader, NLX_Token
                 break;
             case kSchedule:
                 m_hasLegacySchedule = true;
-                return Traced(m_legacySchedule.Read(reader, child));
+                return NLX_TRACED(m_legacySchedule.Read(reader, child));
             case kIdleCondition:
-                return Traced(m_idleCondition.Read(reader, child));
+                return NLX_TRACED(m_idleCondition.Read(reader, child));
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);

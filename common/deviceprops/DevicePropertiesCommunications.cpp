@@ -155,48 +155,49 @@ const NLX_TokenEntry* NLX_EapMethodNames() {
 }
 
 void NLX_DeviceProperties::SetDefaultSettings() {
-    m_ipConfigMode = NLX_IPCONFIG_MANUAL;
-    m_multiDropId = 1;
-    m_serialBaudRate = 0;
-    m_serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
-    m_serialMode = NLX_SERIALMODE_RS422;
-    m_serialRxTerm = m_serialTxTerm = m_serialExpectResponse = true;
-    for (const PortRow& row : kPorts) m_ports[row.service] = {row.defaultPort, row.defaultEnabled};
-    m_expectResponsePassThrough = true;
-    for (const TransportRow& row : kTransports) m_transports[row.slot] = row.defaultTransport;
-    m_ethernetMtu = 1500;
-    m_telnetEnabled = false;
-    m_dnsFromDhcp = true;
-    m_ntpEnabled = false;
-    m_ntpFromDhcp = true;
-    m_chartNtcip = m_sennetPelco = false;
-    m_configSetup = NLX_CONFIGSETUP_USE_EXISTING;
-    m_dot1xEnabled = false;
-    m_dot1xEapMethod = NLX_EAP_TLS;
-    m_dot1xIdentity.clear();
-    m_dot1xCaCertId.clear();
-    m_dot1xClientCertId.clear();
+    m_comms.ipConfigMode = NLX_IPCONFIG_MANUAL;
+    m_comms.multiDropId = 1;
+    m_comms.serialBaudRate = 0;
+    m_comms.serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
+    m_comms.serialMode = NLX_SERIALMODE_RS422;
+    m_comms.serialRxTerm = m_comms.serialTxTerm = m_comms.serialExpectResponse = true;
+    for (const PortRow& row : kPorts)
+        m_comms.ports[row.service] = {row.defaultPort, row.defaultEnabled};
+    m_comms.expectResponsePassThrough = true;
+    for (const TransportRow& row : kTransports) m_comms.transports[row.slot] = row.defaultTransport;
+    m_comms.ethernetMtu = 1500;
+    m_comms.telnetEnabled = false;
+    m_own.dnsFromDhcp = true;
+    m_own.ntpEnabled = false;
+    m_own.ntpFromDhcp = true;
+    m_own.chartNtcip = m_own.sennetPelco = false;
+    m_own.configSetup = NLX_CONFIGSETUP_USE_EXISTING;
+    m_dot1x.dot1xEnabled = false;
+    m_dot1x.dot1xEapMethod = NLX_EAP_TLS;
+    m_dot1x.dot1xIdentity.clear();
+    m_dot1x.dot1xCaCertId.clear();
+    m_dot1x.dot1xClientCertId.clear();
     for (auto& child : m_children) child.reset();
 }
 
 void NLX_DeviceProperties::SetPort(NLX_eDeviceService service, int32_t port, bool enabled) {
-    m_ports[service] = {port, enabled};
+    m_comms.ports[service] = {port, enabled};
     SetModified(true);
 }
 
 NLX_DevicePort& NLX_DeviceProperties::EditPort(NLX_eDeviceService service, bool modified) {
     MergeModified(modified);
-    return m_ports[service];
+    return m_comms.ports[service];
 }
 
 void NLX_DeviceProperties::SetTransport(NLX_eDeviceTransport slot, int32_t transport) {
-    m_transports[slot] = transport;
+    m_comms.transports[slot] = transport;
     SetModified(true);
 }
 
 int32_t& NLX_DeviceProperties::EditTransport(NLX_eDeviceTransport slot, bool modified) {
     MergeModified(modified);
-    return m_transports[slot];
+    return m_comms.transports[slot];
 }
 
 NLX_Status NLX_DeviceProperties::WriteCommunications(NLX_XmlWriter& writer) {
@@ -207,57 +208,57 @@ NLX_Status NLX_DeviceProperties::WriteCommunications(NLX_XmlWriter& writer) {
         if (status == NLX_STATUS_OK)
             status = Put(token);
     };
-    if (m_ipConfigMode != -1)
-        put(t.SetElementEnum(kIpConfigMode, m_ipConfigMode, kIpConfigModeNames));
-    if (m_address.IsSet()) {
-        put(t.SetElementString(kAddress, m_address.GetText()));
-        put(t.SetElementUInt(kPort, static_cast<uint32_t>(m_address.GetPort()),
+    if (m_comms.ipConfigMode != -1)
+        put(t.SetElementEnum(kIpConfigMode, m_comms.ipConfigMode, kIpConfigModeNames));
+    if (m_comms.address.IsSet()) {
+        put(t.SetElementString(kAddress, m_comms.address.GetText()));
+        put(t.SetElementUInt(kPort, static_cast<uint32_t>(m_comms.address.GetPort()),
                              NLX_TOKEN_UINT_DECIMAL));
     }
-    if (m_netmask.IsSet())
-        put(t.SetElementString(kNetmask, m_netmask.GetText()));
-    if (m_gateway.IsSet())
-        put(t.SetElementString(kGateway, m_gateway.GetText()));
-    if (m_multiDropId != 0)
-        put(t.SetElementUInt(kMultiDropId, m_multiDropId, NLX_TOKEN_UINT_DECIMAL));
-    if (m_serialBaudRate != 0) {
-        put(t.SetElementUInt(kSerialBaudRate, m_serialBaudRate, NLX_TOKEN_UINT_DECIMAL));
+    if (m_comms.netmask.IsSet())
+        put(t.SetElementString(kNetmask, m_comms.netmask.GetText()));
+    if (m_comms.gateway.IsSet())
+        put(t.SetElementString(kGateway, m_comms.gateway.GetText()));
+    if (m_comms.multiDropId != 0)
+        put(t.SetElementUInt(kMultiDropId, m_comms.multiDropId, NLX_TOKEN_UINT_DECIMAL));
+    if (m_comms.serialBaudRate != 0) {
+        put(t.SetElementUInt(kSerialBaudRate, m_comms.serialBaudRate, NLX_TOKEN_UINT_DECIMAL));
     }
-    if (m_serialProtocol != -1)
-        put(t.SetElementEnum(kSerialProtocol, m_serialProtocol, kSerialProtocolNames));
-    if (m_serialMode != -1)
-        put(t.SetElementEnum(kSerialMode, m_serialMode, kSerialModeNames));
-    put(t.SetElementBool(kSerialRxTerm, m_serialRxTerm));
-    put(t.SetElementBool(kSerialTxTerm, m_serialTxTerm));
-    put(t.SetElementBool(kSerialExpectResponse, m_serialExpectResponse));
+    if (m_comms.serialProtocol != -1)
+        put(t.SetElementEnum(kSerialProtocol, m_comms.serialProtocol, kSerialProtocolNames));
+    if (m_comms.serialMode != -1)
+        put(t.SetElementEnum(kSerialMode, m_comms.serialMode, kSerialModeNames));
+    put(t.SetElementBool(kSerialRxTerm, m_comms.serialRxTerm));
+    put(t.SetElementBool(kSerialTxTerm, m_comms.serialTxTerm));
+    put(t.SetElementBool(kSerialExpectResponse, m_comms.serialExpectResponse));
     for (const PortRow& row : kPorts) {
         if (row.service == NLX_SERVICE_SNMP)
-            put(t.SetElementBool(kExpectResponsePassThrough, m_expectResponsePassThrough));
-        const NLX_DevicePort& pair = m_ports[row.service];
+            put(t.SetElementBool(kExpectResponsePassThrough, m_comms.expectResponsePassThrough));
+        const NLX_DevicePort& pair = m_comms.ports[row.service];
         put(t.SetElementInt(row.portId, pair.port));
         if (row.enabledId != -1)
             put(t.SetElementBool(row.enabledId, pair.enabled));
     }
     for (const TransportRow& row : kTransports) {
-        if (TransportWritten(row, m_transports[row.slot])) {
-            put(t.SetElementEnum(row.id, m_transports[row.slot], kTransportNames));
+        if (TransportWritten(row, m_comms.transports[row.slot])) {
+            put(t.SetElementEnum(row.id, m_comms.transports[row.slot], kTransportNames));
         }
     }
-    if (!m_snmpRoCommunity.empty())
-        put(t.SetElementString(kSnmpRoCommunity, m_snmpRoCommunity));
-    if (!m_snmpRwCommunity.empty())
-        put(t.SetElementString(kSnmpRwCommunity, m_snmpRwCommunity));
-    put(t.SetElementBool(kSnmpV1, m_snmpV1Enabled));
-    put(t.SetElementBool(kSnmpV2c, m_snmpV2cEnabled));
-    put(t.SetElementBool(kSnmpV3, m_snmpV3Enabled));
-    put(t.SetElementString(kSnmpCaCertId, m_snmpCaCertId));
-    put(t.SetElementString(kSnmpServerCertId, m_snmpServerCertId));
-    put(t.SetElementList(kSnmpClientCertIds, m_snmpClientCertIds, NLX_TOKEN_LIST_QUOTED));
-    if (!m_httpsCertId.empty())
-        put(t.SetElementString(kHttpsCertId, m_httpsCertId));
-    if (m_ethernetMtu != 1500)
-        put(t.SetElementUInt(kEthernetMtu, m_ethernetMtu, NLX_TOKEN_UINT_DECIMAL));
-    if (m_telnetEnabled)
+    if (!m_comms.snmpRoCommunity.empty())
+        put(t.SetElementString(kSnmpRoCommunity, m_comms.snmpRoCommunity));
+    if (!m_comms.snmpRwCommunity.empty())
+        put(t.SetElementString(kSnmpRwCommunity, m_comms.snmpRwCommunity));
+    put(t.SetElementBool(kSnmpV1, m_comms.snmpV1Enabled));
+    put(t.SetElementBool(kSnmpV2c, m_comms.snmpV2cEnabled));
+    put(t.SetElementBool(kSnmpV3, m_comms.snmpV3Enabled));
+    put(t.SetElementString(kSnmpCaCertId, m_comms.snmpCaCertId));
+    put(t.SetElementString(kSnmpServerCertId, m_comms.snmpServerCertId));
+    put(t.SetElementList(kSnmpClientCertIds, m_comms.snmpClientCertIds, NLX_TOKEN_LIST_QUOTED));
+    if (!m_comms.httpsCertId.empty())
+        put(t.SetElementString(kHttpsCertId, m_comms.httpsCertId));
+    if (m_comms.ethernetMtu != 1500)
+        put(t.SetElementUInt(kEthernetMtu, m_comms.ethernetMtu, NLX_TOKEN_UINT_DECIMAL));
+    if (m_comms.telnetEnabled)
         put(t.SetElementBool(kTelnet, true));
     if (status == NLX_STATUS_OK)
         status = t.WriteEndElement();
@@ -267,116 +268,117 @@ NLX_Status NLX_DeviceProperties::WriteCommunications(NLX_XmlWriter& writer) {
 }
 
 NLX_Status NLX_DeviceProperties::ReadCommunications(NLX_XmlReader& reader, NLX_Token& start) {
-    m_serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
-    m_serialMode = -1;
-    m_serialBaudRate = 0;
-    m_transports[NLX_TRANSPORT_WEB] = NLX_SERVICE_TRANSPORT_TCP;
-    m_transports[NLX_TRANSPORT_ONVIF] = NLX_SERVICE_TRANSPORT_TCP;
-    m_httpsCertId.clear();
+    m_comms.serialProtocol = static_cast<NLX_eMessageProtocol>(-1);
+    m_comms.serialMode = -1;
+    m_comms.serialBaudRate = 0;
+    m_comms.transports[NLX_TRANSPORT_WEB] = NLX_SERVICE_TRANSPORT_TCP;
+    m_comms.transports[NLX_TRANSPORT_ONVIF] = NLX_SERVICE_TRANSPORT_TCP;
+    m_comms.httpsCertId.clear();
     NLX_TokenCommunications token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
-        NLX_Status s = NLX_STATUS_OK;
-        bool isEnable = false;
-        int32_t port = 0;
-        uint32_t port16 = 0;
-        if (const PortRow* row = PortByElement(t.Id(), isEnable)) {
-            NLX_DevicePort& pair = m_ports[row->service];
-            if (isEnable) {
-                pair.enabled = t.IsTextTrue();
-            } else if ((s = t.GetTextInt(port)) == NLX_STATUS_OK) {
-                pair.port = port;
-                if (row->enabledId == -1)
-                    pair.enabled = true;
+    NLX_Status status =
+        NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
+            NLX_Status s = NLX_STATUS_OK;
+            bool isEnable = false;
+            int32_t port = 0;
+            uint32_t port16 = 0;
+            if (const PortRow* row = PortByElement(t.Id(), isEnable)) {
+                NLX_DevicePort& pair = m_comms.ports[row->service];
+                if (isEnable) {
+                    pair.enabled = t.IsTextTrue();
+                } else if ((s = t.GetTextInt(port)) == NLX_STATUS_OK) {
+                    pair.port = port;
+                    if (row->enabledId == -1)
+                        pair.enabled = true;
+                }
+            } else if (const TransportRow* transport = TransportByElement(t.Id())) {
+                m_comms.transports[transport->slot] = t.GetTextEnum(kTransportNames);
+            } else {
+                switch (t.Id()) {
+                    case kIpConfigMode:
+                        m_comms.ipConfigMode = t.GetTextEnum(kIpConfigModeNames);
+                        break;
+                    case kAddress:
+                        s = m_comms.address.Parse(t.Text().c_str());
+                        break;
+                    case kPort:
+                        s = t.GetTextUInt(port16);
+                        if (s == NLX_STATUS_OK)
+                            s = m_comms.address.SetPort(static_cast<int32_t>(port16));
+                        break;
+                    case kNetmask:
+                        s = m_comms.netmask.Parse(t.Text().c_str());
+                        break;
+                    case kGateway:
+                        s = m_comms.gateway.Parse(t.Text().c_str());
+                        break;
+                    case kMultiDropId:
+                        s = t.GetTextUInt(m_comms.multiDropId);
+                        break;
+                    case kSerialBaudRate:
+                        s = t.GetTextUInt(m_comms.serialBaudRate);
+                        break;
+                    case kSerialProtocol:
+                        m_comms.serialProtocol =
+                            static_cast<NLX_eMessageProtocol>(t.GetTextEnum(kSerialProtocolNames));
+                        break;
+                    case kSerialMode:
+                        m_comms.serialMode = t.GetTextEnum(kSerialModeNames);
+                        break;
+                    case kSerialRxTerm:
+                        m_comms.serialRxTerm = t.IsTextTrue();
+                        break;
+                    case kSerialTxTerm:
+                        m_comms.serialTxTerm = t.IsTextTrue();
+                        break;
+                    case kSerialExpectResponse:
+                        m_comms.serialExpectResponse = t.IsTextTrue();
+                        break;
+                    case kExpectResponsePassThrough:
+                        m_comms.expectResponsePassThrough = t.IsTextTrue();
+                        break;
+                    case kSnmpRoCommunity:
+                        m_comms.snmpRoCommunity = t.Text();
+                        break;
+                    case kSnmpRwCommunity:
+                        m_comms.snmpRwCommunity = t.Text();
+                        break;
+                    case kSnmpV1:
+                        m_comms.snmpV1Enabled = t.IsTextTrue();
+                        break;
+                    case kSnmpV2c:
+                        m_comms.snmpV2cEnabled = t.IsTextTrue();
+                        break;
+                    case kSnmpV3:
+                        m_comms.snmpV3Enabled = t.IsTextTrue();
+                        break;
+                    case kSnmpCaCertId:
+                        m_comms.snmpCaCertId = t.Text();
+                        break;
+                    case kSnmpServerCertId:
+                        m_comms.snmpServerCertId = t.Text();
+                        break;
+                    case kSnmpClientCertIds:
+                        m_comms.snmpClientCertIds.clear();
+                        t.GetTextList(m_comms.snmpClientCertIds, NLX_TOKEN_LIST_QUOTED);
+                        break;
+                    case kHttpsCertId:
+                        m_comms.httpsCertId = t.Text();
+                        break;
+                    case kEthernetMtu:
+                        s = t.GetTextUInt(m_comms.ethernetMtu);
+                        break;
+                    case kTelnet:
+                        m_comms.telnetEnabled = t.IsTextTrue();
+                        break;
+                    default:
+                        s = NLX_STATUS_FILE_INVALID_FORMAT;
+                        break;
+                }
             }
-        } else if (const TransportRow* transport = TransportByElement(t.Id())) {
-            m_transports[transport->slot] = t.GetTextEnum(kTransportNames);
-        } else {
-            switch (t.Id()) {
-                case kIpConfigMode:
-                    m_ipConfigMode = t.GetTextEnum(kIpConfigModeNames);
-                    break;
-                case kAddress:
-                    s = m_address.Parse(t.Text().c_str());
-                    break;
-                case kPort:
-                    s = t.GetTextUInt(port16);
-                    if (s == NLX_STATUS_OK)
-                        s = m_address.SetPort(static_cast<int32_t>(port16));
-                    break;
-                case kNetmask:
-                    s = m_netmask.Parse(t.Text().c_str());
-                    break;
-                case kGateway:
-                    s = m_gateway.Parse(t.Text().c_str());
-                    break;
-                case kMultiDropId:
-                    s = t.GetTextUInt(m_multiDropId);
-                    break;
-                case kSerialBaudRate:
-                    s = t.GetTextUInt(m_serialBaudRate);
-                    break;
-                case kSerialProtocol:
-                    m_serialProtocol =
-                        static_cast<NLX_eMessageProtocol>(t.GetTextEnum(kSerialProtocolNames));
-                    break;
-                case kSerialMode:
-                    m_serialMode = t.GetTextEnum(kSerialModeNames);
-                    break;
-                case kSerialRxTerm:
-                    m_serialRxTerm = t.IsTextTrue();
-                    break;
-                case kSerialTxTerm:
-                    m_serialTxTerm = t.IsTextTrue();
-                    break;
-                case kSerialExpectResponse:
-                    m_serialExpectResponse = t.IsTextTrue();
-                    break;
-                case kExpectResponsePassThrough:
-                    m_expectResponsePassThrough = t.IsTextTrue();
-                    break;
-                case kSnmpRoCommunity:
-                    m_snmpRoCommunity = t.Text();
-                    break;
-                case kSnmpRwCommunity:
-                    m_snmpRwCommunity = t.Text();
-                    break;
-                case kSnmpV1:
-                    m_snmpV1Enabled = t.IsTextTrue();
-                    break;
-                case kSnmpV2c:
-                    m_snmpV2cEnabled = t.IsTextTrue();
-                    break;
-                case kSnmpV3:
-                    m_snmpV3Enabled = t.IsTextTrue();
-                    break;
-                case kSnmpCaCertId:
-                    m_snmpCaCertId = t.Text();
-                    break;
-                case kSnmpServerCertId:
-                    m_snmpServerCertId = t.Text();
-                    break;
-                case kSnmpClientCertIds:
-                    m_snmpClientCertIds.clear();
-                    t.GetTextList(m_snmpClientCertIds, NLX_TOKEN_LIST_QUOTED);
-                    break;
-                case kHttpsCertId:
-                    m_httpsCertId = t.Text();
-                    break;
-                case kEthernetMtu:
-                    s = t.GetTextUInt(m_ethernetMtu);
-                    break;
-                case kTelnet:
-                    m_telnetEnabled = t.IsTextTrue();
-                    break;
-                default:
-                    s = NLX_STATUS_FILE_INVALID_FORMAT;
-                    break;
-            }
-        }
-        if (s == NLX_STATUS_OK)
-            s = t.ReadEndElement(reader);
-        return s == NLX_STATUS_OK ? s : NLX_FAIL(s);
-    });
+            if (s == NLX_STATUS_OK)
+                s = t.ReadEndElement(reader);
+            return s == NLX_STATUS_OK ? s : NLX_FAIL(s);
+        });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
@@ -390,12 +392,12 @@ NLX_Status NLX_DeviceProperties::WriteWired802Dot1X(NLX_XmlWriter& writer) {
         if (status == NLX_STATUS_OK)
             status = Put(token);
     };
-    put(t.SetElementBool(kDot1xEnabled, m_dot1xEnabled));
-    if (m_dot1xEapMethod != -1)
-        put(t.SetElementEnum(kEapMethod, m_dot1xEapMethod, kEapMethodNames));
-    put(t.SetElementString(kIdentity, m_dot1xIdentity));
-    put(t.SetElementString(kCaCertId, m_dot1xCaCertId));
-    put(t.SetElementString(kClientCertId, m_dot1xClientCertId));
+    put(t.SetElementBool(kDot1xEnabled, m_dot1x.dot1xEnabled));
+    if (m_dot1x.dot1xEapMethod != -1)
+        put(t.SetElementEnum(kEapMethod, m_dot1x.dot1xEapMethod, kEapMethodNames));
+    put(t.SetElementString(kIdentity, m_dot1x.dot1xIdentity));
+    put(t.SetElementString(kCaCertId, m_dot1x.dot1xCaCertId));
+    put(t.SetElementString(kClientCertId, m_dot1x.dot1xClientCertId));
     if (status == NLX_STATUS_OK)
         status = t.WriteEndElement();
     if (status != NLX_STATUS_OK)
@@ -405,29 +407,30 @@ NLX_Status NLX_DeviceProperties::WriteWired802Dot1X(NLX_XmlWriter& writer) {
 
 NLX_Status NLX_DeviceProperties::ReadWired802Dot1X(NLX_XmlReader& reader, NLX_Token& start) {
     NLX_TokenWired802Dot1X token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
-        switch (t.Id()) {
-            case kDot1xEnabled:
-                m_dot1xEnabled = t.IsTextTrue();
-                break;
-            case kEapMethod:
-                m_dot1xEapMethod = t.GetTextEnum(kEapMethodNames);
-                break;
-            case kIdentity:
-                m_dot1xIdentity = t.Text();
-                break;
-            case kCaCertId:
-                m_dot1xCaCertId = t.Text();
-                break;
-            case kClientCertId:
-                m_dot1xClientCertId = t.Text();
-                break;
-            default:
-                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        }
-        NLX_Status s = t.ReadEndElement(reader);
-        return s == NLX_STATUS_OK ? s : NLX_FAIL(s);
-    });
+    NLX_Status status =
+        NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
+            switch (t.Id()) {
+                case kDot1xEnabled:
+                    m_dot1x.dot1xEnabled = t.IsTextTrue();
+                    break;
+                case kEapMethod:
+                    m_dot1x.dot1xEapMethod = t.GetTextEnum(kEapMethodNames);
+                    break;
+                case kIdentity:
+                    m_dot1x.dot1xIdentity = t.Text();
+                    break;
+                case kCaCertId:
+                    m_dot1x.dot1xCaCertId = t.Text();
+                    break;
+                case kClientCertId:
+                    m_dot1x.dot1xClientCertId = t.Text();
+                    break;
+                default:
+                    return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            }
+            NLX_Status s = t.ReadEndElement(reader);
+            return s == NLX_STATUS_OK ? s : NLX_FAIL(s);
+        });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;

@@ -4,8 +4,6 @@
 // items, or given its camera type, gets a default configuration of index 0.
 
 #include <functional>
-#include <memory>
-#include <new>
 
 #include "deviceprops/DevicePropertiesBase.h"
 
@@ -14,20 +12,8 @@ class NLX_DevicePropertiesConfigListT : public NLX_DevicePropertiesObjectListT<T
     using List = NLX_DevicePropertiesObjectListT<T>;
 
   public:
-    // Appends a default item when the list is empty; the modified flag is
-    // not touched, and nothing happens when no item can be created.
-    void EnsureOneItem() {
-        if (List::GetCount() != 0)
-            return;
-        std::unique_ptr<T> item(new (std::nothrow) T());
-        if (!item)
-            return;
-        item->AssignDefaultIdAndName(0);
-        List::GetItems().push_back(std::move(item));
-    }
-
     void SetCameraType(uint32_t type) override {
-        EnsureOneItem();
+        List::AddDefaultItemIfEmpty();
         List::SetCameraType(type);
     }
 
@@ -36,10 +22,10 @@ class NLX_DevicePropertiesConfigListT : public NLX_DevicePropertiesObjectListT<T
     // id other than the item's) and may be empty.
     NLX_Status ReadConfigList(NLX_XmlReader& reader, NLX_Token& start, int32_t itemId,
                               const std::function<NLX_Status(NLX_Token&)>& extra) {
-        List::GetItems().clear();
+        List::ClearItems();
         this->ReadAttributes(start);
         Tok token;
-        NLX_Status status = this->ReadChildren(reader, start, token, [&](NLX_Token& child) {
+        NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
             if (child.Id() == itemId)
                 return List::ReadItem(reader, child);
             if (!extra)
@@ -49,7 +35,7 @@ class NLX_DevicePropertiesConfigListT : public NLX_DevicePropertiesObjectListT<T
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         this->SetModified(false);
-        EnsureOneItem();
+        List::AddDefaultItemIfEmpty();
         return NLX_STATUS_OK;
     }
 

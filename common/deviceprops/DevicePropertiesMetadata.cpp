@@ -50,7 +50,7 @@ NLX_Status NLX_DevicePropertiesMetadataConfig::Read(NLX_XmlReader& reader, NLX_T
     m_eventFilterDialect.clear();
     ReadAttributes(start);
     NLX_TokenMetadataConfiguration token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kEventFilterExpr:
                 m_eventFilterExpr = child.Text();
@@ -85,13 +85,16 @@ NLX_Status NLX_DevicePropertiesMetadataConfig::Write(NLX_XmlWriter& writer) {
     NLX_TokenMetadataConfiguration token;
     NLX_Status status = WriteElement(token, kConfig, writer);
     if (status == NLX_STATUS_OK && !m_eventFilterExpr.empty())
-        status = WriteValue(token.SetElementString(kEventFilterExpr, m_eventFilterExpr));
+        status = NLX_WriteValueElement(token.SetElementString(kEventFilterExpr, m_eventFilterExpr));
     if (status == NLX_STATUS_OK && !m_eventFilterDialect.empty())
-        status = WriteValue(token.SetElementString(kEventFilterDialect, m_eventFilterDialect));
+        status = NLX_WriteValueElement(
+            token.SetElementString(kEventFilterDialect, m_eventFilterDialect));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementEnum(kTransmitMode, m_transmitMode, kTransmitModes));
+        status = NLX_WriteValueElement(
+            token.SetElementEnum(kTransmitMode, m_transmitMode, kTransmitModes));
     if (status == NLX_STATUS_OK && m_destination.IsSet())
-        status = WriteValue(token.SetElementString(kDestination, m_destination.GetPortName()));
+        status = NLX_WriteValueElement(
+            token.SetElementString(kDestination, m_destination.GetPortName()));
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
     if (status != NLX_STATUS_OK)

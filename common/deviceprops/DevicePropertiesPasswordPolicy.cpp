@@ -181,6 +181,7 @@ NLX_DevicePropertiesPasswordPolicy& NLX_DevicePropertiesPasswordPolicy::operator
     const NLX_DevicePropertiesPasswordPolicy& other) {
     NLX_DevicePropertiesBase::operator=(other);
     m_policy = other.m_policy;
+    m_userSet = other.m_userSet;
     return *this;
 }
 
@@ -197,8 +198,20 @@ NLX_Status NLX_DevicePropertiesPasswordPolicy::SetPolicy(const NLX_PasswordPolic
     if (policy.HasInconsistentLimits())
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     m_policy = policy;
+    m_userSet = true;
     SetModified(true);
     return NLX_STATUS_OK;
+}
+
+void NLX_DevicePropertiesPasswordPolicy::ApplyDefaultPolicy() {
+    if (m_userSet)
+        return;
+    m_policy = NLX_DefaultPasswordPolicy();
+    if (GetName() != NLX_DEFAULT_PASSWORD_POLICY_NAME) {
+        const bool modified = IsModified(false);
+        SetName(NLX_DEFAULT_PASSWORD_POLICY_NAME);
+        SetModified(modified);
+    }
 }
 
 NLX_Status NLX_DevicePropertiesPasswordPolicy::Write(NLX_XmlWriter& writer) {
@@ -219,13 +232,14 @@ NLX_Status NLX_DevicePropertiesPasswordPolicy::Write(NLX_XmlWriter& writer) {
 NLX_Status NLX_DevicePropertiesPasswordPolicy::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenPasswordPolicyProperties token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() != 1)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         return m_policy.Read(reader, child);
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    m_userSet = true;
     SetModified(false);
     return NLX_STATUS_OK;
 }

@@ -67,9 +67,19 @@ class NLX_DevicePropertiesPasswordPolicy : public NLX_DevicePropertiesBase {
     const NLX_PasswordPolicy& GetPolicy() const { return m_policy; }
     // 200 for limits that contradict each other; the policy stays as it was.
     NLX_Status SetPolicy(const NLX_PasswordPolicy& policy);
-    // No restrictions; the modified flag is not touched.
-    void ResetPolicy() { m_policy = NLX_PasswordPolicy{}; }
+    // No restrictions and no policy of the user's; the modified flag is not
+    // touched.
+    void ResetPolicy() {
+        m_policy = NLX_PasswordPolicy{};
+        m_userSet = false;
+    }
+    // The default policy for a policy that neither a user nor a file set;
+    // the modified flag stays as it was.
+    void ApplyDefaultPolicy();
+    // True once SetPolicy or a read gave the policy.
+    bool IsUserSet() const { return m_userSet; }
 
   private:
     NLX_PasswordPolicy m_policy;
+    bool m_userSet = false;
 };

@@ -33,7 +33,7 @@ NLX_Status NLX_DevicePropertiesPtzConfig::SetDefaultZoomSpeed(uint32_t speed) {
 NLX_Status NLX_DevicePropertiesPtzConfig::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenPtzConfiguration token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() < 1 || child.Id() > 3)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         NLX_Status s = child.GetTextUInt(m_speeds[child.Id() - 1]);
@@ -52,7 +52,8 @@ NLX_Status NLX_DevicePropertiesPtzConfig::Write(NLX_XmlWriter& writer) {
     NLX_Status status = WriteElement(token, 0, writer);
     for (int32_t i = 0; status == NLX_STATUS_OK && i < 3; ++i) {
         if (m_speeds[i] != NLX_PTZ_SPEED_UNSET)
-            status = WriteValue(token.SetElementUInt(i + 1, m_speeds[i], NLX_TOKEN_UINT_DECIMAL));
+            status = NLX_WriteValueElement(
+                token.SetElementUInt(i + 1, m_speeds[i], NLX_TOKEN_UINT_DECIMAL));
     }
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();

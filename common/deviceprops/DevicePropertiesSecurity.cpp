@@ -108,7 +108,7 @@ NLX_Status NLX_DevicePropertiesSecurity::Read(NLX_XmlReader& reader, NLX_Token& 
     m_certificateStore.reset();
     ReadAttributes(start);
     NLX_TokenSecurity token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_DevicePropertiesBase* store = nullptr;
         if (child.Id() == kKeyStore)
             store = EditKeyStore(false);

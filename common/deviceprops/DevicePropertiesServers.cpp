@@ -15,10 +15,6 @@ const NLX_EnumName kServerTypes[] = {
     {nullptr, NLX_SERVER_TYPE_NONE},
 };
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 // The GUID whose memory bytes (Data1 to Data3 little-endian) these are.
 NLX_Guid GuidFromBytes(const uint8_t (&bytes)[16]) {
     NLX_Guid guid;
@@ -98,7 +94,7 @@ NLX_Status NLX_DevicePropertiesServerConfig::WriteAttributes(NLX_Token& token) {
     NLX_Status status = NLX_DevicePropertiesBase::WriteAttributes(token);
     if (status == NLX_STATUS_OK)
         status = token.AddAttributeEnum(token.GetNameById(kType), nullptr, m_type, kServerTypes);
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 NLX_Status NLX_DevicePropertiesServerConfig::ReadAttributes(const NLX_Token& token) {
@@ -112,11 +108,11 @@ NLX_Status NLX_DevicePropertiesServerConfig::Write(NLX_XmlWriter& writer) {
     NLX_TokenServerConfig token;
     NLX_Status status = WriteElement(token, kServer, writer);
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementString(kUrl, m_url.GetText()));
+        status = NLX_WriteValueElement(token.SetElementString(kUrl, m_url.GetText()));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementString(kUserName, m_userName));
+        status = NLX_WriteValueElement(token.SetElementString(kUserName, m_userName));
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementString(kPassword, m_password));
+        status = NLX_WriteValueElement(token.SetElementString(kPassword, m_password));
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
     if (status != NLX_STATUS_OK)
@@ -128,7 +124,7 @@ NLX_Status NLX_DevicePropertiesServerConfig::Write(NLX_XmlWriter& writer) {
 NLX_Status NLX_DevicePropertiesServerConfig::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenServerConfig token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kUrl:
                 m_url.SetText(child.Text());
@@ -143,7 +139,7 @@ NLX_Status NLX_DevicePropertiesServerConfig::Read(NLX_XmlReader& reader, NLX_Tok
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -189,9 +185,9 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesServers::GetDefaultIdAndNamePre
 }
 
 NLX_Status NLX_DevicePropertiesServers::Read(NLX_XmlReader& reader, NLX_Token& start) {
-    return Traced(ReadList<NLX_TokenServers>(reader, start, 1));
+    return NLX_TRACED(ReadList<NLX_TokenServers>(reader, start, 1));
 }
 
 NLX_Status NLX_DevicePropertiesServers::Write(NLX_XmlWriter& writer) {
-    return Traced(WriteList<NLX_TokenServers>(writer));
+    return NLX_TRACED(WriteList<NLX_TokenServers>(writer));
 }

@@ -11,10 +11,6 @@ namespace {
 constexpr const wchar_t* kIdAttribute = L"id";
 constexpr uint32_t kCertificateIds = 256;
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 // Clones every entry of the source in order; a clone that fails ends the
 // copy with those made so far.
 template <class Entries>
@@ -34,7 +30,7 @@ void CloneEntries(Entries& target, const Entries& source) {
 NLX_Status WriteEntry(NLX_Token& token, const std::wstring& id, const std::wstring& text) {
     token.SetElementString(1, text);
     token.Element().SetAttribute(kIdAttribute, id);
-    return Traced(token.WriteElement());
+    return NLX_TRACED(token.WriteElement());
 }
 
 }  // namespace
@@ -155,13 +151,13 @@ NLX_Status NLX_DevicePropertiesCertificateStore::Read(NLX_XmlReader& reader, NLX
     m_certificates.clear();
     ReadAttributes(start);
     NLX_TokenCertificateStore token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() != 1)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         const std::wstring id = child.GetAttributeNs(kIdAttribute, nullptr);
         if (id.empty()) {
             NLX_LOG(NLX_LOG_ERROR, L"Discarding certificate with invalid ID");
-            return Traced(child.SkipElement(reader));
+            return NLX_TRACED(child.SkipElement(reader));
         }
         std::unique_ptr<NLX_X509Certificate> certificate(new (std::nothrow) NLX_X509Certificate());
         if (!certificate)
@@ -172,7 +168,7 @@ NLX_Status NLX_DevicePropertiesCertificateStore::Read(NLX_XmlReader& reader, NLX
         if (s != NLX_STATUS_OK)
             return NLX_FAIL(s);
         m_certificates.push_back(std::move(certificate));
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -228,13 +224,13 @@ NLX_Status NLX_DevicePropertiesKeyStore::Read(NLX_XmlReader& reader, NLX_Token& 
     m_keys.clear();
     ReadAttributes(start);
     NLX_TokenKeyStore token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() != 1)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         const std::wstring id = child.GetAttributeNs(kIdAttribute, nullptr);
         if (id.empty()) {
             NLX_LOG(NLX_LOG_ERROR, L"Discarding private key with invalid ID");
-            return Traced(child.SkipElement(reader));
+            return NLX_TRACED(child.SkipElement(reader));
         }
         std::unique_ptr<NLX_Pkcs8Key> key(new (std::nothrow) NLX_Pkcs8Key());
         if (!key)
@@ -246,7 +242,7 @@ NLX_Status NLX_DevicePropertiesKeyStore::Read(NLX_XmlReader& reader, NLX_Token& 
         if (s != NLX_STATUS_OK)
             return NLX_FAIL(s);
         m_keys.push_back(std::move(key));
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);

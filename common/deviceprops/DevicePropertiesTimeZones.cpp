@@ -83,10 +83,10 @@ NLX_Status NLX_DevicePropertiesTimeZones::Write(NLX_XmlWriter& writer) {
     if (status == NLX_STATUS_OK) {
         token.SetElementString(kZone, posix);
         token.Element().SetAttribute(token.GetNameById(kDisplay), m_zone.Info().displayName);
-        status = WriteValue(token);
+        status = NLX_WriteValueElement(token);
     }
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementBool(kAutoDst, m_autoDst));
+        status = NLX_WriteValueElement(token.SetElementBool(kAutoDst, m_autoDst));
     if (status == NLX_STATUS_OK)
         status = m_table.Write(writer);
     if (status == NLX_STATUS_OK)
@@ -101,7 +101,7 @@ NLX_Status NLX_DevicePropertiesTimeZones::Read(NLX_XmlReader& reader, NLX_Token&
     m_table.Clear();
     ReadAttributes(start);
     NLX_TokenTimeZones token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_Status s = NLX_STATUS_OK;
         switch (child.Id()) {
             case kTable:

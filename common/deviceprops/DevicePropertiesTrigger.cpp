@@ -60,7 +60,7 @@ NLX_Status NLX_DevicePropertiesTrigger::Read(NLX_XmlReader& reader, NLX_Token& s
     m_trigger.reset();
     ReadAttributes(start);
     NLX_TokenTrigger token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         // with several trigger elements the last one holds
         m_trigger.reset(NLX_CreateTaskTrigger(child.Id() - 1));
         if (!m_trigger)

@@ -118,7 +118,7 @@ NLX_Status NLX_DevicePropertiesUsers::Read(NLX_XmlReader& reader, NLX_Token& sta
     m_users.clear();
     ReadAttributes(start);
     NLX_TokenUsers token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() != 1)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         return ReadUser(reader, child);

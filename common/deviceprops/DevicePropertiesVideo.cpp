@@ -532,8 +532,8 @@ NLX_Status NLX_DevicePropertiesVideo::Read(NLX_XmlReader& reader, NLX_Token& sta
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     NLX_TokenVideo token;
-    status = ReadChildren(reader, start, token,
-                          [&](NLX_Token& child) { return ReadElement(reader, child); });
+    status = NLX_ReadValueChildren(reader, start, token,
+                                   [&](NLX_Token& child) { return ReadElement(reader, child); });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     CompleteAfterRead();
@@ -767,7 +767,7 @@ NLX_Status NLX_DevicePropertiesVideo::WriteValues(NLX_Token& token) {
     NLX_Status status = NLX_STATUS_OK;
     auto put = [&](NLX_Token& element) {
         if (status == NLX_STATUS_OK)
-            status = WriteValue(element);
+            status = NLX_WriteValueElement(element);
     };
     put(token.SetElementBool(kSnapshotUploadEnabled, m_snapshotUploadEnabled));
     if (!m_snapshotUploadUrl.empty())

@@ -28,6 +28,10 @@ inline constexpr uint32_t NLX_VIDEO_OPTIONS_DEFAULT = 13;
 extern const NLX_TokenEntry NLX_VideoAspectRatioNames[];
 extern const NLX_TokenEntry NLX_VideoBootLogoNames[];
 
+// The most sources and the most outputs a video group holds; far beyond any
+// device, and a bound for indexes that scripts and peers give.
+inline constexpr uint32_t NLX_VIDEO_MAX_SLOTS = 64;
+
 class NLX_DevicePropertiesVideo : public NLX_DevicePropertiesBase {
   public:
     using Sources = std::deque<std::unique_ptr<NLX_DevicePropertiesVideoSource>>;
@@ -131,7 +135,9 @@ class NLX_DevicePropertiesVideo : public NLX_DevicePropertiesBase {
     // ---- edits
     NLX_Status AddSource(int32_t sourceType, NLX_DevicePropertiesVideoSource*& source);
     // Makes the slot an output (source) of the type; an item of another type
-    // there is handed to the caller through 'replaced'.
+    // there is handed to the caller through 'replaced'. Slots past the end
+    // are added as null entries, up to NLX_VIDEO_MAX_SLOTS: an index at or
+    // above it is 200 and changes nothing.
     NLX_Status SetOutput(int32_t outputType, uint32_t index,
                          NLX_DevicePropertiesVideoOutput*& output,
                          std::unique_ptr<NLX_DevicePropertiesVideoOutput>& replaced);

@@ -271,6 +271,8 @@ NLX_Status NLX_DevicePropertiesVideo::SetOutput(
     NLX_LockObject hold(GetLock());
     output = nullptr;
     replaced.reset();
+    if (index >= NLX_VIDEO_MAX_SLOTS)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     if (index < m_outputs.size()) {
         auto& slot = m_outputs[index];
         if (slot && slot->GetOutputType() == outputType) {
@@ -303,6 +305,8 @@ NLX_Status NLX_DevicePropertiesVideo::SetSource(
     NLX_LockObject hold(GetLock());
     source = nullptr;
     replaced.reset();
+    if (index >= NLX_VIDEO_MAX_SLOTS)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     if (index < m_sources.size()) {
         auto& slot = m_sources[index];
         if (slot && slot->GetSourceType() == sourceType) {

@@ -120,7 +120,8 @@ NLX_Status NLX_DevicePropertiesVideoOutput::ReadOverlayFlags(const NLX_Token& to
 NLX_Status NLX_DevicePropertiesVideoOutput::WriteOverlayFlags(NLX_Token& token, int32_t id) const {
     if (NLX_IsDefaultOverlayFlags(m_overlayFlags))
         return NLX_STATUS_OK;
-    return WriteValue(token.SetElementUIntList(id, m_overlayFlags, NLX_TOKEN_LIST_QUOTED));
+    return NLX_WriteValueElement(
+        token.SetElementUIntList(id, m_overlayFlags, NLX_TOKEN_LIST_QUOTED));
 }
 
 // ---- display
@@ -164,18 +165,18 @@ NLX_Status NLX_DevicePropertiesVideoDisplay::Write(NLX_XmlWriter& writer) {
     NLX_TokenVideoDisplay token;
     NLX_Status status = WriteElement(token, kDisplay, writer);
     if (status == NLX_STATUS_OK)
-        status = WriteValue(token.SetElementString(kDisplaySource, m_sourceId));
+        status = NLX_WriteValueElement(token.SetElementString(kDisplaySource, m_sourceId));
     if (status == NLX_STATUS_OK) {
-        status = WriteValue(
+        status = NLX_WriteValueElement(
             token.SetElementEnum(kDisplayResolution, GetResolution(), NLX_VideoResolutionNames));
     }
     if (status == NLX_STATUS_OK) {
         const NLX_FrameRate& rate = GetFrameRate();
-        status = WriteValue(token.SetElementPoint(kDisplayFrameRateNofM,
-                                                  {rate.GetNumerator(), rate.GetDenominator()}));
+        status = NLX_WriteValueElement(token.SetElementPoint(
+            kDisplayFrameRateNofM, {rate.GetNumerator(), rate.GetDenominator()}));
     }
     if (status == NLX_STATUS_OK) {
-        status = WriteValue(
+        status = NLX_WriteValueElement(
             token.SetElementEnum(kDisplayOverlayMode, GetOverlayMode(), NLX_VideoOverlayModeNames));
     }
     if (status == NLX_STATUS_OK)
@@ -191,7 +192,7 @@ NLX_Status NLX_DevicePropertiesVideoDisplay::Write(NLX_XmlWriter& writer) {
 NLX_Status NLX_DevicePropertiesVideoDisplay::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenVideoDisplay token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_Status result = NLX_STATUS_OK;
         switch (child.Id()) {
             case kDisplaySource:
@@ -288,7 +289,7 @@ NLX_Status NLX_DevicePropertiesVideoProfile::Write(NLX_XmlWriter& writer) {
                                                            {kProfileMetadata, &m_metadataId}};
     for (const auto& [id, text] : ids) {
         if (status == NLX_STATUS_OK)
-            status = WriteValue(token.SetElementString(id, *text));
+            status = NLX_WriteValueElement(token.SetElementString(id, *text));
     }
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
@@ -305,7 +306,7 @@ NLX_Status NLX_DevicePropertiesVideoProfile::Read(NLX_XmlReader& reader, NLX_Tok
     m_metadataId.clear();
     ReadAttributes(start);
     NLX_TokenVideoProfile token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         std::wstring* target = nullptr;
         switch (child.Id()) {
             case kProfileSource:

@@ -47,7 +47,7 @@ class NLX_DevicePropertiesVideoOutput : public NLX_DevicePropertiesBase {
     virtual int32_t GetOutputType() const = 0;
 
     // Stored unchecked.
-    void SetResolution(int32_t code);
+    virtual void SetResolution(int32_t code);
     void SetOverlayMode(int32_t mode);
     void SetOverlayFlags(const std::vector<uint32_t>& flags);
     // N and M clamped to 1 .. 256; an N above M leaves the frame rate as it

@@ -380,7 +380,7 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::Read(NLX_XmlReader& reader, NLX_Tok
 
 NLX_Status NLX_DevicePropertiesVideoOverlay::ReadContent(NLX_XmlReader& reader, NLX_Token& start) {
     NLX_TokenVideoOverlay token;
-    return ReadChildren(reader, start, token, [&](NLX_Token& child) -> NLX_Status {
+    return NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) -> NLX_Status {
         switch (child.Id()) {
             case 1: {
                 auto font = std::make_unique<NLX_Font>();
@@ -463,38 +463,33 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadImageList(NLX_XmlReader& reader
     m_images.clear();
     std::vector<std::wstring> names;
     std::vector<std::unique_ptr<NLX_Image>> images;
-    if (!start.IsEmptyElement()) {
-        NLX_TokenImageList token;
-        for (;;) {
-            NLX_Status status = token.ReadNext(reader);
-            if (status != 0)
-                return NLX_FAIL(status);
-            const NLX_XmlNodeKind kind = token.Element().Kind();
-            if (kind == NLX_XML_NODE_COMMENT)
-                continue;
-            if (kind == NLX_XML_NODE_END && token.Id() == 0)
-                break;
-            if (token.Id() == 0)
-                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-            if (token.Id() == 1) {
-                token.GetTextList(names, NLX_TOKEN_LIST_QUOTED);
-                status = token.ReadEndElement(reader);
-            } else if (token.Id() == 2 || token.Id() == 3) {
+    NLX_TokenImageList token;
+    NLX_ReadChildrenRules rules;
+    rules.passUnknown = true;
+    NLX_Status status = NLX_ReadValueChildren(
+        reader, start, token,
+        [&](NLX_Token& child) {
+            NLX_Status read = NLX_STATUS_OK;
+            if (child.Id() == 1) {
+                child.GetTextList(names, NLX_TOKEN_LIST_QUOTED);
+                read = child.ReadEndElement(reader);
+            } else if (child.Id() == 2 || child.Id() == 3) {
                 std::unique_ptr<NLX_Image> image;
-                if (token.Id() == 2)
+                if (child.Id() == 2)
                     image = std::make_unique<NLX_Image>();
                 else
                     image = std::make_unique<NLX_Bitmap>();
-                status = image->ReadXml(reader, token);
-                if (status == 0)
+                read = image->ReadXml(reader, child);
+                if (read == 0)
                     images.push_back(std::move(image));
             } else {
-                status = token.SkipElement(reader);  // passed over
+                read = child.SkipElement(reader);  // passed over
             }
-            if (status != 0)
-                return NLX_FAIL(status);
-        }
-    }
+            return NLX_TRACED(read);
+        },
+        rules);
+    if (status != 0)
+        return NLX_FAIL(status);
     for (size_t i = 0; i < images.size(); ++i) {
         const std::wstring name =
             i < names.size() ? names[i] : NLX_Format(L"%u", static_cast<uint32_t>(i));

@@ -89,7 +89,7 @@ NLX_Status NLX_DevicePropertiesVideoSourceCamera::Write(NLX_XmlWriter& writer) {
 NLX_Status NLX_DevicePropertiesVideoSourceCamera::Read(NLX_XmlReader& reader, NLX_Token& start) {
     ReadAttributes(start);
     NLX_TokenVideoSourceCamera token;
-    NLX_Status status = ReadChildren(
+    NLX_Status status = NLX_ReadValueChildren(
         reader, start, token, [](NLX_Token&) { return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT); });
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -272,7 +272,7 @@ NLX_Status NLX_DevicePropertiesVideoSourceNetwork::Write(NLX_XmlWriter& writer) 
     NLX_Status status = WriteElement(token, kNetworkSource, writer);
     auto put = [&](NLX_Token& element) {
         if (status == NLX_STATUS_OK)
-            status = WriteValue(element);
+            status = NLX_WriteValueElement(element);
     };
     put(token.SetElementEnum(kSourceType, m_sourceType, NLX_NetworkSourceTypeNames));
     put(token.SetElementEnum(kCodec, m_codec, NLX_VideoCodecNames));
@@ -307,7 +307,7 @@ NLX_Status NLX_DevicePropertiesVideoSourceNetwork::Read(NLX_XmlReader& reader, N
     m_clockRate = 90000;
     ReadAttributes(start);
     NLX_TokenVideoSourceNetwork token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_Status result = NLX_STATUS_OK;
         switch (child.Id()) {
             case kSourceType:
@@ -511,7 +511,7 @@ NLX_Status NLX_DevicePropertiesVideoSourceQuad::Write(NLX_XmlWriter& writer) {
     NLX_Status status = WriteElement(token, kQuadSource, writer);
     auto put = [&](NLX_Token& element) {
         if (status == NLX_STATUS_OK)
-            status = WriteValue(element);
+            status = NLX_WriteValueElement(element);
     };
     put(token.SetElementPoint(kQuadResolution,
                               {m_resolution.GetWidth(), m_resolution.GetHeight()}));
@@ -563,7 +563,7 @@ NLX_Status NLX_DevicePropertiesVideoSourceQuad::Read(NLX_XmlReader& reader, NLX_
     m_grid = NLX_QuadGridSize{};
     m_frameRate = NLX_QUAD_DEFAULT_FRAME_RATE;
     NLX_TokenVideoSourceQuad token;
-    NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_Status result = NLX_STATUS_OK;
         const int32_t id = child.Id();
         switch (id) {

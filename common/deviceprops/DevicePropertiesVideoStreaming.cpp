@@ -228,6 +228,11 @@ void NLX_DevicePropertiesVideoStreaming::StoreBitRate(int32_t kbits) {
     SetModified(true);
 }
 
+void NLX_DevicePropertiesVideoStreaming::SetResolution(int32_t code) {
+    m_userValues = true;
+    NLX_DevicePropertiesVideoOutput::SetResolution(code);
+}
+
 void NLX_DevicePropertiesVideoStreaming::SetBitRate(int32_t kbits) {
     m_userValues = true;
     StoreBitRate(kbits);
@@ -252,6 +257,7 @@ void NLX_DevicePropertiesVideoStreaming::ClampBitRateWithLog() {
 }
 
 void NLX_DevicePropertiesVideoStreaming::SetCameraType(uint32_t type) {
+    const bool modified = IsModified(false);
     NLX_DevicePropertiesBase::SetCameraType(type);
     if (const TypeRule* rule = RuleForType(type)) {
         m_constantMinimum = rule->constantMinimum;
@@ -262,12 +268,12 @@ void NLX_DevicePropertiesVideoStreaming::SetCameraType(uint32_t type) {
             int32_t resolution = 0;
             int32_t bitRate = 0;
             TypeDefaults(type, m_codec, resolution, bitRate);
-            SetResolution(resolution);
+            NLX_DevicePropertiesVideoOutput::SetResolution(resolution);
             StoreBitRate(bitRate);
         }
     }
     ClampBitRateWithLog();
-    SetModified(false);
+    SetModified(modified);
 }
 
 NLX_Status NLX_DevicePropertiesVideoStreaming::Write(NLX_XmlWriter& writer) {
@@ -275,7 +281,7 @@ NLX_Status NLX_DevicePropertiesVideoStreaming::Write(NLX_XmlWriter& writer) {
     NLX_Status status = WriteElement(token, kEncoder, writer);
     auto put = [&](NLX_Token& element) {
         if (status == NLX_STATUS_OK)
-            status = WriteValue(element);
+            status = NLX_WriteValueElement(element);
     };
     const NLX_FrameRate& rate = GetFrameRate();
     put(token.SetElementEnum(kResolution, GetResolution(), NLX_VideoResolutionNames));
@@ -316,7 +322,7 @@ NLX_Status NLX_DevicePropertiesVideoStreaming::Read(NLX_XmlReader& reader, NLX_T
         return NLX_FAIL(status);
     m_enabled = true;
     NLX_TokenVideoStreaming token;
-    status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+    status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         NLX_Status result = NLX_STATUS_OK;
         switch (child.Id()) {
             case kVideoCodec:

@@ -37,7 +37,8 @@ class NLX_DevicePropertiesVideoStreaming : public NLX_DevicePropertiesVideoOutpu
     NLX_Status Write(NLX_XmlWriter& writer) override;
     // A stream that still holds its defaults takes the type's resolution and
     // bit rate; one whose values came from a file or a user keeps them,
-    // clamped into the type's limits.
+    // clamped into the type's limits. The modified flag stays as it was: a
+    // type change is no edit, and it hides none.
     void SetCameraType(uint32_t type) override;
     NLX_DefaultIdAndNamePrefixes GetDefaultIdAndNamePrefixes() const override {
         return {L"VideoEncoder", L"Video Encoder"};
@@ -71,6 +72,8 @@ class NLX_DevicePropertiesVideoStreaming : public NLX_DevicePropertiesVideoOutpu
     void SetIdrInterval(int32_t frames);
     // Also sets the codec's default profile.
     void SetVideoCodec(int32_t codec);
+    // A resolution of the user's outlives a change of camera type.
+    void SetResolution(int32_t code) override;
     // Clamped into the current mode's limits, silently.
     void SetBitRate(int32_t kbits);
     // The bit rate is clamped into the new mode's limits.

@@ -42,10 +42,6 @@ enum IdleElement : int32_t {
     kStartDelay
 };
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 // The month and day on the year 2000; unset when they are no date of it.
 NLX_Timestamp InYear2000(const NLX_Timestamp& date) {
     NLX_Timestamp result;
@@ -71,7 +67,7 @@ NLX_Status ReadTimeOfDay(NLX_XmlReader& reader, NLX_Token& child, NLX_Timestamp&
         return NLX_FAIL(status);
     value.InvalidateDate();
     time = value;
-    return Traced(child.ReadEndElement(reader));
+    return NLX_TRACED(child.ReadEndElement(reader));
 }
 
 NLX_Status ReadDate(NLX_XmlReader& reader, NLX_Token& child, NLX_Timestamp& date) {
@@ -83,7 +79,7 @@ NLX_Status ReadDate(NLX_XmlReader& reader, NLX_Token& child, NLX_Timestamp& date
         return NLX_FAIL(status);
     value.InvalidateTime();
     date = value;
-    return Traced(child.ReadEndElement(reader));
+    return NLX_TRACED(child.ReadEndElement(reader));
 }
 
 // A date of the year as written: eight digits with the stored year, or the
@@ -156,11 +152,11 @@ NLX_Status NLX_TaskRecurrenceInfo::Read(NLX_XmlReader& reader, NLX_Token& start)
                            &found);
     // no type, or one without a name, is daily
     m_type = found ? type : NLX_RECURRENCE_DAILY;
-    return Traced(NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
+    return NLX_TRACED(NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         if (child.Id() != kDayOfWeek)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         m_days.ReadText(child.Text());
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     }));
 }
 
@@ -176,7 +172,7 @@ NLX_Status NLX_TaskRecurrenceInfo::Write(NLX_XmlWriter& writer) const {
         status = NLX_WriteValueElement(token.SetElementString(kDayOfWeek, m_days.ToText()));
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 // ---- date interval
@@ -223,11 +219,11 @@ NLX_Status NLX_TaskDateIntervalInfo::Read(NLX_XmlReader& reader, NLX_Token& star
         switch (child.Id()) {
             case kEnabled:
                 m_enabled = child.IsTextTrue();
-                return Traced(child.ReadEndElement(reader));
+                return NLX_TRACED(child.ReadEndElement(reader));
             case kIntervalStart:
-                return Traced(ReadDate(reader, child, m_start));
+                return NLX_TRACED(ReadDate(reader, child, m_start));
             case kIntervalEnd:
-                return Traced(ReadDate(reader, child, m_end));
+                return NLX_TRACED(ReadDate(reader, child, m_end));
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -256,7 +252,7 @@ NLX_Status NLX_TaskDateIntervalInfo::Write(NLX_XmlWriter& writer) const {
         status = WriteDate(token, kIntervalEnd, m_end);
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 // ---- schedule
@@ -306,22 +302,22 @@ NLX_Status NLX_TaskScheduleInfo::SetDateInterval(const NLX_TaskDateIntervalInfo&
 NLX_Status NLX_TaskScheduleInfo::Read(NLX_XmlReader& reader, NLX_Token& start) {
     Clear();
     NLX_TokenTaskSchedule token;
-    return Traced(NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
+    return NLX_TRACED(NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kRecurrence:
-                return Traced(m_recurrence.Read(reader, child));
+                return NLX_TRACED(m_recurrence.Read(reader, child));
             case kStart:
-                return Traced(ReadTimeOfDay(reader, child, m_start));
+                return NLX_TRACED(ReadTimeOfDay(reader, child, m_start));
             case kEnd:
-                return Traced(ReadTimeOfDay(reader, child, m_end));
+                return NLX_TRACED(ReadTimeOfDay(reader, child, m_end));
             case kRepeat: {
                 NLX_Status status = NLX_ReadTimespanUnitValue(m_repeat, child);
                 if (status != NLX_STATUS_OK)
                     return NLX_FAIL(status);
-                return Traced(child.ReadEndElement(reader));
+                return NLX_TRACED(child.ReadEndElement(reader));
             }
             case kInterval:
-                return Traced(m_dateInterval.Read(reader, child));
+                return NLX_TRACED(m_dateInterval.Read(reader, child));
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
@@ -347,7 +343,7 @@ NLX_Status NLX_TaskScheduleInfo::Write(NLX_XmlWriter& writer) const {
         status = m_dateInterval.Write(writer);
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 void NLX_TaskScheduleInfo::DescribeTimes(std::wstring& text) const {
@@ -465,7 +461,7 @@ NLX_Status NLX_TaskScheduleInfo::BuildTimeFilter(const NLX_Timestamp& now,
     }
 
     if (!repeating)
-        return Traced(set->AddTimeOfDay(m_start));
+        return NLX_TRACED(set->AddTimeOfDay(m_start));
 
     NLX_Timestamp end = m_end;
     if (!end.IsTimeOfDayValid()) {
@@ -500,7 +496,7 @@ void NLX_TaskIdleConditionInfo::Clear() {
 NLX_Status NLX_TaskIdleConditionInfo::SetDelayValue(int32_t count) {
     if (count < 0)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    return Traced(m_delay.SetValue(static_cast<uint32_t>(count)));
+    return NLX_TRACED(m_delay.SetValue(static_cast<uint32_t>(count)));
 }
 
 bool NLX_TaskIdleConditionInfo::IsDelaySet() const {
@@ -510,7 +506,7 @@ bool NLX_TaskIdleConditionInfo::IsDelaySet() const {
 NLX_Status NLX_TaskIdleConditionInfo::Read(NLX_XmlReader& reader, NLX_Token& start) {
     Clear();
     NLX_TokenTaskIdleCondition token;
-    return Traced(NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
+    return NLX_TRACED(NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kStopIf:
                 m_stopIf = child.IsTextTrue();
@@ -539,7 +535,7 @@ NLX_Status NLX_TaskIdleConditionInfo::Read(NLX_XmlReader& reader, NLX_Token& sta
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         }
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     }));
 }
 
@@ -559,7 +555,7 @@ NLX_Status NLX_TaskIdleConditionInfo::Write(NLX_XmlWriter& writer) const {
     }
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 void NLX_TaskIdleConditionInfo::Describe(std::wstring& text) const {

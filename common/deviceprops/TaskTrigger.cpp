@@ -21,15 +21,11 @@ constexpr NLX_TokenEntry kIdleStateNames[] = {{L"idle", NLX_IDLE_STATE_IDLE, nul
                                               {L"notidle", NLX_IDLE_STATE_NOT_IDLE, nullptr},
                                               {nullptr, -1, nullptr}};
 
-NLX_Status Traced(NLX_Status status) {
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 NLX_Status ReadStartDelay(NLX_XmlReader& reader, NLX_Token& child, NLX_TimespanUnitValue& delay) {
     NLX_Status status = NLX_ReadTimespanUnitValue(delay, child);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    return Traced(child.ReadEndElement(reader));
+    return NLX_TRACED(child.ReadEndElement(reader));
 }
 
 }  // namespace
@@ -55,7 +51,7 @@ bool NLX_TaskTrigger::IsActive(const NLX_Timestamp& time) {
 
 NLX_Status NLX_TaskCameraTrigger::Set(uint32_t value, const NLX_stIdleTriggerParams& params) {
     m_value = value;
-    return Traced(SetCondition(params));
+    return NLX_TRACED(SetCondition(params));
 }
 
 NLX_Status NLX_TaskCameraTrigger::SetCondition(const NLX_stIdleTriggerParams&) {
@@ -86,16 +82,16 @@ void NLX_TaskTriggerSchedule::Describe(std::wstring& text) const {
 NLX_Status NLX_TaskTriggerSchedule::BuildTimeFilter(const NLX_Timestamp& now,
                                                     NLX_TimeFilterAnd& root) {
     m_filter = nullptr;
-    return Traced(m_schedule.BuildTimeFilter(now, root));
+    return NLX_TRACED(m_schedule.BuildTimeFilter(now, root));
 }
 
 NLX_Status NLX_TaskTriggerSchedule::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     m_schedule.Clear();
-    return Traced(m_schedule.Read(reader, parent));
+    return NLX_TRACED(m_schedule.Read(reader, parent));
 }
 
 NLX_Status NLX_TaskTriggerSchedule::Write(NLX_XmlWriter& writer) const {
-    return Traced(m_schedule.Write(writer));
+    return NLX_TRACED(m_schedule.Write(writer));
 }
 
 // ---- idle state and preset
@@ -162,11 +158,11 @@ NLX_Status NLX_TaskTriggerIdleState::Read(NLX_XmlReader& reader, NLX_Token& pare
     m_idleState = -1;
     m_startDelay.Clear();
     NLX_TokenIdleTrigger token;
-    return Traced(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
+    return NLX_TRACED(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kIdleState:
                 m_idleState = child.GetTextEnum(kIdleStateNames);
-                return Traced(child.ReadEndElement(reader));
+                return NLX_TRACED(child.ReadEndElement(reader));
             case kStartDelay:
                 return ReadStartDelay(reader, child, m_startDelay);
             default:
@@ -188,7 +184,7 @@ NLX_Status NLX_TaskTriggerIdleState::Write(NLX_XmlWriter& writer) const {
     }
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 NLX_TaskTrigger* NLX_TaskTriggerPreset::Clone() const {
@@ -223,7 +219,7 @@ NLX_Status NLX_TaskTriggerPreset::Read(NLX_XmlReader& reader, NLX_Token& parent)
     m_presetIndex = NLX_TRIGGER_ANY_PRESET;
     m_startDelay.Clear();
     NLX_TokenPresetTrigger token;
-    return Traced(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
+    return NLX_TRACED(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
         switch (child.Id()) {
             case kPresetIndex: {
                 uint32_t index = 0;
@@ -231,7 +227,7 @@ NLX_Status NLX_TaskTriggerPreset::Read(NLX_XmlReader& reader, NLX_Token& parent)
                 if (status != NLX_STATUS_OK)
                     return NLX_FAIL(status);
                 m_presetIndex = static_cast<int32_t>(index);
-                return Traced(child.ReadEndElement(reader));
+                return NLX_TRACED(child.ReadEndElement(reader));
             }
             case kStartDelay:
                 return ReadStartDelay(reader, child, m_startDelay);
@@ -254,7 +250,7 @@ NLX_Status NLX_TaskTriggerPreset::Write(NLX_XmlWriter& writer) const {
     }
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }
 
 // ---- analytics detector
@@ -293,11 +289,11 @@ NLX_Status NLX_TaskTriggerDetector::BuildTimeFilter(const NLX_Timestamp&, NLX_Ti
 NLX_Status NLX_TaskTriggerDetector::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     m_nameMatch.clear();
     NLX_TokenDetectorTrigger token;
-    return Traced(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
+    return NLX_TRACED(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
         if (child.Id() != kNameMatch)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         m_nameMatch = child.Text();
-        return Traced(child.ReadEndElement(reader));
+        return NLX_TRACED(child.ReadEndElement(reader));
     }));
 }
 
@@ -309,5 +305,5 @@ NLX_Status NLX_TaskTriggerDetector::Write(NLX_XmlWriter& writer) const {
         status = NLX_WriteValueElement(token.SetElementString(kNameMatch, m_nameMatch));
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
-    return Traced(status);
+    return NLX_TRACED(status);
 }

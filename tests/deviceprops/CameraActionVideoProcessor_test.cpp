@@ -606,7 +606,7 @@ TEST_F(VideoProcessorCancelTest, ConfigurationObjectsFillTheirParts) {
     ASSERT_EQ(quad->SetCellOverlayFlags(7, {1, 2}), 0);
     stream->SetBitRate(2500);
     stream->SetTransmitMode(1);
-    camera.properties.GetMetadata()->EnsureOneItem();
+    camera.properties.GetMetadata()->AddDefaultItemIfEmpty();
     NLX_DevicePropertiesMetadataConfig& meta = *camera.properties.GetMetadata()->GetItems().front();
     ASSERT_EQ(meta.SetEventFilterExpr(L"tns1:VideoSource/*"), 0);
     NLX_DevicePropertiesVideoDisplay* display = video->GetDisplay();

@@ -106,8 +106,9 @@ TEST_F(AccessControlTest, DefaultsWriteAndReadBack) {
     EXPECT_EQ(back.GetTacacsAuthenType(), -1);
     EXPECT_EQ(back.GetPasswordPolicy().GetPolicy().flags, 1u);
     EXPECT_EQ(CompactXml(WriteGroup(back)).find("<protocol>"), std::string::npos);
-    back.SetCameraType(6);  // replaces the policy that was read
-    EXPECT_EQ(back.GetPasswordPolicy().GetPolicy(), NLX_DefaultPasswordPolicy());
+    back.SetCameraType(6);  // a policy that was read outlives the type change
+    EXPECT_EQ(back.GetPasswordPolicy().GetPolicy().flags, 1u);
+    EXPECT_FALSE(back.IsModified(true));
 
     log.ExpectErrors();
     EXPECT_EQ(ReadGroup<NLX_TokenAccessControl>(

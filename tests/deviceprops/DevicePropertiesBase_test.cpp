@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "GroupTestUtil.h"
-#include "deviceprops/DevicePropertiesElementTree.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -35,11 +34,14 @@ TEST_F(DevicePropertiesBaseTest, ModifiedFlagRules) {
     WriteGroup(config);
     EXPECT_FALSE(config.IsModified(false));  // a successful write clears it
 
-    // a list answers with its own flag, whatever its items say
+    // a list answers for its items only when asked recursively
     TestPtz list;
-    list.GetItems().push_back(Config(L"x"));
+    list.AddItem(Config(L"x"));
+    EXPECT_TRUE(list.IsModified(false));  // an insertion marks the list
+    list.SetModified(false);
     EXPECT_TRUE(list.GetItem(0)->IsModified(false));
-    EXPECT_FALSE(list.IsModified(true));
+    EXPECT_FALSE(list.IsModified(false));
+    EXPECT_TRUE(list.IsModified(true));
 }
 
 TEST_F(DevicePropertiesBaseTest, DefaultIdsNamesAndDisplayNames) {
@@ -52,11 +54,12 @@ TEST_F(DevicePropertiesBaseTest, DefaultIdsNamesAndDisplayNames) {
     EXPECT_EQ(config.GetId(), L"PtzConfiguration_0");
 
     TestPtz list;
-    list.GetItems().push_back(Config(L"PtzConfiguration_0"));
-    list.GetItems().push_back(Config(L"PtzConfiguration_2"));
-    list.GetItems().push_back(Config(L"PtzConfiguration_1x"));
+    list.AddItem(Config(L"PtzConfiguration_0"));
+    list.AddItem(Config(L"PtzConfiguration_2"));
+    list.AddItem(Config(L"PtzConfiguration_1x"));
     EXPECT_EQ(list.NextFreeIndex(), 1u);
-    list.GetItems().push_back(Config(L"PtzConfiguration_3"));
+    list.AddItem(Config(L"PtzConfiguration_3"));
+    list.GetItem(3)->SetName(L"");  // AddItem gave it a default name
 
     std::wstring text;
     list.GetItem(3)->GetDisplayName(text);
@@ -145,33 +148,6 @@ TEST_F(DevicePropertiesBaseTest, StrictReading) {
         EXPECT_EQ(list.GetCount(), c.items) << c.text;
         EXPECT_TRUE(list.IsModified(false)) << c.text;  // a failed read leaves the flag
     }
-}
-
-TEST_F(DevicePropertiesBaseTest, ElementTreeRoundTripsUnchanged) {
-    const std::string text =
-        "<video id=\"Video_0\" extra=\"1\">\r\n"
-        "   <encoder id=\"e\">\r\n"
-        "      <video>nested &amp; same name</video>\r\n"
-        "      <empty></empty>\r\n"
-        "   </encoder>\r\n"
-        "</video>\r\n";
-    NLX_DevicePropertiesElementTree tree(L"video");
-    ASSERT_EQ(ReadGroup<NLX_TokenVideo>(tree, text), 0);
-    EXPECT_EQ(tree.GetId(), L"Video_0");
-    EXPECT_EQ(WriteGroup(tree), text);
-    tree.SetName(L"Main");
-    std::string renamed = WriteGroup(tree);
-    EXPECT_NE(renamed.find("<video id=\"Video_0\" name=\"Main\" extra=\"1\">"), std::string::npos);
-    NLX_DevicePropertiesElementTree commented(L"video");
-    ASSERT_EQ(ReadGroup<NLX_TokenVideo>(commented, "<video><!--kept--><a>1</a></video>"), 0);
-    EXPECT_NE(WriteGroup(commented).find("<!--kept-->"), std::string::npos);
-
-    NLX_DevicePropertiesElementTree fresh(L"timezones");
-    fresh.AssignDefaultIdAndName(0);
-    EXPECT_EQ(WriteGroup(fresh),
-              "<timezones id=\"TimeZones_0\" name=\"Time Zones 1\">\r\n</timezones>\r\n");
-    std::unique_ptr<NLX_DevicePropertiesBase> clone(tree.Clone());
-    EXPECT_EQ(WriteGroup(*clone), renamed);
 }
 
 }  // namespace

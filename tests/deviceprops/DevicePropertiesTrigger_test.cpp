@@ -202,8 +202,9 @@ TEST_F(TriggerTest, SetAddsAndDescribes) {
     EXPECT_EQ(entry->GetId(), L"Trigger_0");
     EXPECT_EQ(entry->GetName(), L"Trigger 1");
     EXPECT_TRUE(set.IsModified(false));
-    set.GetItems().emplace_back(new NLX_DevicePropertiesTrigger);
-    set.GetItems().back()->SetId(L"Trigger_2");
+    auto typed = std::make_unique<NLX_DevicePropertiesTrigger>();
+    typed->SetId(L"Trigger_2");
+    set.AddItem(std::move(typed));
     ASSERT_EQ(set.AddTrigger(NLX_TRIGGER_IDLE_STATE, &entry), 0);
     EXPECT_EQ(entry->GetId(), L"Trigger_1");
 

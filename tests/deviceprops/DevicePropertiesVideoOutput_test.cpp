@@ -196,7 +196,8 @@ TEST_F(VideoOutputTest, NewStreamsTakeTheCameraTypesDefaults) {
     for (const Case& c : cases) {
         NLX_DevicePropertiesVideoStreaming stream;
         stream.SetVideoCodec(c.codec);
-        stream.SetCameraType(c.type);
+        stream.SetModified(false);
+        stream.SetCameraType(c.type);  // no edit of its own
         EXPECT_EQ(stream.GetResolution(), c.resolution) << c.type << "/" << c.codec;
         EXPECT_EQ(stream.GetBitRate(), c.bitRate) << c.type << "/" << c.codec;
         EXPECT_EQ(stream.GetBitRateMaximum(), c.constantMaximum);

@@ -356,6 +356,33 @@ TEST_F(VideoGroupTest, IndexQueriesNamesAndLists) {
     EXPECT_EQ(video.ListSources(-1), (List{{L"VideoSource_0", L"Integrated Camera"}}));
 }
 
+TEST_F(VideoGroupTest, SlotIndexesAreBounded) {
+    NLX_DevicePropertiesVideo video;
+    video.SetCameraType(6);
+    const size_t outputs = video.GetOutputCount();
+    const size_t sources = video.GetSourceCount();
+    NLX_DevicePropertiesVideoOutput* output = nullptr;
+    std::unique_ptr<NLX_DevicePropertiesVideoOutput> replacedOutput;
+    NLX_DevicePropertiesVideoSource* source = nullptr;
+    std::unique_ptr<NLX_DevicePropertiesVideoSource> replacedSource;
+    log.ExpectErrors();
+    for (uint32_t index : {NLX_VIDEO_MAX_SLOTS, 0xFFFFFFFFu}) {
+        EXPECT_EQ(video.SetOutput(NLX_VIDEO_OUTPUT_STREAM, index, output, replacedOutput),
+                  NLX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(video.SetSource(NLX_VIDEO_SOURCE_NETWORK, index, source, replacedSource),
+                  NLX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(output, nullptr);
+        EXPECT_EQ(source, nullptr);
+    }
+    EXPECT_EQ(video.GetOutputCount(), outputs);
+    EXPECT_EQ(video.GetSourceCount(), sources);
+    // the last slot inside the bound is still made
+    ASSERT_EQ(
+        video.SetOutput(NLX_VIDEO_OUTPUT_STREAM, NLX_VIDEO_MAX_SLOTS - 1, output, replacedOutput),
+        0);
+    EXPECT_EQ(video.GetOutputCount(), NLX_VIDEO_MAX_SLOTS);
+}
+
 TEST_F(VideoGroupTest, SetOutputAndSetSourceReplaceSlots) {
     NLX_DevicePropertiesVideo video;
     video.SetCameraType(28);  // three streams, no display

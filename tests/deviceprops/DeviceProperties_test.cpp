@@ -8,7 +8,6 @@
 #include "FilledProperties.h"
 #include "GroupTestUtil.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
-#include "deviceprops/DevicePropertiesElementTree.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "support/LogCapture.h"
 
@@ -67,8 +66,8 @@ TEST_F(DevicePropertiesTest, CommunicationsValues) {
     NLX_DeviceProperties p;
     p.SetCameraType(NLX_DEFAULT_CAMERA_TYPE);
     // lists read back with one default item: hold it already
-    p.GetMetadata()->EnsureOneItem();
-    p.GetPtz()->EnsureOneItem();
+    p.GetMetadata()->AddDefaultItemIfEmpty();
+    p.GetPtz()->AddDefaultItemIfEmpty();
     p.SetTransportWeb(NLX_SERVICE_TRANSPORT_UDP);
     p.SetTransportKvx(NLX_SERVICE_TRANSPORT_TCP_TLS);
     p.EditAddress(true).Parse(L"192.168.1.10:53935");

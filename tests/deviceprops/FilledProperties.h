@@ -39,12 +39,12 @@ inline void FillGroups(NLX_DeviceProperties& p) {
     zones.SetSelectedZone(berlin);
     zones.SetAutoDst(true);
 
-    p.GetMetadata()->EnsureOneItem();
+    p.GetMetadata()->AddDefaultItemIfEmpty();
     NLX_DevicePropertiesMetadataConfig& meta = *p.GetMetadata()->GetItems().front();
     ASSERT_EQ(meta.SetTransmitMode(NLX_METADATA_MULTICAST), 0);
     ASSERT_EQ(meta.SetEventFilterExpr(L"tns1:VideoSource/* & x<2"), 0);
 
-    p.GetPtz()->EnsureOneItem();
+    p.GetPtz()->AddDefaultItemIfEmpty();
     ASSERT_EQ(p.GetPtz()->GetItems().front()->SetDefaultPanSpeed(40), 0);
 
     auto server = std::make_unique<NLX_DevicePropertiesServerConfig>();

@@ -46,7 +46,7 @@ class TestPtzConfig : public NLX_DevicePropertiesBase {
     NLX_Status Read(NLX_XmlReader& reader, NLX_Token& start) override {
         ReadAttributes(start);
         NLX_TokenPtzConfiguration token;
-        NLX_Status status = ReadChildren(reader, start, token, [&](NLX_Token& child) {
+        NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
             if (child.Id() != 1)
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
             NLX_Status s = child.GetTextInt(panSpeed);
@@ -60,7 +60,7 @@ class TestPtzConfig : public NLX_DevicePropertiesBase {
         NLX_TokenPtzConfiguration token;
         NLX_Status status = WriteElement(token, 0, writer);
         if (status == 0)
-            status = WriteValue(token.SetElementInt(1, panSpeed));
+            status = NLX_WriteValueElement(token.SetElementInt(1, panSpeed));
         if (status == 0)
             status = token.WriteEndElement();
         if (status == 0)
