@@ -59,13 +59,24 @@ NLX_DevicePropertiesVideoSourceQuad* AsQuad(NLX_DevicePropertiesVideoSource* sou
 
 // ---- how every operation reports
 
+// Runs a change of the tree under the configuration lock (the root's); the
+// report follows after the lock is left, so a receiver may take it again.
+template <class Change>
+auto UnderConfigurationLock(NLX_Camera& camera, Change change) {
+    NLX_DeviceProperties* root = camera.GetDeviceProperties();
+    if (root == nullptr)
+        return change();
+    NLX_LockObject hold(root->GetLock());
+    return change();
+}
+
 // Runs the change on the root and reports it; nothing without a root.
 template <class Change>
 void EditRoot(NLX_Camera& camera, int32_t code, Change change) {
     NLX_DeviceProperties* root = camera.GetDeviceProperties();
     if (root == nullptr)
         return;
-    change(*root);
+    UnderConfigurationLock(camera, [&] { change(*root); });
     camera.NotifyPropertyChanged(root, code);
 }
 
@@ -74,7 +85,7 @@ void EditVideo(NLX_Camera& camera, int32_t code, Change change) {
     NLX_DevicePropertiesVideo* video = camera.GetVideoProperties();
     if (video == nullptr)
         return;
-    change(*video);
+    UnderConfigurationLock(camera, [&] { change(*video); });
     camera.NotifyPropertyChanged(video, code);
 }
 
@@ -85,9 +96,9 @@ void EditObject(NLX_Camera& camera, T* object, int32_t code, Change change) {
     if (object == nullptr)
         return;
     if constexpr (std::is_void_v<decltype(change(*object))>) {
-        change(*object);
+        UnderConfigurationLock(camera, [&] { change(*object); });
     } else {
-        const NLX_Status status = change(*object);
+        const NLX_Status status = UnderConfigurationLock(camera, [&] { return change(*object); });
         if (status != NLX_STATUS_OK) {
             NLX_TRACE(status);
             return;
@@ -103,13 +114,17 @@ void EditRootAddress(NLX_Camera& camera, int32_t code, const std::wstring& text,
     NLX_DeviceProperties* root = camera.GetDeviceProperties();
     if (root == nullptr)
         return;
-    NLX_Address address = (root->*edit)(false);
-    const NLX_Status status = address.ParseText(text, false);
+    const NLX_Status status = UnderConfigurationLock(camera, [&] {
+        NLX_Address address = (root->*edit)(false);
+        const NLX_Status parsed = address.ParseText(text, false);
+        if (parsed == NLX_STATUS_OK)
+            (root->*edit)(true) = address;
+        return parsed;
+    });
     if (status != NLX_STATUS_OK) {
         NLX_TRACE(status);
         return;
     }
-    (root->*edit)(true) = address;
     camera.NotifyPropertyChanged(root, code);
 }
 
