@@ -138,18 +138,22 @@ NLX_Status NLX_DeriveSecretKey(const std::string& text, const uint8_t (&value)[1
 }
 
 NLX_Status NLX_EncryptUserPassword(const std::string& user, const std::string& password,
-                                   const NLX_PasswordContext& context, std::string& stored) {
+                                   const NLX_CredentialsContext& context, std::string& stored) {
     SecretBytes key;
-    NLX_Status status = NLX_DeriveUserPasswordKey(user, context.realm, context.value, key.bytes);
+    uint8_t value[16];
+    context.guid.GetBytes(value);
+    NLX_Status status = NLX_DeriveUserPasswordKey(user, context.text, value, key.bytes);
     if (status == 0)
         status = EncryptUnder(key.bytes, password, stored);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
 NLX_Status NLX_DecryptUserPassword(const std::string& user, const std::string& stored,
-                                   const NLX_PasswordContext& context, std::string& password) {
+                                   const NLX_CredentialsContext& context, std::string& password) {
     SecretBytes key;
-    NLX_Status status = NLX_DeriveUserPasswordKey(user, context.realm, context.value, key.bytes);
+    uint8_t value[16];
+    context.guid.GetBytes(value);
+    NLX_Status status = NLX_DeriveUserPasswordKey(user, context.text, value, key.bytes);
     if (status == 0)
         status = DecryptUnder(key.bytes, stored, password);
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -171,6 +175,41 @@ NLX_Status NLX_DecryptSecret(const std::string& stored, const std::string& keyTe
     if (status == 0)
         status = DecryptUnder(key.bytes, stored, plain);
     return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ProtectText(const std::wstring& plain, const NLX_CredentialsContext& context,
+                           std::wstring& stored) {
+    SecretBytes narrow;
+    std::string cipher;
+    uint8_t value[16];
+    context.guid.GetBytes(value);
+    NLX_Status status = NLX_WideToUtf8(plain, narrow.bytes);
+    if (status == 0)
+        status = NLX_EncryptSecret(narrow.bytes, context.text, value, cipher);
+    if (status == 0)
+        status = NLX_AsciiToWide(cipher, stored, NLX_CONVERT_FAIL);
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_UnprotectText(const std::wstring& stored, const NLX_CredentialsContext& context,
+                             std::wstring& plain) {
+    NLX_SecureClearString(plain);
+    if (stored.empty())
+        return 0;
+    std::string cipher;
+    SecretBytes narrow;
+    uint8_t value[16];
+    context.guid.GetBytes(value);
+    NLX_Status status = NLX_WideToAscii(stored, cipher, NLX_CONVERT_FAIL);
+    if (status == 0)
+        status = NLX_DecryptSecret(cipher, context.text, value, narrow.bytes);
+    if (status == 0)
+        status = NLX_Utf8ToWide(narrow.bytes, plain, NLX_CONVERT_FAIL);
+    if (status != 0) {
+        NLX_SecureClearString(plain);
+        return NLX_FAIL(status);
+    }
+    return 0;
 }
 
 // ---- NLX_User
@@ -222,11 +261,12 @@ NLX_Status NLX_User::SetRealm(const std::string& text) {
     return 0;
 }
 
-NLX_Status NLX_User::SetPassword(const std::string& password, const NLX_PasswordContext& context) {
+NLX_Status NLX_User::SetPassword(const std::string& password,
+                                 const NLX_CredentialsContext& context) {
     ClearPasswords();
     realm.clear();
     std::string ha1;
-    NLX_Status status = NLX_ComputeHttpDigestHa1(userName, context.realm, password, ha1);
+    NLX_Status status = NLX_ComputeHttpDigestHa1(userName, context.text, password, ha1);
     if (status != 0)
         return NLX_FAIL(status);
     passwords[NLX_PASSWORD_HTTP_MD5] = std::move(ha1);
@@ -235,7 +275,7 @@ NLX_Status NLX_User::SetPassword(const std::string& password, const NLX_Password
     if (status != 0)
         return NLX_FAIL(status);
     passwords[NLX_PASSWORD_ONVIF_PKCS7] = std::move(encrypted);
-    realm = context.realm;
+    realm = context.text;
     realmSet = true;
     return 0;
 }
@@ -271,7 +311,7 @@ NLX_Status NLX_User::GetStoredPassword(NLX_PasswordType type, std::string& store
     return 0;
 }
 
-NLX_Status NLX_User::GetPassword(NLX_PasswordType type, const NLX_PasswordContext& context,
+NLX_Status NLX_User::GetPassword(NLX_PasswordType type, const NLX_CredentialsContext& context,
                                  std::string& password) const {
     NLX_SecureClearString(password);
     auto found = passwords.find(type);

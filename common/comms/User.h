@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Guid.h"
 #include "core/Status.h"
 #include "xml/Token.h"
 
@@ -39,12 +40,15 @@ NLX_PasswordType NLX_PasswordTypeFromName(const std::wstring& name);
 // The name of a type, or null.
 const wchar_t* NLX_PasswordTypeName(NLX_PasswordType type);
 
-inline constexpr size_t NLX_PASSWORD_CONTEXT_VALUE_SIZE = 16;
-
-// What the stored forms are computed from besides the name and the password.
-struct NLX_PasswordContext {
-    std::string realm;
-    uint8_t value[NLX_PASSWORD_CONTEXT_VALUE_SIZE] = {};
+// What a stored credential is computed from besides the user name and the
+// secret: a text (a user's realm, or the label that a protected secret of
+// the configuration is bound to; the operations that label their secret
+// store the label here) and the GUID of the device the credential belongs
+// to. One context serves users, servers, video sources and actions; every
+// 8-bit text of it and of the secrets is UTF-8.
+struct NLX_CredentialsContext {
+    std::string text;
+    NLX_Guid guid;
 };
 
 // Overwrite every character with 0, then empty the string.
@@ -64,9 +68,9 @@ NLX_Status NLX_DeriveSecretKey(const std::string& text, const uint8_t (&value)[1
 
 // Type-3 forms: Base64 of the vector and ciphertext.
 NLX_Status NLX_EncryptUserPassword(const std::string& user, const std::string& password,
-                                   const NLX_PasswordContext& context, std::string& stored);
+                                   const NLX_CredentialsContext& context, std::string& stored);
 NLX_Status NLX_DecryptUserPassword(const std::string& user, const std::string& stored,
-                                   const NLX_PasswordContext& context, std::string& password);
+                                   const NLX_CredentialsContext& context, std::string& password);
 
 // The same scheme under a key derived from a key text, for the other
 // credentials a configuration keeps.
@@ -74,6 +78,15 @@ NLX_Status NLX_EncryptSecret(const std::string& plain, const std::string& keyTex
                              const uint8_t (&value)[16], std::string& stored);
 NLX_Status NLX_DecryptSecret(const std::string& stored, const std::string& keyText,
                              const uint8_t (&value)[16], std::string& plain);
+
+// A wide secret protected under the context's text and GUID: its UTF-8 form
+// encrypted as above, kept as the Base64 text. Secrets stored in ASCII read
+// the same, since ASCII is UTF-8.
+NLX_Status NLX_ProtectText(const std::wstring& plain, const NLX_CredentialsContext& context,
+                           std::wstring& stored);
+// An empty stored text gives an empty secret.
+NLX_Status NLX_UnprotectText(const std::wstring& stored, const NLX_CredentialsContext& context,
+                             std::wstring& plain);
 
 class NLX_User {
   public:
@@ -94,7 +107,7 @@ class NLX_User {
     // 201 once a realm is set.
     NLX_Status SetRealm(const std::string& text);
     // Stores the HA1 and the type-3 form; the realm becomes the context's.
-    NLX_Status SetPassword(const std::string& password, const NLX_PasswordContext& context);
+    NLX_Status SetPassword(const std::string& password, const NLX_CredentialsContext& context);
     // Replaces the passwords from "type:value, type:value" as a device lists
     // them; unknown types are skipped with an error entry.
     NLX_Status SetPasswordList(const std::wstring& text);
@@ -109,7 +122,7 @@ class NLX_User {
     // 108 (untraced) when the type is not stored.
     NLX_Status GetStoredPassword(NLX_PasswordType type, std::string& stored) const;
     // The plain password; only type 3 can give it back.
-    NLX_Status GetPassword(NLX_PasswordType type, const NLX_PasswordContext& context,
+    NLX_Status GetPassword(NLX_PasswordType type, const NLX_CredentialsContext& context,
                            std::string& password) const;
 
     // The parent token holds the "user" start element.

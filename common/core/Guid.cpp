@@ -46,6 +46,16 @@ NLX_Status NLX_Guid::ToString(std::wstring& text) const {
     return NLX_STATUS_OK;
 }
 
+NLX_Guid NLX_Guid::FromBytes(const uint8_t (&bytes)[16]) {
+    NLX_Guid guid;
+    guid.data1 = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                 uint32_t{bytes[3]} << 24;
+    guid.data2 = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
+    guid.data3 = static_cast<uint16_t>(bytes[6] | bytes[7] << 8);
+    for (int i = 0; i < 8; ++i) guid.data4[i] = bytes[8 + i];
+    return guid;
+}
+
 void NLX_Guid::GetBytes(uint8_t (&bytes)[16]) const {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(data1 >> (8 * i));
     bytes[4] = static_cast<uint8_t>(data2);

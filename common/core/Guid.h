@@ -21,4 +21,6 @@ struct NLX_Guid {
     NLX_Status ToString(std::wstring& text) const;
     // The 16 bytes in memory order (Data1 to Data3 little-endian).
     void GetBytes(uint8_t (&bytes)[16]) const;
+    // The GUID of 16 bytes in that order.
+    static NLX_Guid FromBytes(const uint8_t (&bytes)[16]);
 };

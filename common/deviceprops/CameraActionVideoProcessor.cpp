@@ -104,36 +104,12 @@ void ResolutionSize(int32_t code, int32_t& width, int32_t& height) {
 // ---- password protection
 
 NLX_Status ProtectText(const std::wstring& clear, const NLX_Guid& guid, std::wstring& stored) {
-    std::string narrow;
-    std::string cipher;
-    uint8_t value[16];
-    guid.GetBytes(value);
-    NLX_Status status = NLX_WideToAscii(clear, narrow, NLX_CONVERT_FAIL);
-    if (status == NLX_STATUS_OK)
-        status = NLX_EncryptSecret(narrow, kPasswordLabel, value, cipher);
-    NLX_SecureClearString(narrow);
-    if (status == NLX_STATUS_OK)
-        status = NLX_AsciiToWide(cipher, stored, NLX_CONVERT_FAIL);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+    return NLX_TRACED(NLX_ProtectText(clear, NLX_CredentialsContext{kPasswordLabel, guid}, stored));
 }
 
 NLX_Status UnprotectText(const std::wstring& stored, const NLX_Guid& guid, std::wstring& clear) {
-    NLX_SecureClearString(clear);
-    std::string cipher;
-    std::string narrow;
-    uint8_t value[16];
-    guid.GetBytes(value);
-    NLX_Status status = NLX_WideToAscii(stored, cipher, NLX_CONVERT_FAIL);
-    if (status == NLX_STATUS_OK)
-        status = NLX_DecryptSecret(cipher, kPasswordLabel, value, narrow);
-    if (status == NLX_STATUS_OK)
-        status = NLX_AsciiToWide(narrow, clear, NLX_CONVERT_FAIL);
-    NLX_SecureClearString(narrow);
-    if (status != NLX_STATUS_OK) {
-        NLX_SecureClearString(clear);
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    return NLX_TRACED(
+        NLX_UnprotectText(stored, NLX_CredentialsContext{kPasswordLabel, guid}, clear));
 }
 
 // ---- names of the video objects

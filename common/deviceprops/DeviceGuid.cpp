@@ -16,10 +16,7 @@ NLX_Guid NLX_MakeDeviceGuid(const NLX_MacAddress& mac) {
     return guid;
 }
 
-NLX_PasswordContext NLX_MakeDevicePasswordContext(const std::string& realm,
-                                                  const NLX_MacAddress& mac) {
-    NLX_PasswordContext context;
-    context.realm = realm;
-    NLX_MakeDeviceGuid(mac).GetBytes(context.value);
-    return context;
+NLX_CredentialsContext NLX_MakeDevicePasswordContext(const std::string& realm,
+                                                     const NLX_MacAddress& mac) {
+    return NLX_CredentialsContext{realm, NLX_MakeDeviceGuid(mac)};
 }

@@ -10,6 +10,6 @@
 
 NLX_Guid NLX_MakeDeviceGuid(const NLX_MacAddress& mac);
 
-// The credentials context {realm, GUID bytes} of a device.
-NLX_PasswordContext NLX_MakeDevicePasswordContext(const std::string& realm,
-                                                  const NLX_MacAddress& mac);
+// The credentials context {realm, device GUID} of a device's users.
+NLX_CredentialsContext NLX_MakeDevicePasswordContext(const std::string& realm,
+                                                     const NLX_MacAddress& mac);

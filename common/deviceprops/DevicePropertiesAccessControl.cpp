@@ -213,8 +213,8 @@ NLX_Status NLX_DevicePropertiesAccessControl::ChangeDeviceIdentity(const std::ws
         status = newMac.Parse(deviceId);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    const NLX_PasswordContext from = NLX_MakeDevicePasswordContext(m_realm, oldMac);
-    const NLX_PasswordContext to = NLX_MakeDevicePasswordContext(realm, newMac);
+    const NLX_CredentialsContext from = NLX_MakeDevicePasswordContext(m_realm, oldMac);
+    const NLX_CredentialsContext to = NLX_MakeDevicePasswordContext(realm, newMac);
 
     // Re-bind a copy, so that a failure part way leaves every user as it was.
     std::unique_ptr<NLX_DevicePropertiesUsers> rebound;

@@ -15,29 +15,6 @@ const NLX_EnumName kServerTypes[] = {
     {nullptr, NLX_SERVER_TYPE_NONE},
 };
 
-// The GUID whose memory bytes (Data1 to Data3 little-endian) these are.
-NLX_Guid GuidFromBytes(const uint8_t (&bytes)[16]) {
-    NLX_Guid guid;
-    guid.data1 = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-                 uint32_t{bytes[3]} << 24;
-    guid.data2 = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
-    guid.data3 = static_cast<uint16_t>(bytes[6] | bytes[7] << 8);
-    for (int i = 0; i < 8; ++i) guid.data4[i] = bytes[8 + i];
-    return guid;
-}
-
-// Wipes the strings that held a password when it goes out of scope.
-struct Wiped {
-    std::string narrowStored;
-    std::string narrowPlain;
-    std::wstring wide;
-    ~Wiped() {
-        NLX_SecureClearString(narrowStored);
-        NLX_SecureClearString(narrowPlain);
-        NLX_SecureClearString(wide);
-    }
-};
-
 }  // namespace
 
 NLX_DevicePropertiesServerConfig::NLX_DevicePropertiesServerConfig(
@@ -148,30 +125,19 @@ NLX_Status NLX_DevicePropertiesServerConfig::Read(NLX_XmlReader& reader, NLX_Tok
 }
 
 NLX_Status NLX_DevicePropertiesServerConfig::GetPassword(std::wstring& password,
-                                                         NLX_PasswordContext& context) const {
+                                                         NLX_CredentialsContext& context) const {
     NLX_SecureClearString(password);
     if (m_password.empty())
         return NLX_STATUS_OK;
     std::wstring guidText;
     std::string guidAscii;
-    NLX_Status status = GuidFromBytes(context.value).ToString(guidText);
+    NLX_Status status = context.guid.ToString(guidText);
     if (status == NLX_STATUS_OK)
         status = NLX_WideToAscii(guidText, guidAscii, NLX_CONVERT_FAIL);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    context.realm = std::string(NLX_SERVER_PASSWORD_LABEL) + guidAscii;
-
-    Wiped copies;
-    status = NLX_WideToAscii(m_password, copies.narrowStored, NLX_CONVERT_FAIL);
-    if (status == NLX_STATUS_OK)
-        status = NLX_DecryptSecret(copies.narrowStored, context.realm, context.value,
-                                   copies.narrowPlain);
-    if (status == NLX_STATUS_OK)
-        status = NLX_Utf8ToWide(copies.narrowPlain, copies.wide, NLX_CONVERT_FAIL);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    password.swap(copies.wide);
-    return NLX_STATUS_OK;
+    context.text = std::string(NLX_SERVER_PASSWORD_LABEL) + guidAscii;
+    return NLX_TRACED(NLX_UnprotectText(m_password, context, password));
 }
 
 // ---- the list

@@ -47,7 +47,7 @@ class NLX_DevicePropertiesServerConfig : public NLX_DevicePropertiesBase {
     // The plain password under the context's device GUID (the context's
     // text is overwritten with the label and the GUID text). No stored
     // password gives an empty one; on failure the output is empty.
-    NLX_Status GetPassword(std::wstring& password, NLX_PasswordContext& context) const;
+    NLX_Status GetPassword(std::wstring& password, NLX_CredentialsContext& context) const;
 
   private:
     int32_t m_type = NLX_SERVER_TYPE_NONE;

@@ -27,24 +27,6 @@ void Wipe(S& text) {
     NLX_SecureClearString(text);
 }
 
-// The stored-secret scheme of the communications layer: Base64 of a fresh
-// vector and the AES-128 ciphertext under a key from label and GUID.
-NLX_Status ProtectSecret(const std::string& plain, const std::string& label, const NLX_Guid& guid,
-                         std::string& stored) {
-    uint8_t value[16];
-    guid.GetBytes(value);
-    NLX_Status status = NLX_EncryptSecret(plain, label, value, stored);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
-NLX_Status UnprotectSecret(const std::string& stored, const std::string& label,
-                           const NLX_Guid& guid, std::string& plain) {
-    uint8_t value[16];
-    guid.GetBytes(value);
-    NLX_Status status = NLX_DecryptSecret(stored, label, value, plain);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 // 1.0.0.0 to 223.255.255.255, or 224.0.1.0 to 239.255.255.255.
 bool IsRtpAddress(const NLX_Address& address) {
     if (address.GetType() != NLX_ADDRESS_IPV4)
@@ -229,42 +211,20 @@ NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetPasswordText(const std::ws
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::SetPassword(const std::wstring& plain,
                                                                NLX_CredentialsContext& context) {
     context.text = kRtspLabel;
-    std::string narrow;
-    std::string stored;
-    NLX_Status status = NLX_WideToAscii(plain, narrow, NLX_CONVERT_FAIL);
-    if (status == NLX_STATUS_OK)
-        status = ProtectSecret(narrow, context.text, context.guid, stored);
-    Wipe(narrow);
+    std::wstring stored;
+    NLX_Status status = NLX_ProtectText(plain, context, stored);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    std::wstring text;
-    status = NLX_AsciiToWide(stored, text, NLX_CONVERT_FAIL);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    m_password = std::move(text);
+    Wipe(m_password);
+    m_password = std::move(stored);
     SetModified(true);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::GetPassword(
     std::wstring& plain, NLX_CredentialsContext& context) const {
-    Wipe(plain);
-    if (m_password.empty())
-        return NLX_STATUS_OK;
     context.text = kRtspLabel;
-    std::string stored;
-    std::string narrow;
-    NLX_Status status = NLX_WideToAscii(m_password, stored, NLX_CONVERT_FAIL);
-    if (status == NLX_STATUS_OK)
-        status = UnprotectSecret(stored, context.text, context.guid, narrow);
-    if (status == NLX_STATUS_OK)
-        status = NLX_AsciiToWide(narrow, plain, NLX_CONVERT_FAIL);
-    Wipe(narrow);
-    if (status != NLX_STATUS_OK) {
-        Wipe(plain);
-        return NLX_FAIL(status);
-    }
-    return NLX_STATUS_OK;
+    return NLX_TRACED(NLX_UnprotectText(m_password, context, plain));
 }
 
 NLX_Status NLX_DevicePropertiesVideoSourceNetwork::Write(NLX_XmlWriter& writer) {

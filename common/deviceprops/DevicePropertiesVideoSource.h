@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/User.h"
 #include "core/Address.h"
 #include "core/Guid.h"
 #include "deviceprops/DevicePropertiesBase.h"
@@ -29,13 +30,6 @@ inline constexpr uint32_t NLX_QUAD_DEFAULT_FRAME_RATE = 30000;
 
 extern const NLX_TokenEntry NLX_NetworkSourceTypeNames[];
 extern const NLX_TokenEntry NLX_QuadSourceAspectModeNames[];
-
-// What password operations take: a text that they overwrite with their
-// label, and the GUID of the device the password belongs to.
-struct NLX_CredentialsContext {
-    std::string text;
-    NLX_Guid guid;
-};
 
 class NLX_VideoProcessorChangeSetParams;
 

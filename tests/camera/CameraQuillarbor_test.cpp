@@ -299,8 +299,8 @@ TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
     NLX_User* admin = nullptr;
     ASSERT_EQ(users.FindOrAddUser(L"viewer", viewer), 0);
     ASSERT_EQ(users.FindOrAddUser(L"admin", admin), 0);
-    NLX_PasswordContext context;
-    context.realm = "Device";
+    NLX_CredentialsContext context;
+    context.text = "Device";
     ASSERT_EQ(admin->SetPassword("s3cret", context), 0);
     std::string stored;
     ASSERT_EQ(admin->GetStoredPassword(NLX_PASSWORD_HTTP_MD5, stored), 0);

@@ -12,13 +12,10 @@ namespace {
 
 using UserTest = nlx_test::LogTest;
 
-NLX_PasswordContext Context(const char* realm, uint8_t fill) {
-    NLX_PasswordContext context;
-    context.realm = realm;
-    for (size_t i = 0; i < NLX_PASSWORD_CONTEXT_VALUE_SIZE; ++i) {
-        context.value[i] = static_cast<uint8_t>(fill + i);
-    }
-    return context;
+NLX_CredentialsContext Context(const char* realm, uint8_t fill) {
+    uint8_t value[16];
+    for (size_t i = 0; i < sizeof value; ++i) value[i] = static_cast<uint8_t>(fill + i);
+    return NLX_CredentialsContext{realm, NLX_Guid::FromBytes(value)};
 }
 
 std::string WriteUser(const NLX_User& user) {
@@ -56,7 +53,7 @@ TEST_F(UserTest, SetPasswordStoresDigestAndRecoverableForm) {
     log.ExpectErrors();  // the failing look-ups below are traced
     NLX_User user;
     user.SetUserName("admin");
-    NLX_PasswordContext context = Context("camera", 1);
+    NLX_CredentialsContext context = Context("camera", 1);
     ASSERT_EQ(user.SetPassword("secret", context), 0);
     std::string stored;
     ASSERT_EQ(user.GetStoredPassword(NLX_PASSWORD_HTTP_MD5, stored), 0);

@@ -370,6 +370,21 @@ TEST_F(VideoProcessorActionTest, ExecuteHandsOverEveryEnabledPartInOrder) {
     EXPECT_EQ(action.Execute(none), NLX_STATUS_UNEXPECTED_NULL_POINTER);
 }
 
+TEST_F(VideoProcessorActionTest, SourcePasswordTextIsUtf8) {
+    Action action;
+    NLX_CredentialsContext context{std::string(), camera.guid};
+    ASSERT_EQ(action.EncodeRtspPassword(L"gr\u00fc\u00dfe\u20ac", context), 0);
+    std::wstring clear;
+    ASSERT_EQ(action.DecodeRtspPassword(clear, context), 0);
+    EXPECT_EQ(clear, L"gr\u00fc\u00dfe\u20ac");
+    // one scheme under the action's label
+    std::wstring direct;
+    ASSERT_EQ(NLX_UnprotectText(action.GetSetting().source.password,
+                                NLX_CredentialsContext{context.text, camera.guid}, direct),
+              0);
+    EXPECT_EQ(direct, clear);
+}
+
 TEST_F(VideoProcessorActionTest, SourcePasswordIsHandedOverInClearOrEmpty) {
     Action action;
     ChangeSet c;

@@ -150,7 +150,7 @@ TEST_F(AccessControlTest, ChangeDeviceIdentityRebindsAllOrNothing) {
     NLX_DevicePropertiesAccessControl group;
     ASSERT_EQ(group.SetAuthDeviceId(L"00-1A-2B-3C-4D-5E"), 0);
     ASSERT_EQ(group.SetAuthRealm("Old realm"), 0);
-    const NLX_PasswordContext before = NLX_MakeDevicePasswordContext("Old realm", oldMac);
+    const NLX_CredentialsContext before = NLX_MakeDevicePasswordContext("Old realm", oldMac);
     NLX_User* alice = nullptr;
     NLX_User* bob = nullptr;
     ASSERT_EQ(group.GetUsers()->FindOrAddUser(L"alice", alice), 0);
@@ -162,7 +162,7 @@ TEST_F(AccessControlTest, ChangeDeviceIdentityRebindsAllOrNothing) {
     ASSERT_EQ(group.ChangeDeviceIdentity(L"00-1A-2B-99-88-77", "New realm"), 0);
     EXPECT_EQ(group.GetAuthDeviceId(), L"00-1A-2B-99-88-77");
     EXPECT_EQ(group.GetAuthRealm(), "New realm");
-    const NLX_PasswordContext after = NLX_MakeDevicePasswordContext("New realm", newMac);
+    const NLX_CredentialsContext after = NLX_MakeDevicePasswordContext("New realm", newMac);
     std::string plain;
     ASSERT_EQ(group.GetUsers()->FindUser(std::string("bob"), bob), 0);
     ASSERT_EQ(bob->GetPassword(NLX_PASSWORD_ONVIF_PKCS7, after, plain), 0);

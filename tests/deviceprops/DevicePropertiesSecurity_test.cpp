@@ -142,26 +142,22 @@ TEST_F(SecurityTest, SecurityGroupHoldsTwoStores) {
               NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
-NLX_PasswordContext DeviceContext(uint8_t seed) {
-    NLX_PasswordContext context;
-    for (uint8_t i = 0; i < 16; ++i) context.value[i] = static_cast<uint8_t>(seed + i * 7);
-    return context;
+NLX_CredentialsContext DeviceContext(uint8_t seed) {
+    uint8_t value[16];
+    for (uint8_t i = 0; i < 16; ++i) value[i] = static_cast<uint8_t>(seed + i * 7);
+    return NLX_CredentialsContext{std::string(), NLX_Guid::FromBytes(value)};
 }
 
 // What the device does: protects under the label and its GUID text.
-std::wstring Protect(const std::string& plain, const NLX_PasswordContext& context) {
-    NLX_Guid guid;
-    guid.data1 = uint32_t{context.value[0]} | uint32_t{context.value[1]} << 8 |
-                 uint32_t{context.value[2]} << 16 | uint32_t{context.value[3]} << 24;
-    guid.data2 = static_cast<uint16_t>(context.value[4] | context.value[5] << 8);
-    guid.data3 = static_cast<uint16_t>(context.value[6] | context.value[7] << 8);
-    for (int i = 0; i < 8; ++i) guid.data4[i] = context.value[8 + i];
+std::wstring Protect(const std::string& plain, const NLX_CredentialsContext& context) {
     std::wstring text;
-    EXPECT_EQ(guid.ToString(text), 0);
+    EXPECT_EQ(context.guid.ToString(text), 0);
+    uint8_t value[16];
+    context.guid.GetBytes(value);
     std::string stored;
     EXPECT_EQ(
         NLX_EncryptSecret(plain, NLX_SERVER_PASSWORD_LABEL + std::string(text.begin(), text.end()),
-                          context.value, stored),
+                          value, stored),
         0);
     return std::wstring(stored.begin(), stored.end());
 }
@@ -201,23 +197,23 @@ TEST_F(SecurityTest, ServerEntries) {
 }
 
 TEST_F(SecurityTest, ServerPasswordComesBackOnlyOnItsDevice) {
-    const NLX_PasswordContext device = DeviceContext(3);
+    const NLX_CredentialsContext device = DeviceContext(3);
     NLX_DevicePropertiesServerConfig server;
-    NLX_PasswordContext context = DeviceContext(3);
+    NLX_CredentialsContext context = DeviceContext(3);
     std::wstring password = L"left over";
     ASSERT_EQ(server.GetPassword(password, context), 0);  // none stored
     EXPECT_EQ(password, L"");
-    EXPECT_EQ(context.realm, "");
+    EXPECT_EQ(context.text, "");
 
     ASSERT_EQ(server.SetPasswordText(Protect("s3cr\xc3\xa9t", device)), 0);
     EXPECT_TRUE(server.IsModified(false));
     ASSERT_EQ(server.GetPassword(password, context), 0);
     EXPECT_EQ(password, L"s3cr\u00e9t");
-    EXPECT_EQ(context.realm.size(), 15u + 36u);
-    EXPECT_EQ(context.realm.rfind(NLX_SERVER_PASSWORD_LABEL, 0), 0u);
+    EXPECT_EQ(context.text.size(), 15u + 36u);
+    EXPECT_EQ(context.text.rfind(NLX_SERVER_PASSWORD_LABEL, 0), 0u);
 
     NLX_DevicePropertiesServerConfig copy(server);
-    NLX_PasswordContext other = DeviceContext(9);
+    NLX_CredentialsContext other = DeviceContext(9);
     log.ExpectErrors();
     EXPECT_NE(copy.GetPassword(password, other), 0);
     EXPECT_EQ(password, L"");

@@ -214,4 +214,32 @@ TEST_F(VideoSourceTest, RtspPasswordIsKeptProtected) {
     EXPECT_NE(plain, L"pa:ss@word");
 }
 
+TEST_F(VideoSourceTest, RtspPasswordTextIsUtf8AndOldFilesReadAsBefore) {
+    NLX_DevicePropertiesVideoSourceNetwork source;
+    NLX_CredentialsContext context;
+    ASSERT_EQ(context.guid.Generate(), 0);
+    ASSERT_EQ(source.SetPassword(L"p\u00e4ss\u20ac", context), 0);
+    std::wstring plain;
+    ASSERT_EQ(source.GetPassword(plain, context), 0);
+    EXPECT_EQ(plain, L"p\u00e4ss\u20ac");
+
+    // a server password and a source password are one scheme under their labels
+    std::wstring stored;
+    ASSERT_EQ(NLX_ProtectText(L"p\u00e4ss\u20ac",
+                              NLX_CredentialsContext{"RtspSource", context.guid}, stored),
+              0);
+    ASSERT_EQ(source.SetPasswordText(stored), 0);
+    ASSERT_EQ(source.GetPassword(plain, context), 0);
+    EXPECT_EQ(plain, L"p\u00e4ss\u20ac");
+
+    // what a file of the ASCII form holds: the secret's bytes under the label
+    uint8_t value[16];
+    context.guid.GetBytes(value);
+    std::string cipher;
+    ASSERT_EQ(NLX_EncryptSecret("old-secret", "RtspSource", value, cipher), 0);
+    ASSERT_EQ(source.SetPasswordText(std::wstring(cipher.begin(), cipher.end())), 0);
+    ASSERT_EQ(source.GetPassword(plain, context), 0);
+    EXPECT_EQ(plain, L"old-secret");
+}
+
 }  // namespace
