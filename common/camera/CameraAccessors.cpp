@@ -25,7 +25,6 @@ constexpr int32_t kNotRead = NLX_STATUS_COM_READ_STATUS_NOT_READ;
 constexpr int32_t kReading = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
 constexpr int32_t kNotWritten = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
 constexpr int32_t kWriting = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
-constexpr int32_t kPropertySet = 8196;
 
 // The maker's property identifiers of message 8196.
 enum : uint32_t {
@@ -501,12 +500,12 @@ NLX_Status FailedSend(NLX_Camera& camera, NLX_AtomicI32& state, int32_t failed, 
 }  // namespace
 
 NLX_Status NLX_Camera::ReadModel() {
-    const NLX_Status status = SendDirect(16, {});
+    const NLX_Status status = SendDirect(NLX_MESSID_MODEL_GET, {});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::ReadDefaults() {
-    const NLX_Status status = SendDirect(17, {});
+    const NLX_Status status = SendDirect(NLX_MESSID_DEFAULTS_GET, {});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
@@ -532,7 +531,8 @@ NLX_Status NLX_Camera::ReadUptime() {
 NLX_Status NLX_Camera::ReadTrackingInfo() {
     NLX_CameraSettingRecord& record = m_settings[NLX_CS_TrackingInformation];
     record.readState = kReading;
-    const NLX_Status status = SendDirect(332, {Word(record.pending.load())});
+    const NLX_Status status =
+        SendDirect(NLX_MESSID_TRACKING_INFORMATION_GET, {Word(record.pending.load())});
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(
             FailedSend(*this, record.readState, NLX_STATUS_COM_READ_STATUS_READ_ERROR, -1, status));
@@ -546,7 +546,7 @@ NLX_Status NLX_Camera::WriteSerialNumber() {
         text = m_serialNumber.pending;
     }
     m_serialNumber.writeState = kWriting;
-    const NLX_Status status = SendDirect(232, {Text(text)});
+    const NLX_Status status = SendDirect(NLX_MESSID_SERIAL_NUMBER_SET, {Text(text)});
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(FailedSend(*this, m_serialNumber.writeState,
                                    NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR, 28, status));
@@ -554,37 +554,38 @@ NLX_Status NLX_Camera::WriteSerialNumber() {
 }
 
 NLX_Status NLX_Camera::SendCommProtocol(int32_t protocol) {
-    const NLX_Status status = SendDirect(225, {Word(protocol)});
+    const NLX_Status status = SendDirect(NLX_MESSID_SERIAL_PROTOCOL_SET, {Word(protocol)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::SendMultiDropId(int32_t id) {
-    const NLX_Status status = SendDirect(287, {Word(id)});
+    const NLX_Status status = SendDirect(NLX_MESSID_MULTI_DROP_ID_SET, {Word(id)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 // The power-on default is preset 0 of the device.
 NLX_Status NLX_Camera::SavePowerOnDefault() {
-    const NLX_Status status = SendDirect(128, {Word(0)});
+    const NLX_Status status = SendDirect(NLX_MESSID_PRESET_SAVE, {Word(0)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::RecallPowerOnDefault() {
-    const NLX_Status status = SendDirect(129, {Word(0)});
+    const NLX_Status status = SendDirect(NLX_MESSID_PRESET_GOTO, {Word(0)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::ResetSettings(int32_t resetType) {
     // Every setting is to be read again after the device's reset.
     SetAllReadStates(kNotRead);
-    const NLX_Status status = SendDirect(273, {Word(resetType)});
+    const NLX_Status status = SendDirect(NLX_MESSID_CAMERA_SETTINGS_RESET, {Word(resetType)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::SendWhiteBalanceMode() {
     NLX_CameraSettingRecord& record = m_settings[NLX_CS_WhiteBalanceMode];
     record.writeState = kWriting;
-    const NLX_Status status = SendDirect(179, {Word(record.pending.load())});
+    const NLX_Status status =
+        SendDirect(NLX_MESSID_WHITE_BALANCE_MODE_SET, {Word(record.pending.load())});
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(FailedSend(*this, record.writeState,
                                    NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR, 15, status));
@@ -593,7 +594,8 @@ NLX_Status NLX_Camera::SendWhiteBalanceMode() {
 
 NLX_Status NLX_Camera::SendWhiteBalanceGains() {
     const WhiteBalanceGainPair& pair = m_redGain.type.load() == -1 ? m_blueGain : m_redGain;
-    const NLX_Status status = SendDirect(250, {Word(pair.type.load()), Word(pair.value.load())});
+    const NLX_Status status = SendDirect(NLX_MESSID_WHITE_BALANCE_GAIN_SET,
+                                         {Word(pair.type.load()), Word(pair.value.load())});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
@@ -604,7 +606,7 @@ NLX_Status NLX_Camera::SendPropertyPairs(const std::vector<NLX_Variant>& pairs,
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     if (!m_properties)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    const NLX_Status status = SendDirect(kPropertySet, pairs, retryLimit);
+    const NLX_Status status = SendDirect(NLX_MESSID_KVX_PROPERTIES_SET, pairs, retryLimit);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
@@ -637,21 +639,22 @@ NLX_Status NLX_Camera::TestApplyConfigSetupState(int32_t state, bool flag) {
 NLX_Status NLX_Camera::ApplyVideoOutputSettings() {
     if (!IsOneOf(GetCameraModel(), kNetworkModels))
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    const NLX_Status status = SendDirect(337, {});
+    const NLX_Status status = SendDirect(NLX_MESSID_VIDEO_OUTPUTS_APPLY, {});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::ApplyVideoSourceSettings() {
     if (!IsOneOf(GetCameraModel(), kTranscoderModels))
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    const NLX_Status status = SendDirect(336, {});
+    const NLX_Status status = SendDirect(NLX_MESSID_VIDEO_SOURCES_APPLY, {});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::SaveSettingsToFlash(int32_t option) {
     if (m_protocol != 0 || !IsFeatureSupported(10))
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    const NLX_Status status = SendDirect(kPropertySet, {Word(kPropSaveToFlash), Word(option)});
+    const NLX_Status status =
+        SendDirect(NLX_MESSID_KVX_PROPERTIES_SET, {Word(kPropSaveToFlash), Word(option)});
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
@@ -826,7 +829,7 @@ NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         args.push_back(Text(name));
     }
-    const NLX_Status status = SendDirect(335, args);
+    const NLX_Status status = SendDirect(NLX_MESSID_VIDEO_EDIT, args);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

@@ -195,37 +195,37 @@ NLX_Status NLX_Camera::HandleCompoundReply(NLX_Message& message, bool& handled) 
     handled = true;
     const int32_t id = message.GetMessageId();
     switch (id) {
-        case 112:
+        case NLX_MESSID_POSITION_LIST_SET:
             return ReplyPositionList(message);
-        case 128:
-        case 129:
-        case 130:
-        case 131:
+        case NLX_MESSID_PRESET_SAVE:
+        case NLX_MESSID_PRESET_GOTO:
+        case NLX_MESSID_PRESET_NAME_SET:
+        case NLX_MESSID_PRESET_NAME_GET:
             return ReplyPreset(message);
-        case 132:
+        case NLX_MESSID_CURRENT_PRESET_GET:
             return ReplyCurrentPreset(message);
-        case 145:
+        case NLX_MESSID_TOUR_GET:
             return ReplyTour(message);
-        case 339:
-        case 340:
-        case 341:
+        case NLX_MESSID_VIDEO_INTERFACE_VERSION_GET:
+        case NLX_MESSID_CAMERA_INTERFACE_VERSION_GET:
+        case NLX_MESSID_INTERNAL_CAMERA_VERSION_GET:
             return ReplyInterfaceVersion(message);
-        case 8195:
+        case NLX_MESSID_KVX_PROPERTY_LIST_GET:
             return ReplyPropertyList(message);
-        case 16389:
-        case 20485:
+        case NLX_MESSID_PELCO_CAMERA_DATA_GET:
+        case NLX_MESSID_COHU_CAMERA_DATA_GET:
             return ReplyCameraData(message);
-        case 20482:
-        case 20483:
+        case NLX_MESSID_COHU_LATCH_STATUS_GET:
+        case NLX_MESSID_COHU_DSP_STATUS_GET:
             return ReplyStatusWord(message);
-        case 20486:
+        case NLX_MESSID_COHU_INTERFACE_STATUS_GET:
             return ReplyStatusReadings(message);
         default:
             break;
     }
-    if (id >= 191 && id <= 197)
+    if (id >= NLX_MESSID_ID_LINE_TEXT_SET && id <= NLX_MESSID_ID_LINE_BLINK_CAPABLE_GET)
         return ReplyIdLine(message);
-    if (id >= 363 && id <= 371)
+    if (id >= NLX_MESSID_ANALYTICS_MODEL_GET && id <= NLX_MESSID_ANALYTICS_READY_GET)
         return ReplyAnalytics(message);
     handled = false;
     return NLX_STATUS_OK;
@@ -297,7 +297,7 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
     NLX_CameraPreset& preset = m_presets.entries[index];
     NLX_CameraParameters* p = m_parameters.get();
     switch (message.GetMessageId()) {
-        case 128: {
+        case NLX_MESSID_PRESET_SAVE: {
             status = CompleteWrite(preset.saveWriteState, message);
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
@@ -313,7 +313,7 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
             RereadIdleStatus();
             return NLX_STATUS_OK;
         }
-        case 129: {
+        case NLX_MESSID_PRESET_GOTO: {
             status = CompleteWrite(preset.gotoWriteState, message);
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
@@ -325,11 +325,11 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
             CompleteExposureWrites(nullptr);
             if (!IsFeatureSupported(60))
                 SetCurrentPreset(static_cast<int32_t>(index), NLX_STATUS_OK);
-            NotifySettingChanged(25);
+            NotifySettingChanged(NLX_CAMERA_CODE_CURRENT_PRESET);
             RereadIdleStatus();
             return NLX_STATUS_OK;
         }
-        case 130:
+        case NLX_MESSID_PRESET_NAME_SET:
             status = CompleteWrite(preset.nameWriteState, message);
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
@@ -338,8 +338,8 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
             RereadIdleStatus();
             return NLX_STATUS_OK;
         default: {
-            status =
-                StoreReplyTextEntry(TextTable::kPresets, m_presets.namesReadState, message, 24);
+            status = StoreReplyTextEntry(TextTable::kPresets, m_presets.namesReadState, message,
+                                         NLX_CAMERA_CODE_PRESETS);
             if (status != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             if (NLX_NeedsRead(preset.nameReadState.load()))
@@ -358,7 +358,7 @@ NLX_Status NLX_Camera::ReplyCurrentPreset(NLX_Message& message) {
         // The reading is not left in progress.
         if (current.readState.load() == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS) {
             current.readState = kReadError;
-            NotifySettingChanged(25);
+            NotifySettingChanged(NLX_CAMERA_CODE_CURRENT_PRESET);
         }
         return NLX_FAIL(status);
     }
@@ -384,7 +384,7 @@ NLX_Status NLX_Camera::ReplyTour(NLX_Message& message) {
         NLX_AtomicI32& state = m_tours.entries[sent].readState;
         int32_t reading = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
         if (state.compare_exchange_strong(reading, kReadError))
-            NotifySettingChanged(23);
+            NotifySettingChanged(NLX_CAMERA_CODE_TOURS);
     }
     return status;
 }
@@ -423,7 +423,7 @@ NLX_Status NLX_Camera::ReadTour(NLX_Message& message, uint32_t sent) {
     std::copy_n(entries.begin(), pairs, tour.entries.begin());
     tour.entryCount = pairs;
     tour.readState = NLX_STATUS_OK;
-    NotifySettingChanged(23);
+    NotifySettingChanged(NLX_CAMERA_CODE_TOURS);
     return NLX_STATUS_OK;
 }
 
@@ -439,43 +439,44 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
     NLX_CameraIdLine& line = m_idLines.entries[index];
     NLX_AtomicI32& group = m_idLines.groupReadState;
     switch (message.GetMessageId()) {
-        case 191:
+        case NLX_MESSID_ID_LINE_TEXT_SET:
             status = CompleteWrite(line.textWriteState, message);
             group = kNotRead;
             line.textReadState = kNotRead;
             AfterWrite(&message, m_idLines.groupWriteState, group);
             AfterWrite(&message, line.textWriteState, line.textReadState);
             break;
-        case 192:
-            status = StoreReplyTextEntry(TextTable::kIdLines, group, message, 47);
+        case NLX_MESSID_ID_LINE_TEXT_GET:
+            status =
+                StoreReplyTextEntry(TextTable::kIdLines, group, message, NLX_CAMERA_CODE_ID_LINES);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.textReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
-        case 193:
+        case NLX_MESSID_ID_LINE_ENABLE_SET:
             status = CompleteWrite(line.enabledWriteState, message);
             group = kNotRead;
-            NotifySettingChanged(47);
+            NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
             AfterWrite(&message, line.enabledWriteState, line.enabledReadState);
             break;
-        case 194:
+        case NLX_MESSID_ID_LINE_ENABLE_GET:
             status = StoreReplyItem(1, line.enabledReadState, line.enabled, line.enabledWriteState,
-                                    message, true, 47, true);
+                                    message, true, NLX_CAMERA_CODE_ID_LINES, true);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.enabledReadState.load())) {
                 group = kNotRead;
                 AfterWrite(nullptr, line.enabledWriteState, group);
             }
             break;
-        case 195:
+        case NLX_MESSID_ID_LINE_BLINK_SET:
             status = CompleteWrite(line.blinkWriteState, message);
-            NotifySettingChanged(47);
+            NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
             break;
-        case 196:
+        case NLX_MESSID_ID_LINE_BLINK_GET:
             status = StoreReplyItem(1, line.blinkReadState, line.blink, line.blinkWriteState,
-                                    message, true, 47, true);
+                                    message, true, NLX_CAMERA_CODE_ID_LINES, true);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.blinkReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
-        case 197: {
+        case NLX_MESSID_ID_LINE_BLINK_CAPABLE_GET: {
             int32_t capable = 0;
             status = message.GetResponseInt(1, capable);
             if (status != NLX_STATUS_OK) {
@@ -486,7 +487,7 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
                 message.GetResponseValueStatus(1, valueStatus);
                 StoreValueStatus(line.blinkCapableReadState, valueStatus, 47);
             }
-            NotifySettingChanged(47);
+            NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
             if (status == NLX_STATUS_OK && NLX_NeedsRead(line.blinkCapableReadState.load()))
                 AfterWrite(&message, line.textWriteState, group);
             break;
@@ -501,9 +502,9 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
 
 NLX_Status NLX_Camera::ReplyInterfaceVersion(NLX_Message& message) {
     const int32_t id = message.GetMessageId();
-    if (id == 341)
+    if (id == NLX_MESSID_INTERNAL_CAMERA_VERSION_GET)
         return ReplyInternalCameraVersion(message);
-    const bool video = id == 339;
+    const bool video = id == NLX_MESSID_VIDEO_INTERFACE_VERSION_GET;
     NLX_CameraSettingRecord& record =
         m_settings[video ? NLX_CS_VideoInterfaceVersion : NLX_CS_CameraInterfaceVersion];
     const VersionSlot slot = video ? kVideoInterface : kCameraInterface;
@@ -610,8 +611,9 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
         NotifySettingChanged(code);
     };
     switch (message.GetMessageId()) {
-        case 363: {
-            status = StoreReplyInt(unit.modelReadState, unit.model, message, 102);
+        case NLX_MESSID_ANALYTICS_MODEL_GET: {
+            status = StoreReplyInt(unit.modelReadState, unit.model, message,
+                                   NLX_CAMERA_CODE_ANALYTICS_MODEL);
             if (status != NLX_STATUS_OK)
                 break;
             std::wstring first;
@@ -626,10 +628,10 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
             unit.identityText1ReadState = firstStatus;
             unit.identityText2ReadState = secondStatus;
             unit.identityVersionReadState = firstStatus;
-            NotifySettingChanged(103);
+            NotifySettingChanged(NLX_CAMERA_CODE_ANALYTICS_IDENTITY);
             break;
         }
-        case 364:
+        case NLX_MESSID_ANALYTICS_PRESET_SAVE:
             status = CompleteWrite(unit.presetSave.writeState, message);
             AfterWrite(&message, unit.presetSave.writeState, unit.presetSave.readState);
             if (status == NLX_STATUS_OK) {
@@ -638,7 +640,7 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
                 unit.pendingPosition = preset;
             }
             break;
-        case 365:
+        case NLX_MESSID_ANALYTICS_PRESET_SET:
             status = CompleteWrite(unit.preset.writeState, message);
             AfterWrite(&message, unit.preset.writeState, unit.preset.readState);
             if (status == NLX_STATUS_OK) {
@@ -646,7 +648,7 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
                 clearObjects();
             }
             break;
-        case 366:
+        case NLX_MESSID_ANALYTICS_POSITION_LEFT:
             status = CompleteWrite(unit.positionLeftWriteState, message);
             AfterWrite(&message, unit.positionLeftWriteState, noReadState);
             if (status == NLX_STATUS_OK) {
@@ -654,22 +656,24 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
                 clearObjects();
             }
             break;
-        case 367:
+        case NLX_MESSID_ANALYTICS_STREAM_URL_GET:
             url(unit.streamUrl, 104);
             break;
-        case 369:
+        case NLX_MESSID_ANALYTICS_EVENTS_URL_GET:
             url(unit.eventsUrl, 105);
             break;
-        case 368:
-        case 370: {
+        case NLX_MESSID_ANALYTICS_STREAM_URL_SET:
+        case NLX_MESSID_ANALYTICS_EVENTS_URL_SET: {
             NLX_CameraTextSetting& setting =
-                message.GetMessageId() == 368 ? unit.streamUrl : unit.eventsUrl;
+                message.GetMessageId() == NLX_MESSID_ANALYTICS_STREAM_URL_SET ? unit.streamUrl
+                                                                              : unit.eventsUrl;
             status = CompleteWrite(setting.writeState, message);
             AfterWrite(&message, setting.writeState, setting.readState);
             break;
         }
-        case 371:
-            status = StoreReplyInt(unit.readyReadState, unit.ready, message, 101);
+        case NLX_MESSID_ANALYTICS_READY_GET:
+            status = StoreReplyInt(unit.readyReadState, unit.ready, message,
+                                   NLX_CAMERA_CODE_ANALYTICS_READY);
             if (status != NLX_STATUS_OK)
                 break;
             if (unit.positionReport.load() == 0) {
@@ -744,8 +748,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     bool typeChanged = false;
     if (IsFeatureSupported(53)) {
         const int32_t old = type.value.load();
-        const NLX_Status status =
-            StoreReplyItem(0, type.readState, type.value, type.writeState, message, true, 49);
+        const NLX_Status status = StoreReplyItem(0, type.readState, type.value, type.writeState,
+                                                 message, true, NLX_CAMERA_CODE_CAMERA_TYPE);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         typeChanged = type.value.load() != old;
@@ -761,13 +765,13 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     status = ReadItem(*this, message, 12, speed);
     NLX_CameraSettingRecord& slow = m_settings[NLX_CS_SlowShutter];
     if (status == NLX_STATUS_OK)
-        status =
-            StoreReplyItem(13, slow.readState, slow.value, slow.writeState, message, false, 20);
+        status = StoreReplyItem(13, slow.readState, slow.value, slow.writeState, message, false,
+                                NLX_CAMERA_CODE_SLOW_SHUTTER);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (!NLX_IsWritePending(slow.writeState.load()) && slow.value.load() != 0)
         slow.value = speed.value;
-    NotifySettingChanged(20);
+    NotifySettingChanged(NLX_CAMERA_CODE_SLOW_SHUTTER);
 
     status = StoreDataItems(*this, message, kCameraDataExposure);
     if (status != NLX_STATUS_OK)
@@ -775,7 +779,8 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
     const int32_t cameraType = type.value.load();
     if (IsFeatureSupported(66) || cameraType == 13 || cameraType == 14) {
         NLX_CameraSettingRecord& ir = m_settings[NLX_CS_IrCutThreshold];
-        status = StoreReplyItem(20, ir.readState, ir.value, ir.writeState, message, true, 58);
+        status = StoreReplyItem(20, ir.readState, ir.value, ir.writeState, message, true,
+                                NLX_CAMERA_CODE_IR_CUT_THRESHOLD);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -816,7 +821,7 @@ NLX_Status NLX_Camera::ReplyStatusWord(NLX_Message& message) {
     NLX_CameraParameters* p = m_parameters.get();
     if (p == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    const bool dsp = message.GetMessageId() == 20483;
+    const bool dsp = message.GetMessageId() == NLX_MESSID_COHU_DSP_STATUS_GET;
     std::array<Item, 16> items;
     const size_t used = dsp ? 16 : 6;
     for (size_t i = 0; i < used; ++i) {
@@ -831,21 +836,24 @@ NLX_Status NLX_Camera::ReplyStatusWord(NLX_Message& message) {
     auto store = [&](NLX_CameraSettingRecord& record, const Item& item, int32_t value,
                      int32_t code) { StoreDecoded(*this, record, value, item.state.load(), code); };
     const Item& iris = items[base];
-    store(p->autoIris, iris, iris.value == 0 ? 1 : 0, 7);
+    store(p->autoIris, iris, iris.value == 0 ? 1 : 0, NLX_CAMERA_CODE_AUTO_IRIS);
     const Item& power = items[base + 1];
-    store(m_settings[NLX_CS_CameraPower], power, power.value == 0 ? 2 : 1, 11);
+    store(m_settings[NLX_CS_CameraPower], power, power.value == 0 ? 2 : 1,
+          NLX_CAMERA_CODE_CAMERA_POWER);
     if (NLX_IsWriteIdle(p->zoomSpeedWriteState.load())) {
         p->zoomSpeed = NLX_MapRange(items[base + 2].value != 0 ? 1 : 0, 0, 1, 1, 0xFFFF);
-        NotifySettingChanged(4);
+        NotifySettingChanged(NLX_CAMERA_CODE_ZOOM_SPEED);
     }
     const Item& focus = items[base + 3];
-    store(p->autoFocus, focus, focus.value == 0 ? 1 : 0, 5);
+    store(p->autoFocus, focus, focus.value == 0 ? 1 : 0, NLX_CAMERA_CODE_AUTO_FOCUS);
     if (!dsp) {
-        store(m_settings[NLX_CS_HeaterPower], items[4], items[4].value == 0 ? 2 : 1, 12);
-        store(m_settings[NLX_CS_Wiper], items[5], items[5].value != 0 ? 1 : 0, 37);
+        store(m_settings[NLX_CS_HeaterPower], items[4], items[4].value == 0 ? 2 : 1,
+              NLX_CAMERA_CODE_HEATER_POWER);
+        store(m_settings[NLX_CS_Wiper], items[5], items[5].value != 0 ? 1 : 0,
+              NLX_CAMERA_CODE_WIPER);
         return NLX_STATUS_OK;
     }
-    store(m_settings[NLX_CS_Wiper], items[10], items[10].value != 0 ? 1 : 0, 37);
+    store(m_settings[NLX_CS_Wiper], items[10], items[10].value != 0 ? 1 : 0, NLX_CAMERA_CODE_WIPER);
     StoreDspStatus(items[0].value, items[0].state.load(), 0);
     for (size_t i : {4, 1, 2, 3, 13, 14, 15})
         StoreDspStatus(items[i].value, items[i].state.load(), i);
@@ -860,32 +868,37 @@ void NLX_Camera::StoreDspStatus(int32_t value, int32_t state, size_t item) {
             if (!Decode(kWhiteBalance, 0, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR, L"DSP status return unknown White Balance value of %d",
                         value);
-            StoreDecoded(*this, m_settings[NLX_CS_WhiteBalanceMode], decoded, state, 15);
+            StoreDecoded(*this, m_settings[NLX_CS_WhiteBalanceMode], decoded, state,
+                         NLX_CAMERA_CODE_WHITE_BALANCE_MODE);
             return;
         case 4:
             if (!Decode(kDigitalZoom, 100, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown MAX digital Zoom value of %d",
                         value);
-            StoreDecoded(*this, p->digitalZoomMaximum, decoded, state, 3);
+            StoreDecoded(*this, p->digitalZoomMaximum, decoded, state,
+                         NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM);
             p->GetAxis(Axis::kZoom).readState = kNotRead;
             return;
         case 1:
             if (!Decode(kShutter, -1, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Shutter Speed value of %d",
                         value);
-            StoreDecoded(*this, m_settings[NLX_CS_ShutterSpeed], decoded, state, 19);
+            StoreDecoded(*this, m_settings[NLX_CS_ShutterSpeed], decoded, state,
+                         NLX_CAMERA_CODE_SHUTTER_SPEED);
             return;
         case 2:
             if (!Decode(kWideDynamicRange, -1, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR,
                         L"DSP status returned unknown Wide Dynamic Range Mode value of %d", value);
-            StoreDecoded(*this, m_settings[NLX_CS_WideDynamicRange], decoded, state, 42);
+            StoreDecoded(*this, m_settings[NLX_CS_WideDynamicRange], decoded, state,
+                         NLX_CAMERA_CODE_WIDE_DYNAMIC_RANGE);
             return;
         case 3:
             if (!Decode(kDayNight, -1, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Day/Night Mode value of %d",
                         value);
-            StoreDecoded(*this, m_settings[NLX_CS_DayNightMode], decoded, state, 43);
+            StoreDecoded(*this, m_settings[NLX_CS_DayNightMode], decoded, state,
+                         NLX_CAMERA_CODE_DAY_NIGHT_MODE);
             return;
         case 13: {
             int32_t preset = 0;
@@ -893,7 +906,7 @@ void NLX_Camera::StoreDspStatus(int32_t value, int32_t state, size_t item) {
                 NLX_LOG(NLX_LOG_ERROR, L"DSP status command returned unknown home status 0x%02X",
                         static_cast<uint32_t>(value));
                 preset = m_settings[NLX_CS_CurrentPreset].value.load();
-                NotifySettingChanged(25);
+                NotifySettingChanged(NLX_CAMERA_CODE_CURRENT_PRESET);
             } else if (preset == -1) {
                 ClearCurrentPreset(state);
             } else {
@@ -906,13 +919,15 @@ void NLX_Camera::StoreDspStatus(int32_t value, int32_t state, size_t item) {
             if (!Decode(kSerialProtocol, 6, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown communications protocol 0x%02X",
                         static_cast<uint32_t>(value));
-            StoreDecoded(*this, m_settings[NLX_CS_SerialProtocol], decoded, state, 32);
+            StoreDecoded(*this, m_settings[NLX_CS_SerialProtocol], decoded, state,
+                         NLX_CAMERA_CODE_TRANSPORT);
             return;
         case 15:
             if (!Decode(kVideoOutput, 0, value, decoded))
                 NLX_LOG(NLX_LOG_ERROR, L"DSP status returned unknown Video output Mode value of %d",
                         value);
-            StoreDecoded(*this, m_settings[NLX_CS_VideoOutput], decoded, state, 13);
+            StoreDecoded(*this, m_settings[NLX_CS_VideoOutput], decoded, state,
+                         NLX_CAMERA_CODE_VIDEO_OUTPUT);
             return;
         default:
             return;

@@ -171,19 +171,21 @@ bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& v
         return false;
     const NLX_CameraSettingRecord& record = m_settings[info->setting];
     values.clear();
-    if (messageId == 249) {
+    if (messageId == NLX_MESSID_WHITE_BALANCE_GAINS_GET) {
         // Both gains in one reply, as the camera reads them.
         values.emplace_back(static_cast<uint32_t>(m_redGain.readValue.load()));
         values.emplace_back(static_cast<uint32_t>(m_blueGain.readValue.load()));
         return true;
     }
     values.emplace_back(static_cast<uint32_t>(record.value.load()));
-    if (messageId >= 339 && messageId <= 341) {
+    if (messageId >= NLX_MESSID_VIDEO_INTERFACE_VERSION_GET &&
+        messageId <= NLX_MESSID_INTERNAL_CAMERA_VERSION_GET) {
         AppendInterfaceValues(messageId, values);
         return true;
     }
     // Limits are pairs: the second value answers with the first.
-    if (messageId == 216 || messageId == 219)
+    if (messageId == NLX_MESSID_PRESSURE_LIMITS_GET ||
+        messageId == NLX_MESSID_TEMPERATURE_LIMITS_GET)
         values.emplace_back(static_cast<uint32_t>(record.value2.load()));
     return true;
 }
@@ -192,13 +194,13 @@ bool NLX_Camera::GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& v
 // interface's two words and packed version, the camera interface's part
 // number, the internal camera's word and its major and minor number.
 void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const {
-    if (messageId == 340) {
+    if (messageId == NLX_MESSID_CAMERA_INTERFACE_VERSION_GET) {
         NLX_Variant part;
         part.SetUnicodeString(GetCameraInterfacePartNumber());
         values.push_back(part);
         return;
     }
-    if (messageId == 341) {
+    if (messageId == NLX_MESSID_INTERNAL_CAMERA_VERSION_GET) {
         const NLX_Version version = GetVersion(kInternalCamera);
         values.emplace_back(static_cast<uint32_t>(GetInterfaceWord(2)));
         values.emplace_back(
@@ -216,6 +218,6 @@ void NLX_Camera::AppendInterfaceValues(int32_t messageId, std::vector<NLX_Varian
 }
 
 NLX_Status NLX_Camera::ReadProperties() {
-    const NLX_Status status = StartMessage(18, {}, nullptr);
+    const NLX_Status status = StartMessage(NLX_MESSID_PROPERTIES_GET, {}, nullptr);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

@@ -24,17 +24,8 @@ constexpr int32_t kTypeConfiguration = 5;
 constexpr int32_t kTypeOperationsLog = 6;
 constexpr int32_t kTypeVideoInterface = 10;
 
-constexpr int32_t kMsgBufferWrite = 169;
-constexpr int32_t kMsgBufferRead = 170;
 // The progress reports of a device-file read the user asked for.
 constexpr uint32_t kReadReportInterval = 500;
-constexpr int32_t kMsgSetDeviceTime = 227;
-constexpr int32_t kMsgReset = 229;
-constexpr int32_t kMsgMultiFileInstall = 0x2009;
-constexpr int32_t kMsgConsoleCommand = 0x200A;
-constexpr int32_t kMsgBoardInstall = 0x2208;
-constexpr int32_t kMsgVideoInterfaceInstall = 0x240B;
-constexpr int32_t kMsgAnalogSerialInstall = 0x8002;
 
 bool IsOneOf(int32_t value, std::initializer_list<int32_t> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
@@ -215,7 +206,7 @@ NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters,
                 return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
             }
         }
-        messageId = kMsgMultiFileInstall;
+        messageId = NLX_MESSID_MULTI_FILE_INSTALL;
     } else if (IsMakerAnalogModel(model)) {
         if (count != 1) {
             NLX_LOG(NLX_LOG_ERROR,
@@ -225,13 +216,13 @@ NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters,
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         }
         if (first == kTypeApplication)
-            messageId = kMsgAnalogSerialInstall;
+            messageId = NLX_MESSID_ANALOG_SERIAL_INSTALL;
         else if (first == kTypeVideoInterface && model == 13)
-            messageId = kMsgVideoInterfaceInstall;
+            messageId = NLX_MESSID_VIDEO_INTERFACE_INSTALL;
         else
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     } else if (model == 19) {
-        messageId = kMsgBoardInstall;
+        messageId = NLX_MESSID_CAN_FILE_INSTALL_MULTI;
     } else if (model == 24) {
         if (count != 1) {
             NLX_LOG(NLX_LOG_ERROR,
@@ -242,7 +233,7 @@ NLX_Status NLX_Camera::SendFiles(NLX_SoftwareInstallParameters& parameters,
         }
         if (first != kTypeVideoInterface)
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-        messageId = kMsgVideoInterfaceInstall;
+        messageId = NLX_MESSID_VIDEO_INTERFACE_INSTALL;
     } else {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     }
@@ -324,7 +315,7 @@ NLX_Status NLX_Camera::EraseFiles(int32_t type, NLX_MessageCallback* callback, v
     }
     NLX_Message* message = nullptr;
     NLX_Status status =
-        NLX_CreateDeviceMessage3(this, kMsgBufferWrite, 8, fileTypeId, flags, message);
+        NLX_CreateDeviceMessage3(this, NLX_MESSID_BUFFER_WRITE, 8, fileTypeId, flags, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     // No buffer: the flags make the write an erase.
@@ -350,7 +341,7 @@ NLX_Status NLX_Camera::ReadFileBuffer(int32_t type, const std::vector<NLX_Varian
     else
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage1(this, kMsgBufferRead, fileTypeId, message);
+    NLX_Status status = NLX_CreateDeviceMessage1(this, NLX_MESSID_BUFFER_READ, fileTypeId, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     for (const NLX_Variant& value : values) {
@@ -387,7 +378,7 @@ NLX_Status NLX_Camera::SendConsoleCommand(const std::wstring& text) {
     if (!IsMakerNetworkModel(GetCameraModel()))
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, kMsgConsoleCommand, message);
+    NLX_Status status = NLX_CreateDeviceMessage(this, NLX_MESSID_CONSOLE_COMMAND, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     auto buffer = std::unique_ptr<NLX_BufferRam>(new (std::nothrow) NLX_BufferRam);
@@ -421,7 +412,7 @@ NLX_Status NLX_Camera::SetDeviceTime(const NLX_Timestamp& time) {
     // Read again after the reply.
     m_settings[NLX_CS_DeviceTime].readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
     NLX_Message* message = nullptr;
-    status = NLX_CreateDeviceMessage(this, kMsgSetDeviceTime, message);
+    status = NLX_CreateDeviceMessage(this, NLX_MESSID_DEVICE_TIME_SET, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     status = message->AppendRequestArgString(text);
@@ -516,7 +507,7 @@ NLX_Status NLX_Camera::Reboot(const std::wstring& requester, int32_t delayMs) {
 
 NLX_Status NLX_Camera::SendReset(const std::wstring& requester, bool flag) {
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage1(this, kMsgReset, flag ? 1u : 0u, message);
+    NLX_Status status = NLX_CreateDeviceMessage1(this, NLX_MESSID_RESET, flag ? 1u : 0u, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     status = message->AppendRequestArgString(requester);

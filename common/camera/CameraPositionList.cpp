@@ -15,10 +15,8 @@ constexpr int32_t kNotRead = NLX_STATUS_COM_READ_STATUS_NOT_READ;
 constexpr int32_t kInProgress = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
 constexpr int32_t kNotWritten = NLX_STATUS_COM_WRITE_STATUS_NOT_WRITTEN;
 constexpr int32_t kWriting = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
-constexpr int32_t kPositionListSet = 112;
 constexpr int32_t kCodeCurrentPreset = 25;
 constexpr int32_t kFeatureAnalytics = 88;
-constexpr int32_t kPropertiesSet = 8196;
 // The maker's property ids of an area move.
 constexpr uint32_t kAreaPtzLeft = 436;
 constexpr uint32_t kAreaPtzTop = 437;
@@ -38,7 +36,7 @@ NLX_Status NLX_Camera::SendPositionList() {
     if (!m_parameters)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, kPositionListSet, message);
+    NLX_Status status = NLX_CreateDeviceMessage(this, NLX_MESSID_POSITION_LIST_SET, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     status = AddChild(message);
@@ -138,7 +136,7 @@ NLX_Status NLX_Camera::SendAreaPtz(const AreaPtz& area) {
     if (m_protocol != kMakerProtocol)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_Message* message = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(this, kPropertiesSet, message);
+    NLX_Status status = NLX_CreateDeviceMessage(this, NLX_MESSID_KVX_PROPERTIES_SET, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     const std::pair<uint32_t, int32_t> sides[] = {{kAreaPtzLeft, area.left},

@@ -276,7 +276,7 @@ NLX_Status NLX_Camera::SendRefresh(int32_t mode) {
     Refresh(mode);
     NLX_Message* message = nullptr;
     const NLX_Status status =
-        NLX_CreateDeviceMessage1(this, 233, static_cast<uint32_t>(mode), message);
+        NLX_CreateDeviceMessage1(this, NLX_MESSID_REFRESH, static_cast<uint32_t>(mode), message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return StartChild(message);

@@ -131,7 +131,8 @@ NLX_Status NLX_Camera::StoreReplyTextEntry(TextTable table, NLX_AtomicI32& group
         *name = text;
     }
     // One notification ends a run of preset name reads.
-    if (code != -1 && (code != 24 || nextState == nullptr || nextState->load() != kNotRead))
+    if (code != -1 &&
+        (code != NLX_CAMERA_CODE_PRESETS || nextState == nullptr || nextState->load() != kNotRead))
         NotifySettingChanged(code);
     return result;
 }
@@ -254,84 +255,88 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
 
     if (p != nullptr) {
         switch (id) {
-            case 36:
-            case 38:
+            case NLX_MESSID_PAN_36:
+            case NLX_MESSID_PAN_38:
                 axisAfterMove(NLX_CameraParameters::kPan);
                 return true;
-            case 48:
-            case 50:
+            case NLX_MESSID_TILT_48:
+            case NLX_MESSID_TILT_50:
                 axisAfterMove(NLX_CameraParameters::kTilt);
                 return true;
-            case 66:
-            case 67:
-            case 70:
+            case NLX_MESSID_ZOOM_66:
+            case NLX_MESSID_ZOOM_67:
+            case NLX_MESSID_ZOOM_70:
                 axisAfterMove(NLX_CameraParameters::kZoom);
                 return true;
-            case 41: {
+            case NLX_MESSID_PAN_TILT_POSITION_GET: {
                 NLX_CameraAxis& pan = p->GetAxis(NLX_CameraParameters::kPan);
                 NLX_CameraAxis& tilt = p->GetAxis(NLX_CameraParameters::kTilt);
                 status = StoreReplyItem(0, pan.readState, pan.position, pan.writeState, message,
                                         true, 9);
-                const NLX_Status second = StoreReplyItem(1, tilt.readState, tilt.position,
-                                                         tilt.writeState, message, true, 10);
+                const NLX_Status second =
+                    StoreReplyItem(1, tilt.readState, tilt.position, tilt.writeState, message, true,
+                                   NLX_CAMERA_CODE_TILT);
                 if (status == NLX_STATUS_OK)
                     status = second;
                 return true;
             }
-            case 72:
-            case 73: {
-                if (id == 72)
+            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET:
+            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_GET: {
+                if (id == NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET)
                     write(p->digitalZoomMaximum);
                 else
-                    read(p->digitalZoomMaximum, 3);
+                    read(p->digitalZoomMaximum, NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM);
                 NLX_AtomicI32& zoom = p->GetAxis(NLX_CameraParameters::kZoom).readState;
                 if (zoom.load() != kDelayed)
                     zoom = kNotRead;
                 return true;
             }
-            case 83:
+            case NLX_MESSID_AUTO_IRIS_SET:
                 CompleteExposureWrites(&message);
                 RereadIdleStatus();
                 return true;
-            case 99:
+            case NLX_MESSID_AUTO_FOCUS_SET:
                 AfterWrite(&message, p->autoFocus.writeState, p->autoFocus.readState);
                 RereadIdleStatus();
                 return true;
-            case 113:
+            case NLX_MESSID_POSITION_WAIT_COMPLETE:
                 for (int32_t index = 0; index < NLX_CameraParameters::kAxisCount; ++index)
                     AfterWrite(&message, p->GetAxis(index).writeState, p->GetAxis(index).readState);
                 return true;
-            case 171:
-            case 172: {
+            case NLX_MESSID_BRIGHTNESS_SET:
+            case NLX_MESSID_BRIGHTNESS_GET: {
                 NLX_CameraAxis& brightness = p->GetAxis(NLX_CameraParameters::kBrightness);
-                if (id == 171) {
+                if (id == NLX_MESSID_BRIGHTNESS_SET) {
                     status = CompleteWrite(brightness.writeState, message);
                     CompleteExposureWrites(&message);
                 } else {
-                    status = StoreReplyInt(brightness.readState, brightness.position, message, 6);
+                    status = StoreReplyInt(brightness.readState, brightness.position, message,
+                                           NLX_CAMERA_CODE_BRIGHTNESS);
                     AfterWrite(&message, brightness.writeState, brightness.readState);
                 }
                 return true;
             }
-            case 181:
+            case NLX_MESSID_NORTH_SET:
                 status = CompleteWrite(setting(NLX_CS_NorthCommand).writeState, message);
                 for (int32_t axis : {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt})
                     AfterWrite(&message, p->GetAxis(axis).writeState, p->GetAxis(axis).readState);
                 return true;
-            case 254:
-            case 255: {
-                NLX_CameraAxis& a = p->GetAxis(id == 254 ? NLX_CameraParameters::kIris
-                                                         : NLX_CameraParameters::kGain);
-                status = StoreReplyInt(a.readState, a.position, message, id == 254 ? 44 : 45);
+            case NLX_MESSID_IRIS_POSITION_GET:
+            case NLX_MESSID_GAIN_POSITION_GET: {
+                NLX_CameraAxis& a =
+                    p->GetAxis(id == NLX_MESSID_IRIS_POSITION_GET ? NLX_CameraParameters::kIris
+                                                                  : NLX_CameraParameters::kGain);
+                status = StoreReplyInt(a.readState, a.position, message,
+                                       id == NLX_MESSID_IRIS_POSITION_GET ? 44 : 45);
                 AfterWrite(&message, a.writeState, a.readState);
                 return true;
             }
-            case 290:
+            case NLX_MESSID_EXPOSURE_COMPENSATION_MODE_SET:
                 write(setting(NLX_CS_ExposureCompensationMode));
                 AfterWrite(&message, setting(NLX_CS_ExposureCompensationMode).writeState,
                            p->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
                 return true;
-            case 297:
+            case NLX_MESSID_CONTRAST_COMMAND:
                 write(setting(NLX_CS_ContrastCommand));
                 AfterWrite(&message, setting(NLX_CS_ContrastCommand).writeState,
                            p->GetAxis(NLX_CameraParameters::kContrast).readState);
@@ -342,13 +347,13 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
     }
 
     switch (id) {
-        case 144:
-        case 146:
-        case 147:
+        case NLX_MESSID_TOUR_SET:
+        case NLX_MESSID_TOUR_START:
+        case NLX_MESSID_TOUR_STOP:
             RereadIdleStatus();
             return true;
-        case 165:
-        case 166: {
+        case NLX_MESSID_ZONE_NAME_SET:
+        case NLX_MESSID_ZONE_NAME_GET: {
             uint32_t index = 0;
             status = message.GetRequestArgUInt(0, index);
             if (status != NLX_STATUS_OK || index >= NLX_CAMERA_ZONE_COUNT) {
@@ -356,34 +361,34 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 return true;
             }
             NLX_CameraZone& zone = m_zones.entries[index];
-            if (id == 165) {
+            if (id == NLX_MESSID_ZONE_NAME_SET) {
                 status = CompleteWrite(zone.nameWriteState, message);
-                NotifySettingChanged(54);
+                NotifySettingChanged(NLX_CAMERA_CODE_ZONE_NAMES);
                 if (NLX_NeedsRead(zone.nameReadState.load()))
                     m_zones.namesReadState = kNotRead;
             } else {
-                status =
-                    StoreReplyTextEntry(TextTable::kZones, m_zones.namesReadState, message, 54);
+                status = StoreReplyTextEntry(TextTable::kZones, m_zones.namesReadState, message,
+                                             NLX_CAMERA_CODE_ZONE_NAMES);
             }
             if (NLX_NeedsRead(zone.nameReadState.load()))
                 AfterWrite(&message, zone.nameWriteState, m_zones.namesReadState);
             return true;
         }
-        case 169:
-        case 170:
-            LogBanner(id == 169 ? L"     ***   File Write Complete      ***"
-                                : L"     ***   File Read Complete       ***");
-            if (id == 169)
+        case NLX_MESSID_BUFFER_WRITE:
+        case NLX_MESSID_BUFFER_READ:
+            LogBanner(id == NLX_MESSID_BUFFER_WRITE ? L"     ***   File Write Complete      ***"
+                                                    : L"     ***   File Read Complete       ***");
+            if (id == NLX_MESSID_BUFFER_WRITE)
                 Refresh(0);
             return true;
-        case 179:
+        case NLX_MESSID_WHITE_BALANCE_MODE_SET:
             write(setting(NLX_CS_WhiteBalanceMode));
             AfterWrite(&message, m_redGain.writeState, m_redGain.readState);
             AfterWrite(&message, m_blueGain.writeState, m_blueGain.readState);
             return true;
-        case 190: {
+        case NLX_MESSID_ID_LINE_COUNT_GET: {
             NLX_CameraSettingRecord& count = m_idLines.count;
-            status = StoreReplyInt(count.readState, count.value, message, 47);
+            status = StoreReplyInt(count.readState, count.value, message, NLX_CAMERA_CODE_ID_LINES);
             if (status != NLX_STATUS_OK) {
                 status = NLX_FAIL(status);
                 return true;
@@ -393,69 +398,75 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 AfterWrite(&message, m_idLines.groupWriteState, m_idLines.groupReadState);
             return true;
         }
-        case 198:
-        case 258:
-            status = CompleteWrite(
-                setting(id == 198 ? NLX_CS_IdLinesAtTop : NLX_CS_IdLinesGrouped).writeState,
-                message);
-            NotifySettingChanged(47);
+        case NLX_MESSID_ID_LINES_AT_TOP_SET:
+        case NLX_MESSID_ID_LINES_GROUPED_SET:
+            status =
+                CompleteWrite(setting(id == NLX_MESSID_ID_LINES_AT_TOP_SET ? NLX_CS_IdLinesAtTop
+                                                                           : NLX_CS_IdLinesGrouped)
+                                  .writeState,
+                              message);
+            NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
             return true;
-        case 199:
-        case 259:
-            read(setting(id == 199 ? NLX_CS_IdLinesAtTop : NLX_CS_IdLinesGrouped), 47);
+        case NLX_MESSID_ID_LINES_AT_TOP_GET:
+        case NLX_MESSID_ID_LINES_GROUPED_GET:
+            read(setting(id == NLX_MESSID_ID_LINES_AT_TOP_GET ? NLX_CS_IdLinesAtTop
+                                                              : NLX_CS_IdLinesGrouped),
+                 NLX_CAMERA_CODE_ID_LINES);
             if (status != NLX_STATUS_OK)
                 status = NLX_FAIL(status);
             return true;
-        case 202:
+        case NLX_MESSID_MAXIMUM_AGC_SET:
             writeThenExposure(NLX_CS_MaximumAgc);
             return true;
-        case 204:
+        case NLX_MESSID_SHUTTER_SPEED_SET:
             writeThenExposure(NLX_CS_ShutterSpeed);
             return true;
-        case 210:
+        case NLX_MESSID_DAY_NIGHT_MODE_SET:
             writeThenExposure(NLX_CS_DayNightMode);
             return true;
-        case 252:
+        case NLX_MESSID_EXPOSURE_MODE_SET:
             writeThenExposure(NLX_CS_ExposureMode);
             return true;
-        case 264:
+        case NLX_MESSID_DEFOG_MODE_SET:
             writeThenExposure(NLX_CS_DefogMode);
             return true;
-        case 266:
+        case NLX_MESSID_DEFOG_AUTO_SET:
             writeThenExposure(NLX_CS_DefogAuto);
             return true;
-        case 268:
+        case NLX_MESSID_HIGH_SENSITIVITY_SET:
             writeThenExposure(NLX_CS_HighSensitivity);
             return true;
-        case 270:
+        case NLX_MESSID_WIDE_DYNAMIC_RANGE_SET:
             writeThenExposure(NLX_CS_WideDynamicRange);
             return true;
-        case 272:
+        case NLX_MESSID_SLOW_SHUTTER_SET:
             writeThenExposure(NLX_CS_SlowShutter);
             return true;
-        case 215:
-        case 218: {
+        case NLX_MESSID_PRESSURE_LIMITS_SET:
+        case NLX_MESSID_TEMPERATURE_LIMITS_SET: {
             NLX_CameraSettingRecord& limits =
-                setting(id == 215 ? NLX_CS_PressureLimits : NLX_CS_TemperatureLimits);
+                setting(id == NLX_MESSID_PRESSURE_LIMITS_SET ? NLX_CS_PressureLimits
+                                                             : NLX_CS_TemperatureLimits);
             status = CompleteWrite(limits.writeState, message);
             limits.readState = kNotRead;
             return true;
         }
-        case 225:
-        case 229:
-        case 273:
-        case 8706:
-        case 8711:
-        case 8712:
-        case 9227:
-        case 8200:
-        case 8201: {
-            if (id >= 8200) {
+        case NLX_MESSID_SERIAL_PROTOCOL_SET:
+        case NLX_MESSID_RESET:
+        case NLX_MESSID_CAMERA_SETTINGS_RESET:
+        case NLX_MESSID_CAN_FILE_INSTALL:
+        case NLX_MESSID_CAN_2207:
+        case NLX_MESSID_CAN_FILE_INSTALL_MULTI:
+        case NLX_MESSID_VIDEO_INTERFACE_INSTALL:
+        case NLX_MESSID_FILE_INSTALL:
+        case NLX_MESSID_MULTI_FILE_INSTALL: {
+            if (id >= NLX_MESSID_FILE_INSTALL) {
                 // The device asks for a fresh start when value says so.
                 int32_t again = 1;
-                if (message.GetResponseInt(id == 8201 ? 0 : 2, again) != NLX_STATUS_OK)
+                if (message.GetResponseInt(id == NLX_MESSID_MULTI_FILE_INSTALL ? 0 : 2, again) !=
+                    NLX_STATUS_OK)
                     again = 1;
-                if (id == 8200 || id == 8201)
+                if (id == NLX_MESSID_FILE_INSTALL || id == NLX_MESSID_MULTI_FILE_INSTALL)
                     LogBanner(L"     ***   File Install Complete    ***");
                 if (again == 0)
                     return true;
@@ -463,37 +474,40 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             Refresh(1);
             return true;
         }
-        case 227:
+        case NLX_MESSID_DEVICE_TIME_SET:
             Refresh(0);
             return true;
-        case 32770:
+        case NLX_MESSID_ANALOG_SERIAL_INSTALL:
             if (m_protocol != NLX_PROTOCOL_KVX_SERIAL_INSTALL)
                 Refresh(1);
             return true;
-        case 245:
-        case 246: {
+        case NLX_MESSID_OSD_MENU_COMMAND:
+        case NLX_MESSID_OSD_MENU_CHARACTER: {
             NLX_CameraSettingRecord& r =
-                setting(id == 245 ? NLX_CS_OsdMenuCommand : NLX_CS_OsdMenuCharacter);
+                setting(id == NLX_MESSID_OSD_MENU_COMMAND ? NLX_CS_OsdMenuCommand
+                                                          : NLX_CS_OsdMenuCharacter);
             status = CompleteWrite(r.writeState, message);
             if (r.writeState.load() != kNotWritten)
-                r.pending = id == 245 ? -1 : 0;
+                r.pending = id == NLX_MESSID_OSD_MENU_COMMAND ? -1 : 0;
             DropAxisMovesInMenu();
             AfterWrite(&message, setting(NLX_CS_OsdMenuState).writeState,
                        setting(NLX_CS_OsdMenuState).readState);
             return true;
         }
-        case 249: {
+        case NLX_MESSID_WHITE_BALANCE_GAINS_GET: {
             // One reply, both gains.
-            status = StoreReplyItem(0, m_redGain.readState, m_redGain.readValue,
-                                    m_redGain.writeState, message, false, 16);
-            const NLX_Status blue = StoreReplyItem(1, m_blueGain.readState, m_blueGain.readValue,
-                                                   m_blueGain.writeState, message, false, 16);
+            status =
+                StoreReplyItem(0, m_redGain.readState, m_redGain.readValue, m_redGain.writeState,
+                               message, false, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
+            const NLX_Status blue =
+                StoreReplyItem(1, m_blueGain.readState, m_blueGain.readValue, m_blueGain.writeState,
+                               message, false, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
             if (status == NLX_STATUS_OK)
                 status = blue;
-            NotifySettingChanged(16);
+            NotifySettingChanged(NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
             return true;
         }
-        case 250:
+        case NLX_MESSID_WHITE_BALANCE_GAIN_SET:
             // Only the pair that went out completes; the other keeps its mark.
             for (WhiteBalanceGainPair* pair : {&m_redGain, &m_blueGain}) {
                 if (pair->writeState.load() == kWriting)
@@ -503,15 +517,15 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                     pair->type = -1;
             }
             return true;
-        case 277:
+        case NLX_MESSID_CAMERA_PRESET_COUNT_GET:
             status = StoreReplyInt(m_settingsPresets.countReadState, m_settingsPresets.count,
-                                   message, 51);
+                                   message, NLX_CAMERA_CODE_CAMERA_PRESETS);
             if (status != NLX_STATUS_OK)
                 status = NLX_FAIL(status);
             return true;
-        case 278:
-        case 279:
-        case 280: {
+        case NLX_MESSID_CAMERA_PRESET_SAVE:
+        case NLX_MESSID_CAMERA_PRESET_RECALL:
+        case NLX_MESSID_CAMERA_PRESET_RESET: {
             uint32_t index = 0;
             status = message.GetRequestArgUInt(0, index);
             if (status != NLX_STATUS_OK || index >= NLX_CAMERA_SETTINGS_PRESET_COUNT) {
@@ -519,23 +533,23 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
                 return true;
             }
             NLX_CameraSettingsPreset& preset = m_settingsPresets.entries[index];
-            NLX_AtomicI32& state = id == 278   ? preset.saveWriteState
-                                   : id == 279 ? preset.recallWriteState
-                                               : preset.resetWriteState;
+            NLX_AtomicI32& state = id == NLX_MESSID_CAMERA_PRESET_SAVE     ? preset.saveWriteState
+                                   : id == NLX_MESSID_CAMERA_PRESET_RECALL ? preset.recallWriteState
+                                                                           : preset.resetWriteState;
             status = CompleteWrite(state, message);
             if (status != NLX_STATUS_OK)
                 status = NLX_FAIL(status);
             return true;
         }
-        case 281:
+        case NLX_MESSID_OVERLAY_COMMAND:
             status = CompleteWrite(setting(NLX_CS_OverlayCommand).writeState, message);
             for (NLX_eCameraSetting s : {NLX_CS_OverlayOffsetX, NLX_CS_OverlayOffsetY})
                 AfterWrite(&message, setting(s).writeState, setting(s).readState);
             return true;
-        case 287:
-            NotifySettingChanged(33);
+        case NLX_MESSID_MULTI_DROP_ID_SET:
+            NotifySettingChanged(NLX_CAMERA_CODE_MULTI_DROP_ID);
             return true;
-        case 330: {
+        case NLX_MESSID_IDLE_SETTINGS_GET: {
             const NLX_eCameraSetting idle[] = {NLX_CS_IdleAction, NLX_CS_IdleTimeout,
                                                NLX_CS_IdleIndex};
             for (size_t k = 0; k < 3; ++k) {
@@ -547,7 +561,7 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             }
             return true;
         }
-        case 331: {
+        case NLX_MESSID_IDLE_STATUS_GET: {
             NLX_AtomicI32 none{0};
             for (size_t k = 0; k < 2; ++k) {
                 NLX_CameraSettingRecord& r = setting(k == 0 ? NLX_CS_IdleState : NLX_CS_IdleTime);
@@ -558,29 +572,49 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
             }
             return true;
         }
-        case 344: {
+        case NLX_MESSID_DIAGNOSTICS_RUN: {
             NLX_CameraSettingRecord& run = setting(NLX_CS_DiagnosticsRun);
             AfterWrite(&message, run.writeState, setting(NLX_CS_DiagnosticsRunState).readState);
             AfterWrite(&message, run.writeState, setting(NLX_CS_DiagnosticsStatus).readState);
             return true;
         }
-        case 345:
-            read(setting(NLX_CS_DiagnosticsRunState), 92);
+        case NLX_MESSID_DIAGNOSTICS_RUN_STATE_GET:
+            read(setting(NLX_CS_DiagnosticsRunState), NLX_CAMERA_CODE_DIAGNOSTICS_RUN_STATE);
             if (!IsNotYet(setting(NLX_CS_DiagnosticsRunState).readState.load()))
                 CompleteDelayedRead(&m_diagnosticsListReadState, false);
             return true;
-        case 347:
+        case NLX_MESSID_DIAGNOSTICS_LIST_GET:
             m_diagnosticsListReadState = message.GetStatus();
-            NotifySettingChanged(93);
+            NotifySettingChanged(NLX_CAMERA_CODE_DIAGNOSTICS_STATUS);
             return true;
-        case 357:
+        case NLX_MESSID_SENSOR_LOG_FLAG_SET:
             write(setting(NLX_CS_SensorLogFlags));
             return true;
         default:
             break;
     }
-    if (IsOneOf(id, {68,  69,  80,  81,  82,  96,  97,  98,  160,  161,  162,
-                     163, 164, 233, 335, 336, 337, 352, 362, 8196, 8202, 0x30001}))
+    if (IsOneOf(id, {NLX_MESSID_ZOOM_68,
+                     NLX_MESSID_ZOOM_69,
+                     NLX_MESSID_IRIS_80,
+                     NLX_MESSID_IRIS_81,
+                     NLX_MESSID_IRIS_82,
+                     NLX_MESSID_FOCUS_96,
+                     NLX_MESSID_FOCUS_97,
+                     NLX_MESSID_FOCUS_98,
+                     NLX_MESSID_ZONE_DELETE,
+                     NLX_MESSID_ZONE_LEFT_LIMIT_SET,
+                     NLX_MESSID_ZONE_RIGHT_LIMIT_SET,
+                     NLX_MESSID_PRIVACY_ZONE_ENABLE_SET,
+                     NLX_MESSID_SECTOR_ENABLE_SET,
+                     NLX_MESSID_REFRESH,
+                     NLX_MESSID_VIDEO_EDIT,
+                     NLX_MESSID_VIDEO_SOURCES_APPLY,
+                     NLX_MESSID_VIDEO_OUTPUTS_APPLY,
+                     NLX_MESSID_MOTOR_POWER_TOGGLE,
+                     NLX_MESSID_ANALYTICS_DEFAULTS_GET,
+                     NLX_MESSID_KVX_PROPERTIES_SET,
+                     NLX_MESSID_CONSOLE_COMMAND,
+                     NLX_MESSID_PASS_THROUGH}))
         return true;
     return false;
 }

@@ -172,11 +172,14 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
             stop = true;
             return NLX_FAIL(status);
         case NLX_STATUS_CAMERA_INCORRECT_MODE:
-            process = id == 8200 || id == 8201;
+            process = id == NLX_MESSID_FILE_INSTALL || id == NLX_MESSID_MULTI_FILE_INSTALL;
             return status;
         case NLX_STATUS_INVALID_PARAMETER:
         case NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE:
-            process = IsOneOf(id, {132, 264, 324, 325, 331, 332});
+            process =
+                IsOneOf(id, {NLX_MESSID_CURRENT_PRESET_GET, NLX_MESSID_DEFOG_MODE_SET,
+                             NLX_MESSID_IDLE_STATE_GET, NLX_MESSID_IDLE_TIME_GET,
+                             NLX_MESSID_IDLE_STATUS_GET, NLX_MESSID_TRACKING_INFORMATION_GET});
             return status;
         case NLX_STATUS_NOT_IMPLEMENTED:
         case NLX_STATUS_AUTHORIZATION_FAILED:
@@ -193,24 +196,32 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
                 stop = true;
                 return NLX_FAIL(status);
             }
-            if (id == 112)
+            if (id == NLX_MESSID_POSITION_LIST_SET)
                 return PositionListTimedOut(process);
-            if (m_parameters && IsOneOf(id, {36, 48, 66, 67})) {
-                const int32_t axis = id == 36 ? 0 : (id == 48 ? 1 : 2);
+            if (m_parameters && IsOneOf(id, {NLX_MESSID_PAN_36, NLX_MESSID_TILT_48,
+                                             NLX_MESSID_ZOOM_66, NLX_MESSID_ZOOM_67})) {
+                const int32_t axis =
+                    id == NLX_MESSID_PAN_36 ? 0 : (id == NLX_MESSID_TILT_48 ? 1 : 2);
                 m_parameters->GetAxis(axis).readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
-            } else if (id == 131) {
+            } else if (id == NLX_MESSID_PRESET_NAME_GET) {
                 NLX_LOG(
                     NLX_LOG_DEV,
                     L"TEMP HACK: The Quillarbor does not respond to GetPresetName Request if the "
                     L"name has never been set.");
                 NLX_LOG(NLX_LOG_DEV, L"Ignoring timeout.");
                 process = true;
-            } else if (id == 0x30001) {
+            } else if (id == NLX_MESSID_PASS_THROUGH) {
                 // A message that had nothing to send has no answer to wait for.
                 auto* physical = dynamic_cast<NLX_MessagePhysical*>(&message);
                 process = physical != nullptr && physical->GetRawLength() == 0;
             } else {
-                process = IsOneOf(id, {132, 264, 287, 324, 325, 331, 332, 344, 345, 346, 347, 371});
+                process = IsOneOf(
+                    id, {NLX_MESSID_CURRENT_PRESET_GET, NLX_MESSID_DEFOG_MODE_SET,
+                         NLX_MESSID_MULTI_DROP_ID_SET, NLX_MESSID_IDLE_STATE_GET,
+                         NLX_MESSID_IDLE_TIME_GET, NLX_MESSID_IDLE_STATUS_GET,
+                         NLX_MESSID_TRACKING_INFORMATION_GET, NLX_MESSID_DIAGNOSTICS_RUN,
+                         NLX_MESSID_DIAGNOSTICS_RUN_STATE_GET, NLX_MESSID_DIAGNOSTICS_STATUS_GET,
+                         NLX_MESSID_DIAGNOSTICS_LIST_GET, NLX_MESSID_ANALYTICS_READY_GET});
             }
             return status;
         case NLX_STATUS_COM_MESSAGE_NOT_SENT:
@@ -222,7 +233,7 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
             process = true;
             return status;
         default:
-            if (id == 344) {
+            if (id == NLX_MESSID_DIAGNOSTICS_RUN) {
                 process = true;
                 return status;
             }
@@ -239,7 +250,7 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
     if (handled)
         return compound;
     switch (id) {
-        case 16: {
+        case NLX_MESSID_MODEL_GET: {
             int32_t model = 0;
             NLX_Status status = message.GetResponseInt(0, model);
             if (status != NLX_STATUS_OK)
@@ -260,16 +271,16 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             }
             return NLX_STATUS_OK;
         }
-        case 17:
+        case NLX_MESSID_DEFAULTS_GET:
             if (parameters != nullptr)
                 parameters->defaultsMustBeRead = false;
-            NotifySettingChanged(36);
+            NotifySettingChanged(NLX_CAMERA_CODE_DEVICE_MODE);
             return NLX_STATUS_OK;
-        case 18:
+        case NLX_MESSID_PROPERTIES_GET:
             if (m_properties && m_properties->GetPropertiesRead() == 0)
                 m_properties->SetPropertiesRead(1);
             return NLX_STATUS_OK;
-        case 226: {
+        case NLX_MESSID_DEVICE_TIME_GET: {
             std::wstring text;
             const NLX_Status status = message.GetResponseString(0, text);
             m_settings[NLX_CS_DeviceTime].readState = status;
@@ -283,10 +294,10 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
             if (parse != NLX_STATUS_OK)
                 return NLX_FAIL(parse);
             deviceTime = parsed;
-            NotifySettingChanged(34);
+            NotifySettingChanged(NLX_CAMERA_CODE_DEVICE_TIME);
             return NLX_STATUS_OK;
         }
-        case 228: {
+        case NLX_MESSID_UPTIME_GET: {
             std::string bytes;
             const NLX_Status status = message.GetResponseBytes(0, bytes);
             m_settings[NLX_CS_Uptime].readState = status;
@@ -295,13 +306,13 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
                 for (unsigned char c : bytes)
                     seconds = static_cast<int64_t>((static_cast<uint64_t>(seconds) << 8) | c);
                 m_uptime = seconds * 1000;
-                NotifySettingChanged(35);
+                NotifySettingChanged(NLX_CAMERA_CODE_UPTIME);
             } else {
                 m_uptime = 0;
             }
             return NLX_STATUS_OK;
         }
-        case 231: {
+        case NLX_MESSID_SERIAL_NUMBER_GET: {
             std::wstring text;
             const NLX_Status status = message.GetResponseString(0, text);
             m_serialNumber.readState = status;
@@ -416,7 +427,7 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
         m_walkMessage = nullptr;
         m_walkOwed = true;
     }
-    if (id == 229 && status != NLX_STATUS_OK && m_rebootInProgress.load()) {
+    if (id == NLX_MESSID_RESET && status != NLX_STATUS_OK && m_rebootInProgress.load()) {
         // A mainboard that resets does not answer its reset.
         NLX_LOG(NLX_LOG_SYSTEM, L"Reset mainboard returned status of %S", NLX_StatusName(status));
         m_consecutiveTimeouts = 0;
@@ -430,7 +441,8 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     if (stop) {
         MarkMessageFailed(id);
     } else if (m_commParams && !m_commParams->AreResponsesEnabled() &&
-               !IsOneOf(id, {16, 17, 18, 112})) {
+               !IsOneOf(id, {NLX_MESSID_MODEL_GET, NLX_MESSID_DEFAULTS_GET,
+                             NLX_MESSID_PROPERTIES_GET, NLX_MESSID_POSITION_LIST_SET})) {
         // The device does not answer: a sent write counts as done.
         NLX_LOG(NLX_LOG_DEV, L"Camera - Not processing empty response message");
         WalkTarget target;

@@ -25,7 +25,6 @@ constexpr int32_t kCodeSensorLogEnabled = 97;
 constexpr int32_t kCodeSensorLogFlags = 98;
 constexpr int32_t kCodeSensorLogUnits = 99;
 constexpr int32_t kCodeSensorLogValue = 100;
-constexpr int32_t kMotorPowerToggle = 352;
 constexpr int32_t kFeatureAnalytics = 88;
 
 }  // namespace
@@ -482,7 +481,7 @@ NLX_Status NLX_Camera::SetSavedSensorLogFrequencyValue(int32_t value) {
 
 NLX_Status NLX_Camera::ToggleMotorPower() {
     // A direct send: the walk's semaphore is not its to pass on.
-    const NLX_Status status = SendDirect(kMotorPowerToggle, {}, -1);
+    const NLX_Status status = SendDirect(NLX_MESSID_MOTOR_POWER_TOGGLE, {}, -1);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+#include "camera/CameraCallback.h"
+#include "comms/MessageIds.h"
 #include "core/Status.h"
 
 // A read state asks for a read: not read yet, or a delayed re-read is due.

@@ -22,7 +22,10 @@ struct OrderRow {
 };
 
 // Read after the model, defaults and properties, before the announcements.
-constexpr int32_t kIdentificationReads[] = {230, 39, 42, 64, 247, 248, 253};
+constexpr int32_t kIdentificationReads[] = {
+    NLX_MESSID_DEVICE_MODE_GET,     NLX_MESSID_PAN_RANGE_GET,      NLX_MESSID_TILT_RANGE_GET,
+    NLX_MESSID_ZOOM_RANGE_GET,      NLX_MESSID_RED_GAIN_RANGE_GET, NLX_MESSID_BLUE_GAIN_RANGE_GET,
+    NLX_MESSID_BRIGHTNESS_RANGE_GET};
 
 // Steps that serve a table, a pair or a group rather than one setting;
 // they stand in the orders below under these negative ids.
@@ -46,175 +49,175 @@ enum ListStep : int32_t {
 
 // Step 5.
 constexpr OrderRow kWriteOrder[] = {
-    {99, false},
-    {83, false},
+    {NLX_MESSID_AUTO_FOCUS_SET, false},
+    {NLX_MESSID_AUTO_IRIS_SET, false},
     {kPositionList, false},
-    {274, false},
-    {167, false},
+    {NLX_MESSID_ZOOM_SPEED_SET, false},
+    {NLX_MESSID_IR_CORRECTION_TYPE_SET, false},
     {kPresetWrites, false},
     {kCameraPresets, false},
-    {173, true},
-    {175, true},
-    {234, true},
-    {177, true},
-    {334, true},
-    {242, true},
-    {299, true},
-    {179, false},
+    {NLX_MESSID_CAMERA_POWER_SET, true},
+    {NLX_MESSID_HEATER_POWER_SET, true},
+    {NLX_MESSID_WIPER_SET, true},
+    {NLX_MESSID_VIDEO_OUTPUT_SET, true},
+    {NLX_MESSID_PRESET_VIDEO_MODE_SET, true},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, true},
+    {NLX_MESSID_DIGITAL_SHARPNESS_SET, true},
+    {NLX_MESSID_WHITE_BALANCE_MODE_SET, false},
     {kGainWrite, false},
-    {252, true},
-    {290, true},
-    {292, true},
-    {297, true},
-    {181, true},
-    {183, false},
-    {185, false},
-    {187, false},
-    {189, false},
-    {210, true},
-    {212, true},
-    {294, false},
-    {202, false},
-    {204, true},
-    {272, true},
-    {206, true},
-    {208, true},
-    {200, true},
-    {261, false},
-    {244, true},
-    {245, true},
-    {281, true},
-    {285, true},
-    {246, false},
-    {257, true},
-    {264, true},
-    {266, true},
-    {268, true},
-    {270, true},
-    {276, false},
-    {232, false},
-    {72, false},
-    {215, false},
+    {NLX_MESSID_EXPOSURE_MODE_SET, true},
+    {NLX_MESSID_EXPOSURE_COMPENSATION_MODE_SET, true},
+    {NLX_MESSID_BACKLIGHT_COMPENSATION_MODE_SET, true},
+    {NLX_MESSID_CONTRAST_COMMAND, true},
+    {NLX_MESSID_NORTH_SET, true},
+    {NLX_MESSID_DIRECTION_LABEL_SET, false},
+    {NLX_MESSID_POSITION_LABEL_SET, false},
+    {NLX_MESSID_PRESET_LABEL_SET, false},
+    {NLX_MESSID_SECTOR_LABEL_SET, false},
+    {NLX_MESSID_DAY_NIGHT_MODE_SET, true},
+    {NLX_MESSID_LOW_LIGHT_SENSITIVITY_SET, true},
+    {NLX_MESSID_IR_CUT_THRESHOLD_SET, false},
+    {NLX_MESSID_MAXIMUM_AGC_SET, false},
+    {NLX_MESSID_SHUTTER_SPEED_SET, true},
+    {NLX_MESSID_SLOW_SHUTTER_SET, true},
+    {NLX_MESSID_DAY_SHUTTER_SET, true},
+    {NLX_MESSID_NIGHT_SHUTTER_SET, true},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET, true},
+    {NLX_MESSID_STABILIZATION_DURING_PAN_TILT_SET, false},
+    {NLX_MESSID_OSD_MENU_STATE_SET, true},
+    {NLX_MESSID_OSD_MENU_COMMAND, true},
+    {NLX_MESSID_OVERLAY_COMMAND, true},
+    {NLX_MESSID_OVERLAY_RETICLE_SET, true},
+    {NLX_MESSID_OSD_MENU_CHARACTER, false},
+    {NLX_MESSID_MAINTENANCE_MODE_SET, true},
+    {NLX_MESSID_DEFOG_MODE_SET, true},
+    {NLX_MESSID_DEFOG_AUTO_SET, true},
+    {NLX_MESSID_HIGH_SENSITIVITY_SET, true},
+    {NLX_MESSID_WIDE_DYNAMIC_RANGE_SET, true},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, false},
+    {NLX_MESSID_SERIAL_NUMBER_SET, false},
+    {NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET, false},
+    {NLX_MESSID_PRESSURE_LIMITS_SET, false},
     {kIdLineWrites, false},
-    {315, true},
-    {317, true},
-    {327, true},
-    {329, true},
-    {319, true},
-    {321, false},
-    {323, false},
-    {349, false},
-    {351, false},
-    {354, false},
-    {359, false},
-    {361, false},
-    {356, false},
+    {NLX_MESSID_BOOT_MODE_SET, true},
+    {NLX_MESSID_INVERT_FLIP_SET, true},
+    {NLX_MESSID_PAN_TILT_SPEED_MODE_SET, true},
+    {NLX_MESSID_TILT_LIMIT_MODE_SET, true},
+    {NLX_MESSID_IDLE_ACTION_SET, true},
+    {NLX_MESSID_IDLE_TIMEOUT_SET, false},
+    {NLX_MESSID_IDLE_INDEX_SET, false},
+    {NLX_MESSID_SAVED_LOG_OPTIONS_SET, false},
+    {NLX_MESSID_HARDWARE_OPTIONS_SET, false},
+    {NLX_MESSID_SENSOR_LOG_ENABLED_SET, false},
+    {NLX_MESSID_SENSOR_LOG_FREQUENCY_UNITS_SET, false},
+    {NLX_MESSID_SENSOR_LOG_FREQUENCY_VALUE_SET, false},
+    {NLX_MESSID_SENSOR_LOG_FLAGS_SET, false},
 };
 
 // Step 6. One read of 249 fills the red and the blue gain.
 constexpr OrderRow kReadOrder[] = {
-    {262, false},
-    {339, false},
-    {340, false},
-    {341, false},
-    {100, false},
-    {84, false},
+    {NLX_MESSID_CAMERA_TYPE_GET, false},
+    {NLX_MESSID_VIDEO_INTERFACE_VERSION_GET, false},
+    {NLX_MESSID_CAMERA_INTERFACE_VERSION_GET, false},
+    {NLX_MESSID_INTERNAL_CAMERA_VERSION_GET, false},
+    {NLX_MESSID_AUTO_FOCUS_GET, false},
+    {NLX_MESSID_AUTO_IRIS_GET, false},
     {kPanRead, false},
     {kTiltRead, false},
     {kZoomRead, false},
-    {254, false},
-    {255, false},
-    {172, false},
-    {288, false},
-    {296, false},
-    {168, false},
-    {174, false},
-    {176, false},
-    {178, false},
-    {333, false},
-    {241, false},
-    {298, false},
-    {180, false},
+    {NLX_MESSID_IRIS_POSITION_GET, false},
+    {NLX_MESSID_GAIN_POSITION_GET, false},
+    {NLX_MESSID_BRIGHTNESS_GET, false},
+    {NLX_MESSID_EXPOSURE_COMPENSATION_GET, false},
+    {NLX_MESSID_CONTRAST_GET, false},
+    {NLX_MESSID_IR_CORRECTION_TYPE_GET, false},
+    {NLX_MESSID_CAMERA_POWER_GET, false},
+    {NLX_MESSID_HEATER_POWER_GET, false},
+    {NLX_MESSID_VIDEO_OUTPUT_GET, false},
+    {NLX_MESSID_PRESET_VIDEO_MODE_GET, false},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_GET, false},
+    {NLX_MESSID_DIGITAL_SHARPNESS_GET, false},
+    {NLX_MESSID_WHITE_BALANCE_MODE_GET, false},
     {kGainRead, false},
-    {251, false},
-    {263, false},
-    {265, false},
-    {267, false},
-    {269, false},
-    {289, false},
-    {291, false},
-    {203, false},
-    {73, false},
-    {201, false},
-    {260, false},
-    {205, true},
-    {271, true},
-    {207, true},
-    {209, true},
-    {211, false},
-    {213, false},
-    {293, false},
-    {216, false},
-    {214, false},
-    {219, false},
-    {217, false},
-    {220, false},
-    {221, false},
-    {300, true},
-    {301, true},
-    {302, true},
-    {303, true},
-    {304, true},
-    {305, true},
-    {306, false},
-    {307, false},
-    {308, false},
-    {309, false},
-    {310, false},
-    {311, false},
-    {222, true},
-    {223, true},
-    {312, true},
-    {313, true},
-    {224, false},
-    {314, false},
-    {316, false},
-    {326, false},
-    {328, false},
-    {318, false},
-    {320, false},
-    {322, false},
-    {235, false},
-    {243, false},
-    {282, false},
-    {283, false},
-    {284, false},
-    {256, false},
-    {275, false},
-    {231, false},
+    {NLX_MESSID_EXPOSURE_MODE_GET, false},
+    {NLX_MESSID_DEFOG_MODE_GET, false},
+    {NLX_MESSID_DEFOG_AUTO_GET, false},
+    {NLX_MESSID_HIGH_SENSITIVITY_GET, false},
+    {NLX_MESSID_WIDE_DYNAMIC_RANGE_GET, false},
+    {NLX_MESSID_EXPOSURE_COMPENSATION_MODE_GET, false},
+    {NLX_MESSID_BACKLIGHT_COMPENSATION_MODE_GET, false},
+    {NLX_MESSID_MAXIMUM_AGC_GET, false},
+    {NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_GET, false},
+    {NLX_MESSID_IMAGE_STABILIZATION_GET, false},
+    {NLX_MESSID_STABILIZATION_DURING_PAN_TILT_GET, false},
+    {NLX_MESSID_SHUTTER_SPEED_GET, true},
+    {NLX_MESSID_SLOW_SHUTTER_GET, true},
+    {NLX_MESSID_DAY_SHUTTER_GET, true},
+    {NLX_MESSID_NIGHT_SHUTTER_GET, true},
+    {NLX_MESSID_DAY_NIGHT_MODE_GET, false},
+    {NLX_MESSID_LOW_LIGHT_SENSITIVITY_GET, false},
+    {NLX_MESSID_IR_CUT_THRESHOLD_GET, false},
+    {NLX_MESSID_PRESSURE_LIMITS_GET, false},
+    {NLX_MESSID_INTERNAL_PRESSURE_GET, false},
+    {NLX_MESSID_TEMPERATURE_LIMITS_GET, false},
+    {NLX_MESSID_INTERNAL_TEMPERATURE_GET, false},
+    {NLX_MESSID_BASE_AMBIENT_TEMPERATURE_GET, false},
+    {NLX_MESSID_BASE_PROCESSOR_TEMPERATURE_GET, false},
+    {NLX_MESSID_BASE_ACCELEROMETER_X_GET, true},
+    {NLX_MESSID_BASE_ACCELEROMETER_Y_GET, true},
+    {NLX_MESSID_BASE_ACCELEROMETER_Z_GET, true},
+    {NLX_MESSID_TUBE_ACCELEROMETER_X_GET, true},
+    {NLX_MESSID_TUBE_ACCELEROMETER_Y_GET, true},
+    {NLX_MESSID_TUBE_ACCELEROMETER_Z_GET, true},
+    {NLX_MESSID_GYROSCOPE_X_GET, false},
+    {NLX_MESSID_GYROSCOPE_Y_GET, false},
+    {NLX_MESSID_GYROSCOPE_Z_GET, false},
+    {NLX_MESSID_MAGNETOMETER_X_GET, false},
+    {NLX_MESSID_MAGNETOMETER_Y_GET, false},
+    {NLX_MESSID_MAGNETOMETER_Z_GET, false},
+    {NLX_MESSID_SUPPLY_VOLTAGE_GET, true},
+    {NLX_MESSID_POWER_GET, true},
+    {NLX_MESSID_BASE_HUMIDITY_GET, true},
+    {NLX_MESSID_TUBE_HUMIDITY_GET, true},
+    {NLX_MESSID_SERIAL_PROTOCOL_GET, false},
+    {NLX_MESSID_BOOT_MODE_GET, false},
+    {NLX_MESSID_INVERT_FLIP_GET, false},
+    {NLX_MESSID_PAN_TILT_SPEED_MODE_GET, false},
+    {NLX_MESSID_TILT_LIMIT_MODE_GET, false},
+    {NLX_MESSID_IDLE_ACTION_GET, false},
+    {NLX_MESSID_IDLE_TIMEOUT_GET, false},
+    {NLX_MESSID_IDLE_INDEX_GET, false},
+    {NLX_MESSID_WIPER_GET, false},
+    {NLX_MESSID_OSD_MENU_STATE_GET, false},
+    {NLX_MESSID_OVERLAY_OFFSET_X_GET, false},
+    {NLX_MESSID_OVERLAY_OFFSET_Y_GET, false},
+    {NLX_MESSID_OVERLAY_RETICLE_GET, false},
+    {NLX_MESSID_MAINTENANCE_MODE_GET, false},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_GET, false},
+    {NLX_MESSID_SERIAL_NUMBER_GET, false},
     {kPresetNames, false},
-    {132, false},
-    {277, false},
-    {182, false},
-    {184, false},
-    {186, false},
-    {188, false},
+    {NLX_MESSID_CURRENT_PRESET_GET, false},
+    {NLX_MESSID_CAMERA_PRESET_COUNT_GET, false},
+    {NLX_MESSID_DIRECTION_LABEL_GET, false},
+    {NLX_MESSID_POSITION_LABEL_GET, false},
+    {NLX_MESSID_PRESET_LABEL_GET, false},
+    {NLX_MESSID_SECTOR_LABEL_GET, false},
     {kIdLineReads, false},
     {kZoneReads, false},
-    {226, false},
-    {228, false},
-    {348, false},
-    {350, false},
-    {353, false},
-    {358, false},
-    {360, false},
-    {355, false},
+    {NLX_MESSID_DEVICE_TIME_GET, false},
+    {NLX_MESSID_UPTIME_GET, false},
+    {NLX_MESSID_SAVED_LOG_OPTIONS_GET, false},
+    {NLX_MESSID_HARDWARE_OPTIONS_GET, false},
+    {NLX_MESSID_SENSOR_LOG_ENABLED_GET, false},
+    {NLX_MESSID_SENSOR_LOG_FREQUENCY_UNITS_GET, false},
+    {NLX_MESSID_SENSOR_LOG_FREQUENCY_VALUE_GET, false},
+    {NLX_MESSID_SENSOR_LOG_FLAGS_GET, false},
     {kAnalyticsReads, false},
     {kTours, false},
     {kZoneOperations, false},
-    {324, false},
-    {325, false},
-    {332, false},
+    {NLX_MESSID_IDLE_STATE_GET, false},
+    {NLX_MESSID_IDLE_TIME_GET, false},
+    {NLX_MESSID_TRACKING_INFORMATION_GET, false},
 };
 
 // Axes whose pending command the position list sends (not the focus).
@@ -230,7 +233,9 @@ bool HasPendingAxisCommand(NLX_CameraParameters& parameters) {
 
 // Writes whose argument is a byte (0 or 1, or the byte itself).
 bool IsByteWrite(int32_t id) {
-    return id == 99 || id == 83 || id == 261 || id == 276;
+    return id == NLX_MESSID_AUTO_FOCUS_SET || id == NLX_MESSID_AUTO_IRIS_SET ||
+           id == NLX_MESSID_STABILIZATION_DURING_PAN_TILT_SET ||
+           id == NLX_MESSID_CAMERA_PASS_THROUGH_SET;
 }
 
 }  // namespace
@@ -246,7 +251,7 @@ NLX_Status NLX_Camera::ReadStep(int32_t readId, StepForm form) {
         return kNothing;
     *target.state = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
     std::vector<uint32_t> args;
-    if (readId == 332)
+    if (readId == NLX_MESSID_TRACKING_INFORMATION_GET)
         args.push_back(
             static_cast<uint32_t>(m_settings[NLX_CS_TrackingInformation].pending.load()));
     const NLX_Status status = StartMessage(readId, args, nullptr);
@@ -303,12 +308,13 @@ NLX_Status NLX_Camera::WalkIdentification() {
     NLX_CameraParameters* parameters = m_parameters.get();
     if (parameters != nullptr && parameters->modelMustBeRead.load()) {
         const int32_t menu = m_settings[NLX_CS_OsdMenuState].pending.load();
-        if ((menu == 0 || menu == 1) && WriteStep(244, StepForm::kTest) == NLX_STATUS_OK)
+        if ((menu == 0 || menu == 1) &&
+            WriteStep(NLX_MESSID_OSD_MENU_STATE_SET, StepForm::kTest) == NLX_STATUS_OK)
             return NLX_STATUS_OK;
-        return StartMessage(16, {}, nullptr);
+        return StartMessage(NLX_MESSID_MODEL_GET, {}, nullptr);
     }
     if (parameters != nullptr && parameters->defaultsMustBeRead.load())
-        return StartMessage(17, {}, nullptr);
+        return StartMessage(NLX_MESSID_DEFAULTS_GET, {}, nullptr);
     if (PropertiesNeedReading())
         return ReadProperties();
     for (int32_t id : kIdentificationReads) {
@@ -356,11 +362,11 @@ NLX_Status NLX_Camera::WalkListStep(int32_t step) {
         case kIdLineWrites:
             return WalkIdLineWrites();
         case kPanRead:
-            return WalkPositionRead(37, NLX_CameraParameters::kPan);
+            return WalkPositionRead(NLX_MESSID_PAN_POSITION_GET, NLX_CameraParameters::kPan);
         case kTiltRead:
-            return WalkPositionRead(49, NLX_CameraParameters::kTilt);
+            return WalkPositionRead(NLX_MESSID_TILT_POSITION_GET, NLX_CameraParameters::kTilt);
         case kZoomRead:
-            return WalkPositionRead(71, NLX_CameraParameters::kZoom);
+            return WalkPositionRead(NLX_MESSID_ZOOM_POSITION_GET, NLX_CameraParameters::kZoom);
         case kGainRead: {
             // Both gains come in one reply; either one asks for it.
             WhiteBalanceGainPair* pair = m_redGain.readState.load() == kNotRead    ? &m_redGain
@@ -369,7 +375,7 @@ NLX_Status NLX_Camera::WalkListStep(int32_t step) {
             if (pair == nullptr)
                 return kNothing;
             pair->readState = NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
-            const NLX_Status status = StartMessage(249, {}, nullptr);
+            const NLX_Status status = StartMessage(NLX_MESSID_WHITE_BALANCE_GAINS_GET, {}, nullptr);
             if (status != NLX_STATUS_OK)
                 pair->readState = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
             return status;
@@ -502,67 +508,72 @@ bool NLX_Camera::FindReadTarget(int32_t readId, WalkTarget& target) {
     };
     if (p != nullptr) {
         switch (readId) {
-            case 100:
-                return record(p->autoFocus, 5, WalkTarget::kInt);
-            case 84:
-                return record(p->autoIris, 7, WalkTarget::kInt);
-            case 168:
-                return record(p->irCorrectionType, 8, WalkTarget::kInt);
-            case 73:
-                return record(p->digitalZoomMaximum, 3, WalkTarget::kInt);
-            case 37:
-                return axis(NLX_CameraParameters::kPan, 9);
-            case 49:
-                return axis(NLX_CameraParameters::kTilt, 10);
-            case 71:
-                return axis(NLX_CameraParameters::kZoom, 1);
-            case 254:
-                return axis(NLX_CameraParameters::kIris, 44);
-            case 255:
-                return axis(NLX_CameraParameters::kGain, 45);
-            case 172:
-                return axis(NLX_CameraParameters::kBrightness, 6);
-            case 288:
-                return axis(NLX_CameraParameters::kExposureCompensation, 55);
-            case 296:
-                return axis(NLX_CameraParameters::kContrast, 91);
-            case 39:
-                return range(p->panRange, 9);
-            case 42:
-                return range(p->tiltRange, 10);
-            case 247:
-                return range(p->redGainRange, 16);
-            case 248:
-                return range(p->blueGainRange, 16);
-            case 253:
-                return range(p->brightnessRange, 6);
-            case 64:
+            case NLX_MESSID_AUTO_FOCUS_GET:
+                return record(p->autoFocus, NLX_CAMERA_CODE_AUTO_FOCUS, WalkTarget::kInt);
+            case NLX_MESSID_AUTO_IRIS_GET:
+                return record(p->autoIris, NLX_CAMERA_CODE_AUTO_IRIS, WalkTarget::kInt);
+            case NLX_MESSID_IR_CORRECTION_TYPE_GET:
+                return record(p->irCorrectionType, NLX_CAMERA_CODE_IR_CORRECTION_TYPE,
+                              WalkTarget::kInt);
+            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_GET:
+                return record(p->digitalZoomMaximum, NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM,
+                              WalkTarget::kInt);
+            case NLX_MESSID_PAN_POSITION_GET:
+                return axis(NLX_CameraParameters::kPan, NLX_CAMERA_CODE_PAN);
+            case NLX_MESSID_TILT_POSITION_GET:
+                return axis(NLX_CameraParameters::kTilt, NLX_CAMERA_CODE_TILT);
+            case NLX_MESSID_ZOOM_POSITION_GET:
+                return axis(NLX_CameraParameters::kZoom, NLX_CAMERA_CODE_ZOOM);
+            case NLX_MESSID_IRIS_POSITION_GET:
+                return axis(NLX_CameraParameters::kIris, NLX_CAMERA_CODE_IRIS);
+            case NLX_MESSID_GAIN_POSITION_GET:
+                return axis(NLX_CameraParameters::kGain, NLX_CAMERA_CODE_GAIN);
+            case NLX_MESSID_BRIGHTNESS_GET:
+                return axis(NLX_CameraParameters::kBrightness, NLX_CAMERA_CODE_BRIGHTNESS);
+            case NLX_MESSID_EXPOSURE_COMPENSATION_GET:
+                return axis(NLX_CameraParameters::kExposureCompensation,
+                            NLX_CAMERA_CODE_EXPOSURE_COMPENSATION);
+            case NLX_MESSID_CONTRAST_GET:
+                return axis(NLX_CameraParameters::kContrast, NLX_CAMERA_CODE_CONTRAST);
+            case NLX_MESSID_PAN_RANGE_GET:
+                return range(p->panRange, NLX_CAMERA_CODE_PAN);
+            case NLX_MESSID_TILT_RANGE_GET:
+                return range(p->tiltRange, NLX_CAMERA_CODE_TILT);
+            case NLX_MESSID_RED_GAIN_RANGE_GET:
+                return range(p->redGainRange, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
+            case NLX_MESSID_BLUE_GAIN_RANGE_GET:
+                return range(p->blueGainRange, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
+            case NLX_MESSID_BRIGHTNESS_RANGE_GET:
+                return range(p->brightnessRange, NLX_CAMERA_CODE_BRIGHTNESS);
+            case NLX_MESSID_ZOOM_RANGE_GET:
                 target.kind = WalkTarget::kRange;
                 target.state = &p->zoomRangeReadState;
                 target.value = &p->zoomWideMagnification;
                 target.value2 = &p->zoomTeleMagnification;
-                target.code = 1;
+                target.code = NLX_CAMERA_CODE_ZOOM;
                 return true;
             default:
                 break;
         }
     }
-    if (readId == 231) {
+    if (readId == NLX_MESSID_SERIAL_NUMBER_GET) {
         target.kind = WalkTarget::kText;
         target.state = &m_serialNumber.readState;
-        target.code = 28;
+        target.code = NLX_CAMERA_CODE_BASE_AMBIENT_TEMPERATURE;
         return true;
     }
-    if (readId == 277) {
+    if (readId == NLX_MESSID_CAMERA_PRESET_COUNT_GET) {
         target.state = &m_settingsPresets.countReadState;
         target.value = &m_settingsPresets.count;
-        target.code = 51;
+        target.code = NLX_CAMERA_CODE_CAMERA_PRESETS;
         return true;
     }
     const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(readId);
     if (info == nullptr || info->readId != readId)
         return false;
-    const bool pair = readId == 216 || readId == 219 || readId == 249;
+    const bool pair = readId == NLX_MESSID_PRESSURE_LIMITS_GET ||
+                      readId == NLX_MESSID_TEMPERATURE_LIMITS_GET ||
+                      readId == NLX_MESSID_WHITE_BALANCE_GAINS_GET;
     return record(m_settings[info->setting], info->code,
                   pair ? WalkTarget::kPair : WalkTarget::kInt);
 }
@@ -582,36 +593,38 @@ bool NLX_Camera::FindWriteTarget(int32_t writeId, WalkTarget& target) {
     };
     if (p != nullptr) {
         switch (writeId) {
-            case 99:
+            case NLX_MESSID_AUTO_FOCUS_SET:
                 return record(p->autoFocus, 5, true, WalkTarget::kInt);
-            case 83:
+            case NLX_MESSID_AUTO_IRIS_SET:
                 return record(p->autoIris, 7, true, WalkTarget::kInt);
-            case 167:
+            case NLX_MESSID_IR_CORRECTION_TYPE_SET:
                 return record(p->irCorrectionType, 8, true, WalkTarget::kInt);
-            case 72:
+            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET:
                 return record(p->digitalZoomMaximum, 3, true, WalkTarget::kInt);
-            case 274:
+            case NLX_MESSID_ZOOM_SPEED_SET:
                 // The zoom axis's default speed; its last word is the write state.
                 target.state = &p->GetAxis(NLX_CameraParameters::kZoom).extra;
                 target.value = &p->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed;
-                target.code = 4;
+                target.code = NLX_CAMERA_CODE_ZOOM_SPEED;
                 return true;
             default:
                 break;
         }
     }
-    if (writeId == 232) {
+    if (writeId == NLX_MESSID_SERIAL_NUMBER_SET) {
         target.kind = WalkTarget::kText;
         target.state = &m_serialNumber.writeState;
         target.readState = &m_serialNumber.readState;
-        target.code = 28;
+        target.code = NLX_CAMERA_CODE_BASE_AMBIENT_TEMPERATURE;
         return true;
     }
     const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(writeId);
     if (info == nullptr || info->writeId != writeId)
         return false;
     const bool pair =
-        writeId == 215 || writeId == 218 || writeId == 250 || writeId == 349 || writeId == 351;
+        writeId == NLX_MESSID_PRESSURE_LIMITS_SET || writeId == NLX_MESSID_TEMPERATURE_LIMITS_SET ||
+        writeId == NLX_MESSID_WHITE_BALANCE_GAIN_SET ||
+        writeId == NLX_MESSID_SAVED_LOG_OPTIONS_SET || writeId == NLX_MESSID_HARDWARE_OPTIONS_SET;
     return record(m_settings[info->setting], info->code, info->IsReadable(),
                   pair ? WalkTarget::kPair : WalkTarget::kInt);
 }

@@ -165,14 +165,14 @@ NLX_Status NLX_Camera::StartChild(NLX_Message* message, NLX_Status built, ChildR
 // ---- diagnostics
 
 NLX_Status NLX_Camera::WalkDiagnostics() {
-    if (WriteStep(344, StepForm::kTest) == NLX_STATUS_OK ||
-        ReadStep(345, StepForm::kTest) == NLX_STATUS_OK ||
-        ReadStep(346, StepForm::kTest) == NLX_STATUS_OK)
+    if (WriteStep(NLX_MESSID_DIAGNOSTICS_RUN, StepForm::kTest) == NLX_STATUS_OK ||
+        ReadStep(NLX_MESSID_DIAGNOSTICS_RUN_STATE_GET, StepForm::kTest) == NLX_STATUS_OK ||
+        ReadStep(NLX_MESSID_DIAGNOSTICS_STATUS_GET, StepForm::kTest) == NLX_STATUS_OK)
         return NLX_STATUS_OK;
     int32_t expected = kNotRead;
     if (!m_diagnosticsListReadState.compare_exchange_strong(expected, kReading))
         return kNothing;
-    const NLX_Status status = StartMessage(347, {}, nullptr);
+    const NLX_Status status = StartMessage(NLX_MESSID_DIAGNOSTICS_LIST_GET, {}, nullptr);
     if (status != NLX_STATUS_OK)
         m_diagnosticsListReadState = kReadError;
     return status;
@@ -200,7 +200,7 @@ NLX_Status NLX_Camera::WalkPositionWait() {
     }
     if (args.empty())
         return kNothing;
-    return StartMessage(NLX_MSG_POSITION_WAIT_COMPLETE, args, nullptr);
+    return StartMessage(NLX_MESSID_POSITION_WAIT_COMPLETE, args, nullptr);
 }
 
 // ---- white-balance gains: the red pair first, the blue pair on the next pass
@@ -219,10 +219,11 @@ NLX_Status NLX_Camera::WalkWhiteBalanceGains() {
         return kNothing;
     pair->writeState = kWriting;
     const NLX_Status status =
-        StartMessage(250, {Arg(pair->type.load()), Arg(pair->value.load())}, nullptr);
+        StartMessage(NLX_MESSID_WHITE_BALANCE_GAIN_SET,
+                     {Arg(pair->type.load()), Arg(pair->value.load())}, nullptr);
     if (status != NLX_STATUS_OK) {
         pair->writeState = kWriteError;
-        NotifySettingChanged(16);
+        NotifySettingChanged(NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
     }
     return status;
 }
@@ -235,14 +236,15 @@ NLX_Status NLX_Camera::WalkAnalyticsWrites() {
     NLX_AtomicI32* state = nullptr;
     if (TakeWrite(unit.preset.writeState)) {
         state = &unit.preset.writeState;
-        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 365,
+        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, NLX_MESSID_ANALYTICS_PRESET_SET,
                                       {Arg(unit.preset.pending.load())}, nullptr);
     } else if (TakeWrite(unit.positionLeftWriteState)) {
         state = &unit.positionLeftWriteState;
-        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 366, {}, nullptr);
+        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP,
+                                      NLX_MESSID_ANALYTICS_POSITION_LEFT, {}, nullptr);
     } else if (TakeWrite(unit.presetSave.writeState)) {
         state = &unit.presetSave.writeState;
-        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, 364,
+        status = StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, NLX_MESSID_ANALYTICS_PRESET_SAVE,
                                       {Arg(unit.presetSave.pending.load())}, nullptr);
     } else {
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
@@ -278,14 +280,14 @@ NLX_Status NLX_Camera::WalkPresetWrites() {
             if (named)
                 taken[1] = &preset.nameWriteState;
             std::wstring name = preset.pendingName;
-            status = StartMessage(128, {Arg(index)}, named ? &name : nullptr);
+            status = StartMessage(NLX_MESSID_PRESET_SAVE, {Arg(index)}, named ? &name : nullptr);
         } else if (TakeWrite(preset.gotoWriteState)) {
             taken[0] = &preset.gotoWriteState;
-            status = StartMessage(129, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_PRESET_GOTO, {Arg(index)}, nullptr);
         } else if (TakeWrite(preset.nameWriteState)) {
             taken[0] = &preset.nameWriteState;
             std::wstring name = preset.pendingName;
-            status = StartMessage(130, {Arg(index)}, &name);
+            status = StartMessage(NLX_MESSID_PRESET_NAME_SET, {Arg(index)}, &name);
         }
     }
     for (int32_t later = 0; later < count; ++later) {
@@ -299,7 +301,7 @@ NLX_Status NLX_Camera::WalkPresetWrites() {
         for (NLX_AtomicI32* state : taken)
             if (state != nullptr)
                 *state = kWriteError;
-        NotifySettingChanged(24);
+        NotifySettingChanged(NLX_CAMERA_CODE_PRESETS);
     }
     return status;
 }
@@ -322,7 +324,8 @@ NLX_Status NLX_Camera::WalkCameraPresets() {
                 m_settingsPresets.groupWriteState = kNotWritten;
             continue;
         }
-        const int32_t ids[] = {278, 279, 280};
+        const int32_t ids[] = {NLX_MESSID_CAMERA_PRESET_SAVE, NLX_MESSID_CAMERA_PRESET_RECALL,
+                               NLX_MESSID_CAMERA_PRESET_RESET};
         NLX_AtomicI32* states[] = {&preset.saveWriteState, &preset.recallWriteState,
                                    &preset.resetWriteState};
         for (int32_t k = 0; k < 3 && taken == nullptr; ++k) {
@@ -356,7 +359,7 @@ NLX_Status NLX_Camera::WalkPresetNames() {
         for (int32_t later = index + 1; later < count; ++later)
             if (ListNeedsRead(m_presets.entries[later].nameReadState.load()))
                 m_presets.namesReadState = kNotRead;
-        const NLX_Status status = StartMessage(131, {Arg(index)}, nullptr);
+        const NLX_Status status = StartMessage(NLX_MESSID_PRESET_NAME_GET, {Arg(index)}, nullptr);
         if (status != NLX_STATUS_OK)
             preset.nameReadState = kReadError;
         return status;
@@ -386,13 +389,15 @@ NLX_Status NLX_Camera::WalkIdLineWrites() {
         if (TakeWrite(line.textWriteState)) {
             taken = &line.textWriteState;
             std::wstring text = line.pendingText;
-            status = StartMessage(191, {Arg(index)}, &text);
+            status = StartMessage(NLX_MESSID_ID_LINE_TEXT_SET, {Arg(index)}, &text);
         } else if (TakeWrite(line.enabledWriteState)) {
             taken = &line.enabledWriteState;
-            status = StartMessage(193, {Arg(index), Arg(line.enabled.load() & 0xFF)}, nullptr);
+            status = StartMessage(NLX_MESSID_ID_LINE_ENABLE_SET,
+                                  {Arg(index), Arg(line.enabled.load() & 0xFF)}, nullptr);
         } else if (TakeWrite(line.blinkWriteState)) {
             taken = &line.blinkWriteState;
-            status = StartMessage(195, {Arg(index), Arg(line.blink.load() & 0xFF)}, nullptr);
+            status = StartMessage(NLX_MESSID_ID_LINE_BLINK_SET,
+                                  {Arg(index), Arg(line.blink.load() & 0xFF)}, nullptr);
         }
         if (taken != nullptr)
             more = more || line.textWriteState.load() == kNotWritten ||
@@ -403,10 +408,12 @@ NLX_Status NLX_Camera::WalkIdLineWrites() {
     NLX_CameraSettingRecord& grouped = m_settings[NLX_CS_IdLinesGrouped];
     if (taken == nullptr && TakeWrite(top.writeState)) {
         taken = &top.writeState;
-        status = StartMessage(198, {Arg(top.pending.load() != 0 ? 1 : 0)}, nullptr);
+        status = StartMessage(NLX_MESSID_ID_LINES_AT_TOP_SET,
+                              {Arg(top.pending.load() != 0 ? 1 : 0)}, nullptr);
     } else if (taken == nullptr && TakeWrite(grouped.writeState)) {
         taken = &grouped.writeState;
-        status = StartMessage(258, {Arg(grouped.pending.load() != 0 ? 1 : 0)}, nullptr);
+        status = StartMessage(NLX_MESSID_ID_LINES_GROUPED_SET,
+                              {Arg(grouped.pending.load() != 0 ? 1 : 0)}, nullptr);
     }
     if (more || top.writeState.load() == kNotWritten || grouped.writeState.load() == kNotWritten)
         m_idLines.groupWriteState = kNotWritten;
@@ -414,7 +421,7 @@ NLX_Status NLX_Camera::WalkIdLineWrites() {
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     if (status != NLX_STATUS_OK) {
         *taken = kWriteError;
-        NotifySettingChanged(47);
+        NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
     }
     return status;
 }
@@ -430,15 +437,17 @@ NLX_Status NLX_Camera::WalkIdLineReads() {
         int32_t line;  // -1: no line argument
     };
     std::vector<Candidate> work;
-    work.push_back({&m_idLines.count.readState, 190, -1});
-    work.push_back({&m_settings[NLX_CS_IdLinesAtTop].readState, 199, -1});
-    work.push_back({&m_settings[NLX_CS_IdLinesGrouped].readState, 259, -1});
+    work.push_back({&m_idLines.count.readState, NLX_MESSID_ID_LINE_COUNT_GET, -1});
+    work.push_back(
+        {&m_settings[NLX_CS_IdLinesAtTop].readState, NLX_MESSID_ID_LINES_AT_TOP_GET, -1});
+    work.push_back(
+        {&m_settings[NLX_CS_IdLinesGrouped].readState, NLX_MESSID_ID_LINES_GROUPED_GET, -1});
     for (int32_t index = 0; index < NLX_CAMERA_ID_LINE_COUNT; ++index) {
         NLX_CameraIdLine& line = m_idLines.entries[index];
-        work.push_back({&line.textReadState, 192, index});
-        work.push_back({&line.enabledReadState, 194, index});
-        work.push_back({&line.blinkCapableReadState, 197, index});
-        work.push_back({&line.blinkReadState, 196, index});
+        work.push_back({&line.textReadState, NLX_MESSID_ID_LINE_TEXT_GET, index});
+        work.push_back({&line.enabledReadState, NLX_MESSID_ID_LINE_ENABLE_GET, index});
+        work.push_back({&line.blinkCapableReadState, NLX_MESSID_ID_LINE_BLINK_CAPABLE_GET, index});
+        work.push_back({&line.blinkReadState, NLX_MESSID_ID_LINE_BLINK_GET, index});
     }
     for (size_t i = 0; i < work.size(); ++i) {
         if (!ListNeedsRead(work[i].state->load()))
@@ -473,7 +482,7 @@ NLX_Status NLX_Camera::WalkZoneReads() {
         for (int32_t later = index + 1; later < NLX_CAMERA_ZONE_COUNT; ++later)
             if (ListNeedsRead(m_zones.entries[later].nameReadState.load()))
                 m_zones.namesReadState = kNotRead;
-        const NLX_Status status = StartMessage(166, {Arg(index)}, nullptr);
+        const NLX_Status status = StartMessage(NLX_MESSID_ZONE_NAME_GET, {Arg(index)}, nullptr);
         if (status != NLX_STATUS_OK)
             zone.nameReadState = kReadError;
         return status;
@@ -504,17 +513,17 @@ NLX_Status NLX_Camera::WalkTours() {
                 args.push_back(Arg(tour.entries[e].preset));
                 args.push_back(Arg(tour.entries[e].dwell));
             }
-            status = StartMessage(144, args, nullptr);
+            status = StartMessage(NLX_MESSID_TOUR_SET, args, nullptr);
         } else if (tour.readState.load() == kNotRead) {
             tour.readState = kReading;
-            status = StartMessage(145, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_TOUR_GET, {Arg(index)}, nullptr);
             if (status != NLX_STATUS_OK)
                 tour.readState = kReadError;
         } else if (TakeRequest(tour.startRequested)) {
-            status = StartMessage(146, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_TOUR_START, {Arg(index)}, nullptr);
         } else {
             tour.stopRequested = 0;
-            status = StartMessage(147, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_TOUR_STOP, {Arg(index)}, nullptr);
         }
         if (taken != nullptr && status != NLX_STATUS_OK)
             *taken = kWriteError;
@@ -544,20 +553,21 @@ NLX_Status NLX_Camera::WalkZoneOperations() {
             continue;
         NLX_Status status;
         if (TakeRequest(zone.deleteRequest)) {
-            status = StartMessage(160, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_ZONE_DELETE, {Arg(index)}, nullptr);
         } else if (TakeRequest(zone.leftLimitRequest)) {
-            status = StartMessage(161, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_ZONE_LEFT_LIMIT_SET, {Arg(index)}, nullptr);
         } else if (TakeRequest(zone.rightLimitRequest)) {
-            status = StartMessage(162, {Arg(index)}, nullptr);
+            status = StartMessage(NLX_MESSID_ZONE_RIGHT_LIMIT_SET, {Arg(index)}, nullptr);
         } else if (TakeRequest(zone.privacyEnableRequest)) {
-            status =
-                StartMessage(163, {Arg(index), Arg(zone.privacyEnable.load() & 0xFF)}, nullptr);
+            status = StartMessage(NLX_MESSID_PRIVACY_ZONE_ENABLE_SET,
+                                  {Arg(index), Arg(zone.privacyEnable.load() & 0xFF)}, nullptr);
         } else if (TakeRequest(zone.sectorEnableRequest)) {
-            status = StartMessage(164, {Arg(index), Arg(zone.sectorEnable.load() & 0xFF)}, nullptr);
+            status = StartMessage(NLX_MESSID_SECTOR_ENABLE_SET,
+                                  {Arg(index), Arg(zone.sectorEnable.load() & 0xFF)}, nullptr);
         } else {
             zone.nameWriteState = kWriting;
             std::wstring name = zone.pendingName;
-            status = StartMessage(165, {Arg(index)}, &name);
+            status = StartMessage(NLX_MESSID_ZONE_NAME_SET, {Arg(index)}, &name);
             if (status != NLX_STATUS_OK)
                 zone.nameWriteState = kWriteError;
         }
@@ -588,9 +598,11 @@ NLX_Status NLX_Camera::WalkAnalyticsReads() {
         bool needsReady;
     };
     const Read reads[] = {
-        {&unit.defaultsReadState, 362, false},  {&unit.readyReadState, 371, false},
-        {&unit.modelReadState, 363, true},      {&unit.streamUrl.readState, 367, true},
-        {&unit.eventsUrl.readState, 369, true},
+        {&unit.defaultsReadState, NLX_MESSID_ANALYTICS_DEFAULTS_GET, false},
+        {&unit.readyReadState, NLX_MESSID_ANALYTICS_READY_GET, false},
+        {&unit.modelReadState, NLX_MESSID_ANALYTICS_MODEL_GET, true},
+        {&unit.streamUrl.readState, NLX_MESSID_ANALYTICS_STREAM_URL_GET, true},
+        {&unit.eventsUrl.readState, NLX_MESSID_ANALYTICS_EVENTS_URL_GET, true},
     };
     for (const Read& read : reads) {
         if (read.needsReady && unit.ready.load() == 0)
@@ -599,7 +611,7 @@ NLX_Status NLX_Camera::WalkAnalyticsReads() {
         if (!read.state->compare_exchange_strong(expected, kReading))
             continue;
         std::vector<uint32_t> args;
-        if (read.id == 371)
+        if (read.id == NLX_MESSID_ANALYTICS_READY_GET)
             args.push_back(1000);
         const NLX_Status status =
             StartProtocolMessage(NLX_PROTOCOL_ANALYTICS_HTTP, read.id, args, nullptr);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "comms/Message.h"
+#include "comms/MessageIds.h"
 
 class NLX_MessageDevice;
 
@@ -121,5 +122,4 @@ NLX_Status NLX_CreateDeviceMessage3(NLX_MessageDevice* device, int32_t messageId
                                     uint32_t b, uint32_t c, NLX_Message*& out);
 
 // The generic sequence that protocols' sequence factories return for 113.
-inline constexpr int32_t NLX_MSG_POSITION_WAIT_COMPLETE = 113;
 NLX_Status NLX_CreateMessageSequencePositionWaitComplete(int32_t messageId, NLX_Message*& out);
