@@ -224,6 +224,7 @@ NLX_User& NLX_User::operator=(const NLX_User& other) {
     accessLevel = other.accessLevel;
     realm = other.realm;
     realmSet = other.realmSet;
+    modified = other.modified;
     return *this;
 }
 
@@ -250,6 +251,7 @@ NLX_Status NLX_User::SetUserName(const std::string& name) {
     ClearPasswords();
     realm.clear();
     realmSet = false;
+    modified = true;
     return 0;
 }
 
@@ -277,6 +279,7 @@ NLX_Status NLX_User::SetPassword(const std::string& password,
     passwords[NLX_PASSWORD_ONVIF_PKCS7] = std::move(encrypted);
     realm = context.text;
     realmSet = true;
+    modified = true;
     return 0;
 }
 
@@ -299,6 +302,7 @@ NLX_Status NLX_User::SetPasswordList(const std::wstring& text) {
             return NLX_FAIL(status);
         passwords.try_emplace(type, value.bytes);
     }
+    modified = true;
     return 0;
 }
 
@@ -351,6 +355,7 @@ NLX_Status NLX_User::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     ClearPasswords();
     realm.clear();
     realmSet = false;
+    modified = false;
     NLX_TokenUser child;
     return NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
         std::string ascii;

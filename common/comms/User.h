@@ -103,8 +103,12 @@ class NLX_User {
     // Clears the passwords and the realm: a password never outlives the name
     // it was derived from.
     NLX_Status SetUserName(const std::string& name);
-    void SetAccessLevel(NLX_AccessLevel level) { accessLevel = level; }
-    // 201 once a realm is set.
+    void SetAccessLevel(NLX_AccessLevel level) {
+        accessLevel = level;
+        modified = true;
+    }
+    // 201 once a realm is set. Binding the realm is no edit: the modified
+    // flag stays as it was.
     NLX_Status SetRealm(const std::string& text);
     // Stores the HA1 and the type-3 form; the realm becomes the context's.
     NLX_Status SetPassword(const std::string& password, const NLX_CredentialsContext& context);
@@ -118,6 +122,10 @@ class NLX_User {
     NLX_AccessLevel GetAccessLevel() const { return accessLevel; }
     const std::string& GetRealm() const { return realm; }
     bool IsRealmSet() const { return realmSet; }
+    // Set by the name, access-level and password setters; clear after a read
+    // and once the list that holds the user has written it.
+    bool IsModified() const { return modified; }
+    void SetModified(bool on) { modified = on; }
 
     // 108 (untraced) when the type is not stored.
     NLX_Status GetStoredPassword(NLX_PasswordType type, std::string& stored) const;
@@ -139,4 +147,5 @@ class NLX_User {
     NLX_AccessLevel accessLevel = NLX_ACCESS_ADMINISTRATOR;
     std::string realm;
     bool realmSet = false;
+    bool modified = false;
 };

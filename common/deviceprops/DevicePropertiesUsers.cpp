@@ -110,8 +110,21 @@ NLX_Status NLX_DevicePropertiesUsers::Write(NLX_XmlWriter& writer) {
         status = token.WriteEndElement();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    for (const auto& user : m_users) user->SetModified(false);
     SetModified(false);
     return NLX_STATUS_OK;
+}
+
+bool NLX_DevicePropertiesUsers::IsModified(bool recursive) const {
+    if (NLX_DevicePropertiesBase::IsModified(false))
+        return true;
+    if (!recursive)
+        return false;
+    for (const auto& user : m_users) {
+        if (user->IsModified())
+            return true;
+    }
+    return false;
 }
 
 NLX_Status NLX_DevicePropertiesUsers::Read(NLX_XmlReader& reader, NLX_Token& start) {

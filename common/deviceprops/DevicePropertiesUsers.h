@@ -22,6 +22,8 @@ class NLX_DevicePropertiesUsers : public NLX_DevicePropertiesBase {
     NLX_DevicePropertiesBase* Clone() const override;
     NLX_Status Read(NLX_XmlReader& reader, NLX_Token& start) override;
     NLX_Status Write(NLX_XmlWriter& writer) override;
+    // Asked recursively, the list answers for its users' edits too.
+    bool IsModified(bool recursive) const override;
     NLX_DefaultIdAndNamePrefixes GetDefaultIdAndNamePrefixes() const override;
 
     size_t GetCount() const { return m_users.size(); }

@@ -98,6 +98,19 @@ const Edit kEdits[] = {
      }},
     {"access control: users list",
      [](NLX_DeviceProperties& p) { p.GetAccessControl()->GetUsers()->RemoveAll(); }},
+    {"user: access level",
+     [](NLX_DeviceProperties& p) {
+         NLX_User* user = nullptr;
+         p.GetAccessControl()->GetUsers()->GetUserAt(0, user);
+         user->SetAccessLevel(NLX_ACCESS_OPERATOR);
+     }},
+    {"user: password",
+     [](NLX_DeviceProperties& p) {
+         NLX_User* user = nullptr;
+         p.GetAccessControl()->GetUsers()->GetUserAt(0, user);
+         user->SetPassword("n3w",
+                           NLX_MakeDevicePasswordContext("Device S/N 1234", NLX_MacAddress()));
+     }},
 };
 
 TEST_F(ModifiedTest, EveryNestedEditReachesTheRoot) {
