@@ -1090,7 +1090,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status WalkReads();
     NLX_Status ScreenStatus(NLX_Message& message, NLX_Status status, bool& process, bool& stop);
     NLX_Status HandleReply(NLX_Message& message);
-    void MarkMessageFailed(int32_t messageId);
+    void MarkMessageFailed(NLX_Message& message);
+    void MarkMessageSent(NLX_Message& message);
     void FinishFailedReply(NLX_Status status);
     NLX_AtomicI32 m_consecutiveTimeouts{0};
 

@@ -347,7 +347,18 @@ bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
     }
 
     switch (id) {
-        case NLX_MESSID_TOUR_SET:
+        case NLX_MESSID_TOUR_SET: {
+            uint32_t index = 0;
+            if (message.GetRequestArgUInt(0, index) == NLX_STATUS_OK &&
+                index < static_cast<uint32_t>(NLX_CAMERA_TOUR_COUNT)) {
+                NLX_AtomicI32& state = m_tours.entries[index].writeState;
+                if (state.load() == kWriting)
+                    status = CompleteWrite(state, message);
+                NotifySettingChanged(NLX_CAMERA_CODE_TOURS);
+            }
+            RereadIdleStatus();
+            return true;
+        }
         case NLX_MESSID_TOUR_START:
         case NLX_MESSID_TOUR_STOP:
             RereadIdleStatus();

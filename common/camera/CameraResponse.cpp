@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "camera/Camera.h"
+#include "camera/CameraMessages.h"
 #include "comms/MessagePhysical.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -140,19 +141,42 @@ bool NLX_Camera::PropertiesNeedReading() const {
 
 // ---- the handler
 
-// Marks the setting of a message that failed as read or write error, so
-// that nothing stays in progress and the owner learns of it.
-void NLX_Camera::MarkMessageFailed(int32_t messageId) {
-    WalkTarget target;
-    if (FindReadTarget(messageId, target) &&
-        target.state->load() == NLX_STATUS_COM_READ_STATUS_IN_PROGRESS) {
-        *target.state = NLX_STATUS_COM_READ_STATUS_READ_ERROR;
-        NotifySettingChanged(target.code);
+// Ends what a failed message's step marked: a reading in progress becomes a
+// read error, a write in progress a write error, so that nothing stays in
+// progress and the owner learns of it.
+void NLX_Camera::MarkMessageFailed(NLX_Message& message) {
+    NLX_CameraMessageRow row;
+    if (!NLX_FindCameraMessage(message.GetMessageId(), row))
+        return;
+    uint32_t index = 0;
+    if (message.GetRequestArgCount() > 0)
+        message.GetRequestArgUInt(0, index);
+    bool ended = false;
+    for (const NLX_CameraMarkedState& marked : NLX_CameraMessageStates(*this, row, index)) {
+        int32_t expected = marked.write ? NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS
+                                        : NLX_STATUS_COM_READ_STATUS_IN_PROGRESS;
+        const int32_t failed = marked.write ? NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR
+                                            : NLX_STATUS_COM_READ_STATUS_READ_ERROR;
+        if (marked.state->compare_exchange_strong(expected, failed))
+            ended = true;
     }
-    if (FindWriteTarget(messageId, target) &&
-        target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS) {
-        *target.state = NLX_STATUS_COM_WRITE_STATUS_WRITE_ERROR;
-        NotifySettingChanged(target.code);
+    if (ended && row.code != -1)
+        NotifySettingChanged(row.code);
+}
+
+// A device that does not answer: a write that went out counts as done.
+void NLX_Camera::MarkMessageSent(NLX_Message& message) {
+    NLX_CameraMessageRow row;
+    if (!NLX_FindCameraMessage(message.GetMessageId(), row) ||
+        row.kind != NLX_eCameraMessageKind::kWrite)
+        return;
+    uint32_t index = 0;
+    if (message.GetRequestArgCount() > 0)
+        message.GetRequestArgUInt(0, index);
+    for (const NLX_CameraMarkedState& marked : NLX_CameraMessageStates(*this, row, index)) {
+        int32_t expected = NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS;
+        if (marked.write)
+            marked.state->compare_exchange_strong(expected, NLX_STATUS_OK);
     }
 }
 
@@ -439,16 +463,13 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     status = ScreenStatus(*message, status, process, stop);
     bool walked = false;
     if (stop) {
-        MarkMessageFailed(id);
+        MarkMessageFailed(*message);
     } else if (m_commParams && !m_commParams->AreResponsesEnabled() &&
                !IsOneOf(id, {NLX_MESSID_MODEL_GET, NLX_MESSID_DEFAULTS_GET,
                              NLX_MESSID_PROPERTIES_GET, NLX_MESSID_POSITION_LIST_SET})) {
         // The device does not answer: a sent write counts as done.
         NLX_LOG(NLX_LOG_DEV, L"Camera - Not processing empty response message");
-        WalkTarget target;
-        if (FindWriteTarget(id, target) &&
-            target.state->load() == NLX_STATUS_COM_WRITE_STATUS_IN_PROGRESS)
-            *target.state = NLX_STATUS_OK;
+        MarkMessageSent(*message);
         status = NLX_STATUS_OK;
         if (GetChildCount() == 0) {
             walked = true;
@@ -457,8 +478,10 @@ NLX_Status NLX_Camera::OnChildComplete(NLX_Message* message) {
     } else {
         if (process)
             status = HandleReply(*message);
-        else
-            MarkMessageFailed(id);
+        // A reply that was skipped, failed or could not be stored ends its
+        // states too.
+        if (!process || status != NLX_STATUS_OK || message->GetStatus() != NLX_STATUS_OK)
+            MarkMessageFailed(*message);
         // A reply that failed before the open succeeded ends the open.
         if (GetChildCount() == 0 && (status == NLX_STATUS_OK || m_readingAnnounced.load())) {
             walked = true;

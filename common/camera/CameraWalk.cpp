@@ -5,6 +5,7 @@
 // identification reads, the write order and the read order below.
 
 #include "camera/Camera.h"
+#include "camera/CameraMessages.h"
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -236,6 +237,19 @@ bool IsByteWrite(int32_t id) {
     return id == NLX_MESSID_AUTO_FOCUS_SET || id == NLX_MESSID_AUTO_IRIS_SET ||
            id == NLX_MESSID_STABILIZATION_DURING_PAN_TILT_SET ||
            id == NLX_MESSID_CAMERA_PASS_THROUGH_SET;
+}
+
+NLX_CameraSettingRecord& ParameterRecord(NLX_CameraParameters& p, int32_t which) {
+    switch (which) {
+        case NLX_CAMERA_PARAMETER_AUTO_FOCUS:
+            return p.autoFocus;
+        case NLX_CAMERA_PARAMETER_AUTO_IRIS:
+            return p.autoIris;
+        case NLX_CAMERA_PARAMETER_IR_CORRECTION_TYPE:
+            return p.irCorrectionType;
+        default:
+            return p.digitalZoomMaximum;
+    }
 }
 
 }  // namespace
@@ -482,149 +496,116 @@ NLX_Status NLX_Camera::CompleteDelayedRead(NLX_AtomicI32* readState, bool counte
 
 bool NLX_Camera::FindReadTarget(int32_t readId, WalkTarget& target) {
     target = WalkTarget();
+    NLX_CameraMessageRow row;
+    if (!NLX_FindCameraMessage(readId, row) || row.kind != NLX_eCameraMessageKind::kRead)
+        return false;
     NLX_CameraParameters* p = m_parameters.get();
-    auto record = [&](NLX_CameraSettingRecord& r, int32_t code, WalkTarget::Kind kind) {
+    target.code = row.code;
+    auto record = [&](NLX_CameraSettingRecord& r, WalkTarget::Kind kind) {
         target.kind = kind;
         target.state = &r.readState;
         target.value = &r.value;
         target.value2 = &r.value2;
-        target.code = code;
         return true;
     };
-    auto range = [&](NLX_CameraRange& r, int32_t code) {
+    auto range = [&](NLX_AtomicI32& state, NLX_AtomicI32& low, NLX_AtomicI32& high) {
         target.kind = WalkTarget::kRange;
-        target.state = &r.readState;
-        target.value = &r.minimum;
-        target.value2 = &r.maximum;
-        target.code = code;
+        target.state = &state;
+        target.value = &low;
+        target.value2 = &high;
         return true;
     };
-    auto axis = [&](int32_t index, int32_t code) {
-        NLX_CameraAxis& a = p->GetAxis(index);
-        target.state = &a.readState;
-        target.value = &a.position;
-        target.code = code;
-        return true;
-    };
-    if (p != nullptr) {
-        switch (readId) {
-            case NLX_MESSID_AUTO_FOCUS_GET:
-                return record(p->autoFocus, NLX_CAMERA_CODE_AUTO_FOCUS, WalkTarget::kInt);
-            case NLX_MESSID_AUTO_IRIS_GET:
-                return record(p->autoIris, NLX_CAMERA_CODE_AUTO_IRIS, WalkTarget::kInt);
-            case NLX_MESSID_IR_CORRECTION_TYPE_GET:
-                return record(p->irCorrectionType, NLX_CAMERA_CODE_IR_CORRECTION_TYPE,
-                              WalkTarget::kInt);
-            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_GET:
-                return record(p->digitalZoomMaximum, NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM,
-                              WalkTarget::kInt);
-            case NLX_MESSID_PAN_POSITION_GET:
-                return axis(NLX_CameraParameters::kPan, NLX_CAMERA_CODE_PAN);
-            case NLX_MESSID_TILT_POSITION_GET:
-                return axis(NLX_CameraParameters::kTilt, NLX_CAMERA_CODE_TILT);
-            case NLX_MESSID_ZOOM_POSITION_GET:
-                return axis(NLX_CameraParameters::kZoom, NLX_CAMERA_CODE_ZOOM);
-            case NLX_MESSID_IRIS_POSITION_GET:
-                return axis(NLX_CameraParameters::kIris, NLX_CAMERA_CODE_IRIS);
-            case NLX_MESSID_GAIN_POSITION_GET:
-                return axis(NLX_CameraParameters::kGain, NLX_CAMERA_CODE_GAIN);
-            case NLX_MESSID_BRIGHTNESS_GET:
-                return axis(NLX_CameraParameters::kBrightness, NLX_CAMERA_CODE_BRIGHTNESS);
-            case NLX_MESSID_EXPOSURE_COMPENSATION_GET:
-                return axis(NLX_CameraParameters::kExposureCompensation,
-                            NLX_CAMERA_CODE_EXPOSURE_COMPENSATION);
-            case NLX_MESSID_CONTRAST_GET:
-                return axis(NLX_CameraParameters::kContrast, NLX_CAMERA_CODE_CONTRAST);
-            case NLX_MESSID_PAN_RANGE_GET:
-                return range(p->panRange, NLX_CAMERA_CODE_PAN);
-            case NLX_MESSID_TILT_RANGE_GET:
-                return range(p->tiltRange, NLX_CAMERA_CODE_TILT);
-            case NLX_MESSID_RED_GAIN_RANGE_GET:
-                return range(p->redGainRange, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
-            case NLX_MESSID_BLUE_GAIN_RANGE_GET:
-                return range(p->blueGainRange, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
-            case NLX_MESSID_BRIGHTNESS_RANGE_GET:
-                return range(p->brightnessRange, NLX_CAMERA_CODE_BRIGHTNESS);
-            case NLX_MESSID_ZOOM_RANGE_GET:
-                target.kind = WalkTarget::kRange;
-                target.state = &p->zoomRangeReadState;
-                target.value = &p->zoomWideMagnification;
-                target.value2 = &p->zoomTeleMagnification;
-                target.code = NLX_CAMERA_CODE_ZOOM;
-                return true;
-            default:
-                break;
+    switch (row.states) {
+        case NLX_eCameraMessageStates::kSetting: {
+            const bool pair = readId == NLX_MESSID_PRESSURE_LIMITS_GET ||
+                              readId == NLX_MESSID_TEMPERATURE_LIMITS_GET;
+            return record(m_settings[row.setting->setting],
+                          pair ? WalkTarget::kPair : WalkTarget::kInt);
         }
+        case NLX_eCameraMessageStates::kParameter:
+            return p != nullptr && record(ParameterRecord(*p, row.which), WalkTarget::kInt);
+        case NLX_eCameraMessageStates::kAxis:
+            if (p == nullptr)
+                return false;
+            target.state = &p->GetAxis(row.which).readState;
+            target.value = &p->GetAxis(row.which).position;
+            return true;
+        case NLX_eCameraMessageStates::kRange:
+            if (p == nullptr)
+                return false;
+            switch (row.which) {
+                case NLX_CAMERA_RANGE_PAN:
+                    return range(p->panRange.readState, p->panRange.minimum, p->panRange.maximum);
+                case NLX_CAMERA_RANGE_TILT:
+                    return range(p->tiltRange.readState, p->tiltRange.minimum,
+                                 p->tiltRange.maximum);
+                case NLX_CAMERA_RANGE_RED_GAIN:
+                    return range(p->redGainRange.readState, p->redGainRange.minimum,
+                                 p->redGainRange.maximum);
+                case NLX_CAMERA_RANGE_BLUE_GAIN:
+                    return range(p->blueGainRange.readState, p->blueGainRange.minimum,
+                                 p->blueGainRange.maximum);
+                case NLX_CAMERA_RANGE_BRIGHTNESS:
+                    return range(p->brightnessRange.readState, p->brightnessRange.minimum,
+                                 p->brightnessRange.maximum);
+                default:
+                    return range(p->zoomRangeReadState, p->zoomWideMagnification,
+                                 p->zoomTeleMagnification);
+            }
+        case NLX_eCameraMessageStates::kSerialNumber:
+            target.kind = WalkTarget::kText;
+            target.state = &m_serialNumber.readState;
+            target.code = 28;  // a property code, raised without an object
+            return true;
+        case NLX_eCameraMessageStates::kCameraPresetCount:
+            target.state = &m_settingsPresets.countReadState;
+            target.value = &m_settingsPresets.count;
+            return true;
+        default:
+            return false;  // a list or a pair: its own step and reply
     }
-    if (readId == NLX_MESSID_SERIAL_NUMBER_GET) {
-        target.kind = WalkTarget::kText;
-        target.state = &m_serialNumber.readState;
-        target.code = NLX_CAMERA_CODE_BASE_AMBIENT_TEMPERATURE;
-        return true;
-    }
-    if (readId == NLX_MESSID_CAMERA_PRESET_COUNT_GET) {
-        target.state = &m_settingsPresets.countReadState;
-        target.value = &m_settingsPresets.count;
-        target.code = NLX_CAMERA_CODE_CAMERA_PRESETS;
-        return true;
-    }
-    const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(readId);
-    if (info == nullptr || info->readId != readId)
-        return false;
-    const bool pair = readId == NLX_MESSID_PRESSURE_LIMITS_GET ||
-                      readId == NLX_MESSID_TEMPERATURE_LIMITS_GET ||
-                      readId == NLX_MESSID_WHITE_BALANCE_GAINS_GET;
-    return record(m_settings[info->setting], info->code,
-                  pair ? WalkTarget::kPair : WalkTarget::kInt);
 }
 
 bool NLX_Camera::FindWriteTarget(int32_t writeId, WalkTarget& target) {
     target = WalkTarget();
+    NLX_CameraMessageRow row;
+    if (!NLX_FindCameraMessage(writeId, row) || row.kind != NLX_eCameraMessageKind::kWrite)
+        return false;
     NLX_CameraParameters* p = m_parameters.get();
-    auto record = [&](NLX_CameraSettingRecord& r, int32_t code, bool readable,
-                      WalkTarget::Kind kind) {
+    target.code = row.code;
+    auto record = [&](NLX_CameraSettingRecord& r, bool readable, WalkTarget::Kind kind) {
         target.kind = kind;
         target.state = &r.writeState;
         target.value = &r.pending;
         target.value2 = &r.pending2;
         target.readState = readable ? &r.readState : nullptr;
-        target.code = code;
         return true;
     };
-    if (p != nullptr) {
-        switch (writeId) {
-            case NLX_MESSID_AUTO_FOCUS_SET:
-                return record(p->autoFocus, 5, true, WalkTarget::kInt);
-            case NLX_MESSID_AUTO_IRIS_SET:
-                return record(p->autoIris, 7, true, WalkTarget::kInt);
-            case NLX_MESSID_IR_CORRECTION_TYPE_SET:
-                return record(p->irCorrectionType, 8, true, WalkTarget::kInt);
-            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET:
-                return record(p->digitalZoomMaximum, 3, true, WalkTarget::kInt);
-            case NLX_MESSID_ZOOM_SPEED_SET:
-                // The zoom axis's default speed; its last word is the write state.
-                target.state = &p->GetAxis(NLX_CameraParameters::kZoom).extra;
-                target.value = &p->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed;
-                target.code = NLX_CAMERA_CODE_ZOOM_SPEED;
-                return true;
-            default:
-                break;
+    switch (row.states) {
+        case NLX_eCameraMessageStates::kSetting: {
+            const bool pair = writeId == NLX_MESSID_PRESSURE_LIMITS_SET ||
+                              writeId == NLX_MESSID_TEMPERATURE_LIMITS_SET ||
+                              writeId == NLX_MESSID_SAVED_LOG_OPTIONS_SET ||
+                              writeId == NLX_MESSID_HARDWARE_OPTIONS_SET;
+            return record(m_settings[row.setting->setting], row.setting->IsReadable(),
+                          pair ? WalkTarget::kPair : WalkTarget::kInt);
         }
+        case NLX_eCameraMessageStates::kParameter:
+            return p != nullptr && record(ParameterRecord(*p, row.which), true, WalkTarget::kInt);
+        case NLX_eCameraMessageStates::kZoomSpeed:
+            if (p == nullptr)
+                return false;
+            // The zoom axis's default speed; its last word is the write state.
+            target.state = &p->GetAxis(NLX_CameraParameters::kZoom).extra;
+            target.value = &p->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed;
+            return true;
+        case NLX_eCameraMessageStates::kSerialNumber:
+            target.kind = WalkTarget::kText;
+            target.state = &m_serialNumber.writeState;
+            target.readState = &m_serialNumber.readState;
+            target.code = 28;
+            return true;
+        default:
+            return false;
     }
-    if (writeId == NLX_MESSID_SERIAL_NUMBER_SET) {
-        target.kind = WalkTarget::kText;
-        target.state = &m_serialNumber.writeState;
-        target.readState = &m_serialNumber.readState;
-        target.code = NLX_CAMERA_CODE_BASE_AMBIENT_TEMPERATURE;
-        return true;
-    }
-    const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(writeId);
-    if (info == nullptr || info->writeId != writeId)
-        return false;
-    const bool pair =
-        writeId == NLX_MESSID_PRESSURE_LIMITS_SET || writeId == NLX_MESSID_TEMPERATURE_LIMITS_SET ||
-        writeId == NLX_MESSID_WHITE_BALANCE_GAIN_SET ||
-        writeId == NLX_MESSID_SAVED_LOG_OPTIONS_SET || writeId == NLX_MESSID_HARDWARE_OPTIONS_SET;
-    return record(m_settings[info->setting], info->code, info->IsReadable(),
-                  pair ? WalkTarget::kPair : WalkTarget::kInt);
 }

@@ -37,6 +37,12 @@ bool TakeRequest(NLX_AtomicI32& request) {
     return request.compare_exchange_strong(expected, 0);
 }
 
+// A request taken for a send that could not start waits for the next pass.
+void KeepRequestIfNotSent(NLX_AtomicI32& request, NLX_Status status) {
+    if (status != NLX_STATUS_OK)
+        request = 1;
+}
+
 uint32_t Arg(int32_t value) {
     return static_cast<uint32_t>(value);
 }
@@ -66,10 +72,11 @@ NLX_Status NLX_Camera::QueueMessage(NLX_Message* message, bool replaceQueued) {
         }
     }
     {
+        // Counted before the lock goes: a pass that finds it can take it.
         NLX_LockObject hold(m_queueLock);
         m_outgoing.push_back(message);
+        m_outgoingItems.Release(1);
     }
-    m_outgoingItems.Release(1);
     TryServicePendingSettings();
     return NLX_STATUS_OK;
 }
@@ -346,7 +353,8 @@ NLX_Status NLX_Camera::WalkCameraPresets() {
 }
 
 NLX_Status NLX_Camera::WalkPresetNames() {
-    if (!ListNeedsRead(m_presets.namesReadState.load()))
+    // A delayed group (313) waits for its re-read to fall due.
+    if (m_presets.namesReadState.load() != kNotRead)
         return kNothing;
     NLX_LockObject hold(m_lock);
     m_presets.namesReadState = 0;
@@ -521,9 +529,11 @@ NLX_Status NLX_Camera::WalkTours() {
                 tour.readState = kReadError;
         } else if (TakeRequest(tour.startRequested)) {
             status = StartMessage(NLX_MESSID_TOUR_START, {Arg(index)}, nullptr);
+            KeepRequestIfNotSent(tour.startRequested, status);
         } else {
             tour.stopRequested = 0;
             status = StartMessage(NLX_MESSID_TOUR_STOP, {Arg(index)}, nullptr);
+            KeepRequestIfNotSent(tour.stopRequested, status);
         }
         if (taken != nullptr && status != NLX_STATUS_OK)
             *taken = kWriteError;
@@ -554,16 +564,21 @@ NLX_Status NLX_Camera::WalkZoneOperations() {
         NLX_Status status;
         if (TakeRequest(zone.deleteRequest)) {
             status = StartMessage(NLX_MESSID_ZONE_DELETE, {Arg(index)}, nullptr);
+            KeepRequestIfNotSent(zone.deleteRequest, status);
         } else if (TakeRequest(zone.leftLimitRequest)) {
             status = StartMessage(NLX_MESSID_ZONE_LEFT_LIMIT_SET, {Arg(index)}, nullptr);
+            KeepRequestIfNotSent(zone.leftLimitRequest, status);
         } else if (TakeRequest(zone.rightLimitRequest)) {
             status = StartMessage(NLX_MESSID_ZONE_RIGHT_LIMIT_SET, {Arg(index)}, nullptr);
+            KeepRequestIfNotSent(zone.rightLimitRequest, status);
         } else if (TakeRequest(zone.privacyEnableRequest)) {
             status = StartMessage(NLX_MESSID_PRIVACY_ZONE_ENABLE_SET,
                                   {Arg(index), Arg(zone.privacyEnable.load() & 0xFF)}, nullptr);
+            KeepRequestIfNotSent(zone.privacyEnableRequest, status);
         } else if (TakeRequest(zone.sectorEnableRequest)) {
             status = StartMessage(NLX_MESSID_SECTOR_ENABLE_SET,
                                   {Arg(index), Arg(zone.sectorEnable.load() & 0xFF)}, nullptr);
+            KeepRequestIfNotSent(zone.sectorEnableRequest, status);
         } else {
             zone.nameWriteState = kWriting;
             std::wstring name = zone.pendingName;

@@ -21,8 +21,10 @@ bool PositionRead(const NLX_CameraParameters& parameters) {
 int32_t NLX_Camera::GetZoomMagnificationMax() const {
     if (!m_parameters)
         return 100;
-    return m_parameters->zoomTeleMagnification.load() *
-           m_parameters->digitalZoomMaximum.value.load() / 100;
+    // Two device words: the product is taken in 64 bits.
+    const int64_t maximum = int64_t{m_parameters->zoomTeleMagnification.load()} *
+                            m_parameters->digitalZoomMaximum.value.load() / 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(maximum, INT32_MIN, INT32_MAX));
 }
 
 NLX_Status NLX_Camera::ClampZoomMagnification(int32_t& magnification) const {

@@ -133,6 +133,15 @@ class ZoomScaleTest : public nlx_test::LogTest {
     NLX_CameraQuillarbor camera{static_cast<NLX_eMessageProtocol>(0)};
 };
 
+TEST_F(ZoomScaleTest, TheMaximumOfTwoLargeDeviceWordsDoesNotOverflow) {
+    NLX_CameraParameters* parameters = camera.GetCameraParameters();
+    // 3,000,000 x 1200 passes 2^31 before the division by 100.
+    parameters->zoomTeleMagnification = 3000000;
+    EXPECT_EQ(camera.GetZoomMagnificationMax(), 36000000);
+    parameters->zoomTeleMagnification = 0x7FFFFFFF;
+    EXPECT_EQ(camera.GetZoomMagnificationMax(), 0x7FFFFFFF);
+}
+
 TEST_F(ZoomScaleTest, LogScaleFigures) {
     EXPECT_EQ(camera.GetZoomMagnificationMax(), 36000);
     EXPECT_EQ(camera.GetZoomLogMax(), 6175);

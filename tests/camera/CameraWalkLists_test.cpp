@@ -81,6 +81,20 @@ TEST_F(CameraWalkTest, ADelayedDiagnosticsListWaitsForItsDelayedRead) {
     EXPECT_EQ(camera->GetDiagnosticsListReadState().load(), 0);
 }
 
+TEST_F(CameraWalkTest, DelayedPresetNamesWaitForTheirDelayedRead) {
+    Open();
+    NLX_CameraPresetTable& presets = camera->GetPresets();
+    presets.entries[3].nameReadState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    presets.namesReadState = kDelayed;
+    camera->TryServicePendingSettings();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_FALSE(Sent(NLX_MESSID_PRESET_NAME_GET));
+    EXPECT_EQ(camera->CompleteDelayedRead(&presets.namesReadState, false), NLX_STATUS_OK);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(NLX_MESSID_PRESET_NAME_GET),
+              std::vector<int32_t>{3});
+}
+
 TEST_F(CameraWalkTest, AWaitingAxisAsksForThePositionWaitBeforeItsRead) {
     Open();
     NLX_CameraAxis& pan = camera->GetCameraParameters()->GetAxis(NLX_CameraParameters::kPan);

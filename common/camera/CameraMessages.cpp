@@ -1,0 +1,372 @@
+// The message-id table: one row per message the camera sends that is not a
+// plain scalar setting, and the states each row's message marks.
+
+#include "camera/CameraMessages.h"
+
+#include <algorithm>
+
+#include "camera/Camera.h"
+#include "camera/CameraParameters.h"
+
+namespace {
+
+using Kind = NLX_eCameraMessageKind;
+using States = NLX_eCameraMessageStates;
+using Axis = NLX_CameraParameters::Axis;
+
+constexpr Kind R = Kind::kRead;
+constexpr Kind W = Kind::kWrite;
+constexpr Kind C = Kind::kCommand;
+
+// clang-format off
+constexpr NLX_CameraMessageRow kMessages[] = {
+    {NLX_MESSID_MODEL_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_DEFAULTS_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_PROPERTIES_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_PAN_36, C, States::kNone, 0, -1},
+    {NLX_MESSID_PAN_POSITION_GET, R, States::kAxis, Axis::kPan, NLX_CAMERA_CODE_PAN},
+    {NLX_MESSID_PAN_38, C, States::kNone, 0, -1},
+    {NLX_MESSID_PAN_RANGE_GET, R, States::kRange, NLX_CAMERA_RANGE_PAN, NLX_CAMERA_CODE_PAN},
+    {NLX_MESSID_PAN_TILT_POSITION_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_TILT_RANGE_GET, R, States::kRange, NLX_CAMERA_RANGE_TILT, NLX_CAMERA_CODE_TILT},
+    {NLX_MESSID_TILT_48, C, States::kNone, 0, -1},
+    {NLX_MESSID_TILT_POSITION_GET, R, States::kAxis, Axis::kTilt, NLX_CAMERA_CODE_TILT},
+    {NLX_MESSID_TILT_50, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZOOM_RANGE_GET, R, States::kRange, NLX_CAMERA_RANGE_ZOOM, NLX_CAMERA_CODE_ZOOM},
+    {NLX_MESSID_ZOOM_66, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZOOM_67, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZOOM_68, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZOOM_69, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZOOM_70, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZOOM_POSITION_GET, R, States::kAxis, Axis::kZoom, NLX_CAMERA_CODE_ZOOM},
+    {NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET, W, States::kParameter, NLX_CAMERA_PARAMETER_DIGITAL_ZOOM_MAXIMUM, NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM},
+    {NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_GET, R, States::kParameter, NLX_CAMERA_PARAMETER_DIGITAL_ZOOM_MAXIMUM, NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM},
+    {NLX_MESSID_IRIS_80, C, States::kNone, 0, -1},
+    {NLX_MESSID_IRIS_81, C, States::kNone, 0, -1},
+    {NLX_MESSID_IRIS_82, C, States::kNone, 0, -1},
+    {NLX_MESSID_AUTO_IRIS_SET, W, States::kParameter, NLX_CAMERA_PARAMETER_AUTO_IRIS, NLX_CAMERA_CODE_AUTO_IRIS},
+    {NLX_MESSID_AUTO_IRIS_GET, R, States::kParameter, NLX_CAMERA_PARAMETER_AUTO_IRIS, NLX_CAMERA_CODE_AUTO_IRIS},
+    {NLX_MESSID_FOCUS_96, C, States::kNone, 0, -1},
+    {NLX_MESSID_FOCUS_97, C, States::kNone, 0, -1},
+    {NLX_MESSID_FOCUS_98, C, States::kNone, 0, -1},
+    {NLX_MESSID_AUTO_FOCUS_SET, W, States::kParameter, NLX_CAMERA_PARAMETER_AUTO_FOCUS, NLX_CAMERA_CODE_AUTO_FOCUS},
+    {NLX_MESSID_AUTO_FOCUS_GET, R, States::kParameter, NLX_CAMERA_PARAMETER_AUTO_FOCUS, NLX_CAMERA_CODE_AUTO_FOCUS},
+    {NLX_MESSID_POSITION_LIST_SET, W, States::kPositionList, 0, -1},
+    {NLX_MESSID_POSITION_WAIT_COMPLETE, C, States::kNone, 0, -1},
+    {NLX_MESSID_PRESET_SAVE, W, States::kPresetSave, 0, NLX_CAMERA_CODE_PRESETS},
+    {NLX_MESSID_PRESET_GOTO, W, States::kPresetGoto, 0, NLX_CAMERA_CODE_CURRENT_PRESET},
+    {NLX_MESSID_PRESET_NAME_SET, W, States::kPresetName, 0, NLX_CAMERA_CODE_PRESETS},
+    {NLX_MESSID_PRESET_NAME_GET, R, States::kPresetName, 0, NLX_CAMERA_CODE_PRESETS},
+    {NLX_MESSID_TOUR_SET, W, States::kTour, 0, NLX_CAMERA_CODE_TOURS},
+    {NLX_MESSID_TOUR_GET, R, States::kTour, 0, NLX_CAMERA_CODE_TOURS},
+    {NLX_MESSID_TOUR_START, C, States::kNone, 0, -1},
+    {NLX_MESSID_TOUR_STOP, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZONE_DELETE, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZONE_LEFT_LIMIT_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZONE_RIGHT_LIMIT_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_PRIVACY_ZONE_ENABLE_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_SECTOR_ENABLE_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_ZONE_NAME_SET, W, States::kZoneName, 0, NLX_CAMERA_CODE_ZONE_NAMES},
+    {NLX_MESSID_ZONE_NAME_GET, R, States::kZoneName, 0, NLX_CAMERA_CODE_ZONE_NAMES},
+    {NLX_MESSID_IR_CORRECTION_TYPE_SET, W, States::kParameter, NLX_CAMERA_PARAMETER_IR_CORRECTION_TYPE, NLX_CAMERA_CODE_IR_CORRECTION_TYPE},
+    {NLX_MESSID_IR_CORRECTION_TYPE_GET, R, States::kParameter, NLX_CAMERA_PARAMETER_IR_CORRECTION_TYPE, NLX_CAMERA_CODE_IR_CORRECTION_TYPE},
+    {NLX_MESSID_BUFFER_WRITE, C, States::kNone, 0, -1},
+    {NLX_MESSID_BUFFER_READ, C, States::kNone, 0, -1},
+    {NLX_MESSID_BRIGHTNESS_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_BRIGHTNESS_GET, R, States::kAxis, Axis::kBrightness, NLX_CAMERA_CODE_BRIGHTNESS},
+    {NLX_MESSID_ID_LINE_COUNT_GET, R, States::kIdLineCount, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_TEXT_SET, W, States::kIdLineText, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_TEXT_GET, R, States::kIdLineText, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_ENABLE_SET, W, States::kIdLineEnabled, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_ENABLE_GET, R, States::kIdLineEnabled, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_BLINK_SET, W, States::kIdLineBlink, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_BLINK_GET, R, States::kIdLineBlink, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_ID_LINE_BLINK_CAPABLE_GET, R, States::kIdLineBlinkCapable, 0, NLX_CAMERA_CODE_ID_LINES},
+    {NLX_MESSID_DEVICE_TIME_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_RESET, C, States::kNone, 0, -1},
+    {NLX_MESSID_SERIAL_NUMBER_GET, R, States::kSerialNumber, 0, -1},
+    {NLX_MESSID_SERIAL_NUMBER_SET, W, States::kSerialNumber, 0, -1},
+    {NLX_MESSID_REFRESH, C, States::kNone, 0, -1},
+    {NLX_MESSID_RED_GAIN_RANGE_GET, R, States::kRange, NLX_CAMERA_RANGE_RED_GAIN, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS},
+    {NLX_MESSID_BLUE_GAIN_RANGE_GET, R, States::kRange, NLX_CAMERA_RANGE_BLUE_GAIN, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS},
+    {NLX_MESSID_WHITE_BALANCE_GAINS_GET, R, States::kGains, 0, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, W, States::kGains, 0, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS},
+    {NLX_MESSID_BRIGHTNESS_RANGE_GET, R, States::kRange, NLX_CAMERA_RANGE_BRIGHTNESS, NLX_CAMERA_CODE_BRIGHTNESS},
+    {NLX_MESSID_IRIS_POSITION_GET, R, States::kAxis, Axis::kIris, NLX_CAMERA_CODE_IRIS},
+    {NLX_MESSID_GAIN_POSITION_GET, R, States::kAxis, Axis::kGain, NLX_CAMERA_CODE_GAIN},
+    {NLX_MESSID_ZOOM_SPEED_SET, W, States::kZoomSpeed, 0, NLX_CAMERA_CODE_ZOOM_SPEED},
+    {NLX_MESSID_CAMERA_PRESET_COUNT_GET, R, States::kCameraPresetCount, 0, NLX_CAMERA_CODE_CAMERA_PRESETS},
+    {NLX_MESSID_CAMERA_PRESET_SAVE, W, States::kCameraPresetSave, 0, NLX_CAMERA_CODE_CAMERA_PRESETS},
+    {NLX_MESSID_CAMERA_PRESET_RECALL, W, States::kCameraPresetRecall, 0, NLX_CAMERA_CODE_CAMERA_PRESETS},
+    {NLX_MESSID_CAMERA_PRESET_RESET, W, States::kCameraPresetReset, 0, NLX_CAMERA_CODE_CAMERA_PRESETS},
+    {NLX_MESSID_EXPOSURE_COMPENSATION_GET, R, States::kAxis, Axis::kExposureCompensation, NLX_CAMERA_CODE_EXPOSURE_COMPENSATION},
+    {NLX_MESSID_CONTRAST_GET, R, States::kAxis, Axis::kContrast, NLX_CAMERA_CODE_CONTRAST},
+    {NLX_MESSID_IDLE_SETTINGS_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_IDLE_STATUS_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_VIDEO_EDIT, C, States::kNone, 0, -1},
+    {NLX_MESSID_VIDEO_SOURCES_APPLY, C, States::kNone, 0, -1},
+    {NLX_MESSID_VIDEO_OUTPUTS_APPLY, C, States::kNone, 0, -1},
+    {NLX_MESSID_DIAGNOSTICS_LIST_GET, R, States::kDiagnosticsList, 0, NLX_CAMERA_CODE_DIAGNOSTICS_STATUS},
+    {NLX_MESSID_MOTOR_POWER_TOGGLE, C, States::kNone, 0, -1},
+    {NLX_MESSID_SENSOR_LOG_FLAG_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_ANALYTICS_DEFAULTS_GET, R, States::kAnalytics, NLX_CAMERA_ANALYTICS_DEFAULTS, NLX_CAMERA_CODE_ANALYTICS_READY},
+    {NLX_MESSID_ANALYTICS_MODEL_GET, R, States::kAnalytics, NLX_CAMERA_ANALYTICS_MODEL, NLX_CAMERA_CODE_ANALYTICS_MODEL},
+    {NLX_MESSID_ANALYTICS_PRESET_SAVE, W, States::kAnalytics, NLX_CAMERA_ANALYTICS_PRESET_SAVE, -1},
+    {NLX_MESSID_ANALYTICS_PRESET_SET, W, States::kAnalytics, NLX_CAMERA_ANALYTICS_PRESET, -1},
+    {NLX_MESSID_ANALYTICS_POSITION_LEFT, W, States::kAnalytics, NLX_CAMERA_ANALYTICS_POSITION_LEFT, -1},
+    {NLX_MESSID_ANALYTICS_STREAM_URL_GET, R, States::kAnalytics, NLX_CAMERA_ANALYTICS_STREAM_URL, NLX_CAMERA_CODE_ANALYTICS_STREAM_URL},
+    {NLX_MESSID_ANALYTICS_STREAM_URL_SET, W, States::kAnalytics, NLX_CAMERA_ANALYTICS_STREAM_URL, NLX_CAMERA_CODE_ANALYTICS_STREAM_URL},
+    {NLX_MESSID_ANALYTICS_EVENTS_URL_GET, R, States::kAnalytics, NLX_CAMERA_ANALYTICS_EVENTS_URL, NLX_CAMERA_CODE_ANALYTICS_EVENTS_URL},
+    {NLX_MESSID_ANALYTICS_EVENTS_URL_SET, W, States::kAnalytics, NLX_CAMERA_ANALYTICS_EVENTS_URL, NLX_CAMERA_CODE_ANALYTICS_EVENTS_URL},
+    {NLX_MESSID_ANALYTICS_READY_GET, R, States::kAnalytics, NLX_CAMERA_ANALYTICS_READY, NLX_CAMERA_CODE_ANALYTICS_READY},
+    {NLX_MESSID_KVX_PROPERTY_LIST_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_KVX_PROPERTIES_SET, C, States::kNone, 0, -1},
+    {NLX_MESSID_FILE_INSTALL, C, States::kNone, 0, -1},
+    {NLX_MESSID_MULTI_FILE_INSTALL, C, States::kNone, 0, -1},
+    {NLX_MESSID_CONSOLE_COMMAND, C, States::kNone, 0, -1},
+    {NLX_MESSID_CAN_FILE_INSTALL, C, States::kNone, 0, -1},
+    {NLX_MESSID_CAN_2207, C, States::kNone, 0, -1},
+    {NLX_MESSID_CAN_FILE_INSTALL_MULTI, C, States::kNone, 0, -1},
+    {NLX_MESSID_VIDEO_INTERFACE_INSTALL, C, States::kNone, 0, -1},
+    {NLX_MESSID_PELCO_CAMERA_DATA_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_COHU_LATCH_STATUS_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_COHU_DSP_STATUS_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_COHU_CAMERA_DATA_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_COHU_INTERFACE_STATUS_GET, C, States::kNone, 0, -1},
+    {NLX_MESSID_ANALOG_SERIAL_INSTALL, C, States::kNone, 0, -1},
+    {NLX_MESSID_PASS_THROUGH, C, States::kNone, 0, -1},
+};
+// clang-format on
+
+constexpr bool InIdOrder() {
+    for (size_t i = 1; i < std::size(kMessages); ++i)
+        if (kMessages[i - 1].id >= kMessages[i].id)
+            return false;
+    return true;
+}
+static_assert(InIdOrder(), "the message table is kept in id order");
+
+NLX_CameraMessageRow SettingRow(const NLX_CameraSettingInfo& info, bool read) {
+    return {read ? info.readId : info.writeId,
+            read ? Kind::kRead : Kind::kWrite,
+            States::kSetting,
+            0,
+            info.code,
+            &info};
+}
+
+}  // namespace
+
+std::span<const NLX_CameraMessageRow> NLX_GetCameraMessageTable() {
+    return kMessages;
+}
+
+bool NLX_FindCameraMessage(int32_t messageId, NLX_CameraMessageRow& row) {
+    const auto* end = std::end(kMessages);
+    const auto* found =
+        std::lower_bound(std::begin(kMessages), end, messageId,
+                         [](const NLX_CameraMessageRow& r, int32_t id) { return r.id < id; });
+    if (found != end && found->id == messageId) {
+        row = *found;
+        return true;
+    }
+    const NLX_CameraSettingInfo* info = NLX_FindCameraSettingByMessage(messageId);
+    if (info == nullptr)
+        return false;
+    row = SettingRow(*info, info->readId == messageId);
+    return true;
+}
+
+std::vector<NLX_CameraMessageRow> NLX_GetAllCameraMessages() {
+    std::vector<NLX_CameraMessageRow> rows(std::begin(kMessages), std::end(kMessages));
+    auto explicitRow = [](int32_t id) {
+        return std::any_of(std::begin(kMessages), std::end(kMessages),
+                           [id](const NLX_CameraMessageRow& r) { return r.id == id; });
+    };
+    for (const NLX_CameraSettingInfo& info : NLX_GetCameraSettingTable()) {
+        if (info.IsReadable() && !explicitRow(info.readId))
+            rows.push_back(SettingRow(info, true));
+        if (info.IsWritable() && !explicitRow(info.writeId))
+            rows.push_back(SettingRow(info, false));
+    }
+    return rows;
+}
+
+std::vector<NLX_CameraMarkedState> NLX_CameraMessageStates(NLX_Camera& camera,
+                                                           const NLX_CameraMessageRow& row,
+                                                           uint32_t index) {
+    std::vector<NLX_CameraMarkedState> out;
+    const bool write = row.kind == Kind::kWrite;
+    auto add = [&](NLX_AtomicI32& state, bool isWrite) { out.push_back({&state, isWrite}); };
+    auto record = [&](NLX_CameraSettingRecord& r) {
+        add(write ? r.writeState : r.readState, write);
+    };
+    auto entry = [&](uint32_t count) { return index < count; };
+    NLX_CameraParameters* p = camera.GetCameraParameters();
+    switch (row.states) {
+        case States::kNone:
+            break;
+        case States::kSetting:
+            record(camera.GetSetting(row.setting->setting));
+            break;
+        case States::kParameter:
+            if (p == nullptr)
+                break;
+            switch (row.which) {
+                case NLX_CAMERA_PARAMETER_AUTO_FOCUS:
+                    record(p->autoFocus);
+                    break;
+                case NLX_CAMERA_PARAMETER_AUTO_IRIS:
+                    record(p->autoIris);
+                    break;
+                case NLX_CAMERA_PARAMETER_IR_CORRECTION_TYPE:
+                    record(p->irCorrectionType);
+                    break;
+                default:
+                    record(p->digitalZoomMaximum);
+                    break;
+            }
+            break;
+        case States::kAxis:
+            if (p != nullptr)
+                add(p->GetAxis(row.which).readState, false);
+            break;
+        case States::kRange:
+            if (p == nullptr)
+                break;
+            switch (row.which) {
+                case NLX_CAMERA_RANGE_PAN:
+                    add(p->panRange.readState, false);
+                    break;
+                case NLX_CAMERA_RANGE_TILT:
+                    add(p->tiltRange.readState, false);
+                    break;
+                case NLX_CAMERA_RANGE_RED_GAIN:
+                    add(p->redGainRange.readState, false);
+                    break;
+                case NLX_CAMERA_RANGE_BLUE_GAIN:
+                    add(p->blueGainRange.readState, false);
+                    break;
+                case NLX_CAMERA_RANGE_BRIGHTNESS:
+                    add(p->brightnessRange.readState, false);
+                    break;
+                default:
+                    add(p->zoomRangeReadState, false);
+                    break;
+            }
+            break;
+        case States::kZoomSpeed:
+            if (p != nullptr)
+                add(p->GetAxis(Axis::kZoom).extra, true);
+            break;
+        case States::kPositionList:
+            if (p != nullptr)
+                for (int32_t axis = 0; axis < NLX_CameraParameters::kAxisCount; ++axis)
+                    add(p->GetAxis(axis).writeState, true);
+            break;
+        case States::kSerialNumber:
+            add(write ? camera.GetSerialNumber().writeState : camera.GetSerialNumber().readState,
+                write);
+            break;
+        case States::kCameraPresetCount:
+            add(camera.GetSettingsPresets().countReadState, false);
+            break;
+        case States::kGains:
+            for (auto* pair : {&camera.GetRedGain(), &camera.GetBlueGain()})
+                add(write ? pair->writeState : pair->readState, write);
+            break;
+        case States::kPresetSave:
+        case States::kPresetGoto:
+        case States::kPresetName: {
+            if (!entry(NLX_CAMERA_PRESET_COUNT))
+                break;
+            NLX_CameraPreset& preset = camera.GetPresets().entries[index];
+            if (row.states == States::kPresetSave)
+                add(preset.saveWriteState, true);
+            if (row.states == States::kPresetGoto)
+                add(preset.gotoWriteState, true);
+            // A save carries the name when one was pending.
+            if (row.states != States::kPresetGoto)
+                add(write ? preset.nameWriteState : preset.nameReadState, write);
+            break;
+        }
+        case States::kTour:
+            if (entry(NLX_CAMERA_TOUR_COUNT)) {
+                NLX_CameraTour& tour = camera.GetTours().entries[index];
+                add(write ? tour.writeState : tour.readState, write);
+            }
+            break;
+        case States::kZoneName:
+            if (entry(NLX_CAMERA_ZONE_COUNT)) {
+                NLX_CameraZone& zone = camera.GetZones().entries[index];
+                add(write ? zone.nameWriteState : zone.nameReadState, write);
+            }
+            break;
+        case States::kIdLineCount:
+            add(camera.GetIdLines().count.readState, false);
+            break;
+        case States::kIdLineText:
+        case States::kIdLineEnabled:
+        case States::kIdLineBlink:
+        case States::kIdLineBlinkCapable: {
+            if (!entry(NLX_CAMERA_ID_LINE_COUNT))
+                break;
+            NLX_CameraIdLine& line = camera.GetIdLines().entries[index];
+            if (row.states == States::kIdLineText)
+                add(write ? line.textWriteState : line.textReadState, write);
+            else if (row.states == States::kIdLineEnabled)
+                add(write ? line.enabledWriteState : line.enabledReadState, write);
+            else if (row.states == States::kIdLineBlink)
+                add(write ? line.blinkWriteState : line.blinkReadState, write);
+            else
+                add(line.blinkCapableReadState, false);
+            break;
+        }
+        case States::kCameraPresetSave:
+        case States::kCameraPresetRecall:
+        case States::kCameraPresetReset: {
+            if (!entry(NLX_CAMERA_SETTINGS_PRESET_COUNT))
+                break;
+            NLX_CameraSettingsPreset& preset = camera.GetSettingsPresets().entries[index];
+            add(row.states == States::kCameraPresetSave     ? preset.saveWriteState
+                : row.states == States::kCameraPresetRecall ? preset.recallWriteState
+                                                            : preset.resetWriteState,
+                true);
+            break;
+        }
+        case States::kAnalytics: {
+            NLX_CameraAnalyticsUnit& unit = camera.GetAnalyticsUnit();
+            switch (row.which) {
+                case NLX_CAMERA_ANALYTICS_DEFAULTS:
+                    add(unit.defaultsReadState, false);
+                    break;
+                case NLX_CAMERA_ANALYTICS_MODEL:
+                    add(unit.modelReadState, false);
+                    break;
+                case NLX_CAMERA_ANALYTICS_READY:
+                    add(unit.readyReadState, false);
+                    break;
+                case NLX_CAMERA_ANALYTICS_STREAM_URL:
+                    add(write ? unit.streamUrl.writeState : unit.streamUrl.readState, write);
+                    break;
+                case NLX_CAMERA_ANALYTICS_EVENTS_URL:
+                    add(write ? unit.eventsUrl.writeState : unit.eventsUrl.readState, write);
+                    break;
+                case NLX_CAMERA_ANALYTICS_PRESET_SAVE:
+                    add(unit.presetSave.writeState, true);
+                    break;
+                case NLX_CAMERA_ANALYTICS_PRESET:
+                    add(unit.preset.writeState, true);
+                    break;
+                default:
+                    add(unit.positionLeftWriteState, true);
+                    break;
+            }
+            break;
+        }
+        case States::kDiagnosticsList:
+            add(camera.GetDiagnosticsListReadState(), false);
+            break;
+    }
+    return out;
+}
