@@ -77,7 +77,7 @@ void ShowNewOverlayObject(NLX_Camera& camera, NLX_DevicePropertiesVideo& video, 
         list.Add(index);
         if (list == before)
             continue;
-        camera.SetVideoOutputOverlayList(output, list);
+        camera.GetPropertySetters().SetVideoOutputOverlayList(output, list);
     }
 }
 
@@ -297,10 +297,10 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
         if (!DropFromList(target.shown, index))
             continue;
         if (target.output)
-            SetVideoOutputOverlayList(target.output, target.shown);
+            GetPropertySetters().SetVideoOutputOverlayList(target.output, target.shown);
         else
-            SetVideoSourceQuadCellOverlayList(target.quad, static_cast<uint32_t>(target.cell),
-                                              target.shown);
+            GetPropertySetters().SetVideoSourceQuadCellOverlayList(
+                target.quad, static_cast<uint32_t>(target.cell), target.shown);
     }
     return NLX_STATUS_OK;
 }

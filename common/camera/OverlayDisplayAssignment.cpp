@@ -162,12 +162,12 @@ NLX_Status NLX_OverlayDisplayAssignment::Apply(NLX_Camera* camera) {
             NLX_DevicePropertiesVideoOutput* output = nullptr;
             if (video->FindOutput(target.id, output) != NLX_STATUS_OK || !output)
                 continue;
-            camera->SetVideoOutputOverlayList(output, target.shown);
+            camera->GetPropertySetters().SetVideoOutputOverlayList(output, target.shown);
         } else if (target.quad) {
             // The setter leaves a source that is no longer a quad alone.
             NLX_DevicePropertiesVideoSource* source = nullptr;
             if (video->FindSource(target.id, source) == NLX_STATUS_OK)
-                camera->SetVideoSourceQuadCellOverlayList(
+                camera->GetPropertySetters().SetVideoSourceQuadCellOverlayList(
                     source, static_cast<uint32_t>(target.cell), target.shown);
         }
     }

@@ -8,7 +8,7 @@ NLX_Status NLX_PropertySetterSerialMessageProtocol::Apply() {
     NLX_Camera* camera = GetCamera();
     if (camera == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    camera->SetSerialProtocol(GetValue());
+    camera->GetPropertySetters().SetSerialProtocol(GetValue());
     return NLX_STATUS_OK;
 }
 
@@ -16,6 +16,6 @@ NLX_Status NLX_PropertySetterCameraAddress::Apply() {
     NLX_Camera* camera = GetCamera();
     if (camera == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    camera->SetMultiDropId(GetValue());
+    camera->GetPropertySetters().SetMultiDropId(GetValue());
     return NLX_STATUS_OK;
 }

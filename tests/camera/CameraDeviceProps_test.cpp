@@ -66,7 +66,7 @@ class CameraDevicePropsTest : public nlx_test::LogTest {
     NLX_DevicePropertiesVideo& Video() { return *Root().GetVideo(); }
     NLX_DevicePropertiesVideoSource* AddSource(int32_t type) {
         NLX_DevicePropertiesVideoSource* source = nullptr;
-        EXPECT_EQ(camera.AddVideoSource(type, source, false), NLX_STATUS_OK);
+        EXPECT_EQ(camera.GetPropertySetters().AddVideoSource(type, source, false), NLX_STATUS_OK);
         callback.Take();
         return source;
     }
@@ -78,108 +78,108 @@ class CameraDevicePropsTest : public nlx_test::LogTest {
 TEST_F(CameraDevicePropsTest, RootSettersChangeTheFieldAndReportTheirCode) {
     struct Row {
         const char* name;
-        std::function<void(NLX_Camera&)> set;
+        std::function<void(NLX_CameraPropertySetters&)> set;
         std::function<bool(const NLX_DeviceProperties&)> changed;
         int32_t code;
     };
     const std::vector<std::wstring> list{L"a", L"b"};
     const Row rows[] = {
-        {"device name", [](NLX_Camera& c) { c.SetDeviceName(L"North"); },
+        {"device name", [](NLX_CameraPropertySetters& c) { c.SetDeviceName(L"North"); },
          [](auto& r) { return r.GetDeviceName() == L"North"; }, 3},
-        {"ip mode", [](NLX_Camera& c) { c.SetIpConfigMode(NLX_IPCONFIG_DHCP); },
+        {"ip mode", [](NLX_CameraPropertySetters& c) { c.SetIpConfigMode(NLX_IPCONFIG_DHCP); },
          [](auto& r) { return r.GetIpConfigMode() == NLX_IPCONFIG_DHCP; }, 4},
-        {"address", [](NLX_Camera& c) { c.SetIpAddress(L"10.1.2.3"); },
+        {"address", [](NLX_CameraPropertySetters& c) { c.SetIpAddress(L"10.1.2.3"); },
          [](auto& r) { return r.GetAddress().GetText() == L"10.1.2.3"; }, 5},
-        {"mask", [](NLX_Camera& c) { c.SetIpNetMask(L"255.255.0.0"); },
+        {"mask", [](NLX_CameraPropertySetters& c) { c.SetIpNetMask(L"255.255.0.0"); },
          [](auto& r) { return r.GetNetmask().GetText() == L"255.255.0.0"; }, 6},
-        {"gateway", [](NLX_Camera& c) { c.SetIpGateway(L"10.1.0.1"); },
+        {"gateway", [](NLX_CameraPropertySetters& c) { c.SetIpGateway(L"10.1.0.1"); },
          [](auto& r) { return r.GetGateway().GetText() == L"10.1.0.1"; }, 7},
-        {"baud", [](NLX_Camera& c) { c.SetSerialBaud(9600); },
+        {"baud", [](NLX_CameraPropertySetters& c) { c.SetSerialBaud(9600); },
          [](auto& r) { return r.GetSerialBaudRate() == 9600u; }, 9},
-        {"serial mode", [](NLX_Camera& c) { c.SetSerialMode(NLX_SERIALMODE_RS485); },
+        {"serial mode", [](NLX_CameraPropertySetters& c) { c.SetSerialMode(NLX_SERIALMODE_RS485); },
          [](auto& r) { return r.GetSerialMode() == NLX_SERIALMODE_RS485; }, 10},
-        {"rx term", [](NLX_Camera& c) { c.SetSerialRxTermination(false); },
+        {"rx term", [](NLX_CameraPropertySetters& c) { c.SetSerialRxTermination(false); },
          [](auto& r) { return !r.GetSerialRxTerm(); }, 11},
-        {"tx term", [](NLX_Camera& c) { c.SetSerialTxTermination(false); },
+        {"tx term", [](NLX_CameraPropertySetters& c) { c.SetSerialTxTermination(false); },
          [](auto& r) { return !r.GetSerialTxTerm(); }, 12},
-        {"expect response", [](NLX_Camera& c) { c.SetSerialExpectResponse(false); },
+        {"expect response", [](NLX_CameraPropertySetters& c) { c.SetSerialExpectResponse(false); },
          [](auto& r) { return !r.GetSerialExpectResponse(); }, 13},
-        {"multi-drop", [](NLX_Camera& c) { c.SetMultiDropId(7); },
+        {"multi-drop", [](NLX_CameraPropertySetters& c) { c.SetMultiDropId(7); },
          [](auto& r) { return r.GetMultiDropId() == 7u; }, 117},
-        {"mtu", [](NLX_Camera& c) { c.SetIpMtu(1400); },
+        {"mtu", [](NLX_CameraPropertySetters& c) { c.SetIpMtu(1400); },
          [](auto& r) { return r.GetEthernetMtu() == 1400u; }, 62},
-        {"telnet", [](NLX_Camera& c) { c.SetTelnetEnabled(true); },
+        {"telnet", [](NLX_CameraPropertySetters& c) { c.SetTelnetEnabled(true); },
          [](auto& r) { return r.GetTelnetEnabled(); }, 63},
-        {"chart", [](NLX_Camera& c) { c.SetChartNtcip(true); },
+        {"chart", [](NLX_CameraPropertySetters& c) { c.SetChartNtcip(true); },
          [](auto& r) { return r.GetChartNtcip(); }, 64},
-        {"sennet", [](NLX_Camera& c) { c.SetSennetPelco(true); },
+        {"sennet", [](NLX_CameraPropertySetters& c) { c.SetSennetPelco(true); },
          [](auto& r) { return r.GetSennetPelco(); }, 65},
-        {"ntcip community", [](NLX_Camera& c) { c.SetNtcipCommunity(L"n"); },
+        {"ntcip community", [](NLX_CameraPropertySetters& c) { c.SetNtcipCommunity(L"n"); },
          [](auto& r) { return r.GetNtcipCommunity() == L"n"; }, 66},
-        {"ro community", [](NLX_Camera& c) { c.SetSnmpReadOnlyCommunity(L"ro"); },
+        {"ro community", [](NLX_CameraPropertySetters& c) { c.SetSnmpReadOnlyCommunity(L"ro"); },
          [](auto& r) { return r.GetSnmpRoCommunity() == L"ro"; }, 67},
-        {"rw community", [](NLX_Camera& c) { c.SetSnmpReadWriteCommunity(L"rw"); },
+        {"rw community", [](NLX_CameraPropertySetters& c) { c.SetSnmpReadWriteCommunity(L"rw"); },
          [](auto& r) { return r.GetSnmpRwCommunity() == L"rw"; }, 68},
-        {"v1", [](NLX_Camera& c) { c.SetSnmpV1Enabled(true); },
+        {"v1", [](NLX_CameraPropertySetters& c) { c.SetSnmpV1Enabled(true); },
          [](auto& r) { return r.GetSnmpV1Enabled(); }, 69},
-        {"v2c", [](NLX_Camera& c) { c.SetSnmpV2cEnabled(true); },
+        {"v2c", [](NLX_CameraPropertySetters& c) { c.SetSnmpV2cEnabled(true); },
          [](auto& r) { return r.GetSnmpV2cEnabled(); }, 70},
-        {"v3", [](NLX_Camera& c) { c.SetSnmpV3Enabled(true); },
+        {"v3", [](NLX_CameraPropertySetters& c) { c.SetSnmpV3Enabled(true); },
          [](auto& r) { return r.GetSnmpV3Enabled(); }, 71},
-        {"snmp ca", [](NLX_Camera& c) { c.SetSnmpCaCertId(L"ca"); },
+        {"snmp ca", [](NLX_CameraPropertySetters& c) { c.SetSnmpCaCertId(L"ca"); },
          [](auto& r) { return r.GetSnmpCaCertId() == L"ca"; }, 72},
-        {"snmp server", [](NLX_Camera& c) { c.SetSnmpServerCertId(L"s"); },
+        {"snmp server", [](NLX_CameraPropertySetters& c) { c.SetSnmpServerCertId(L"s"); },
          [](auto& r) { return r.GetSnmpServerCertId() == L"s"; }, 73},
-        {"snmp clients", [&](NLX_Camera& c) { c.SetSnmpClientCertIds(list); },
+        {"snmp clients", [&](NLX_CameraPropertySetters& c) { c.SetSnmpClientCertIds(list); },
          [&](auto& r) { return r.GetSnmpClientCertIds() == list; }, 74},
-        {"host", [](NLX_Camera& c) { c.SetDnsHostName(L"h"); },
+        {"host", [](NLX_CameraPropertySetters& c) { c.SetDnsHostName(L"h"); },
          [](auto& r) { return r.GetDnsHostName() == L"h"; }, 77},
-        {"domain", [](NLX_Camera& c) { c.SetDnsDomain(L"d"); },
+        {"domain", [](NLX_CameraPropertySetters& c) { c.SetDnsDomain(L"d"); },
          [](auto& r) { return r.GetDnsDomain() == L"d"; }, 78},
-        {"search", [&](NLX_Camera& c) { c.SetDnsSearchDomains(list); },
+        {"search", [&](NLX_CameraPropertySetters& c) { c.SetDnsSearchDomains(list); },
          [&](auto& r) { return r.GetDnsSearchDomains() == list; }, 79},
-        {"dns dhcp", [](NLX_Camera& c) { c.SetDnsFromDhcp(false); },
+        {"dns dhcp", [](NLX_CameraPropertySetters& c) { c.SetDnsFromDhcp(false); },
          [](auto& r) { return !r.GetDnsFromDhcp(); }, 80},
-        {"dns servers", [&](NLX_Camera& c) { c.SetDnsServers(list); },
+        {"dns servers", [&](NLX_CameraPropertySetters& c) { c.SetDnsServers(list); },
          [&](auto& r) { return r.GetDnsServers() == list; }, 81},
-        {"ntp", [](NLX_Camera& c) { c.SetNtpEnabled(true); },
+        {"ntp", [](NLX_CameraPropertySetters& c) { c.SetNtpEnabled(true); },
          [](auto& r) { return r.GetNtpEnabled(); }, 82},
-        {"ntp dhcp", [](NLX_Camera& c) { c.SetNtpFromDhcp(false); },
+        {"ntp dhcp", [](NLX_CameraPropertySetters& c) { c.SetNtpFromDhcp(false); },
          [](auto& r) { return !r.GetNtpFromDhcp(); }, 83},
-        {"ntp servers", [&](NLX_Camera& c) { c.SetNtpServers(list); },
+        {"ntp servers", [&](NLX_CameraPropertySetters& c) { c.SetNtpServers(list); },
          [&](auto& r) { return r.GetNtpServers() == list; }, 84},
-        {"802.1x", [](NLX_Camera& c) { c.SetWired8021xEnabled(true); },
+        {"802.1x", [](NLX_CameraPropertySetters& c) { c.SetWired8021xEnabled(true); },
          [](auto& r) { return r.GetDot1xEnabled(); }, 245},
-        {"eap", [](NLX_Camera& c) { c.SetWired8021xEapMethod(3); },
+        {"eap", [](NLX_CameraPropertySetters& c) { c.SetWired8021xEapMethod(3); },
          [](auto& r) { return r.GetDot1xEapMethod() == 3; }, 246},
-        {"identity", [](NLX_Camera& c) { c.SetWired8021xIdentity(L"i"); },
+        {"identity", [](NLX_CameraPropertySetters& c) { c.SetWired8021xIdentity(L"i"); },
          [](auto& r) { return r.GetDot1xIdentity() == L"i"; }, 247},
-        {"dot1x ca", [](NLX_Camera& c) { c.SetWired8021xCaCertId(L"c"); },
+        {"dot1x ca", [](NLX_CameraPropertySetters& c) { c.SetWired8021xCaCertId(L"c"); },
          [](auto& r) { return r.GetDot1xCaCertId() == L"c"; }, 248},
-        {"dot1x client", [](NLX_Camera& c) { c.SetWired8021xClientCertId(L"k"); },
+        {"dot1x client", [](NLX_CameraPropertySetters& c) { c.SetWired8021xClientCertId(L"k"); },
          [](auto& r) { return r.GetDot1xClientCertId() == L"k"; }, 249},
-        {"https", [](NLX_Camera& c) { c.SetHttpsCertId(L"w"); },
+        {"https", [](NLX_CameraPropertySetters& c) { c.SetHttpsCertId(L"w"); },
          [](auto& r) { return r.GetHttpsCertId() == L"w"; }, 250},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        row.set(camera);
+        row.set(camera.GetPropertySetters());
         EXPECT_TRUE(row.changed(Root()));
         EXPECT_EQ(callback.Take(), (std::vector<Report>{{&Root(), row.code}}));
     }
 }
 
 TEST_F(CameraDevicePropsTest, AnAddressThatDoesNotParseLeavesTheFieldAndIsNotReported) {
-    camera.SetIpAddress(L"10.1.2.3");
+    camera.GetPropertySetters().SetIpAddress(L"10.1.2.3");
     callback.Take();
     log.ExpectErrors();
-    camera.SetIpAddress(L"10.1.2.300x");
+    camera.GetPropertySetters().SetIpAddress(L"10.1.2.300x");
     EXPECT_EQ(Root().GetAddress().GetText(), L"10.1.2.3");
     EXPECT_TRUE(callback.Take().empty());
 }
 
 TEST_F(CameraDevicePropsTest, SerialProtocolAlsoSetsTheCamerasOwnSettingAsRead) {
-    camera.SetSerialProtocol(static_cast<NLX_eMessageProtocol>(7));
+    camera.GetPropertySetters().SetSerialProtocol(static_cast<NLX_eMessageProtocol>(7));
     EXPECT_EQ(Root().GetSerialProtocol(), static_cast<NLX_eMessageProtocol>(7));
     EXPECT_EQ(camera.GetSetting(NLX_CS_SerialProtocol).value.load(), 7);
     EXPECT_EQ(camera.GetSetting(NLX_CS_SerialProtocol).readState.load(), 0);
@@ -189,20 +189,20 @@ TEST_F(CameraDevicePropsTest, SerialProtocolAlsoSetsTheCamerasOwnSettingAsRead) 
 TEST_F(CameraDevicePropsTest, StreamSettersReportTheirCodesAndBitRateModeAlsoTheRate) {
     NLX_DevicePropertiesVideoStreaming* stream = nullptr;
     ASSERT_EQ(Video().AddStream(NLX_VIDEO_CODEC_H264, stream), NLX_STATUS_OK);
-    camera.SetVideoOutputBitRateMode(stream, 1);
+    camera.GetPropertySetters().SetVideoOutputBitRateMode(stream, 1);
     EXPECT_EQ(stream->GetBitRateMode(), 1);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{stream, 21}, {stream, 20}}));
-    camera.SetVideoOutputQuality(stream, 12);
-    camera.SetVideoOutputFrameRate(stream, NLX_FrameRate(1, 2));
-    camera.SetVideoOutputSliceMode(stream, 1);
+    camera.GetPropertySetters().SetVideoOutputQuality(stream, 12);
+    camera.GetPropertySetters().SetVideoOutputFrameRate(stream, NLX_FrameRate(1, 2));
+    camera.GetPropertySetters().SetVideoOutputSliceMode(stream, 1);
     EXPECT_EQ(stream->GetQuality(), 12);
     EXPECT_EQ(stream->GetFrameRate().GetDenominator(), 2);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{stream, 27}, {stream, 19}, {stream, 116}}));
 
     // A display source id is for displays only.
-    camera.SetVideoDisplaySourceId(stream, L"VideoSource_0");
+    camera.GetPropertySetters().SetVideoDisplaySourceId(stream, L"VideoSource_0");
     EXPECT_TRUE(callback.Take().empty());
-    camera.SetVideoOutputBitRate(nullptr, 5);
+    camera.GetPropertySetters().SetVideoOutputBitRate(nullptr, 5);
     EXPECT_TRUE(callback.Take().empty());
 }
 
@@ -212,14 +212,14 @@ TEST_F(CameraDevicePropsTest, OverlayListsAreStoredAsTheOutputsFlags) {
     NLX_OverlayObjectIdList list;
     list.Add(2);
     list.Add(5);
-    camera.SetVideoOutputOverlayList(display, list);
+    camera.GetPropertySetters().SetVideoOutputOverlayList(display, list);
     EXPECT_EQ(display->GetOverlayFlags(), (std::vector<uint32_t>{2, 5}));
     list.SetAll();
-    camera.SetVideoOutputOverlayList(display, list);
+    camera.GetPropertySetters().SetVideoOutputOverlayList(display, list);
     EXPECT_TRUE(NLX_IsDefaultOverlayFlags(display->GetOverlayFlags()));
-    camera.SetVideoDisplaySourceId(display, L"VideoSource_3");
+    camera.GetPropertySetters().SetVideoDisplaySourceId(display, L"VideoSource_3");
     EXPECT_EQ(display->GetSourceId(), L"VideoSource_3");
-    camera.SetVideoOutputResolution(display, 4);
+    camera.GetPropertySetters().SetVideoOutputResolution(display, 4);
     EXPECT_EQ(display->GetResolution(), 4);
     EXPECT_EQ(callback.Take(),
               (std::vector<Report>{{display, 34}, {display, 34}, {display, 25}, {display, 18}}));
@@ -231,9 +231,9 @@ TEST_F(CameraDevicePropsTest, ResolutionChangeRescalesTheOverlayFont) {
     ASSERT_EQ(Video().GetOrAddDisplay(display), NLX_STATUS_OK);
     NLX_DevicePropertiesVideoOverlay& overlay = *Video().GetOverlay();
     overlay.SetBaseFontScale(8000);
-    camera.SetVideoOutputResolution(display, 4);
+    camera.GetPropertySetters().SetVideoOutputResolution(display, 4);
     EXPECT_EQ(overlay.GetEffectiveFontScale(), 4500);
-    camera.SetVideoOutputResolution(display, -1);
+    camera.GetPropertySetters().SetVideoOutputResolution(display, -1);
     EXPECT_EQ(display->GetResolution(), -1);
     EXPECT_EQ(overlay.GetEffectiveFontScale(), 4500);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{display, 18}, {display, 18}}));
@@ -245,16 +245,17 @@ TEST_F(CameraDevicePropsTest, SourceSettersTouchOnlyTheirKindOfSource) {
     NLX_DevicePropertiesVideoSource* quad = AddSource(NLX_VIDEO_SOURCE_QUAD);
 
     cameraSource->SetModified(false);
-    camera.SetVideoSourceNetworkCodec(cameraSource, NLX_VIDEO_CODEC_H265);
-    camera.SetVideoSourceQuadColumns(cameraSource, 3);
+    camera.GetPropertySetters().SetVideoSourceNetworkCodec(cameraSource, NLX_VIDEO_CODEC_H265);
+    camera.GetPropertySetters().SetVideoSourceQuadColumns(cameraSource, 3);
     EXPECT_FALSE(cameraSource->IsModified(false));
     EXPECT_TRUE(callback.Take().empty());
 
-    camera.SetVideoSourceNetworkCodec(network, NLX_VIDEO_CODEC_H265);
-    camera.SetVideoSourceNetworkRtpAddress(network, std::wstring(L"239.1.1.1"));
-    camera.SetVideoSourceNetworkStreamOverTcp(quad, true);
-    camera.SetVideoSourceQuadAspectRatio(quad, 0);
-    camera.SetVideoSourceQuadResolution(network, 0);
+    camera.GetPropertySetters().SetVideoSourceNetworkCodec(network, NLX_VIDEO_CODEC_H265);
+    camera.GetPropertySetters().SetVideoSourceNetworkRtpAddress(network,
+                                                                std::wstring(L"239.1.1.1"));
+    camera.GetPropertySetters().SetVideoSourceNetworkStreamOverTcp(quad, true);
+    camera.GetPropertySetters().SetVideoSourceQuadAspectRatio(quad, 0);
+    camera.GetPropertySetters().SetVideoSourceQuadResolution(network, 0);
     EXPECT_EQ(static_cast<NLX_DevicePropertiesVideoSourceNetwork*>(network)->GetCodec(),
               NLX_VIDEO_CODEC_H265);
     auto* grid = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(quad);
@@ -264,9 +265,9 @@ TEST_F(CameraDevicePropsTest, SourceSettersTouchOnlyTheirKindOfSource) {
 
     // A refused value changes nothing and is not reported.
     log.ExpectErrors();
-    camera.SetVideoSourceNetworkRtpAddress(network, std::wstring(L"0.0.0.1"));
-    camera.SetVideoSourceQuadAspectRatio(quad, 9);
-    camera.SetVideoSourceQuadCellSourceId(quad, 16, L"VideoSource_0");
+    camera.GetPropertySetters().SetVideoSourceNetworkRtpAddress(network, std::wstring(L"0.0.0.1"));
+    camera.GetPropertySetters().SetVideoSourceQuadAspectRatio(quad, 9);
+    camera.GetPropertySetters().SetVideoSourceQuadCellSourceId(quad, 16, L"VideoSource_0");
     EXPECT_TRUE(callback.Take().empty());
 }
 
@@ -275,11 +276,13 @@ TEST_F(CameraDevicePropsTest, CreateVideoOutputChecksTheIndexAndReportsAGrowthOn
     const uint32_t count = static_cast<uint32_t>(Video().GetOutputCount());
     NLX_DevicePropertiesVideoOutput* output = nullptr;
     log.ExpectErrors();
-    EXPECT_EQ(camera.CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count + 1, output),
-              NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(
+        camera.GetPropertySetters().CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count + 1, output),
+        NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(callback.Take().empty());
 
-    ASSERT_EQ(camera.CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count, output), NLX_STATUS_OK);
+    ASSERT_EQ(camera.GetPropertySetters().CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count, output),
+              NLX_STATUS_OK);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(Video().GetOutputCount(), count + 1u);
     EXPECT_EQ(output->GetCameraType(), static_cast<uint32_t>(camera.GetCameraModel()));
@@ -287,12 +290,14 @@ TEST_F(CameraDevicePropsTest, CreateVideoOutputChecksTheIndexAndReportsAGrowthOn
 
     // The same kind at the index is the output already there.
     NLX_DevicePropertiesVideoOutput* again = nullptr;
-    ASSERT_EQ(camera.CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count, again), NLX_STATUS_OK);
+    ASSERT_EQ(camera.GetPropertySetters().CreateVideoOutput(NLX_VIDEO_OUTPUT_STREAM, count, again),
+              NLX_STATUS_OK);
     EXPECT_EQ(again, output);
     EXPECT_TRUE(callback.Take().empty());
 
     // An unknown kind is refused and keeps the output at the index.
-    EXPECT_EQ(camera.CreateVideoOutput(7, count, again), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.GetPropertySetters().CreateVideoOutput(7, count, again),
+              NLX_STATUS_INVALID_PARAMETER);
     NLX_DevicePropertiesVideoOutput* kept = nullptr;
     ASSERT_EQ(Video().GetOutput(count, kept), NLX_STATUS_OK);
     EXPECT_EQ(kept, output);
@@ -301,12 +306,15 @@ TEST_F(CameraDevicePropsTest, CreateVideoOutputChecksTheIndexAndReportsAGrowthOn
 TEST_F(CameraDevicePropsTest, SetVideoSourceReportsOnlyAChange) {
     const uint32_t count = static_cast<uint32_t>(Video().GetSourceCount());
     NLX_DevicePropertiesVideoSource* source = nullptr;
-    ASSERT_EQ(camera.SetVideoSource(NLX_VIDEO_SOURCE_NETWORK, count, source), NLX_STATUS_OK);
+    ASSERT_EQ(camera.GetPropertySetters().SetVideoSource(NLX_VIDEO_SOURCE_NETWORK, count, source),
+              NLX_STATUS_OK);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{&Video(), 222}}));
-    ASSERT_EQ(camera.SetVideoSource(NLX_VIDEO_SOURCE_NETWORK, count, source), NLX_STATUS_OK);
+    ASSERT_EQ(camera.GetPropertySetters().SetVideoSource(NLX_VIDEO_SOURCE_NETWORK, count, source),
+              NLX_STATUS_OK);
     EXPECT_TRUE(callback.Take().empty());
     const std::wstring id = source->GetId();
-    ASSERT_EQ(camera.SetVideoSource(NLX_VIDEO_SOURCE_QUAD, count, source), NLX_STATUS_OK);
+    ASSERT_EQ(camera.GetPropertySetters().SetVideoSource(NLX_VIDEO_SOURCE_QUAD, count, source),
+              NLX_STATUS_OK);
     EXPECT_EQ(source->GetSourceType(), NLX_VIDEO_SOURCE_QUAD);
     EXPECT_EQ(source->GetId(), id);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{&Video(), 222}}));
@@ -316,13 +324,14 @@ TEST_F(CameraDevicePropsTest, ProfilesGrowOnlyAtTheEnd) {
     const uint32_t count = camera.GetVideoProfileCount();
     NLX_DevicePropertiesVideoProfile* profile = nullptr;
     log.ExpectErrors();
-    EXPECT_EQ(camera.GetOrAddVideoProfile(profile, count + 1), NLX_STATUS_INVALID_PARAMETER);
-    ASSERT_EQ(camera.GetOrAddVideoProfile(profile, count), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetPropertySetters().GetOrAddVideoProfile(profile, count + 1),
+              NLX_STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(camera.GetPropertySetters().GetOrAddVideoProfile(profile, count), NLX_STATUS_OK);
     EXPECT_EQ(camera.GetVideoProfileCount(), count + 1);
     EXPECT_EQ(camera.GetVideoProfileId(count), profile->GetId());
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{&Video(), 109}}));
 
-    camera.SetVideoProfilePtzId(profile, L"Ptz_2");
+    camera.GetPropertySetters().SetVideoProfilePtzId(profile, L"Ptz_2");
     EXPECT_EQ(profile->GetPtzId(), L"Ptz_2");
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{profile, 114}}));
 }
@@ -331,7 +340,9 @@ TEST_F(CameraDevicePropsTest, ProfilesGrowOnlyAtTheEnd) {
 // change set, to the owner; a part whose target is missing is traced.
 TEST_F(CameraDevicePropsTest, VideoProcessorChangesReachTheOwner) {
     NLX_DevicePropertiesVideoProfile* profile = nullptr;
-    ASSERT_EQ(camera.GetOrAddVideoProfile(profile, camera.GetVideoProfileCount()), NLX_STATUS_OK);
+    ASSERT_EQ(
+        camera.GetPropertySetters().GetOrAddVideoProfile(profile, camera.GetVideoProfileCount()),
+        NLX_STATUS_OK);
     NLX_DevicePropertiesVideoSource* source = AddSource(NLX_VIDEO_SOURCE_CAMERA);
     NLX_VideoProcessorChangeSetParams changes;
     changes.partFlags = NLX_VPP_PART_PROFILE | NLX_VPP_PART_SOURCE | NLX_VPP_PART_STREAM;
@@ -353,10 +364,10 @@ TEST_F(CameraDevicePropsTest, DeleteAllReportsBeforeTheItemsGo) {
     NLX_DevicePropertiesVideoStreaming* stream = nullptr;
     ASSERT_EQ(Video().AddStream(NLX_VIDEO_CODEC_H264, stream), NLX_STATUS_OK);
     AddSource(NLX_VIDEO_SOURCE_CAMERA);
-    EXPECT_EQ(camera.DeleteAllVideoOutputs(), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetPropertySetters().DeleteAllVideoOutputs(), NLX_STATUS_OK);
     EXPECT_EQ(Video().GetOutputCount(), 0u);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{&Video(), 108}}));
-    EXPECT_EQ(camera.DeleteAllVideoSources(false), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetPropertySetters().DeleteAllVideoSources(false), NLX_STATUS_OK);
     EXPECT_EQ(camera.GetVideoSourceCount(), 0u);
     EXPECT_TRUE(callback.Take().empty());
 }
@@ -366,15 +377,16 @@ TEST_F(CameraDevicePropsTest, CertificatesAreMadeAtTheEndAndDeletedTogether) {
     ASSERT_NE(security, nullptr);
     NLX_X509Certificate* certificate = nullptr;
     log.ExpectErrors();
-    EXPECT_EQ(camera.GetOrCreateCertificate(certificate, 1), NLX_STATUS_INVALID_PARAMETER);
-    ASSERT_EQ(camera.GetOrCreateCertificate(certificate, 0), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetPropertySetters().GetOrCreateCertificate(certificate, 1),
+              NLX_STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(camera.GetPropertySetters().GetOrCreateCertificate(certificate, 0), NLX_STATUS_OK);
     ASSERT_NE(certificate, nullptr);
     NLX_X509Certificate* same = nullptr;
-    ASSERT_EQ(camera.GetOrCreateCertificate(same, 0), NLX_STATUS_OK);
+    ASSERT_EQ(camera.GetPropertySetters().GetOrCreateCertificate(same, 0), NLX_STATUS_OK);
     EXPECT_EQ(same, certificate);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{security, 244}}));
 
-    EXPECT_EQ(camera.DeleteAllCertificates(), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetPropertySetters().DeleteAllCertificates(), NLX_STATUS_OK);
     EXPECT_EQ(security->GetCertificateStore()->GetCount(), 0u);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{security, 244}}));
 }
@@ -413,20 +425,20 @@ TEST_F(CameraDevicePropsTest, NamesOfEmptyUnknownAndKnownIds) {
 TEST_F(CameraDevicePropsTest, TimeZoneSettersMakeTheGroupFirst) {
     Root().SetDefaultSettings();  // no child groups
     ASSERT_EQ(Root().GetTimeZones(), nullptr);
-    camera.SetAutoDst(true);
+    camera.GetPropertySetters().SetAutoDst(true);
     ASSERT_NE(Root().GetTimeZones(), nullptr);
     EXPECT_TRUE(Root().GetTimeZones()->GetAutoDst());
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{Root().GetTimeZones(), 86}}));
     // Video settings without a video group do nothing.
-    camera.SetVideoBootLogo(2);
+    camera.GetPropertySetters().SetVideoBootLogo(2);
     EXPECT_TRUE(callback.Take().empty());
 }
 
 TEST_F(CameraDevicePropsTest, TheBracketAroundAnEdit) {
-    camera.NotifyPropertiesChanging();
-    camera.SetVideoShowVideoLoss(false);
-    camera.NotifyPropertiesChanged(true);
-    camera.NotifyPropertiesChanged(false);
+    camera.GetPropertySetters().NotifyPropertiesChanging();
+    camera.GetPropertySetters().SetVideoShowVideoLoss(false);
+    camera.GetPropertySetters().NotifyPropertiesChanged(true);
+    camera.GetPropertySetters().NotifyPropertiesChanged(false);
     EXPECT_FALSE(Video().GetShowVideoLoss());
     EXPECT_EQ(callback.Take(),
               (std::vector<Report>{{&Root(), 0}, {&Video(), 123}, {&Root(), 2}, {&Root(), 1}}));
@@ -436,14 +448,14 @@ TEST_F(CameraDevicePropsTest, PeriodicPtzInitialisationReportsTheNewTaskOnce) {
     Root().SetDefaultSettings();
     ASSERT_EQ(Root().ResetBehavior(), NLX_STATUS_OK);
     NLX_DevicePropertiesBehavior* behavior = Root().GetBehavior();
-    camera.SetPeriodicPtzInitEnabled(true);
+    camera.GetPropertySetters().SetPeriodicPtzInitEnabled(true);
     const NLX_DevicePropertiesCameraTask* task = behavior->FindPeriodicPtzInitTask();
     ASSERT_NE(task, nullptr);
     EXPECT_TRUE(task->GetEnabled());
     EXPECT_EQ(
         callback.Take(),
         (std::vector<Report>{{behavior, 124}, {behavior, 125}, {behavior, 126}, {task, 129}}));
-    camera.SetPeriodicPtzInitEnabled(false);
+    camera.GetPropertySetters().SetPeriodicPtzInitEnabled(false);
     EXPECT_FALSE(task->GetEnabled());
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{task, 129}}));
 }
@@ -454,7 +466,7 @@ TEST_F(CameraDevicePropsTest, PeriodicPtzStartTimeReportsTheScheduleTrigger) {
     NLX_DevicePropertiesBehavior* behavior = Root().GetBehavior();
     NLX_Timestamp time;
     ASSERT_EQ(time.FromString(L"04:30:00", NLX_FORMAT_TIME), NLX_STATUS_OK);
-    camera.SetPeriodicPtzInitStartTime(time);
+    camera.GetPropertySetters().SetPeriodicPtzInitStartTime(time);
     ASSERT_EQ(behavior->GetTasks().size(), 1u);
     const NLX_DevicePropertiesBase* set = behavior->GetPeriodicPtzInitTriggerSet();
     const NLX_DevicePropertiesBase* trigger = behavior->GetPeriodicPtzInitTrigger();
@@ -466,7 +478,7 @@ TEST_F(CameraDevicePropsTest, PeriodicPtzStartTimeReportsTheScheduleTrigger) {
     NLX_Timestamp read;
     behavior->GetPeriodicPtzInit(enabled, read);
     EXPECT_FALSE(enabled);
-    camera.SetPeriodicPtzInitStartTime(time);
+    camera.GetPropertySetters().SetPeriodicPtzInitStartTime(time);
     EXPECT_EQ(callback.Take(), (std::vector<Report>{{set, 130}, {trigger, 130}}));
     EXPECT_EQ(behavior->GetTasks().size(), 1u);
 }
