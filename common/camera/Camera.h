@@ -7,8 +7,13 @@
 // The class is split by concern: the settings and tables (CameraSettings.h,
 // reset in CameraReset.cpp), the lens model (CameraParameters.h), the zoom
 // scale (CameraZoom.cpp), the link lifecycle (CameraConnection.cpp), the
-// message-device side (CameraDevice.cpp), the families (CameraModels.h) and
-// the option lists (CameraOptions.cpp).
+// message-device side (CameraDevice.cpp), the families (CameraModels.h), the
+// option lists (CameraOptions.cpp) and the edits of the configuration tree
+// (CameraPropertySetters.h). Below, the public interface comes first, one
+// section per concern (lifecycle, callback, owned objects, settings and
+// their writes and reads, motion, overlay, accessors and direct sends,
+// configuration, files, the walk and the replies), then the members the
+// families use, then the private part.
 
 #include <array>
 #include <atomic>
@@ -125,6 +130,30 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // Recomputes the readable-feature flags; the base clears them all.
     virtual NLX_Status UpdateFeatures(bool notify);
 
+    // ---- connection lifecycle
+    NLX_Status Connect(const NLX_Address& address);
+    NLX_Status StopTransport();
+    NLX_Status AttachTransport(std::unique_ptr<NLX_CameraTransportLink> transport,
+                               const NLX_Address& address);
+    // The transport goes to the caller (the camera that takes the link over).
+    std::unique_ptr<NLX_CameraTransportLink> DetachTransport();
+    NLX_Status Shutdown();
+    // The task belongs to the call; event -1 for none, key 0 for none.
+    NLX_Status QueueDelayedTask(NLX_Task* task, int event, uintptr_t key, uint32_t delayMs);
+    NLX_Status QueueTask(NLX_Task* task, uintptr_t key, uint32_t delayMs) {
+        return QueueDelayedTask(task, -1, key, delayMs);
+    }
+    // Ownership passes to the camera.
+    NLX_Status AddResponder(std::unique_ptr<NLX_CameraResponder> responder);
+    NLX_Status SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script);
+    bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
+    void SetReadingAnnounced(bool on) { m_readingAnnounced.store(on); }
+    bool IsReadingFinished() const { return m_readingFinished.load(); }
+    void SetReadingFinished(bool on) { m_readingFinished.store(on); }
+    // For tests and tools: how Connect makes its transports (null restores
+    // the default).
+    static void SetTransportFactory(NLX_CameraTransportFactory factory);
+
     // ---- callback and features
     void SetCallback(NLX_CameraCallback* callback) { m_callback.store(callback); }
     NLX_CameraCallback* GetCallback() const { return m_callback.load(); }
@@ -139,28 +168,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // 0 without responses; with the flag set 310; else 0 unless already 310.
     void InvalidateReading(int32_t feature, NLX_AtomicI32& state) const;
     void ClearStateIfUnsupported(int32_t feature, NLX_AtomicI32& state) const;
-
-    // ---- settings
-    NLX_Status ResetAllSettings(int32_t state);
-    NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) { return m_settings[setting]; }
-    const NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) const {
-        return m_settings[setting];
-    }
-    NLX_CameraPresetTable& GetPresets() { return m_presets; }
-    NLX_CameraSettingsPresetTable& GetSettingsPresets() { return m_settingsPresets; }
-    NLX_CameraIdLineTable& GetIdLines() { return m_idLines; }
-    int32_t GetIdLineCount() const;
-    NLX_CameraTourTable& GetTours() { return m_tours; }
-    NLX_CameraZoneTable& GetZones() { return m_zones; }
-    NLX_CameraTextSetting& GetSerialNumber() { return m_serialNumber; }
-    NLX_CameraAnalyticsUnit& GetAnalyticsUnit() { return m_analytics; }
-    // Texts of the tables, copied under the camera lock; 200 outside the table
-    // (zones: outside the sector and privacy-zone ranges); a zone name gives
-    // its read state.
-    NLX_Status GetPresetNameText(int32_t index, std::wstring& name) const;
-    NLX_Status GetZoneName(int32_t index, std::wstring& name) const;
-    NLX_Status GetSettingsPresetName(int32_t index, std::wstring& name) const;
-    NLX_CameraAxis* GetAxisStates() { return m_parameters ? m_parameters->GetAxes() : nullptr; }
 
     // ---- owned objects (null when their allocation failed)
     NLX_CameraLinkParams* GetLinkParams() const { return m_commParams.get(); }
@@ -188,120 +195,53 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status SetMode(int32_t mode);
     int32_t GetStartupMode() const { return m_startupMode.load(); }
 
-    // ---- zoom scale
-    NLX_Status ClampZoomMagnification(int32_t& magnification) const;
-    int32_t ZoomToLogScale(int32_t magnification, bool clamp) const;
-    int32_t LogScaleToZoom(int32_t slider, bool clamp) const;
-    int32_t GetZoomLogPosition() const;
-    int32_t GetZoomLogMin() const;
-    int32_t GetZoomLogMax() const;
-    int32_t GetZoomLogOpticalMax() const;
-    static int32_t GetZoomLogDoublingStep();
-    int32_t ScaleZoomSpeed(int32_t value, int32_t low, int32_t high);
-    // Optical maximum x digital maximum / 100.
-    int32_t GetZoomMagnificationMax() const override;
+    // ---- NLX_MessageDevice
+    NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }
+    int32_t GetCameraModel() const override;
+    int32_t GetMessageProtocol() const override { return m_protocol; }
+    int32_t GetAxisPosition(int32_t axis) const override;
+    bool IsPtzWritePending() const override;
+    NLX_Status SetAxisTarget(int32_t axis, int32_t position, int32_t target, int32_t code) override;
+    NLX_Status ClearAxisTarget(int32_t axis) override;
+    void SetPanPosition(int32_t position, bool notify) override;
+    void SetTiltPosition(int32_t position, bool notify) override;
+    void SetZoomPosition(int32_t position, bool notify) override;
+    void ClampPanPosition(int32_t& position) const override;
+    void ClampTiltPosition(int32_t& position) const override;
+    int32_t GetPanRangeMax() const override;
+    int32_t GetTiltRangeMax() const override;
+    bool IsCameraPassThroughOn() const override;
+    int32_t GetCameraLinkProtocol() const override { return m_cameraLinkProtocol.load(); }
+    NLX_Status SetCameraPassThrough(bool on) override;
+    uint32_t GetPresetCount() const override;
+    std::wstring GetPresetName(uint32_t index) const override;
+    void SetPresetName(uint32_t index, const std::wstring& name) override;
+    int32_t GetCurrentPresetIndex() const override;
+    std::wstring GetZoneText(uint32_t zone) const override;
+    bool GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& values) const override;
+    void AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const;
 
-    // ---- overlay texts by device index (CameraOverlay.cpp) and what the
-    // panels, scripts and answerers show (CameraDisplay.cpp)
-    // 0 with null when there is no overlay group; 108 (untraced) when it has
-    // no text object for the index.
-    NLX_Status FindOverlayTextObject(int32_t deviceIndex,
-                                     NLX_VideoOverlayObjectText*& object) const;
-    NLX_Status GetOverlayObjectColor(int32_t deviceIndex, NLX_Color& color) const;
-    NLX_Status GetOverlayTextEnabled(int32_t deviceIndex, uint8_t& enabled) const;
-    NLX_Status GetOverlayText(int32_t deviceIndex, std::wstring& text) const;
-    NLX_Status HasOverlayText(int32_t deviceIndex, bool& has) const;
-    // The area in the units of a frame of the given size.
-    NLX_Status GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame,
-                              NLX_OverlayArea& area) const;
-    // A new text object is shown on the outputs and added to the overlay
-    // group; the style may be null.
-    NLX_Status GetOrCreateOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
-                                      NLX_VideoOverlayObjectText*& object, bool* created);
-    NLX_Status SetOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
-                              const std::wstring& text, bool notify);
-    // The area is given, and handed back clamped, in the units of the frame.
-    NLX_Status SetOverlayArea(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
-                              const NLX_FontSize& frame, NLX_OverlayArea& area, bool notify);
-    NLX_Status SetOverlayColor(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
-                               const NLX_Color& color, bool notify);
-    NLX_Status SetOverlayTextEnabled(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
-                                     uint8_t enabled, bool notify);
-    NLX_Status ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style,
-                                     NLX_VideoOverlayObjectText& object) const;
-    // After overlay object 'index' was deleted: no output or quad cell shows
-    // it and the later ids move down.
-    NLX_Status RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video, int32_t index);
-    // "Shown" values: the pending value and the write state while a write
-    // is pending, else the value read and the read state.
-    int32_t GetCameraPowerShown(int32_t& value) const;
-    int32_t GetImageStabilizationShown(int32_t& value) const;
-    int32_t GetCompassLabel(int32_t& value) const;
-    int32_t GetPositionLabel(int32_t& value) const;
-    int32_t GetPresetLabel(int32_t& value) const;
-    int32_t GetZoneSectorLabel(int32_t& value) const;
-    // The count clamped to 16 (logged); the count's read state.
-    int32_t GetIdLineCount(int32_t& count) const;
-    // The name's read state; 200 outside the table or the model's count.
-    NLX_Status GetPresetName(int32_t index, std::wstring& name) const;
-    NLX_Status GetCameraPresetName(int32_t index, std::wstring& name) const;
-    struct IdLineRecord {
-        int32_t index = 0;
-        uint8_t enabled = 0;
-        uint8_t blink = 0;
-        std::wstring text;
-        uint8_t blinkCapable = 0;
-    };
-    NLX_Status GetIdLine(IdLineRecord& line) const;
-    NLX_Status GetIdLineText(int32_t index, std::wstring& text) const;
-    struct FactoryTestSettings {
-        bool enabled = false;
-        int32_t value = 0;
-        NLX_TimespanUnitValue span;
-    };
-    NLX_Status GetFactoryTestSettings(FactoryTestSettings& settings) const;
-    NLX_Status ClearDiagnosticsList();
-    NLX_Status ClearAnalyticsObjectList();
-    NLX_Status SetAnalyticsUnitIdentity(const NLX_Version& version, const std::wstring& text1,
-                                        const std::wstring& text2);
-    NLX_Status SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output, bool enabled);
-    NLX_Status ApplyVideoOptionFlags(NLX_DevicePropertiesVideo& video, uint32_t flags);
-    NLX_Status AddDeviceScopes(const std::vector<std::wstring>& texts);
-    NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
-    // Only a network source takes the password, kept under the device's GUID.
-    NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source,
-                                        const std::wstring& password);
-    // The camera's entry of a diagnostics index (0 to 100), made on first
-    // use; 200 for another index, 101 when it cannot be made. The entry
-    // lives until the list is cleared: fill it under the camera lock.
-    NLX_Status GetDiagnosticState(NLX_DiagnosticState*& state, int32_t index);
-    // Appends a copy of every entry in order (null stays null); the caller
-    // owns the copies. 101 when one cannot be made, with the copies so far.
-    NLX_Status CopyDiagnosticsList(std::vector<std::unique_ptr<NLX_DiagnosticState>>& list) const;
-
-    // ---- connection lifecycle
-    NLX_Status Connect(const NLX_Address& address);
-    NLX_Status StopTransport();
-    NLX_Status AttachTransport(std::unique_ptr<NLX_CameraTransportLink> transport,
-                               const NLX_Address& address);
-    // The transport goes to the caller (the camera that takes the link over).
-    std::unique_ptr<NLX_CameraTransportLink> DetachTransport();
-    NLX_Status Shutdown();
-    // The task belongs to the call; event -1 for none, key 0 for none.
-    NLX_Status QueueDelayedTask(NLX_Task* task, int event, uintptr_t key, uint32_t delayMs);
-    NLX_Status QueueTask(NLX_Task* task, uintptr_t key, uint32_t delayMs) {
-        return QueueDelayedTask(task, -1, key, delayMs);
+    // ---- settings
+    NLX_Status ResetAllSettings(int32_t state);
+    NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) { return m_settings[setting]; }
+    const NLX_CameraSettingRecord& GetSetting(NLX_eCameraSetting setting) const {
+        return m_settings[setting];
     }
-    // Ownership passes to the camera.
-    NLX_Status AddResponder(std::unique_ptr<NLX_CameraResponder> responder);
-    NLX_Status SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script);
-    bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
-    void SetReadingAnnounced(bool on) { m_readingAnnounced.store(on); }
-    bool IsReadingFinished() const { return m_readingFinished.load(); }
-    void SetReadingFinished(bool on) { m_readingFinished.store(on); }
-    // For tests and tools: how Connect makes its transports (null restores
-    // the default).
-    static void SetTransportFactory(NLX_CameraTransportFactory factory);
+    NLX_CameraPresetTable& GetPresets() { return m_presets; }
+    NLX_CameraSettingsPresetTable& GetSettingsPresets() { return m_settingsPresets; }
+    NLX_CameraIdLineTable& GetIdLines() { return m_idLines; }
+    int32_t GetIdLineCount() const;
+    NLX_CameraTourTable& GetTours() { return m_tours; }
+    NLX_CameraZoneTable& GetZones() { return m_zones; }
+    NLX_CameraTextSetting& GetSerialNumber() { return m_serialNumber; }
+    NLX_CameraAnalyticsUnit& GetAnalyticsUnit() { return m_analytics; }
+    // Texts of the tables, copied under the camera lock; 200 outside the table
+    // (zones: outside the sector and privacy-zone ranges); a zone name gives
+    // its read state.
+    NLX_Status GetPresetNameText(int32_t index, std::wstring& name) const;
+    NLX_Status GetZoneName(int32_t index, std::wstring& name) const;
+    NLX_Status GetSettingsPresetName(int32_t index, std::wstring& name) const;
+    NLX_CameraAxis* GetAxisStates() { return m_parameters ? m_parameters->GetAxes() : nullptr; }
 
     // ---- setting writes: each stores the pending value, marks the write
     // (315) and the readings it changes, and asks the pending-settings walk
@@ -385,54 +325,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     WhiteBalanceGainPair& GetBlueGain() { return m_blueGain; }
     NLX_AtomicI32& GetDiagnosticsListReadState() { return m_diagnosticsListReadState; }
 
-    // ---- motion, presets, tours and zones
-    struct AxisCommand {
-        int32_t axis;
-        int32_t command;
-        int32_t speed;
-        int32_t position;
-    };
-    NLX_Status SetAxisCommands(const AxisCommand* commands, size_t count);
-    NLX_Status SetAxisCommand(int32_t axis, int32_t command, int32_t speed, int32_t position);
-    NLX_Status SetZoomFromSlider(int32_t slider);
-    NLX_Status SavePresetNamed(int32_t index, const std::wstring* name);
-    NLX_Status SavePreset(int32_t index);
-    NLX_Status SavePresetWithName(int32_t index, const std::wstring& name);
-    NLX_Status GotoPreset(int32_t index);
-    // Named apart from the message-device setter, which stores a name a
-    // sequence read and marks nothing.
-    NLX_Status WritePresetName(int32_t index, const std::wstring& name);
-    NLX_Status RestorePresetName(int32_t index);
-    NLX_Status SaveCameraPreset(int32_t index);
-    NLX_Status RecallCameraPreset(int32_t index);
-    NLX_Status ResetCameraPreset(int32_t index);
-    NLX_Status DeleteZone(int32_t index);
-    NLX_Status SetZoneLeftLimit(int32_t index);
-    NLX_Status SetZoneRightLimit(int32_t index);
-    NLX_Status SetPrivacyZoneEnabled(int32_t index, uint8_t enabled);
-    NLX_Status SetSectorEnabled(int32_t index, uint8_t enabled);
-    NLX_Status SetZoneName(int32_t index, const std::wstring& name);
-    NLX_Status StartTour(int32_t index);
-    NLX_Status StopTour(int32_t index);
-    NLX_Status SetTour(int32_t index, int32_t count, const NLX_CameraTourEntry* entries);
-    NLX_Status ClearTour(int32_t index);
-    NLX_Status EndTourEdit(int32_t index);
-    NLX_Status HoldActivityRecording();
-    NLX_Status ResumeActivityRecording();
-    void RecordMotionActivity();
-    uint64_t GetLastMotionTime() const { return m_lastMotionUs.load(); }
-
-    // ---- position list and reading marks
-    NLX_Status SendPositionList();
-    NLX_Status MarkExposureReadingsInProgress();
-    NLX_Status UnmarkExposureReadingsInProgress();
-    NLX_Status SetCurrentPreset(int32_t index, int32_t state);
-    NLX_Status ClearCurrentPreset(int32_t state);
-    NLX_Status ResetCurrentPreset() { return ClearCurrentPreset(NLX_STATUS_OK); }
-    NLX_Status SetPresetNameWriteState(int32_t index, int32_t state);
-    NLX_Status InvalidateMenuStateAfterMove();
-    NLX_Status DecrementDelayedReads();
-
     // ---- setting reads: the value through the out argument, the read
     // state (or 0 where noted) as the result
     int32_t GetIdLinesGroupedWithDirection(uint8_t& value) const;  // 0
@@ -482,139 +374,53 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status RescheduleDelayedTask(uintptr_t key, uint32_t delayMs);
     NLX_Status CancelDelayedTask(uintptr_t key);
 
-    // ---- pending-settings walk (CameraWalk.cpp)
-    // Only for the holder of the setting semaphore: starts the message of
-    // the first setting that needs one (the semaphore stays held) or
-    // releases the semaphore.
-    NLX_Status ServicePendingSettings();
-    // Tries the semaphore without waiting; a busy walk counts as success.
-    NLX_Status TryServicePendingSettings();
-    // A delayed re-read is due (delay-queue thread).
-    NLX_Status CompleteDelayedRead(NLX_AtomicI32* readState, bool counted);
-    bool IsRefreshPending() const { return m_refreshPending.load(); }
-    int32_t GetDelayedReadCount() const { return m_delayedReads.load(); }
+    // ---- motion, presets, tours and zones
+    struct AxisCommand {
+        int32_t axis;
+        int32_t command;
+        int32_t speed;
+        int32_t position;
+    };
+    NLX_Status SetAxisCommands(const AxisCommand* commands, size_t count);
+    NLX_Status SetAxisCommand(int32_t axis, int32_t command, int32_t speed, int32_t position);
+    NLX_Status SetZoomFromSlider(int32_t slider);
+    NLX_Status SavePresetNamed(int32_t index, const std::wstring* name);
+    NLX_Status SavePreset(int32_t index);
+    NLX_Status SavePresetWithName(int32_t index, const std::wstring& name);
+    NLX_Status GotoPreset(int32_t index);
+    // Named apart from the message-device setter, which stores a name a
+    // sequence read and marks nothing.
+    NLX_Status WritePresetName(int32_t index, const std::wstring& name);
+    NLX_Status RestorePresetName(int32_t index);
+    NLX_Status SaveCameraPreset(int32_t index);
+    NLX_Status RecallCameraPreset(int32_t index);
+    NLX_Status ResetCameraPreset(int32_t index);
+    NLX_Status DeleteZone(int32_t index);
+    NLX_Status SetZoneLeftLimit(int32_t index);
+    NLX_Status SetZoneRightLimit(int32_t index);
+    NLX_Status SetPrivacyZoneEnabled(int32_t index, uint8_t enabled);
+    NLX_Status SetSectorEnabled(int32_t index, uint8_t enabled);
+    NLX_Status SetZoneName(int32_t index, const std::wstring& name);
+    NLX_Status StartTour(int32_t index);
+    NLX_Status StopTour(int32_t index);
+    NLX_Status SetTour(int32_t index, int32_t count, const NLX_CameraTourEntry* entries);
+    NLX_Status ClearTour(int32_t index);
+    NLX_Status EndTourEdit(int32_t index);
+    NLX_Status HoldActivityRecording();
+    NLX_Status ResumeActivityRecording();
+    void RecordMotionActivity();
+    uint64_t GetLastMotionTime() const { return m_lastMotionUs.load(); }
 
-    // ---- reply helpers (CameraResponse.cpp)
-    NLX_Status CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& message);
-    void AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState);
-    NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message,
-                             int32_t code);
-    NLX_Status StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code);
-    NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
-    // A reading that needs one (310, 313) is read again after the usual delay.
-    void RereadLater(NLX_AtomicI32& readState);
-    // The read state a reply value's status gives: "not yet" (310, 311,
-    // 313) is 310 without a code, else 313 with a delayed re-read.
-    void StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code);
-    int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
-
-    // ---- refresh (CameraRefresh.cpp), the outgoing queue and the list
-    // steps of the walk (CameraWalkLists.cpp)
-    // Marks groups for reading again by mode (0 normal, 1 full with the
-    // model, 2 partial, 3 sensors, 4 analytics unit) and starts the walk.
-    NLX_Status Refresh(int32_t mode);
-    // Refresh, then tells the device (message 233).
-    NLX_Status SendRefresh(int32_t mode);
-    void MarkCameraParametersForRead();
-    // A ready-made message, sent before any setting; the replace-queued
-    // mark aborts what still waits.
-    // The replace-queued mark is passed by the caller (the relay).
-    NLX_Status QueueMessage(NLX_Message* message, bool replaceQueued = false);
-    size_t GetQueuedMessageCount() const;
-    // Set by the reboot operations: a reset reply that fails is expected.
-    void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }
-    // Reply helpers shared with the setting operations.
-    enum class TextTable { kPresets, kIdLines, kZones };
-    // 'boolean' stores any non-zero value as 1.
-    NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value,
-                              NLX_AtomicI32& writeState, NLX_Message& message, bool notify,
-                              int32_t code, bool boolean = false);
-    NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState,
-                                   NLX_Message& message, int32_t code);
-    void CompleteExposureWrites(NLX_Message* message);
-    void RereadIdleStatus();
-    void DropAxisMovesInMenu();
-    void RequeueAxisWrites();
-
-  private:
-    void ApplyRefreshDefaults(int32_t mode);
-    NLX_Status WalkQueuedMessage();
-    NLX_Status WalkDiagnostics();
-    NLX_Status WalkPositionWait();
-    NLX_Status WalkPresetWrites();
-    NLX_Status WalkAnalyticsWrites();
-    NLX_Status WalkCameraPresets();
-    NLX_Status WalkWhiteBalanceGains();
-    NLX_Status WalkIdLineWrites();
-    NLX_Status WalkIdLineReads();
-    NLX_Status WalkPresetNames();
-    NLX_Status WalkZoneReads();
-    NLX_Status WalkTours();
-    NLX_Status WalkZoneOperations();
-    NLX_Status WalkAnalyticsReads();
-    NLX_Status WalkPositionRead(int32_t readId, int32_t axis);
-    // Replies with more to do than storing one value (CameraReplies.cpp).
-    bool HandleSpecificReply(NLX_Message& message, NLX_Status& status);
-    NLX_Status PositionListTimedOut(bool& process);
-    void ContinueWalk();
-    NLX_Status WalkListStep(int32_t step);
-    NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId,
-                                    const std::vector<uint32_t>& args, const std::wstring* text);
-    NLX_Status StartTaken(NLX_Message* message);
-    // Who a child belongs to: the walk passes its semaphore on through its
-    // own messages only; a direct send completes beside it.
-    enum class ChildRole { kDirect, kWalk };
-    // Adds a message built with status 'built' as a child and runs it; a
-    // message that cannot start is released and the failure returned.
-    NLX_Status StartChild(NLX_Message* message, NLX_Status built = NLX_STATUS_OK,
-                          ChildRole role = ChildRole::kDirect);
-    mutable NLX_Lock m_queueLock;
-    std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
-    NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
-    std::atomic<bool> m_rebootInProgress{false};
-    // The walk's semaphore passes from one walk message to the next: the
-    // message it has out (m_lock) and whether a completion owes it its next
-    // step (m_lock). Only the walk's own start paths note a message, on
-    // whatever thread the walk runs.
-    void NoteWalkMessage(NLX_Message* message);
-    NLX_Message* m_walkMessage = nullptr;
-    bool m_walkOwed = false;
-
-  public:
-    // ---- model-dependent choice and option lists
-    NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
-    NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;
-    NLX_Status GetWideDynamicRangeChoices(std::vector<int32_t>& list) const;
-    NLX_Status GetDefogChoices(std::vector<int32_t>& list) const;
-    NLX_Status GetExposureOptions(NLX_ExposureOptions& options) const;
-    NLX_Status GetWhiteBalanceOptions(std::vector<NLX_WhiteBalanceOption>& list) const;
-
-    // ---- the configuration tree (CameraDeviceProps.cpp); its edits are
-    // the property setters' (CameraPropertySetters.h)
-    NLX_CameraPropertySetters& GetPropertySetters() { return m_propertySetters; }
-    std::wstring GetVideoProfileId(uint32_t index) const;
-    std::wstring GetVideoSourceId(uint32_t index) const;
-    std::wstring GetVideoEncoderId(uint32_t index) const;
-    std::wstring GetVideoDisplayId(uint32_t index) const;
-    uint32_t GetVideoProfileCount() const;
-    uint32_t GetVideoSourceCount() const;
-    std::wstring GetMediaProfileName(const std::wstring& id) const;
-    std::wstring GetVideoSourceName(const std::wstring& id) const;
-    std::wstring GetVideoEncoderName(const std::wstring& id) const;
-    std::wstring GetVideoDisplayName(const std::wstring& id) const;
-    std::wstring GetPtzConfigName(const std::wstring& id) const;
-    std::wstring GetMetadataConfigName(const std::wstring& id) const;
-    // The set-video-processor action's parts: the profile, source or output
-    // of the id is handed with the change set to the owner; a missing one is
-    // traced (102 for a profile, the lookup's status otherwise).
-    void ApplyVideoProfileChanges(const std::wstring& id,
-                                  const NLX_VideoProcessorChangeSetParams& changes) override;
-    void ApplyVideoSourceChanges(const std::wstring& id,
-                                 const NLX_VideoProcessorChangeSetParams& changes) override;
-    void ApplyVideoOutputChanges(const std::wstring& id,
-                                 const NLX_VideoProcessorChangeSetParams& changes) override;
-    // Null when its allocation failed.
-    NLX_DevicePropertiesSecurity* GetDevicePropertiesSecurity() const { return m_security.get(); }
+    // ---- position list and reading marks
+    NLX_Status SendPositionList();
+    NLX_Status MarkExposureReadingsInProgress();
+    NLX_Status UnmarkExposureReadingsInProgress();
+    NLX_Status SetCurrentPreset(int32_t index, int32_t state);
+    NLX_Status ClearCurrentPreset(int32_t state);
+    NLX_Status ResetCurrentPreset() { return ClearCurrentPreset(NLX_STATUS_OK); }
+    NLX_Status SetPresetNameWriteState(int32_t index, int32_t state);
+    NLX_Status InvalidateMenuStateAfterMove();
+    NLX_Status DecrementDelayedReads();
 
     // ---- area move and tour editing
     struct AreaPtz {
@@ -629,29 +435,83 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status BeginTourEdit(int32_t index);
     NLX_Status AddTourEntry(int32_t preset, int32_t dwell);
 
-    // ---- NLX_CameraActionTarget (CameraActions.cpp; the activity hold and
-    // the white-balance setters above serve it as they are)
-    NLX_Status GetCurrentPresetIndex(int32_t& index) override;
-    NLX_Status GotoPreset(uint32_t index) override;
-    bool IsTourRunning(uint32_t index) override;
-    NLX_Status StartTour(uint32_t index) override;
-    NLX_Status StopAllTours() override;
-    NLX_Status GetWhiteBalance(int32_t& mode) override;
-    NLX_Status GetExposureSetting(NLX_eExposureSetting setting, int32_t& value) override;
-    NLX_Status SetExposureSetting(NLX_eExposureSetting setting, int32_t value) override;
-    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override;
-    // Message 229; the device mode is read again after the restart.
-    NLX_Status SendReset(const std::wstring& requester, bool flag) override;
-
-    // ---- replies with several values (CameraCompound.cpp); under the
-    // camera lock. 'handled' false for a reply of one value.
-    NLX_Status HandleCompoundReply(NLX_Message& message, bool& handled);
-    // Kept for display: index 0 and 1 are words 1 and 2 of the video
-    // interface reply, index 2 word 1 of the internal camera reply.
-    int32_t GetInterfaceWord(int32_t index) const {
-        return index >= 0 && index < 3 ? m_interfaceWords[index].load() : 0;
-    }
-    std::wstring GetCameraInterfacePartNumber() const;
+    // ---- overlay texts by device index (CameraOverlay.cpp) and what the
+    // panels, scripts and answerers show (CameraDisplay.cpp)
+    // 0 with null when there is no overlay group; 108 (untraced) when it has
+    // no text object for the index.
+    NLX_Status FindOverlayTextObject(int32_t deviceIndex,
+                                     NLX_VideoOverlayObjectText*& object) const;
+    NLX_Status GetOverlayObjectColor(int32_t deviceIndex, NLX_Color& color) const;
+    NLX_Status GetOverlayTextEnabled(int32_t deviceIndex, uint8_t& enabled) const;
+    NLX_Status GetOverlayText(int32_t deviceIndex, std::wstring& text) const;
+    NLX_Status HasOverlayText(int32_t deviceIndex, bool& has) const;
+    // The area in the units of a frame of the given size.
+    NLX_Status GetOverlayArea(int32_t deviceIndex, const NLX_FontSize& frame,
+                              NLX_OverlayArea& area) const;
+    // A new text object is shown on the outputs and added to the overlay
+    // group; the style may be null.
+    NLX_Status GetOrCreateOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                                      NLX_VideoOverlayObjectText*& object, bool* created);
+    NLX_Status SetOverlayText(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                              const std::wstring& text, bool notify);
+    // The area is given, and handed back clamped, in the units of the frame.
+    NLX_Status SetOverlayArea(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                              const NLX_FontSize& frame, NLX_OverlayArea& area, bool notify);
+    NLX_Status SetOverlayColor(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                               const NLX_Color& color, bool notify);
+    NLX_Status SetOverlayTextEnabled(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                                     uint8_t enabled, bool notify);
+    NLX_Status ApplyOverlayTextStyle(const NLX_OverlayTextStyle* style,
+                                     NLX_VideoOverlayObjectText& object) const;
+    // After overlay object 'index' was deleted: no output or quad cell shows
+    // it and the later ids move down.
+    NLX_Status RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video, int32_t index);
+    // "Shown" values: the pending value and the write state while a write
+    // is pending, else the value read and the read state.
+    int32_t GetCameraPowerShown(int32_t& value) const;
+    int32_t GetImageStabilizationShown(int32_t& value) const;
+    int32_t GetCompassLabel(int32_t& value) const;
+    int32_t GetPositionLabel(int32_t& value) const;
+    int32_t GetPresetLabel(int32_t& value) const;
+    int32_t GetZoneSectorLabel(int32_t& value) const;
+    // The count clamped to 16 (logged); the count's read state.
+    int32_t GetIdLineCount(int32_t& count) const;
+    // The name's read state; 200 outside the table or the model's count.
+    NLX_Status GetPresetName(int32_t index, std::wstring& name) const;
+    NLX_Status GetCameraPresetName(int32_t index, std::wstring& name) const;
+    struct IdLineRecord {
+        int32_t index = 0;
+        uint8_t enabled = 0;
+        uint8_t blink = 0;
+        std::wstring text;
+        uint8_t blinkCapable = 0;
+    };
+    NLX_Status GetIdLine(IdLineRecord& line) const;
+    NLX_Status GetIdLineText(int32_t index, std::wstring& text) const;
+    struct FactoryTestSettings {
+        bool enabled = false;
+        int32_t value = 0;
+        NLX_TimespanUnitValue span;
+    };
+    NLX_Status GetFactoryTestSettings(FactoryTestSettings& settings) const;
+    NLX_Status ClearDiagnosticsList();
+    NLX_Status ClearAnalyticsObjectList();
+    NLX_Status SetAnalyticsUnitIdentity(const NLX_Version& version, const std::wstring& text1,
+                                        const std::wstring& text2);
+    NLX_Status SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output, bool enabled);
+    NLX_Status ApplyVideoOptionFlags(NLX_DevicePropertiesVideo& video, uint32_t flags);
+    NLX_Status AddDeviceScopes(const std::vector<std::wstring>& texts);
+    NLX_Status ReplaceDeviceScopes(const std::vector<std::wstring>& texts);
+    // Only a network source takes the password, kept under the device's GUID.
+    NLX_Status SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source,
+                                        const std::wstring& password);
+    // The camera's entry of a diagnostics index (0 to 100), made on first
+    // use; 200 for another index, 101 when it cannot be made. The entry
+    // lives until the list is cleared: fill it under the camera lock.
+    NLX_Status GetDiagnosticState(NLX_DiagnosticState*& state, int32_t index);
+    // Appends a copy of every entry in order (null stays null); the caller
+    // owns the copies. 101 when one cannot be made, with the copies so far.
+    NLX_Status CopyDiagnosticsList(std::vector<std::unique_ptr<NLX_DiagnosticState>>& list) const;
 
     // ---- accessors, small stores and direct sends (CameraAccessors.cpp)
     int32_t GetDeviceMode() const { return m_settings[NLX_CS_DeviceMode].value.load(); }
@@ -827,7 +687,228 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // 'values' holds count groups of {axis, command, speed, position}.
     NLX_Status SetAxisCommandsV(size_t count, const int32_t* values);
 
+    // ---- model-dependent choice and option lists
+    NLX_Status GetVideoOutputFormatChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetImageStabilizationChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetWideDynamicRangeChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetDefogChoices(std::vector<int32_t>& list) const;
+    NLX_Status GetExposureOptions(NLX_ExposureOptions& options) const;
+    NLX_Status GetWhiteBalanceOptions(std::vector<NLX_WhiteBalanceOption>& list) const;
+
+    // ---- zoom scale
+    NLX_Status ClampZoomMagnification(int32_t& magnification) const;
+    int32_t ZoomToLogScale(int32_t magnification, bool clamp) const;
+    int32_t LogScaleToZoom(int32_t slider, bool clamp) const;
+    int32_t GetZoomLogPosition() const;
+    int32_t GetZoomLogMin() const;
+    int32_t GetZoomLogMax() const;
+    int32_t GetZoomLogOpticalMax() const;
+    static int32_t GetZoomLogDoublingStep();
+    int32_t ScaleZoomSpeed(int32_t value, int32_t low, int32_t high);
+    // Optical maximum x digital maximum / 100.
+    int32_t GetZoomMagnificationMax() const override;
+
+    // ---- the configuration tree (CameraDeviceProps.cpp); its edits are
+    // the property setters' (CameraPropertySetters.h)
+    NLX_CameraPropertySetters& GetPropertySetters() { return m_propertySetters; }
+    std::wstring GetVideoProfileId(uint32_t index) const;
+    std::wstring GetVideoSourceId(uint32_t index) const;
+    std::wstring GetVideoEncoderId(uint32_t index) const;
+    std::wstring GetVideoDisplayId(uint32_t index) const;
+    uint32_t GetVideoProfileCount() const;
+    uint32_t GetVideoSourceCount() const;
+    std::wstring GetMediaProfileName(const std::wstring& id) const;
+    std::wstring GetVideoSourceName(const std::wstring& id) const;
+    std::wstring GetVideoEncoderName(const std::wstring& id) const;
+    std::wstring GetVideoDisplayName(const std::wstring& id) const;
+    std::wstring GetPtzConfigName(const std::wstring& id) const;
+    std::wstring GetMetadataConfigName(const std::wstring& id) const;
+    // The set-video-processor action's parts: the profile, source or output
+    // of the id is handed with the change set to the owner; a missing one is
+    // traced (102 for a profile, the lookup's status otherwise).
+    void ApplyVideoProfileChanges(const std::wstring& id,
+                                  const NLX_VideoProcessorChangeSetParams& changes) override;
+    void ApplyVideoSourceChanges(const std::wstring& id,
+                                 const NLX_VideoProcessorChangeSetParams& changes) override;
+    void ApplyVideoOutputChanges(const std::wstring& id,
+                                 const NLX_VideoProcessorChangeSetParams& changes) override;
+    // Null when its allocation failed.
+    NLX_DevicePropertiesSecurity* GetDevicePropertiesSecurity() const { return m_security.get(); }
+
+    // ---- configuration element, boot strings, files, script and reboot
+    // (CameraConfiguration.cpp, CameraFiles.cpp). A completion callback is
+    // the four values of NLX_Message::SetCallback.
+    // One boot-argument string for the model and the device properties.
+    NLX_Status BuildBootArguments(std::wstring& text, bool console, bool dhcp) const;
+    // The device configuration as a flash image, rewound for reading.
+    NLX_Status BuildConfigurationImage(NLX_BufferRam& out);
+    NLX_Status SendConfiguration(NLX_MessageCallback* callback, void* context,
+                                 uint32_t reportInterval, int32_t progressStep);
+    NLX_Status InstallFiles(class NLX_SoftwareInstallParameters& parameters,
+                            NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                            int32_t progressStep);
+    // The install message owns the buffers handed to it as arguments.
+    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters,
+                         NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                         int32_t progressStep);
+    NLX_Status InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer,
+                           NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                           int32_t progressStep);
+    NLX_Status EraseFiles(int32_t type, NLX_MessageCallback* callback, void* context,
+                          uint32_t reportInterval, int32_t progressStep);
+    NLX_Status ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values,
+                              NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
+                              int32_t progressStep);
+    // "Read Configuration" and "Refresh Log": device file 72, or 73 with the
+    // log type (1 the recent entries, 2 the persistent ones; else 200).
+    NLX_Status ReadDeviceConfiguration(NLX_MessageCallback* callback, void* context);
+    NLX_Status ReadDeviceLog(int32_t logType, NLX_MessageCallback* callback, void* context);
+    NLX_Status SendConsoleCommand(const std::wstring& text);
+    NLX_Status SetDeviceTime(const NLX_Timestamp& time);
+    NLX_Status SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buffer);
+    NLX_BufferRam* GetConfigBackupBuffer() const { return m_configBackup.get(); }
+    // Waits for the script without holding the camera lock.
+    NLX_Status StopScript(int timeoutMs);
+    NLX_Status OnScriptRunFinished(NLX_CameraScriptRun* run);
+    NLX_Status Reboot(const std::wstring& requester, int32_t delayMs);
+    bool IsRebooting() const { return m_rebooting.load(); }
+    void SetRebooting() { m_rebooting = true; }
+    uint32_t GetBootId() const { return static_cast<uint32_t>(m_bootId.load()); }
+
+    // ---- NLX_CameraActionTarget (CameraActions.cpp; the activity hold and
+    // the white-balance setters above serve it as they are)
+    NLX_Status GetCurrentPresetIndex(int32_t& index) override;
+    NLX_Status GotoPreset(uint32_t index) override;
+    bool IsTourRunning(uint32_t index) override;
+    NLX_Status StartTour(uint32_t index) override;
+    NLX_Status StopAllTours() override;
+    NLX_Status GetWhiteBalance(int32_t& mode) override;
+    NLX_Status GetExposureSetting(NLX_eExposureSetting setting, int32_t& value) override;
+    NLX_Status SetExposureSetting(NLX_eExposureSetting setting, int32_t value) override;
+    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override;
+    // Message 229; the device mode is read again after the restart.
+    NLX_Status SendReset(const std::wstring& requester, bool flag) override;
+
+    // ---- pending-settings walk (CameraWalk.cpp)
+    // Only for the holder of the setting semaphore: starts the message of
+    // the first setting that needs one (the semaphore stays held) or
+    // releases the semaphore.
+    NLX_Status ServicePendingSettings();
+    // Tries the semaphore without waiting; a busy walk counts as success.
+    NLX_Status TryServicePendingSettings();
+    // A delayed re-read is due (delay-queue thread).
+    NLX_Status CompleteDelayedRead(NLX_AtomicI32* readState, bool counted);
+    bool IsRefreshPending() const { return m_refreshPending.load(); }
+    int32_t GetDelayedReadCount() const { return m_delayedReads.load(); }
+
+    // ---- reply helpers (CameraResponse.cpp)
+    NLX_Status CompleteWrite(NLX_AtomicI32& writeState, NLX_Message& message);
+    void AfterWrite(NLX_Message* message, NLX_AtomicI32& writeState, NLX_AtomicI32& readState);
+    NLX_Status StoreReplyInt(NLX_AtomicI32& readState, NLX_AtomicI32& value, NLX_Message& message,
+                             int32_t code);
+    NLX_Status StoreReplyRange(NLX_CameraRange& range, NLX_Message& message, int32_t code);
+    NLX_Status QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delayMs);
+    // A reading that needs one (310, 313) is read again after the usual delay.
+    void RereadLater(NLX_AtomicI32& readState);
+    // The read state a reply value's status gives: "not yet" (310, 311,
+    // 313) is 310 without a code, else 313 with a delayed re-read.
+    void StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code);
+    int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
+
+    // ---- replies with several values (CameraCompound.cpp); under the
+    // camera lock. 'handled' false for a reply of one value.
+    NLX_Status HandleCompoundReply(NLX_Message& message, bool& handled);
+    // Kept for display: index 0 and 1 are words 1 and 2 of the video
+    // interface reply, index 2 word 1 of the internal camera reply.
+    int32_t GetInterfaceWord(int32_t index) const {
+        return index >= 0 && index < 3 ? m_interfaceWords[index].load() : 0;
+    }
+    std::wstring GetCameraInterfacePartNumber() const;
+
+    // ---- refresh (CameraRefresh.cpp), the outgoing queue and the list
+    // steps of the walk (CameraWalkLists.cpp)
+    // Marks groups for reading again by mode (0 normal, 1 full with the
+    // model, 2 partial, 3 sensors, 4 analytics unit) and starts the walk.
+    NLX_Status Refresh(int32_t mode);
+    // Refresh, then tells the device (message 233).
+    NLX_Status SendRefresh(int32_t mode);
+    void MarkCameraParametersForRead();
+    // A ready-made message, sent before any setting; the replace-queued
+    // mark aborts what still waits.
+    // The replace-queued mark is passed by the caller (the relay).
+    NLX_Status QueueMessage(NLX_Message* message, bool replaceQueued = false);
+    size_t GetQueuedMessageCount() const;
+    // Set by the reboot operations: a reset reply that fails is expected.
+    void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }
+    // Reply helpers shared with the setting operations.
+    enum class TextTable { kPresets, kIdLines, kZones };
+    // 'boolean' stores any non-zero value as 1.
+    NLX_Status StoreReplyItem(size_t item, NLX_AtomicI32& readState, NLX_AtomicI32& value,
+                              NLX_AtomicI32& writeState, NLX_Message& message, bool notify,
+                              int32_t code, bool boolean = false);
+    NLX_Status StoreReplyTextEntry(TextTable table, NLX_AtomicI32& groupReadState,
+                                   NLX_Message& message, int32_t code);
+    void CompleteExposureWrites(NLX_Message* message);
+    void RereadIdleStatus();
+    void DropAxisMovesInMenu();
+    void RequeueAxisWrites();
+
+  protected:
+    NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);
+    void SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters);
+    // The destructor guard: every class that overrides an operation a thread
+    // or a completion may call makes this the first step of its destructor.
+    // Stops the responders, the script, the delay queue and whatever was
+    // parked, cancels the messages and waits until no completion runs, each
+    // for as long as it takes; only the first call does anything.
+    void StopForDestruction();
+
   private:
+    // ---- refresh, the outgoing queue and the walk's list steps
+    void ApplyRefreshDefaults(int32_t mode);
+    NLX_Status WalkQueuedMessage();
+    NLX_Status WalkDiagnostics();
+    NLX_Status WalkPositionWait();
+    NLX_Status WalkPresetWrites();
+    NLX_Status WalkAnalyticsWrites();
+    NLX_Status WalkCameraPresets();
+    NLX_Status WalkWhiteBalanceGains();
+    NLX_Status WalkIdLineWrites();
+    NLX_Status WalkIdLineReads();
+    NLX_Status WalkPresetNames();
+    NLX_Status WalkZoneReads();
+    NLX_Status WalkTours();
+    NLX_Status WalkZoneOperations();
+    NLX_Status WalkAnalyticsReads();
+    NLX_Status WalkPositionRead(int32_t readId, int32_t axis);
+    // Replies with more to do than storing one value (CameraReplies.cpp).
+    bool HandleSpecificReply(NLX_Message& message, NLX_Status& status);
+    NLX_Status PositionListTimedOut(bool& process);
+    void ContinueWalk();
+    NLX_Status WalkListStep(int32_t step);
+    NLX_Status StartProtocolMessage(int32_t protocol, int32_t messageId,
+                                    const std::vector<uint32_t>& args, const std::wstring* text);
+    NLX_Status StartTaken(NLX_Message* message);
+    // Who a child belongs to: the walk passes its semaphore on through its
+    // own messages only; a direct send completes beside it.
+    enum class ChildRole { kDirect, kWalk };
+    // Adds a message built with status 'built' as a child and runs it; a
+    // message that cannot start is released and the failure returned.
+    NLX_Status StartChild(NLX_Message* message, NLX_Status built = NLX_STATUS_OK,
+                          ChildRole role = ChildRole::kDirect);
+    mutable NLX_Lock m_queueLock;
+    std::vector<NLX_Message*> m_outgoing;  // m_queueLock; owned until taken
+    NLX_Semaphore m_outgoingItems{0, 0x7FFFFFFF};
+    std::atomic<bool> m_rebootInProgress{false};
+    // The walk's semaphore passes from one walk message to the next: the
+    // message it has out (m_lock) and whether a completion owes it its next
+    // step (m_lock). Only the walk's own start paths note a message, on
+    // whatever thread the walk runs.
+    void NoteWalkMessage(NLX_Message* message);
+    NLX_Message* m_walkMessage = nullptr;
+    bool m_walkOwed = false;
+
+    // ---- replies with more than one value, and direct sends
     NLX_Status ReplyPositionList(NLX_Message& message);
     NLX_Status ReplyPreset(NLX_Message& message);
     NLX_Status ReplyCurrentPreset(NLX_Message& message);
@@ -853,44 +934,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::array<NLX_AtomicI32, 7> m_responderValues{};
     std::array<NLX_AtomicI32, 2> m_responderPair{};
 
-  public:
-    // ---- NLX_MessageDevice
-    NLX_CameraCommParams* GetCommParams() override { return m_commParams.get(); }
-    int32_t GetCameraModel() const override;
-    int32_t GetMessageProtocol() const override { return m_protocol; }
-    int32_t GetAxisPosition(int32_t axis) const override;
-    bool IsPtzWritePending() const override;
-    NLX_Status SetAxisTarget(int32_t axis, int32_t position, int32_t target, int32_t code) override;
-    NLX_Status ClearAxisTarget(int32_t axis) override;
-    void SetPanPosition(int32_t position, bool notify) override;
-    void SetTiltPosition(int32_t position, bool notify) override;
-    void SetZoomPosition(int32_t position, bool notify) override;
-    void ClampPanPosition(int32_t& position) const override;
-    void ClampTiltPosition(int32_t& position) const override;
-    int32_t GetPanRangeMax() const override;
-    int32_t GetTiltRangeMax() const override;
-    bool IsCameraPassThroughOn() const override;
-    int32_t GetCameraLinkProtocol() const override { return m_cameraLinkProtocol.load(); }
-    NLX_Status SetCameraPassThrough(bool on) override;
-    uint32_t GetPresetCount() const override;
-    std::wstring GetPresetName(uint32_t index) const override;
-    void SetPresetName(uint32_t index, const std::wstring& name) override;
-    int32_t GetCurrentPresetIndex() const override;
-    std::wstring GetZoneText(uint32_t zone) const override;
-    bool GetSettingValues(int32_t messageId, std::vector<NLX_Variant>& values) const override;
-    void AppendInterfaceValues(int32_t messageId, std::vector<NLX_Variant>& values) const;
-
-  protected:
-    NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);
-    void SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters);
-    // The destructor guard: every class that overrides an operation a thread
-    // or a completion may call makes this the first step of its destructor.
-    // Stops the responders, the script, the delay queue and whatever was
-    // parked, cancels the messages and waits until no completion runs, each
-    // for as long as it takes; only the first call does anything.
-    void StopForDestruction();
-
-  private:
+    // ---- lifecycle (CameraConnection.cpp) and resets (CameraReset.cpp)
     // OnChildComplete counts itself from its start, while its message is
     // still a child, to its end; the destructor guard waits for none.
     class CompletionScope {
@@ -1043,48 +1087,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     uint64_t m_createdTick = 0;
     int32_t m_createdWord = -1;
 
-  public:
-    // ---- configuration element, boot strings, files, script and reboot
-    // (CameraConfiguration.cpp, CameraFiles.cpp). A completion callback is
-    // the four values of NLX_Message::SetCallback.
-    // One boot-argument string for the model and the device properties.
-    NLX_Status BuildBootArguments(std::wstring& text, bool console, bool dhcp) const;
-    // The device configuration as a flash image, rewound for reading.
-    NLX_Status BuildConfigurationImage(NLX_BufferRam& out);
-    NLX_Status SendConfiguration(NLX_MessageCallback* callback, void* context,
-                                 uint32_t reportInterval, int32_t progressStep);
-    NLX_Status InstallFiles(class NLX_SoftwareInstallParameters& parameters,
-                            NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                            int32_t progressStep);
-    // The install message owns the buffers handed to it as arguments.
-    NLX_Status SendFiles(class NLX_SoftwareInstallParameters& parameters,
-                         NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                         int32_t progressStep);
-    NLX_Status InstallFile(int32_t type, std::unique_ptr<NLX_Buffer> buffer,
-                           NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                           int32_t progressStep);
-    NLX_Status EraseFiles(int32_t type, NLX_MessageCallback* callback, void* context,
-                          uint32_t reportInterval, int32_t progressStep);
-    NLX_Status ReadFileBuffer(int32_t type, const std::vector<NLX_Variant>& values,
-                              NLX_MessageCallback* callback, void* context, uint32_t reportInterval,
-                              int32_t progressStep);
-    // "Read Configuration" and "Refresh Log": device file 72, or 73 with the
-    // log type (1 the recent entries, 2 the persistent ones; else 200).
-    NLX_Status ReadDeviceConfiguration(NLX_MessageCallback* callback, void* context);
-    NLX_Status ReadDeviceLog(int32_t logType, NLX_MessageCallback* callback, void* context);
-    NLX_Status SendConsoleCommand(const std::wstring& text);
-    NLX_Status SetDeviceTime(const NLX_Timestamp& time);
-    NLX_Status SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buffer);
-    NLX_BufferRam* GetConfigBackupBuffer() const { return m_configBackup.get(); }
-    // Waits for the script without holding the camera lock.
-    NLX_Status StopScript(int timeoutMs);
-    NLX_Status OnScriptRunFinished(NLX_CameraScriptRun* run);
-    NLX_Status Reboot(const std::wstring& requester, int32_t delayMs);
-    bool IsRebooting() const { return m_rebooting.load(); }
-    void SetRebooting() { m_rebooting = true; }
-    uint32_t GetBootId() const { return static_cast<uint32_t>(m_bootId.load()); }
-
-  private:
+    // ---- files, script and reboot (CameraFiles.cpp)
     struct FileCallback {
         NLX_MessageCallback* callback = nullptr;
         void* context = nullptr;
