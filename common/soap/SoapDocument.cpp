@@ -4,15 +4,9 @@
 
 namespace {
 
-constexpr int32_t kEnvelope = 0;
-constexpr int32_t kHeader = 1;
-constexpr int32_t kBody = 2;
-
-constexpr int32_t kFaultCode = 0;
-constexpr int32_t kFaultReason = 1;
-constexpr int32_t kFaultDetail = 2;
-constexpr int32_t kValue = 0;
-constexpr int32_t kSubcode = 1;
+// The code and each subcode share one shape, read with the code's ids.
+static_assert(int32_t{NLX_TokenSoapFaultSubcodeId::Value} == NLX_TokenSoapFaultCodeId::Value &&
+              int32_t{NLX_TokenSoapFaultSubcodeId::Subcode} == NLX_TokenSoapFaultCodeId::Subcode);
 
 NLX_Status Invalid() {
     return NLX_STATUS_FILE_INVALID_FORMAT;
@@ -57,11 +51,11 @@ NLX_Status NLX_SoapFault::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenSoapFault token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case kFaultCode:
+            case NLX_TokenSoapFaultId::Code:
                 return ReadCode(reader, token);
-            case kFaultReason:
+            case NLX_TokenSoapFaultId::Reason:
                 return ReadReason(reader, token);
-            case kFaultDetail:
+            case NLX_TokenSoapFaultId::Detail:
                 return token.SkipElement(reader);
             default:
                 return NLX_FAIL(Invalid());
@@ -76,11 +70,11 @@ static NLX_Status ReadCodeShape(NLX_XmlReader& reader, NLX_Token& parent, ReadVa
                                 ReadSubcode readSubcode) {
     Token token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() == kValue) {
+        if (token.Id() == NLX_TokenSoapFaultCodeId::Value) {
             readValue(token);
             return token.ReadEndElement(reader);
         }
-        if (token.Id() == kSubcode)
+        if (token.Id() == NLX_TokenSoapFaultCodeId::Subcode)
             return readSubcode(token);
         return NLX_FAIL(Invalid());
     });
@@ -115,7 +109,7 @@ NLX_Status NLX_SoapFault::ReadSubcode(NLX_XmlReader& reader, NLX_Token& parent,
 NLX_Status NLX_SoapFault::ReadReason(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenSoapFaultReason token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() != 0)
+        if (token.Id() != NLX_TokenSoapFaultReasonId::Text)
             return NLX_FAIL(Invalid());
         // the xml prefix is bound by definition, declared or not
         bool present = false;
@@ -144,12 +138,14 @@ NLX_Status NLX_SoapFault::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
 NLX_Status NLX_SoapFault::WriteCode(NLX_XmlWriter& writer) {
     NLX_TokenSoapFault fault;
     fault.SetWriter(&writer);
-    NLX_Status status = fault.SetElement(kFaultCode).WriteStartElement();
+    NLX_Status status = fault.SetElement(NLX_TokenSoapFaultId::Code).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     NLX_TokenSoapFaultCode token;
     token.SetWriter(&writer);
-    status = token.SetElementEnum(kValue, code.value, NLX_TokenSoapFaultCodeValue::Table())
+    status = token
+                 .SetElementEnum(NLX_TokenSoapFaultCodeId::Value, code.value,
+                                 NLX_TokenSoapFaultCodeValue::Table())
                  .WriteElement();
     if (status != 0)
         return NLX_FAIL(status);
@@ -158,11 +154,11 @@ NLX_Status NLX_SoapFault::WriteCode(NLX_XmlWriter& writer) {
     NLX_TokenSoapFaultSubcode sub;
     sub.SetWriter(&writer);
     for (const NLX_SoapFaultSubcode* at = code.subcode.get(); at; at = at->subcode.get()) {
-        status = sub.SetElement(kSubcode).WriteStartElement();
+        status = sub.SetElement(NLX_TokenSoapFaultCodeId::Subcode).WriteStartElement();
         if (status != 0)
             return NLX_FAIL(status);
         ++open;
-        status = sub.SetElementQName(kValue, at->value).WriteElement();
+        status = sub.SetElementQName(NLX_TokenSoapFaultCodeId::Value, at->value).WriteElement();
         if (status != 0)
             return NLX_FAIL(status);
     }
@@ -180,13 +176,13 @@ NLX_Status NLX_SoapFault::WriteReason(NLX_XmlWriter& writer) {
         return 0;
     NLX_TokenSoapFault fault;
     fault.SetWriter(&writer);
-    NLX_Status status = fault.SetElement(kFaultReason).WriteStartElement();
+    NLX_Status status = fault.SetElement(NLX_TokenSoapFaultId::Reason).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     NLX_TokenSoapFaultReason token;
     token.SetWriter(&writer);
     for (const NLX_SoapReasonText& reason : reasons) {
-        token.SetElementString(0, reason.text);
+        token.SetElementString(NLX_TokenSoapFaultReasonId::Text, reason.text);
         status = token.AddAttribute(L"lang", NLX_NAMESPACE_XML, reason.lang);
         if (status == 0)
             status = token.WriteElement();
@@ -202,7 +198,7 @@ NLX_Status NLX_SoapFault::WriteDetail(NLX_XmlWriter& writer) {
         return 0;
     NLX_TokenSoapFault fault;
     fault.SetWriter(&writer);
-    NLX_Status status = fault.SetElement(kFaultDetail).WriteStartElement();
+    NLX_Status status = fault.SetElement(NLX_TokenSoapFaultId::Detail).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     NLX_TokenSoapFaultDetail token;
@@ -220,7 +216,7 @@ NLX_Status NLX_SoapBodyFault::Read(NLX_XmlReader& reader) {
     NLX_Status status = token.ReadNext(reader);
     if (status != 0)
         return NLX_FAIL(status);
-    if (token.Id() != 0 || token.Element().Kind() == NLX_XML_NODE_END)
+    if (token.Id() != NLX_TokenSoapBodyFaultId::Fault || token.Element().Kind() == NLX_XML_NODE_END)
         return NLX_FAIL(Invalid());
     status = fault.Read(reader, token);
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -229,7 +225,7 @@ NLX_Status NLX_SoapBodyFault::Read(NLX_XmlReader& reader) {
 NLX_Status NLX_SoapBodyFault::Write(NLX_XmlWriter& writer) {
     NLX_TokenSoapBodyFault token;
     token.SetWriter(&writer);
-    token.SetElement(0);
+    token.SetElement(NLX_TokenSoapBodyFaultId::Fault);
     NLX_Status status = fault.Write(writer, token);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
@@ -289,20 +285,20 @@ NLX_Status NLX_SoapEnvelope::Read(NLX_XmlReader& reader) {
         const NLX_XmlNodeKind kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        if (token.Id() == kEnvelope && kind == NLX_XML_NODE_END)
+        if (token.Id() == NLX_TokenSoapEnvelopeId::Envelope && kind == NLX_XML_NODE_END)
             return 0;
-        if (token.Id() == kHeader && kind == NLX_XML_NODE_START) {
+        if (token.Id() == NLX_TokenSoapEnvelopeId::Header && kind == NLX_XML_NODE_START) {
             // traced where it arose; a refused mustUnderstand entry is not traced
             status = ReadHeader(reader);
             if (status != 0)
                 return status;
-        } else if (token.Id() == kHeader && kind == NLX_XML_NODE_EMPTY) {
+        } else if (token.Id() == NLX_TokenSoapEnvelopeId::Header && kind == NLX_XML_NODE_EMPTY) {
             status = 0;
-        } else if (token.Id() == kBody && kind == NLX_XML_NODE_START) {
+        } else if (token.Id() == NLX_TokenSoapEnvelopeId::Body && kind == NLX_XML_NODE_START) {
             status = ReadBody(reader);
             if (status == 0)
                 status = token.ReadEndTag(reader);
-        } else if (token.Id() == kBody && kind == NLX_XML_NODE_EMPTY) {
+        } else if (token.Id() == NLX_TokenSoapEnvelopeId::Body && kind == NLX_XML_NODE_EMPTY) {
             // nothing for the body object to read, but it must be there
             status = m_body ? 0 : NLX_FAIL(NLX_STATUS_INVALID_CALL);
         } else {
@@ -367,7 +363,7 @@ NLX_Status NLX_SoapEnvelope::WriteHeader(NLX_XmlWriter& writer) {
         return 0;
     NLX_TokenSoapEnvelope token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(kHeader).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenSoapEnvelopeId::Header).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     for (const auto& [ns, extension] : m_extensions) {
@@ -384,7 +380,7 @@ NLX_Status NLX_SoapEnvelope::WriteBody(NLX_XmlWriter& writer) {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_TokenSoapEnvelope token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(kBody).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenSoapEnvelopeId::Body).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     status = hasFault ? fault.Write(writer) : m_body->Write(writer);
@@ -397,7 +393,7 @@ NLX_Status NLX_SoapEnvelope::WriteBody(NLX_XmlWriter& writer) {
 NLX_Status NLX_SoapEnvelope::Write(NLX_XmlWriter& writer) {
     NLX_TokenSoapEnvelope token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(kEnvelope).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenSoapEnvelopeId::Envelope).WriteStartElement();
     if (status == 0)
         status = WriteHeader(writer);
     if (status == 0)
@@ -417,7 +413,8 @@ NLX_Status NLX_SoapDocument::Read(NLX_XmlReader& reader) {
     }
     if (status != 0)
         return status;
-    if (token.Id() != 0 || token.Element().Kind() != NLX_XML_NODE_START) {
+    if (token.Id() != NLX_TokenSoapDocumentId::Envelope ||
+        token.Element().Kind() != NLX_XML_NODE_START) {
         return NLX_FAIL(Invalid());
     }
     // the envelope traces its own failures

@@ -21,11 +21,14 @@ class NLX_SoapEnvelope;
 
 // Fault code values (ids of NLX_TokenSoapFaultCodeValue); -1 is not set.
 inline constexpr int32_t NLX_SOAP_FAULT_CODE_NONE = -1;
-inline constexpr int32_t NLX_SOAP_FAULT_CODE_DATA_ENCODING_UNKNOWN = 0;
-inline constexpr int32_t NLX_SOAP_FAULT_CODE_MUST_UNDERSTAND = 1;
-inline constexpr int32_t NLX_SOAP_FAULT_CODE_RECEIVER = 2;
-inline constexpr int32_t NLX_SOAP_FAULT_CODE_SENDER = 3;
-inline constexpr int32_t NLX_SOAP_FAULT_CODE_VERSION_MISMATCH = 4;
+inline constexpr int32_t NLX_SOAP_FAULT_CODE_DATA_ENCODING_UNKNOWN =
+    NLX_TokenSoapFaultCodeValueId::DataEncodingUnknown;
+inline constexpr int32_t NLX_SOAP_FAULT_CODE_MUST_UNDERSTAND =
+    NLX_TokenSoapFaultCodeValueId::MustUnderstand;
+inline constexpr int32_t NLX_SOAP_FAULT_CODE_RECEIVER = NLX_TokenSoapFaultCodeValueId::Receiver;
+inline constexpr int32_t NLX_SOAP_FAULT_CODE_SENDER = NLX_TokenSoapFaultCodeValueId::Sender;
+inline constexpr int32_t NLX_SOAP_FAULT_CODE_VERSION_MISMATCH =
+    NLX_TokenSoapFaultCodeValueId::VersionMismatch;
 
 // A fault's subcode chain read from outside input ends here (602 past it).
 inline constexpr size_t NLX_SOAP_MAX_SUBCODE_DEPTH = 16;

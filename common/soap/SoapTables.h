@@ -18,6 +18,18 @@
 #undef NLX_SOAP_TABLE
 #undef NLX_SOAP_ROW
 
+// The ids of each table by row name, NLX_TokenSoapEnvelopeId::Body and so
+// on; code names ids only through these.
+#define NLX_SOAP_ROW(name, id, ns) name = id,
+#define NLX_SOAP_TABLE(suffix, ...)         \
+    namespace NLX_Token##suffix##Id {       \
+        enum Row : int32_t { __VA_ARGS__ }; \
+    }
+#include "soap/OnvifTables.inc"
+#include "soap/SoapTables.inc"
+#undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW
+
 // Every table of the two files, for checks that walk them all.
 struct NLX_SoapNameTable {
     const wchar_t* className;

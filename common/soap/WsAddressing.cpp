@@ -2,38 +2,24 @@
 
 #include "core/SourceFile.h"
 
-namespace {
-
-constexpr int32_t k04Address = 0;
-constexpr int32_t k04ReferenceProperties = 1;
-constexpr int32_t k04ReferenceParameters = 2;
-constexpr int32_t k04PortType = 3;
-constexpr int32_t k04ServiceName = 4;
-
-constexpr int32_t k05Address = 0;
-constexpr int32_t k05ReferenceParameters = 1;
-constexpr int32_t k05Metadata = 2;
-
-}  // namespace
-
 NLX_Status NLX_WsAddr200408EndpointReferenceType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     portTypePresent = false;
     serviceNamePresent = false;
     NLX_TokenWsAddr200408EndpointReferenceType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case k04Address:
+            case NLX_TokenWsAddr200408EndpointReferenceTypeId::Address:
                 address = token.Text();
                 return token.ReadEndElement(reader);
-            case k04ReferenceProperties:
+            case NLX_TokenWsAddr200408EndpointReferenceTypeId::ReferenceProperties:
                 return NLX_SoapReadReplacing(referenceProperties, reader, token);
-            case k04ReferenceParameters:
+            case NLX_TokenWsAddr200408EndpointReferenceTypeId::ReferenceParameters:
                 return NLX_SoapReadReplacing(referenceParameters, reader, token);
-            case k04PortType:
+            case NLX_TokenWsAddr200408EndpointReferenceTypeId::PortType:
                 portType = token.GetTextQName();
                 portTypePresent = true;
                 return token.ReadEndElement(reader);
-            case k04ServiceName:
+            case NLX_TokenWsAddr200408EndpointReferenceTypeId::ServiceName:
                 portName = token.GetAttributeNs(L"PortName", nullptr, &portNamePresent);
                 serviceName = token.GetTextQName();
                 serviceNamePresent = true;
@@ -51,20 +37,26 @@ NLX_Status NLX_WsAddr200408EndpointReferenceType::Write(NLX_XmlWriter& writer, N
         return NLX_FAIL(status);
     NLX_TokenWsAddr200408EndpointReferenceType token;
     token.SetWriter(&writer);
-    status = token.SetElementString(k04Address, address).WriteElement();
+    status = token.SetElementString(NLX_TokenWsAddr200408EndpointReferenceTypeId::Address, address)
+                 .WriteElement();
     if (status == 0) {
-        status = NLX_SoapWriteIfPresent(referenceProperties.get(), writer, token,
-                                        k04ReferenceProperties);
+        status = NLX_SoapWriteIfPresent(
+            referenceProperties.get(), writer, token,
+            NLX_TokenWsAddr200408EndpointReferenceTypeId::ReferenceProperties);
     }
     if (status == 0) {
-        status = NLX_SoapWriteIfPresent(referenceParameters.get(), writer, token,
-                                        k04ReferenceParameters);
+        status = NLX_SoapWriteIfPresent(
+            referenceParameters.get(), writer, token,
+            NLX_TokenWsAddr200408EndpointReferenceTypeId::ReferenceParameters);
     }
     if (status == 0 && portTypePresent) {
-        status = token.SetElementQName(k04PortType, portType).WriteElement();
+        status =
+            token.SetElementQName(NLX_TokenWsAddr200408EndpointReferenceTypeId::PortType, portType)
+                .WriteElement();
     }
     if (status == 0 && serviceNamePresent) {
-        token.SetElementQName(k04ServiceName, serviceName);
+        token.SetElementQName(NLX_TokenWsAddr200408EndpointReferenceTypeId::ServiceName,
+                              serviceName);
         if (portNamePresent)
             status = token.AddAttribute(L"PortName", nullptr, portName);
         if (status == 0)
@@ -79,12 +71,12 @@ NLX_Status NLX_WsAddr200508EndpointReferenceType::Read(NLX_XmlReader& reader, NL
     NLX_TokenWsAddr200508EndpointReferenceType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case k05Address:
+            case NLX_TokenWsAddr200508EndpointReferenceTypeId::Address:
                 address = token.Text();
                 return token.ReadEndElement(reader);
-            case k05ReferenceParameters:
+            case NLX_TokenWsAddr200508EndpointReferenceTypeId::ReferenceParameters:
                 return NLX_SoapReadReplacing(referenceParameters, reader, token);
-            case k05Metadata:
+            case NLX_TokenWsAddr200508EndpointReferenceTypeId::Metadata:
                 return NLX_SoapReadReplacing(metadata, reader, token);
             default:
                 return token.SkipElement(reader);
@@ -99,13 +91,16 @@ NLX_Status NLX_WsAddr200508EndpointReferenceType::Write(NLX_XmlWriter& writer, N
         return NLX_FAIL(status);
     NLX_TokenWsAddr200508EndpointReferenceType token;
     token.SetWriter(&writer);
-    status = token.SetElementString(k05Address, address).WriteElement();
+    status = token.SetElementString(NLX_TokenWsAddr200508EndpointReferenceTypeId::Address, address)
+                 .WriteElement();
     if (status == 0) {
-        status = NLX_SoapWriteIfPresent(referenceParameters.get(), writer, token,
-                                        k05ReferenceParameters);
+        status = NLX_SoapWriteIfPresent(
+            referenceParameters.get(), writer, token,
+            NLX_TokenWsAddr200508EndpointReferenceTypeId::ReferenceParameters);
     }
     if (status == 0)
-        status = NLX_SoapWriteIfPresent(metadata.get(), writer, token, k05Metadata);
+        status = NLX_SoapWriteIfPresent(metadata.get(), writer, token,
+                                        NLX_TokenWsAddr200508EndpointReferenceTypeId::Metadata);
     if (status == 0)
         status = parent.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);

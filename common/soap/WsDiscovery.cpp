@@ -4,25 +4,6 @@
 
 namespace {
 
-// rows of the announcement tables
-constexpr int32_t kEndpointReference = 0;
-constexpr int32_t kTypes = 1;
-constexpr int32_t kScopes = 2;
-constexpr int32_t kXAddrs = 3;
-constexpr int32_t kMetadataVersion = 4;
-// rows of the probe table
-constexpr int32_t kProbeTypes = 0;
-constexpr int32_t kProbeScopes = 1;
-
-// rows of NLX_TokenWsAddr200408Elements
-constexpr int32_t kMessageId = 1;
-constexpr int32_t kRelatesTo = 2;
-constexpr int32_t kTo = 3;
-constexpr int32_t kAction = 4;
-constexpr int32_t kFrom = 5;
-constexpr int32_t kReplyTo = 6;
-constexpr int32_t kFaultTo = 7;
-
 template <class T>
 std::vector<T> ToVector(const std::deque<T>& items) {
     return std::vector<T>(items.begin(), items.end());
@@ -81,20 +62,20 @@ NLX_Status NLX_WsDiscAnnouncementType::Read(NLX_XmlReader& reader, NLX_Token& pa
     NLX_TokenWsDiscHelloType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case kEndpointReference:
+            case NLX_TokenWsDiscHelloTypeId::EndpointReference:
                 return ReadEndpointReference(endpointReference, reader, token);
-            case kTypes:
+            case NLX_TokenWsDiscHelloTypeId::Types:
                 return ReadTypes(reader, token, types);
-            case kScopes:
+            case NLX_TokenWsDiscHelloTypeId::Scopes:
                 scopesPresent = true;
                 return ReadScopes(reader, token, scopes, matchBy, matchByPresent);
-            case kXAddrs: {
+            case NLX_TokenWsDiscHelloTypeId::XAddrs: {
                 std::vector<std::wstring> items;
                 token.GetTextList(items, NLX_TOKEN_LIST_BLANKS);
                 xAddrs.insert(xAddrs.end(), items.begin(), items.end());
                 return token.ReadEndElement(reader);
             }
-            case kMetadataVersion: {
+            case NLX_TokenWsDiscHelloTypeId::MetadataVersion: {
                 NLX_Status status = token.GetTextUInt(metadataVersion);
                 if (status != 0)
                     return NLX_FAIL(status);
@@ -114,20 +95,28 @@ NLX_Status NLX_WsDiscAnnouncementType::Write(NLX_XmlWriter& writer, NLX_Token& p
         return NLX_FAIL(status);
     NLX_TokenWsDiscHelloType token;
     token.SetWriter(&writer);
-    status = WriteEndpointReference(endpointReference.get(), writer, token, kEndpointReference);
+    status = WriteEndpointReference(endpointReference.get(), writer, token,
+                                    NLX_TokenWsDiscHelloTypeId::EndpointReference);
     if (status == 0) {
-        status = token.SetElementQNameList(kTypes, ToVector(types), NLX_TOKEN_LIST_BLANKS)
+        status = token
+                     .SetElementQNameList(NLX_TokenWsDiscHelloTypeId::Types, ToVector(types),
+                                          NLX_TOKEN_LIST_BLANKS)
                      .WriteElement();
     }
     if (status == 0 && scopesPresent) {
-        status = WriteScopes(token, kScopes, scopes, matchBy, matchByPresent);
+        status =
+            WriteScopes(token, NLX_TokenWsDiscHelloTypeId::Scopes, scopes, matchBy, matchByPresent);
     }
     if (status == 0) {
-        status =
-            token.SetElementList(kXAddrs, ToVector(xAddrs), NLX_TOKEN_LIST_BLANKS).WriteElement();
+        status = token
+                     .SetElementList(NLX_TokenWsDiscHelloTypeId::XAddrs, ToVector(xAddrs),
+                                     NLX_TOKEN_LIST_BLANKS)
+                     .WriteElement();
     }
     if (status == 0 && WritesMetadataVersion()) {
-        status = token.SetElementUInt(kMetadataVersion, metadataVersion, NLX_TOKEN_UINT_DECIMAL)
+        status = token
+                     .SetElementUInt(NLX_TokenWsDiscHelloTypeId::MetadataVersion, metadataVersion,
+                                     NLX_TOKEN_UINT_DECIMAL)
                      .WriteElement();
     }
     if (status == 0)
@@ -142,9 +131,9 @@ NLX_Status NLX_WsDiscProbeType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscProbeType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case kProbeTypes:
+            case NLX_TokenWsDiscProbeTypeId::Types:
                 return ReadTypes(reader, token, types);
-            case kProbeScopes:
+            case NLX_TokenWsDiscProbeTypeId::Scopes:
                 scopesPresent = true;
                 return ReadScopes(reader, token, scopes, matchBy, matchByPresent);
             default:
@@ -160,10 +149,13 @@ NLX_Status NLX_WsDiscProbeType::Write(NLX_XmlWriter& writer, NLX_Token& parent) 
         return NLX_FAIL(status);
     NLX_TokenWsDiscProbeType token;
     token.SetWriter(&writer);
-    status = token.SetElementQNameList(kProbeTypes, ToVector(types), NLX_TOKEN_LIST_BLANKS)
+    status = token
+                 .SetElementQNameList(NLX_TokenWsDiscProbeTypeId::Types, ToVector(types),
+                                      NLX_TOKEN_LIST_BLANKS)
                  .WriteElement();
     if (status == 0 && scopesPresent) {
-        status = WriteScopes(token, kProbeScopes, scopes, matchBy, matchByPresent);
+        status =
+            WriteScopes(token, NLX_TokenWsDiscProbeTypeId::Scopes, scopes, matchBy, matchByPresent);
     }
     if (status == 0)
         status = parent.WriteEndElement();
@@ -173,7 +165,7 @@ NLX_Status NLX_WsDiscProbeType::Write(NLX_XmlWriter& writer, NLX_Token& parent) 
 NLX_Status NLX_WsDiscResolveType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscResolveType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() == 0)
+        if (token.Id() == NLX_TokenWsDiscResolveTypeId::EndpointReference)
             return ReadEndpointReference(endpointReference, reader, token);
         return token.SkipElement(reader);
     });
@@ -186,7 +178,8 @@ NLX_Status NLX_WsDiscResolveType::Write(NLX_XmlWriter& writer, NLX_Token& parent
         return NLX_FAIL(status);
     NLX_TokenWsDiscResolveType token;
     token.SetWriter(&writer);
-    status = WriteEndpointReference(endpointReference.get(), writer, token, 0);
+    status = WriteEndpointReference(endpointReference.get(), writer, token,
+                                    NLX_TokenWsDiscResolveTypeId::EndpointReference);
     if (status == 0)
         status = parent.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -195,7 +188,7 @@ NLX_Status NLX_WsDiscResolveType::Write(NLX_XmlWriter& writer, NLX_Token& parent
 NLX_Status NLX_WsDiscProbeMatchesType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscProbeMatchesType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() != 0)
+        if (token.Id() != NLX_TokenWsDiscProbeMatchesTypeId::ProbeMatch)
             return token.SkipElement(reader);
         probeMatch.push_back(std::make_unique<NLX_WsDiscProbeMatchType>());
         return probeMatch.back()->Read(reader, token);
@@ -210,7 +203,7 @@ NLX_Status NLX_WsDiscProbeMatchesType::Write(NLX_XmlWriter& writer, NLX_Token& p
     NLX_TokenWsDiscProbeMatchesType token;
     token.SetWriter(&writer);
     for (const auto& match : probeMatch) {
-        token.SetElement(0);
+        token.SetElement(NLX_TokenWsDiscProbeMatchesTypeId::ProbeMatch);
         status = match->Write(writer, token);
         if (status != 0)
             return NLX_FAIL(status);
@@ -222,7 +215,7 @@ NLX_Status NLX_WsDiscProbeMatchesType::Write(NLX_XmlWriter& writer, NLX_Token& p
 NLX_Status NLX_WsDiscResolveMatchesType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsDiscResolveMatchesType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() != 0)
+        if (token.Id() != NLX_TokenWsDiscResolveMatchesTypeId::ResolveMatch)
             return token.SkipElement(reader);
         resolveMatch = std::make_unique<NLX_WsDiscResolveMatchType>();
         return resolveMatch->Read(reader, token);
@@ -237,7 +230,7 @@ NLX_Status NLX_WsDiscResolveMatchesType::Write(NLX_XmlWriter& writer, NLX_Token&
     if (resolveMatch) {
         NLX_TokenWsDiscResolveMatchesType token;
         token.SetWriter(&writer);
-        token.SetElement(0);
+        token.SetElement(NLX_TokenWsDiscResolveMatchesTypeId::ResolveMatch);
         status = resolveMatch->Write(writer, token);
         if (status != 0)
             return NLX_FAIL(status);
@@ -296,25 +289,25 @@ NLX_Status NLX_WsAddressingHeaderExtension::Read(NLX_XmlReader& reader, NLX_Soap
     std::wstring* text = nullptr;
     std::unique_ptr<NLX_WsAddr200408EndpointReferenceType>* reference = nullptr;
     switch (token.Id()) {
-        case kMessageId:
+        case NLX_TokenWsAddr200408ElementsId::MessageID:
             text = &messageId;
             break;
-        case kRelatesTo:
+        case NLX_TokenWsAddr200408ElementsId::RelatesTo:
             text = &relatesTo;
             break;
-        case kTo:
+        case NLX_TokenWsAddr200408ElementsId::To:
             text = &to;
             break;
-        case kAction:
+        case NLX_TokenWsAddr200408ElementsId::Action:
             text = &action;
             break;
-        case kFrom:
+        case NLX_TokenWsAddr200408ElementsId::From:
             reference = &from;
             break;
-        case kReplyTo:
+        case NLX_TokenWsAddr200408ElementsId::ReplyTo:
             reference = &replyTo;
             break;
-        case kFaultTo:
+        case NLX_TokenWsAddr200408ElementsId::FaultTo:
             reference = &faultTo;
             break;
         default:
@@ -337,19 +330,22 @@ NLX_Status NLX_WsAddressingHeaderExtension::Write(NLX_XmlWriter& writer) {
     auto text = [&](int32_t id, const std::wstring& value) -> NLX_Status {
         return value.empty() ? 0 : token.SetElementString(id, value).WriteElement();
     };
-    NLX_Status status = text(kAction, action);
+    NLX_Status status = text(NLX_TokenWsAddr200408ElementsId::Action, action);
     if (status == 0)
-        status = text(kMessageId, messageId);
+        status = text(NLX_TokenWsAddr200408ElementsId::MessageID, messageId);
     if (status == 0)
-        status = text(kRelatesTo, relatesTo);
+        status = text(NLX_TokenWsAddr200408ElementsId::RelatesTo, relatesTo);
     if (status == 0)
-        status = WriteEndpointReference(replyTo.get(), writer, token, kReplyTo);
+        status = WriteEndpointReference(replyTo.get(), writer, token,
+                                        NLX_TokenWsAddr200408ElementsId::ReplyTo);
     if (status == 0)
-        status = text(kTo, to);
+        status = text(NLX_TokenWsAddr200408ElementsId::To, to);
     if (status == 0)
-        status = WriteEndpointReference(from.get(), writer, token, kFrom);
+        status = WriteEndpointReference(from.get(), writer, token,
+                                        NLX_TokenWsAddr200408ElementsId::From);
     if (status == 0)
-        status = WriteEndpointReference(faultTo.get(), writer, token, kFaultTo);
+        status = WriteEndpointReference(faultTo.get(), writer, token,
+                                        NLX_TokenWsAddr200408ElementsId::FaultTo);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
@@ -362,7 +358,7 @@ NLX_Status NLX_WsDiscoveryHeaderExtension::Read(NLX_XmlReader& reader, NLX_SoapE
     NLX_Status status = token.ReadNext(reader);
     if (status != 0)
         return NLX_FAIL(status);
-    if (token.Id() != 0)
+    if (token.Id() != NLX_TokenWsDiscoveryHeaderId::AppSequence)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     if (!appSequence)
         appSequence = std::make_unique<NLX_WsDiscAppSequenceType>();
@@ -375,7 +371,7 @@ NLX_Status NLX_WsDiscoveryHeaderExtension::Write(NLX_XmlWriter& writer) {
         return 0;
     NLX_TokenWsDiscoveryHeader token;
     token.SetWriter(&writer);
-    token.SetElement(0);
+    token.SetElement(NLX_TokenWsDiscoveryHeaderId::AppSequence);
     NLX_Status status = appSequence->Write(writer, token);
     return status == 0 ? 0 : NLX_FAIL(status);
 }

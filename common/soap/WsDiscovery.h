@@ -126,12 +126,12 @@ class NLX_WsDiscoveryHeaderExtension : public NLX_SoapHeaderExtension {
 
 // Selected body types: the ids of NLX_TokenWsDiscElements.
 inline constexpr int32_t NLX_WSDISC_NONE = -1;
-inline constexpr int32_t NLX_WSDISC_HELLO = 0;
-inline constexpr int32_t NLX_WSDISC_BYE = 1;
-inline constexpr int32_t NLX_WSDISC_PROBE = 2;
-inline constexpr int32_t NLX_WSDISC_PROBE_MATCHES = 3;
-inline constexpr int32_t NLX_WSDISC_RESOLVE = 4;
-inline constexpr int32_t NLX_WSDISC_RESOLVE_MATCHES = 5;
+inline constexpr int32_t NLX_WSDISC_HELLO = NLX_TokenWsDiscElementsId::Hello;
+inline constexpr int32_t NLX_WSDISC_BYE = NLX_TokenWsDiscElementsId::Bye;
+inline constexpr int32_t NLX_WSDISC_PROBE = NLX_TokenWsDiscElementsId::Probe;
+inline constexpr int32_t NLX_WSDISC_PROBE_MATCHES = NLX_TokenWsDiscElementsId::ProbeMatches;
+inline constexpr int32_t NLX_WSDISC_RESOLVE = NLX_TokenWsDiscElementsId::Resolve;
+inline constexpr int32_t NLX_WSDISC_RESOLVE_MATCHES = NLX_TokenWsDiscElementsId::ResolveMatches;
 
 class NLX_SoapBodyWsDiscovery : public NLX_SoapBody {
   public:

@@ -2,18 +2,6 @@
 
 #include "core/SourceFile.h"
 
-namespace {
-
-constexpr int32_t kSubscriptionReference = 0;
-constexpr int32_t kTopic = 1;
-constexpr int32_t kProducerReference = 2;
-constexpr int32_t kMessage = 3;
-
-constexpr int32_t kTopicExpression = 0;
-constexpr int32_t kMessageContent = 1;
-
-}  // namespace
-
 NLX_Status NLX_WsnBaseExpressionType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     text = parent.Text();
     dialect = parent.GetAttributeNs(L"Dialect", nullptr);
@@ -34,13 +22,13 @@ NLX_Status NLX_WsnBaseNotificationMessageHolderType::Read(NLX_XmlReader& reader,
     NLX_TokenWsnBaseNotificationMessageHolderType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case kSubscriptionReference:
+            case NLX_TokenWsnBaseNotificationMessageHolderTypeId::SubscriptionReference:
                 return NLX_SoapReadReplacing(subscriptionReference, reader, token);
-            case kTopic:
+            case NLX_TokenWsnBaseNotificationMessageHolderTypeId::Topic:
                 return NLX_SoapReadReplacing(topic, reader, token);
-            case kProducerReference:
+            case NLX_TokenWsnBaseNotificationMessageHolderTypeId::ProducerReference:
                 return NLX_SoapReadReplacing(producerReference, reader, token);
-            case kMessage:
+            case NLX_TokenWsnBaseNotificationMessageHolderTypeId::Message:
                 return NLX_SoapReadReplacing(message, reader, token);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -56,14 +44,19 @@ NLX_Status NLX_WsnBaseNotificationMessageHolderType::Write(NLX_XmlWriter& writer
         return NLX_FAIL(status);
     NLX_TokenWsnBaseNotificationMessageHolderType token;
     token.SetWriter(&writer);
-    status =
-        NLX_SoapWriteIfPresent(subscriptionReference.get(), writer, token, kSubscriptionReference);
+    status = NLX_SoapWriteIfPresent(
+        subscriptionReference.get(), writer, token,
+        NLX_TokenWsnBaseNotificationMessageHolderTypeId::SubscriptionReference);
     if (status == 0)
-        status = NLX_SoapWriteIfPresent(topic.get(), writer, token, kTopic);
+        status = NLX_SoapWriteIfPresent(topic.get(), writer, token,
+                                        NLX_TokenWsnBaseNotificationMessageHolderTypeId::Topic);
     if (status == 0)
-        status = NLX_SoapWriteIfPresent(producerReference.get(), writer, token, kProducerReference);
+        status = NLX_SoapWriteIfPresent(
+            producerReference.get(), writer, token,
+            NLX_TokenWsnBaseNotificationMessageHolderTypeId::ProducerReference);
     if (status == 0)
-        status = NLX_SoapWriteIfPresent(message.get(), writer, token, kMessage);
+        status = NLX_SoapWriteIfPresent(message.get(), writer, token,
+                                        NLX_TokenWsnBaseNotificationMessageHolderTypeId::Message);
     if (status == 0)
         status = parent.WriteEndElement();
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -73,9 +66,9 @@ NLX_Status NLX_WsnBaseFilterType::Read(NLX_XmlReader& reader, NLX_Token& parent)
     NLX_TokenWsnBaseFilterType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case kTopicExpression:
+            case NLX_TokenWsnBaseFilterTypeId::TopicExpression:
                 return NLX_SoapReadAppending(topicExpression, reader, token);
-            case kMessageContent:
+            case NLX_TokenWsnBaseFilterTypeId::MessageContent:
                 return NLX_SoapReadAppending(messageContent, reader, token);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -91,12 +84,14 @@ NLX_Status NLX_WsnBaseFilterType::Write(NLX_XmlWriter& writer, NLX_Token& parent
     NLX_TokenWsnBaseFilterType token;
     token.SetWriter(&writer);
     for (const auto& item : topicExpression) {
-        status = NLX_SoapWriteIfPresent(item.get(), writer, token, kTopicExpression);
+        status = NLX_SoapWriteIfPresent(item.get(), writer, token,
+                                        NLX_TokenWsnBaseFilterTypeId::TopicExpression);
         if (status != 0)
             return NLX_FAIL(status);
     }
     for (const auto& item : messageContent) {
-        status = NLX_SoapWriteIfPresent(item.get(), writer, token, kMessageContent);
+        status = NLX_SoapWriteIfPresent(item.get(), writer, token,
+                                        NLX_TokenWsnBaseFilterTypeId::MessageContent);
         if (status != 0)
             return NLX_FAIL(status);
     }
@@ -107,7 +102,7 @@ NLX_Status NLX_WsnBaseFilterType::Write(NLX_XmlWriter& writer, NLX_Token& parent
 NLX_Status NLX_WsnBaseNotify::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     NLX_TokenWsnBaseNotify token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() != 0)
+        if (token.Id() != NLX_TokenWsnBaseNotifyId::NotificationMessage)
             return token.SkipElement(reader);
         return NLX_SoapReadAppending(notificationMessage, reader, token);
     });
@@ -121,7 +116,8 @@ NLX_Status NLX_WsnBaseNotify::Write(NLX_XmlWriter& writer, NLX_Token& parent) {
     NLX_TokenWsnBaseNotify token;
     token.SetWriter(&writer);
     for (const auto& holder : notificationMessage) {
-        status = NLX_SoapWriteIfPresent(holder.get(), writer, token, 0);
+        status = NLX_SoapWriteIfPresent(holder.get(), writer, token,
+                                        NLX_TokenWsnBaseNotifyId::NotificationMessage);
         if (status != 0)
             return NLX_FAIL(status);
     }

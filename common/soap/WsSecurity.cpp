@@ -2,26 +2,11 @@
 
 #include "core/SourceFile.h"
 
-namespace {
-
-constexpr int32_t kUsername = 0;  // NLX_TokenWsSecUsernameTokenType
-
-// rows of NLX_TokenOasisSecurityUsernameToken
-constexpr int32_t kOnvifUsername = 1;
-constexpr int32_t kOnvifPassword = 3;
-constexpr int32_t kOnvifCreated = 4;
-constexpr int32_t kOnvifNonce = 5;
-
-constexpr int32_t kSecurity = 6;       // NLX_TokenWsSecElements
-constexpr int32_t kUsernameToken = 0;  // NLX_TokenWsSecElements
-
-}  // namespace
-
 NLX_Status NLX_WsSecUsernameTokenType::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     id = parent.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &idPresent);
     NLX_TokenWsSecUsernameTokenType token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
-        if (token.Id() != kUsername)
+        if (token.Id() != NLX_TokenWsSecUsernameTokenTypeId::Username)
             return token.SkipElement(reader);
         usernameId = token.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &usernameIdPresent);
         username = token.Text();
@@ -38,7 +23,7 @@ NLX_Status NLX_WsSecUsernameTokenType::Write(NLX_XmlWriter& writer, NLX_Token& p
         return NLX_FAIL(status);
     NLX_TokenWsSecUsernameTokenType token;
     token.SetWriter(&writer);
-    token.SetElementString(kUsername, username);
+    token.SetElementString(NLX_TokenWsSecUsernameTokenTypeId::Username, username);
     if (usernameIdPresent)
         status = token.AddAttribute(L"Id", NLX_NAMESPACE_WSU, usernameId);
     if (status == 0)
@@ -56,22 +41,22 @@ NLX_Status NLX_OnvifSecurityUsernameToken::Read(NLX_XmlReader& reader, NLX_Token
     NLX_TokenOasisSecurityUsernameToken token;
     return NLX_ReadChildElements(reader, parent, token, [&]() -> NLX_Status {
         switch (token.Id()) {
-            case kOnvifUsername:
+            case NLX_TokenOasisSecurityUsernameTokenId::Username:
                 usernameId = token.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &usernameIdPresent);
                 username = token.Text();
                 break;
-            case kOnvifPassword:
+            case NLX_TokenOasisSecurityUsernameTokenId::Password:
                 password.id = token.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &password.idPresent);
                 password.type =
                     token.GetAttributeNs(L"Type", NLX_NAMESPACE_WSSE, &password.typePresent);
                 password.text = token.Text();
                 passwordPresent = true;
                 break;
-            case kOnvifCreated:
+            case NLX_TokenOasisSecurityUsernameTokenId::Created:
                 created = token.Text();
                 createdPresent = true;
                 break;
-            case kOnvifNonce:
+            case NLX_TokenOasisSecurityUsernameTokenId::Nonce:
                 nonce.id = token.GetAttributeNs(L"Id", NLX_NAMESPACE_WSU, &nonce.idPresent);
                 nonce.encodingType = token.GetAttributeNs(L"EncodingType", NLX_NAMESPACE_WSSE,
                                                           &nonce.encodingTypePresent);
@@ -98,14 +83,14 @@ NLX_Status NLX_SoapHeaderExtensionOasisSecurity::Read(NLX_XmlReader& reader, NLX
     NLX_Status status = entry.ReadNext(reader);
     if (status != 0)
         return NLX_FAIL(status);
-    if (entry.Id() != kSecurity) {
+    if (entry.Id() != NLX_TokenWsSecElementsId::Security) {
         status = entry.SkipElement(reader);
         return status == 0 ? 0 : NLX_FAIL(status);
     }
     tokenPresent = false;
     NLX_TokenWsSecElements child;
     return NLX_ReadChildElements(reader, entry, child, [&]() -> NLX_Status {
-        if (child.Id() != kUsernameToken)
+        if (child.Id() != NLX_TokenWsSecElementsId::UsernameToken)
             return child.SkipElement(reader);
         tokenPresent = true;
         return token.Read(reader, child);

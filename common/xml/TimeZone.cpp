@@ -20,11 +20,6 @@ const NLX_EnumName NLX_TimeZoneRuleTypeNames[] = {
 
 namespace {
 
-// Ids of the zone's and the table's tokens.
-constexpr int32_t kTz = 0, kDynDst = 1, kBias = 2, kDisp = 3, kDlt = 4, kStd = 5, kYear = 6,
-                  kType = 7;
-constexpr int32_t kTableTz = 1;
-
 // Hours of a POSIX time: the tz database allows -167..167.
 constexpr int32_t kMaxPosixHours = 167;
 
@@ -588,7 +583,8 @@ void SettleRuleTypes(const RuleFields& f) {
 NLX_Status ReadRule(const NLX_Token& child, NLX_Timestamp& date, NLX_TimeZoneRuleType& type) {
     NLX_TokenTimeZone names;
     int32_t value = -1;
-    child.GetAttributeEnum(names.GetNameById(kType), nullptr, value, NLX_TimeZoneRuleTypeNames);
+    child.GetAttributeEnum(names.GetNameById(NLX_TokenTimeZoneId::type), nullptr, value,
+                           NLX_TimeZoneRuleTypeNames);
     date = ZeroRule();
     if (value <= 0) {
         type = 0;
@@ -607,12 +603,14 @@ NLX_Status ReadBias(const NLX_Token& child, const RuleFields& f) {
     NLX_TokenTimeZone names;
     NLX_Status status = child.GetTextInt(*f.bias);
     if (status == 0) {
-        status = child.GetAttributeInt(names.GetNameById(kStd), nullptr, *f.standardBias);
+        status = child.GetAttributeInt(names.GetNameById(NLX_TokenTimeZoneId::std), nullptr,
+                                       *f.standardBias);
     }
     bool present = false;
     int32_t daylight = 0;
     if (status == 0) {
-        status = child.GetAttributeInt(names.GetNameById(kDlt), nullptr, daylight, &present);
+        status = child.GetAttributeInt(names.GetNameById(NLX_TokenTimeZoneId::dlt), nullptr,
+                                       daylight, &present);
     }
     if (present)
         *f.daylightBias = daylight;
@@ -631,21 +629,22 @@ NLX_Status ReadRuleChildren(NLX_XmlReader& reader, const NLX_Token& parent, cons
     NLX_Status status = NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
         NLX_Status read = 0;
         switch (child.Id()) {
-            case kBias:
+            case NLX_TokenTimeZoneId::bias:
                 read = ReadBias(child, f);
                 break;
-            case kStd:
+            case NLX_TokenTimeZoneId::std:
                 read = ReadRule(child, *f.standardDate, *f.standardRuleType);
                 break;
-            case kDlt:
+            case NLX_TokenTimeZoneId::dlt:
                 read = ReadRule(child, *f.daylightDate, *f.daylightRuleType);
                 break;
-            case kDynDst: {
+            case NLX_TokenTimeZoneId::dyndst: {
                 if (years == nullptr)
                     return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
                 NLX_TimeZoneYearRule entry;
                 NLX_TokenTimeZone names;
-                read = child.GetAttributeInt(names.GetNameById(kYear), nullptr, entry.year);
+                read = child.GetAttributeInt(names.GetNameById(NLX_TokenTimeZoneId::year), nullptr,
+                                             entry.year);
                 if (read == 0)
                     read = ReadRuleChildren(reader, child, FieldsOf(entry), nullptr);
                 if (read != 0)
@@ -669,28 +668,30 @@ NLX_Status ReadRuleChildren(NLX_XmlReader& reader, const NLX_Token& parent, cons
 template <class Record>
 NLX_Status WriteRuleChildren(NLX_TokenTimeZone& t, const Record& r) {
     bool rules = IsRuleType(r.standardRuleType) && IsRuleType(r.daylightRuleType);
-    t.SetElementInt(kBias, r.bias);
+    t.SetElementInt(NLX_TokenTimeZoneId::bias, r.bias);
     NLX_Status status = 0;
     if (rules && r.standardBias != 0) {
-        status = t.AddAttributeInt(t.GetNameById(kStd), nullptr, r.standardBias);
+        status =
+            t.AddAttributeInt(t.GetNameById(NLX_TokenTimeZoneId::std), nullptr, r.standardBias);
     }
     if (status == 0 && rules && r.daylightBias != -60) {
-        status = t.AddAttributeInt(t.GetNameById(kDlt), nullptr, r.daylightBias);
+        status =
+            t.AddAttributeInt(t.GetNameById(NLX_TokenTimeZoneId::dlt), nullptr, r.daylightBias);
     }
     if (status == 0)
         status = t.WriteElement();
     if (status != 0 || !rules)
         return status == 0 ? 0 : NLX_FAIL(status);
     const std::pair<int32_t, std::pair<const NLX_Timestamp*, NLX_TimeZoneRuleType>> parts[] = {
-        {kStd, {&r.standardDate, r.standardRuleType}},
-        {kDlt, {&r.daylightDate, r.daylightRuleType}}};
+        {NLX_TokenTimeZoneId::std, {&r.standardDate, r.standardRuleType}},
+        {NLX_TokenTimeZoneId::dlt, {&r.daylightDate, r.daylightRuleType}}};
     for (const auto& [id, rule] : parts) {
         std::wstring text;
         status = NLX_FormatPosixRule(text, *rule.first, rule.second);
         if (status != 0)
             return NLX_FAIL(status);
         t.SetElementString(id, text);
-        status = t.AddAttributeText(t.GetNameById(kType), nullptr,
+        status = t.AddAttributeText(t.GetNameById(NLX_TokenTimeZoneId::type), nullptr,
                                     NLX_TimeZoneRuleTypeNames[rule.second].name);
         if (status == 0)
             status = t.WriteElement();
@@ -706,11 +707,14 @@ NLX_Status NLX_TimeZone::Read(NLX_XmlReader& reader, NLX_Token& parent, NLX_Time
     NLX_TokenTimeZone names;
     info = NLX_TimeZoneInfo{};
     info.displayName =
-        Cut(parent.GetAttributeNs(names.GetNameById(kDisp), nullptr), NLX_TIME_ZONE_NAME_LENGTH);
+        Cut(parent.GetAttributeNs(names.GetNameById(NLX_TokenTimeZoneId::disp), nullptr),
+            NLX_TIME_ZONE_NAME_LENGTH);
     info.standardName =
-        Cut(parent.GetAttributeNs(names.GetNameById(kStd), nullptr), NLX_TIME_ZONE_NAME_LENGTH);
+        Cut(parent.GetAttributeNs(names.GetNameById(NLX_TokenTimeZoneId::std), nullptr),
+            NLX_TIME_ZONE_NAME_LENGTH);
     info.daylightName =
-        Cut(parent.GetAttributeNs(names.GetNameById(kDlt), nullptr), NLX_TIME_ZONE_NAME_LENGTH);
+        Cut(parent.GetAttributeNs(names.GetNameById(NLX_TokenTimeZoneId::dlt), nullptr),
+            NLX_TIME_ZONE_NAME_LENGTH);
     info.bias = 0;
     NLX_Status status = ReadRuleChildren(reader, parent, FieldsOf(info), &info.dynamicRules);
     return status == 0 ? 0 : NLX_FAIL(status);
@@ -719,12 +723,15 @@ NLX_Status NLX_TimeZone::Read(NLX_XmlReader& reader, NLX_Token& parent, NLX_Time
 NLX_Status NLX_TimeZone::Write(NLX_XmlWriter& writer, const NLX_TimeZoneInfo& info) {
     NLX_TokenTimeZone t;
     t.SetWriter(&writer);
-    t.SetElement(kTz);
-    NLX_Status status = t.AddAttribute(t.GetNameById(kDisp), nullptr, info.displayName);
+    t.SetElement(NLX_TokenTimeZoneId::tz);
+    NLX_Status status =
+        t.AddAttribute(t.GetNameById(NLX_TokenTimeZoneId::disp), nullptr, info.displayName);
     if (status == 0)
-        status = t.AddAttribute(t.GetNameById(kStd), nullptr, info.standardName);
+        status =
+            t.AddAttribute(t.GetNameById(NLX_TokenTimeZoneId::std), nullptr, info.standardName);
     if (status == 0)
-        status = t.AddAttribute(t.GetNameById(kDlt), nullptr, info.daylightName);
+        status =
+            t.AddAttribute(t.GetNameById(NLX_TokenTimeZoneId::dlt), nullptr, info.daylightName);
     if (status == 0)
         status = t.WriteStartElement();
     if (status == 0)
@@ -732,8 +739,8 @@ NLX_Status NLX_TimeZone::Write(NLX_XmlWriter& writer, const NLX_TimeZoneInfo& in
     for (const NLX_TimeZoneYearRule& entry : info.dynamicRules) {
         if (status != 0)
             break;
-        t.SetElement(kDynDst);
-        status = t.AddAttributeInt(t.GetNameById(kYear), nullptr, entry.year);
+        t.SetElement(NLX_TokenTimeZoneId::dyndst);
+        status = t.AddAttributeInt(t.GetNameById(NLX_TokenTimeZoneId::year), nullptr, entry.year);
         if (status == 0)
             status = t.WriteStartElement();
         if (status == 0)
@@ -857,7 +864,7 @@ NLX_Status NLX_TimeZoneTable::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     Clear();
     NLX_TokenTimeZoneTable child;
     return NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
-        if (child.Id() != kTableTz)
+        if (child.Id() != NLX_TokenTimeZoneTableId::tz)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         NLX_TimeZoneInfo info;
         NLX_Status status = NLX_TimeZone::Read(reader, child, info);
@@ -870,7 +877,7 @@ NLX_Status NLX_TimeZoneTable::Read(NLX_XmlReader& reader, NLX_Token& parent) {
 NLX_Status NLX_TimeZoneTable::Write(NLX_XmlWriter& writer) const {
     NLX_TokenTimeZoneTable t;
     t.SetWriter(&writer);
-    NLX_Status status = t.SetElement(0).WriteStartElement();
+    NLX_Status status = t.SetElement(NLX_TokenTimeZoneTableId::tztable).WriteStartElement();
     for (auto it = m_records.begin(); status == 0 && it != m_records.end(); ++it) {
         status = NLX_TimeZone::Write(writer, **it);
     }

@@ -10,7 +10,8 @@ NLX_Status NLX_ReadTimespanUnitValue(NLX_TimespanUnitValue& span, NLX_Token& par
     if (status != 0)
         return NLX_FAIL(status);
     int32_t units = NLX_TIMESPAN_NONE;
-    parent.GetAttributeEnum(names.GetNameById(0), nullptr, units, NLX_TimespanUnitNames);
+    parent.GetAttributeEnum(names.GetNameById(NLX_TokenTimespanUnitValueId::units), nullptr, units,
+                            NLX_TimespanUnitNames);
     span.Clear();
     if (units != NLX_TIMESPAN_NONE) {
         status = span.SetUnits(units);
@@ -32,8 +33,9 @@ NLX_Status NLX_WriteTimespanUnitValue(const NLX_TimespanUnitValue& span, NLX_Xml
     std::wstring name = parent.Element().Name();
     parent.SetElementName(name);
     parent.Element().SetText(std::to_wstring(span.GetValue()));
-    NLX_Status status = parent.AddAttributeEnum(names.GetNameById(0), nullptr, span.GetUnits(),
-                                                NLX_TimespanUnitNames);
+    NLX_Status status =
+        parent.AddAttributeEnum(names.GetNameById(NLX_TokenTimespanUnitValueId::units), nullptr,
+                                span.GetUnits(), NLX_TimespanUnitNames);
     if (status != 0)
         return NLX_FAIL(status);
     status = parent.WriteElement();

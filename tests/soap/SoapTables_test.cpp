@@ -36,6 +36,43 @@ TEST(SoapTables, EveryTableRunsFromZeroWithUniqueNamesAndNamespaces) {
     EXPECT_EQ(Rows(NLX_TokenWsAddr200408ReferenceParametersType::Table()), 0u);
 }
 
+// Every table's id enumeration against the table: enumerator k names row k,
+// and every row has its enumerator.
+TEST(SoapTables, EachIdEnumeratorNamesItsRow) {
+    struct NamedId {
+        const wchar_t* name;
+        int32_t id;
+    };
+    struct TableIds {
+        const wchar_t* className;
+        const NLX_TokenEntry* table;
+        std::vector<NamedId> ids;
+    };
+#define NLX_SOAP_ROW(name, id, ns) {L"" #name, ids::name},
+#define NLX_SOAP_TABLE(suffix, ...)                         \
+    {L"NLX_Token" #suffix, NLX_Token##suffix::Table(), [] { \
+         namespace ids = NLX_Token##suffix##Id;             \
+         return std::vector<NamedId>{__VA_ARGS__};          \
+     }()},
+    const TableIds tables[] = {
+#include "soap/OnvifTables.inc"
+#include "soap/SoapTables.inc"
+    };
+#undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW
+    EXPECT_EQ(std::size(tables), NLX_SoapNameTables().size());
+    for (const TableIds& t : tables) {
+        EXPECT_EQ(t.ids.size(), Rows(t.table)) << t.className;
+        for (const NamedId& named : t.ids) {
+            ASSERT_GE(named.id, 0) << t.className << " " << named.name;
+            ASSERT_LT(static_cast<size_t>(named.id), Rows(t.table)) << t.className;
+            EXPECT_STREQ(t.table[named.id].name, named.name) << t.className;
+        }
+    }
+    EXPECT_EQ(NLX_TokenOnvifDeviceMsgId::DeleteGeoLocationResponse, 179);
+    EXPECT_EQ(NLX_TokenWsAddr200408ElementsId::FaultTo, 7);
+}
+
 // The id a body table gives the root element of the text.
 template <class TokenClass>
 int32_t IdOf(const std::string& xml) {

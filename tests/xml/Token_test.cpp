@@ -312,6 +312,46 @@ TEST(TokenTables, RowCounts) {
     }
 }
 
+// Every table's id enumeration against the table: each enumerator has the
+// id of the row it is named after, and every row has its enumerator.
+TEST(TokenTables, EachIdEnumeratorNamesItsRow) {
+    struct NamedId {
+        const wchar_t* name;
+        int32_t id;
+    };
+    struct TableIds {
+        const wchar_t* className;
+        const NLX_TokenEntry* table;
+        std::vector<NamedId> ids;
+    };
+#define NLX_TOKEN_ROW(name, id) {L"" #name, ids::name},
+#define NLX_TOKEN_TABLE(suffix, ...)                                \
+    {L"NLX_Token" #suffix, NLX_Token##suffix().GetNameTable(), [] { \
+         namespace ids = NLX_Token##suffix##Id;                     \
+         return std::vector<NamedId>{__VA_ARGS__};                  \
+     }()},
+    const TableIds tables[] = {
+#include "xml/TokenTables.inc"
+    };
+#undef NLX_TOKEN_TABLE
+#undef NLX_TOKEN_ROW
+    EXPECT_EQ(std::size(tables), 88u);
+    for (const TableIds& t : tables) {
+        size_t rows = 0;
+        while (t.table[rows].name != nullptr) ++rows;
+        EXPECT_EQ(t.ids.size(), rows) << t.className;
+        for (const NamedId& named : t.ids) {
+            const NLX_TokenEntry* row = t.table;
+            while (row->name != nullptr && std::wstring(row->name) != named.name) ++row;
+            ASSERT_NE(row->name, nullptr) << t.className << " " << named.name;
+            EXPECT_EQ(row->id, named.id) << t.className << " " << named.name;
+        }
+    }
+    // ids that are not row positions, and an id two rows share
+    EXPECT_EQ(NLX_TokenConfigId::quillarbor, 8);
+    EXPECT_EQ(NLX_TokenCommunicationsId::transportpassthrough, 58);
+}
+
 TEST(TokenTables, SharedIdsReadBothAndWriteTheFirst) {
     NLX_TokenCommunications communications;
     EXPECT_STREQ(communications.GetNameById(58), L"transportpassthrough");
