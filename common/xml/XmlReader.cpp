@@ -12,20 +12,13 @@ namespace {
 inline bool IsWhitespace(int c) {
     return c == 0x20 || (c >= 0x09 && c <= 0x0D);
 }
-inline bool IsWideWhitespace(wchar_t c) {
-    return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-}
 
 void Widen(std::string_view bytes, std::wstring& text) {
     text.resize(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<uint8_t>(bytes[i]);
 }
 
-void TrimEnd(std::wstring& text) {
-    size_t end = text.size();
-    while (end > 0 && IsWideWhitespace(text[end - 1])) --end;
-    text.resize(end);
-}
+constexpr std::string_view kCdataStart = "<![CDATA[";
 
 constexpr std::string_view kDeclaration10 = "<?KVX internal XML format version 1.0?>";
 constexpr std::string_view kDeclaration11 = "<?KVX internal XML format version 1.1?>";
@@ -178,6 +171,7 @@ NLX_Status NLX_XmlReader::Open(std::string_view data, NLX_XmlDocumentForm defaul
     m_end = data.size() - offset > m_maxBytes ? offset + m_maxBytes : data.size();
     m_truncated = m_end < data.size();
     m_peeked = false;
+    m_openNames.clear();
     m_form = defaultForm;
     m_open = true;
     NLX_Status status = OpenDeclaration(defaultForm);
@@ -290,12 +284,23 @@ NLX_Status NLX_XmlReader::ReadNode(NLX_XmlElement& element) {
     element.Clear();
     if (!m_open)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    SkipWhitespace();
-    if (m_pos >= m_end)
-        return EndOfData(NLX_STATUS_FILE_END_OF_FILE);
-    if (Get() != '<') {
-        // text outside a start tag's own text (mixed content) is not read
-        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    for (;;) {
+        SkipWhitespace();
+        if (m_pos >= m_end)
+            return EndOfData(NLX_STATUS_FILE_END_OF_FILE);
+        if (Get() != '<') {
+            // text outside a start tag's own text (mixed content) is not read
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        }
+        if (PeekByte() != '?')
+            break;
+        // a processing instruction between elements is passed over
+        size_t close = m_data.substr(0, m_end).find("?>", m_pos);
+        if (close == std::string_view::npos) {
+            m_pos = m_end;
+            return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+        }
+        m_pos = close + 2;
     }
     NLX_Status status = ReadNodeBody(element);
     m_peeked = false;
@@ -343,6 +348,11 @@ NLX_Status NLX_XmlReader::ReadNodeBody(NLX_XmlElement& element) {
     }
     if (c != '>')
         return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (!replay) {
+        status = MatchEndTag(kind, name);
+        if (status != 0)
+            return NLX_FAIL(status);
+    }
     if (kind == NLX_XML_NODE_START) {
         status = ReadText(element);
         if (status != 0)
@@ -355,6 +365,18 @@ NLX_Status NLX_XmlReader::ReadNodeBody(NLX_XmlElement& element) {
             return NLX_FAIL(status);
     }
     element.SetKind(kind);
+    return 0;
+}
+
+// An end tag closes the element opened last, by the same name as written.
+NLX_Status NLX_XmlReader::MatchEndTag(NLX_XmlNodeKind kind, const std::wstring& name) {
+    if (kind == NLX_XML_NODE_START) {
+        m_openNames.push_back(name);
+    } else if (kind == NLX_XML_NODE_END) {
+        if (m_openNames.empty() || m_openNames.back() != name)
+            return NLX_STATUS_FILE_INVALID_FORMAT;
+        m_openNames.pop_back();
+    }
     return 0;
 }
 
@@ -419,22 +441,28 @@ NLX_Status NLX_XmlReader::ReadAttributes(NLX_XmlElement& element, bool declare) 
         NLX_XmlAttribute& attribute = attributes.back();
         size_t start = m_pos;
         bool high = false;
-        while ((c = Get()) != '=') {
+        while ((c = PeekByte()) != '=' && !IsWhitespace(c)) {
             if (c < 0 || c == '/' || c == '>')
                 return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
             high |= c >= 0x80;
+            ++m_pos;
         }
-        m_bytes.assign(m_data.substr(start, m_pos - 1 - start));
+        m_bytes.assign(m_data.substr(start, m_pos - start));
         NLX_Status status = Decode(m_bytes, high, attribute.name);
         if (status != 0)
             return status;
+        // white space may stand on either side of "="
+        SkipWhitespace();
+        if (Get() != '=')
+            return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+        SkipWhitespace();
         int quote = Get();
         if (quote != '"' && quote != '\'')
             return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
         m_bytes.clear();
         high = false;
         while ((c = Get()) != quote) {
-            if (c < 0 || c == '>')
+            if (c < 0)
                 return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
             if (c == '&') {
                 status = ReadReference(m_bytes, high);
@@ -464,11 +492,15 @@ NLX_Status NLX_XmlReader::ReadAttributes(NLX_XmlElement& element, bool declare) 
     }
 }
 
+// The text up to the next tag: references resolved, CDATA sections taken
+// as they stand, and the white space at either end removed where it was
+// written raw (white space from a reference or a CDATA section stays).
 NLX_Status NLX_XmlReader::ReadText(NLX_XmlElement& element) {
     SkipWhitespace();
     m_bytes.clear();
     bool high = false;
-    // plain runs are copied whole; references and the end stop a run
+    size_t kept = 0;  // bytes before the raw white space at the end
+    // plain runs are copied whole; references, CDATA and the end stop a run
     while (m_pos < m_end) {
         size_t start = m_pos;
         while (m_pos < m_end) {
@@ -476,22 +508,46 @@ NLX_Status NLX_XmlReader::ReadText(NLX_XmlElement& element) {
             if (b == '<' || b == '&')
                 break;
             high |= static_cast<uint8_t>(b) >= 0x80;
+            if (!IsWhitespace(static_cast<uint8_t>(b)))
+                kept = m_bytes.size() + m_pos - start + 1;
             ++m_pos;
         }
         m_bytes.append(m_data.data() + start, m_pos - start);
-        if (m_pos >= m_end || m_data[m_pos] == '<')
+        if (m_pos >= m_end)
             break;
-        ++m_pos;
-        NLX_Status status = ReadReference(m_bytes, high);
+        NLX_Status status = 0;
+        if (m_data[m_pos] == '<') {
+            if (m_data.substr(m_pos, m_end - m_pos).substr(0, kCdataStart.size()) != kCdataStart)
+                break;
+            status = ReadCdata(m_bytes, high);
+        } else {
+            ++m_pos;
+            status = ReadReference(m_bytes, high);
+        }
         if (status != 0)
             return status;
+        kept = m_bytes.size();
     }
+    m_bytes.resize(kept);
     std::wstring text;
     NLX_Status status = Decode(m_bytes, high, text);
     if (status != 0)
         return status;
-    TrimEnd(text);
     element.SetText(text);
+    return 0;
+}
+
+// At "<![CDATA[": its content up to "]]>", taken as it stands.
+NLX_Status NLX_XmlReader::ReadCdata(std::string& bytes, bool& high) {
+    size_t start = m_pos + kCdataStart.size();
+    size_t close = m_data.substr(0, m_end).find("]]>", start);
+    if (close == std::string_view::npos) {
+        m_pos = m_end;
+        return EndOfData(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
+    for (size_t i = start; i < close; ++i) high |= static_cast<uint8_t>(m_data[i]) >= 0x80;
+    bytes.append(m_data.data() + start, close - start);
+    m_pos = close + 3;
     return 0;
 }
 

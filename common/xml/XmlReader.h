@@ -1,6 +1,8 @@
 #pragma once
 // The framework's pull reader of XML: one node at a time (start tag with its
 // attributes and text, end tag, empty element, comment) from UTF-8 bytes.
+// CDATA sections are text; processing instructions between elements are
+// passed over; an end tag must close the element opened last.
 // It reads the internal file format with its header and the standard XML of
 // SOAP messages. It faces outside input: nesting depth and document size are
 // bounded and no entity beyond the predefined ones and character references
@@ -136,7 +138,9 @@ class NLX_XmlReader {
     NLX_Status ReadComment(NLX_XmlElement& element);
     NLX_Status ReadName(int& c, std::wstring& name);
     NLX_Status ReadAttributes(NLX_XmlElement& element, bool declare);
+    NLX_Status MatchEndTag(NLX_XmlNodeKind kind, const std::wstring& name);
     NLX_Status ReadText(NLX_XmlElement& element);
+    NLX_Status ReadCdata(std::string& bytes, bool& high);
     NLX_Status ReadReference(std::string& bytes, bool& high);
     NLX_Status Decode(const std::string& bytes, bool high, std::wstring& text);
 
@@ -155,5 +159,6 @@ class NLX_XmlReader {
     const NLX_XmlNamespaceScope* m_peekScope = nullptr;
     NLX_XmlNamespaceScopes m_scopes;
     bool m_peeked = false;
-    std::string m_bytes;  // scratch for names, values and texts
+    std::vector<std::wstring> m_openNames;  // of the start tags not yet closed
+    std::string m_bytes;                    // scratch for names, values and texts
 };

@@ -12,6 +12,24 @@ namespace {
 constexpr size_t kVersionTextLength = 36;
 constexpr size_t kIndentPerLevel = 3;
 
+// The reader removes white space written raw at either end of a text, so
+// white space there is written as references and reads back unchanged.
+template <class WriteInner>
+void WriteKeepingEdges(const std::wstring& text, std::string& bytes, WriteInner writeInner) {
+    auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+    size_t first = 0;
+    while (first < text.size() && isSpace(text[first])) ++first;
+    size_t last = text.size();
+    while (last > first && isSpace(text[last - 1])) --last;
+    auto references = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            bytes += "&#" + std::to_string(static_cast<uint32_t>(text[i])) + ";";
+    };
+    references(0, first);
+    writeInner(text.substr(first, last - first));
+    references(last, text.size());
+}
+
 std::mutex g_versionLock;
 std::wstring g_versionText;
 
@@ -77,10 +95,12 @@ NLX_Status NLX_XmlWriter::Open(std::string* buffer, NLX_XmlDocumentForm form,
     NLX_Status status = WriteStartElement(element);
     if (status != 0)
         return NLX_FAIL(status);
-    element.Set(L"softwareversion", NLX_XmlSoftwareVersion());
-    status = WriteElement(element);
-    if (status != 0)
-        return NLX_FAIL(status);
+    // the version keeps its padding blanks raw, as every reader pads it back
+    WriteIndentation();
+    WriteAscii("<softwareversion>");
+    WriteText(NLX_XmlSoftwareVersion(), true);
+    WriteAscii("</softwareversion>");
+    WriteLineEnd();
     NLX_Timestamp now;
     now.SetToCurrentUtc();
     std::wstring date;
@@ -118,14 +138,16 @@ void NLX_XmlWriter::WriteChar(wchar_t c, bool escape) {
         }
     }
     uint32_t code = static_cast<uint32_t>(c);
-    if (code >= 1 && code < 0x80) {
+    if (code == 0)
+        return;
+    // characters XML 1.0 cannot carry, not even as a reference (controls,
+    // U+FFFE and U+FFFF, lone surrogates, values past U+10FFFF)
+    if (!NLX_XmlIsChar(code))
+        code = 0xFFFD;
+    if (code < 0x80)
         m_buffer->push_back(static_cast<char>(code));
-    } else if (code != 0) {
-        // UTF-8 cannot carry a surrogate or a value past U+10FFFF
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            code = 0xFFFD;
+    else
         NLX_XmlAppendUtf8(code, *m_buffer);
-    }
 }
 
 void NLX_XmlWriter::WriteText(const std::wstring& text, bool escape) {
@@ -233,7 +255,8 @@ NLX_Status NLX_XmlWriter::WriteElement(const NLX_XmlElement& element, const wcha
     if (status != 0)
         return NLX_FAIL(status);
     if (!selfClosed) {
-        WriteText(element.Text(), true);
+        WriteKeepingEdges(element.Text(), *m_buffer,
+                          [this](const std::wstring& inner) { WriteText(inner, true); });
         WriteAscii("</");
         WriteText(qualifiedName, true);
         m_buffer->push_back('>');
@@ -253,7 +276,8 @@ NLX_Status NLX_XmlWriter::WriteStartElement(const NLX_XmlElement& element, const
     NLX_Status status = WriteStartTag(element, ns, selfClosed, qualifiedName);
     if (status != 0)
         return NLX_FAIL(status);
-    WriteText(element.Text(), true);
+    WriteKeepingEdges(element.Text(), *m_buffer,
+                      [this](const std::wstring& inner) { WriteText(inner, true); });
     WriteLineEnd();
     m_openElements.push_back(std::move(qualifiedName));
     m_indentation.assign(kIndentPerLevel * m_openElements.size(), ' ');

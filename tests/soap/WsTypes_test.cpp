@@ -102,6 +102,52 @@ TEST_F(WsTypesTest, ProbeMatchesDocumentRoundTrips) {
     EXPECT_EQ(back.metadataVersion, 2u);
 }
 
+// A ProbeMatches reply as other makers' devices write it: well-formed, with
+// a processing instruction, comments between elements, white space around
+// "=", ">" inside attribute values and CDATA sections for texts.
+TEST_F(WsTypesTest, ProbeMatchesOfAnotherMakerRead) {
+    const std::string reply =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?vendor build=\"7\"?>\n"
+        "<s:Envelope xmlns:s = \"http://www.w3.org/2003/05/soap-envelope\"\n"
+        "  xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\"\n"
+        "  xmlns:d= 'http://schemas.xmlsoap.org/ws/2005/04/discovery' note=\"a>b\">\n"
+        "<!-- header --><s:Header>\n"
+        "<a:MessageID><![CDATA[urn:uuid:m<1>]]></a:MessageID>\n<?trace x?>\n"
+        "<a:RelatesTo>urn:uuid:0</a:RelatesTo><!-- between entries -->\n"
+        "<d:AppSequence InstanceId = \"7\" MessageNumber =\"3\"/>\n"
+        "</s:Header>\n<s:Body><d:ProbeMatches><!-- matches --><d:ProbeMatch>\n"
+        "<a:EndpointReference><a:Address>urn:uuid:dev</a:Address></a:EndpointReference>\n"
+        "<d:Scopes MatchBy=\"x>y\"><![CDATA[onvif://www.onvif.org/name/A&B]]> "
+        "onvif://www.onvif.org/type/ptz</d:Scopes>\n"
+        "<d:XAddrs><![CDATA[http://127.0.0.1/onvif/device_service]]></d:XAddrs>\n"
+        "<d:MetadataVersion>2</d:MetadataVersion>\n"
+        "</d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>\n";
+    DiscoveryDocument in;
+    ASSERT_EQ(ReadDocument(in.document, reply), 0);
+    EXPECT_EQ(in.addressing->messageId, L"urn:uuid:m<1>");
+    EXPECT_EQ(in.addressing->relatesTo, L"urn:uuid:0");
+    ASSERT_TRUE(in.discovery->appSequence);
+    EXPECT_EQ(in.discovery->appSequence->instanceId, 7u);
+    EXPECT_EQ(in.discovery->appSequence->messageNumber, 3u);
+    ASSERT_EQ(in.Body().selected, NLX_WSDISC_PROBE_MATCHES);
+    ASSERT_EQ(in.Body().probeMatches->probeMatch.size(), 1u);
+    const NLX_WsDiscProbeMatchType& match = *in.Body().probeMatches->probeMatch[0];
+    ASSERT_TRUE(match.endpointReference);
+    EXPECT_EQ(match.endpointReference->address, L"urn:uuid:dev");
+    EXPECT_EQ(match.scopes, (std::deque<std::wstring>{L"onvif://www.onvif.org/name/A&B",
+                                                      L"onvif://www.onvif.org/type/ptz"}));
+    EXPECT_EQ(match.matchBy, L"x>y");
+    EXPECT_EQ(match.xAddrs, (std::deque<std::wstring>{L"http://127.0.0.1/onvif/device_service"}));
+    EXPECT_EQ(match.metadataVersion, 2u);
+
+    // an end tag that closes another element than the one open is refused
+    std::string crossed = reply;
+    crossed.replace(crossed.find("</d:XAddrs>"), 11, "</d:Scopes>");
+    DiscoveryDocument refused;
+    log.ExpectErrors();
+    EXPECT_EQ(ReadDocument(refused.document, crossed), 602);
+}
+
 TEST_F(WsTypesTest, AnnouncementsWriteWhatWasThere) {
     NLX_WsDiscHelloType fresh;
     std::string xml;

@@ -127,11 +127,26 @@ TEST_F(XmlReaderTest, SyntaxErrors) {
         NLX_Status status;
     };
     const std::vector<Case> cases = {
-        {"<a>x &amx; y</a>", 602},  {"<a b = \"c\"/>", 602},       {"<a xmlns:=\"urn:x\"/>", 602},
-        {"<a>x<b/>y</a>", 602},     {"<a><![CDATA[x]]></a>", 602}, {"<a><?pi x?></a>", 602},
-        {"<a>\xC3</a>", 105},       {"<a><!-- open", 105},         {"<a/></a>", 201},
-        {"<a b=\"c>\"/>", 602},     {"<a 1b=\"c\"/>", 602},        {"<a>&#0;</a>", 602},
-        {"<a>&#x110000;</a>", 602}, {"<a>&#12</a>", 602},          {"</>", 602},
+        {"<a>x &amx; y</a>", 602},
+        {"<a xmlns:=\"urn:x\"/>", 602},
+        {"<a>x<b/>y</a>", 602},
+        {"<a>\xC3</a>", 105},
+        {"<a><!-- open", 105},
+        {"<a 1b=\"c\"/>", 602},
+        {"<a>&#0;</a>", 602},
+        {"<a>&#x110000;</a>", 602},
+        {"<a>&#12</a>", 602},
+        {"</>", 602},
+        // end tags close the element opened last, by its name as written
+        {"<a/></a>", 602},
+        {"<a></b>", 602},
+        {"<a><b></a></b>", 602},
+        {"<p:a xmlns:p=\"urn:x\"></a>", 602},
+        {"<a><![CDATA[x</a>", 602},
+        {"<a/><?pi x", 602},
+        {"<a b \"c\"/>", 602},
+        {"<a b= />", 602},
+        {"<a b=\"c/>", 602},
     };
     log.ExpectErrors();
     for (const Case& c : cases) {
@@ -139,6 +154,29 @@ TEST_F(XmlReaderTest, SyntaxErrors) {
         EXPECT_EQ(ReadAll(c.data, nodes), c.status) << c.data;
     }
     EXPECT_TRUE(log.Contains(L"XML empty namespace prefix for namespace 'urn:x'"));
+}
+
+// Well-formed XML as other makers' devices write it: CDATA sections as text,
+// white space around "=", ">" in attribute values, comments and processing
+// instructions between elements.
+TEST_F(XmlReaderTest, ReadsWhatOtherWritersProduce) {
+    std::vector<NLX_XmlElement> nodes;
+    ASSERT_EQ(ReadAll("<?xml-stylesheet href=\"s.xsl\"?>\r\n<a b = \"x>y\" c\t=\n'1'>"
+                      "<![CDATA[<not & a tag>]]> and <![CDATA[]]>more</a>\n<?pi x?><!-- c -->"
+                      "<d><e/><?pi?></d><f><![CDATA[ edge ]]></f>",
+                      nodes),
+              603);
+    ASSERT_EQ(nodes.size(), 8u);
+    EXPECT_EQ(nodes[0].Text(), L"<not & a tag> and more");
+    ASSERT_EQ(nodes[0].Attributes().size(), 2u);
+    EXPECT_EQ(*nodes[0].AttributeValue(L"b"), L"x>y");
+    EXPECT_EQ(*nodes[0].AttributeValue(L"c"), L"1");
+    EXPECT_EQ(nodes[1].Kind(), NLX_XML_NODE_END);
+    EXPECT_EQ(nodes[2].Kind(), NLX_XML_NODE_COMMENT);
+    EXPECT_EQ(nodes[3].Name(), L"d");
+    EXPECT_EQ(nodes[4].Kind(), NLX_XML_NODE_EMPTY);
+    EXPECT_EQ(nodes[5].Kind(), NLX_XML_NODE_END);
+    EXPECT_EQ(nodes[6].Text(), L" edge ");
 }
 
 TEST_F(XmlReaderTest, DepthAndSizeAreBounded) {

@@ -188,47 +188,13 @@ TEST_F(XmlWriterTest, NoBreakSpaceSurvivesRounds) {
               L"b");
 }
 
-// Random trees of names, attributes and texts (trimmed: the reader removes
-// white space at both ends) go through writer and reader unchanged.
+// Random trees go through writer and reader unchanged, texts with blanks
+// at either end included; characters XML cannot carry come back as U+FFFD.
 TEST_F(XmlWriterTest, RandomTreesRoundTrip) {
     std::mt19937 random(7);
-    const std::wstring alphabet = L"abcxyz019 &<>\"'\x11\u00E9\u4E2D";
-    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    auto word = [&](const std::wstring& chars, size_t maxLength) {
-        std::wstring w;
-        for (size_t i = pick(maxLength) + 1; i > 0; --i) w += chars[pick(chars.size())];
-        return w;
-    };
     for (int iteration = 0; iteration < 50; ++iteration) {
         std::vector<NLX_XmlElement> expected;
-        std::string out = Bare(0, [&](NLX_XmlWriter& w) {
-            int depth = 0;
-            for (int step = 0; step < 40; ++step) {
-                size_t action = pick(3);
-                if (action == 2 && depth > 0) {
-                    w.WriteEndElement();
-                    --depth;
-                    continue;
-                }
-                NLX_XmlElement e = Element(word(L"abcdefgh", 6));
-                std::wstring t = word(alphabet, 8);
-                while (!t.empty() && t.back() == L' ') t.pop_back();
-                while (!t.empty() && t.front() == L' ') t.erase(0, 1);
-                e.SetText(t);
-                for (size_t a = pick(3); a > 0; --a)
-                    e.SetAttribute(word(L"klmn", 3), word(alphabet, 6));
-                e.SetKind(NLX_XML_NODE_START);
-                expected.push_back(e);
-                if (action == 0) {
-                    w.WriteStartElement(e);
-                    ++depth;
-                } else {
-                    w.WriteElement(e);
-                    expected.push_back(Element(e.Name(), L"", NLX_XML_NODE_END));
-                }
-            }
-            while (depth-- > 0) w.WriteEndElement();
-        });
+        std::string out = nlx_test::RandomDocument(random, expected);
         NLX_XmlReader r;
         ASSERT_EQ(r.Open(out, NLX_XML_FORM_STANDARD), 0);
         std::vector<NLX_XmlElement> nodes;
@@ -241,7 +207,7 @@ TEST_F(XmlWriterTest, RandomTreesRoundTrip) {
             }
             ASSERT_LT(k, expected.size());
             EXPECT_EQ(node.Name(), expected[k].Name());
-            EXPECT_EQ(node.Text(), expected[k].Text());
+            EXPECT_EQ(node.Text(), expected[k].Text()) << out;
             EXPECT_EQ(node.Kind(), expected[k].Kind());
             ASSERT_EQ(node.Attributes().size(), expected[k].Attributes().size());
             for (size_t a = 0; a < node.Attributes().size(); ++a) {
@@ -252,6 +218,49 @@ TEST_F(XmlWriterTest, RandomTreesRoundTrip) {
         }
         EXPECT_EQ(k, expected.size());
     }
+}
+
+// Blanks and other white space at the ends of a text are written as
+// references, so that the reader, which removes raw white space there,
+// gives the text back; what old files hold raw is still removed.
+TEST_F(XmlWriterTest, EdgeWhiteSpaceIsWrittenAsReferences) {
+    std::string out = Bare(0, [&](NLX_XmlWriter& w) {
+        w.WriteElement(Element(L"a", L" two  words "));
+        w.WriteElement(Element(L"b", L"\t\r\n"));
+        w.WriteStartElement(Element(L"c", L"x "));
+        w.WriteEndElement();
+    });
+    EXPECT_EQ(out, "<a>&#32;two  words&#32;</a>\r\n<b>&#9;&#13;&#10;</b>\r\n<c>x&#32;\r\n</c>\r\n");
+    struct Case {
+        std::string data;
+        std::wstring a, b;
+    };
+    const Case cases[] = {
+        {out, L" two  words ", L"\t\r\n"},
+        // raw white space at the ends is removed, as in files of old
+        {"<a>  two  words  </a><b> &#32;x&#32; \r\n </b>", L"two  words", L" x "},
+        {"<a><![CDATA[ x ]]> </a><b>\r\n</b>", L" x ", L""},
+    };
+    for (const Case& c : cases) {
+        NLX_XmlReader r;
+        ASSERT_EQ(r.Open(c.data, NLX_XML_FORM_STANDARD), 0);
+        std::vector<NLX_XmlElement> nodes;
+        ASSERT_EQ(ReadAllNodes(r, nodes), 603) << c.data;
+        ASSERT_GE(nodes.size(), 4u);
+        EXPECT_EQ(nodes[0].Text(), c.a) << c.data;
+        EXPECT_EQ(nodes[2].Text(), c.b) << c.data;
+    }
+}
+
+TEST_F(XmlWriterTest, CharactersXmlCannotCarryBecomeReplacements) {
+    std::string out = Bare(0, [&](NLX_XmlWriter& w) {
+        NLX_XmlElement e = Element(L"a", L"x\x01\x1F\uFFFE\uFFFFy\x11");
+        e.SetAttribute(L"v", L"\x08\x0B");
+        w.WriteElement(e);
+    });
+    EXPECT_EQ(out,
+              "<a v=\"\xEF\xBF\xBD\xEF\xBF\xBD\">x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF"
+              "\xBDy&#160;</a>\r\n");
 }
 
 }  // namespace

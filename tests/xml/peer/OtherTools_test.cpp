@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ TEST_F(OtherToolsTest, WrittenFilesPassXmllint) {
         // the internal declaration is a processing instruction xmllint accepts
         EXPECT_EQ(RunProgram({"xmllint", "--noout", Save("w.xml", out)}), 0) << out;
     }
+}
+
+// Every random document the writer produces (control characters, U+FFFE,
+// edge blanks and non-ASCII in texts and attributes) passes xmllint.
+TEST_F(OtherToolsTest, RandomDocumentsPassXmllint) {
+    std::mt19937 random(11);
+    std::vector<std::string> args = {"xmllint", "--noout"};
+    for (int i = 0; i < 50; ++i) {
+        std::vector<NLX_XmlElement> expected;
+        std::string body = nlx_test::RandomDocument(random, expected);
+        args.push_back(Save("random" + std::to_string(i) + ".xml",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>" + body + "</r>"));
+    }
+    std::string output;
+    EXPECT_EQ(RunProgram(args, &output), 0) << output;
 }
 
 TEST_F(OtherToolsTest, ReadsWhatXmllintAndPythonWrite) {
