@@ -13,6 +13,7 @@
 
 #include "comms/NetworkInterface.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int RunProgram(std::vector<std::string> argv, std::string* output = nullptr) {
 class NamespaceFixture : public nlx_test::LogTest {
   protected:
     void SetUp() override {
+        NLX_REQUIRE_PROGRAM("ip", "iproute2");
         name = "nlxif" + std::to_string(getpid());
         if (geteuid() != 0 || RunProgram({"ip", "netns", "add", name}) != 0) {
             GTEST_SKIP() << "network namespaces cannot be made here (root and iproute2 are needed)";

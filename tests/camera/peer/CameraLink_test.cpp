@@ -10,6 +10,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ class LinkCamera : public NLX_CameraLearn {
 class CameraLinkTest : public nlx_test::LogTest {
   protected:
     void SetUp() override {
-        if (!nlx_test::HasProgram("socat") || access(kPython, X_OK) != 0)
-            GTEST_SKIP() << "socat or python3 is missing";
+        NLX_REQUIRE_PROGRAM("socat", "socat");
+        NLX_REQUIRE_PROGRAM(kPython, "python3");
         camera.SetCallback(&callback);
         camera.GetLinkParams()->SetResponseTimeouts(1000, 1000);
     }

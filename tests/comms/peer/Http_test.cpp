@@ -14,6 +14,7 @@
 #include "comms/Url.h"
 #include "core/Utf8Detail.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ class HttpPeerTest : public nlx_test::LogTest {
 };
 
 TEST_F(HttpPeerTest, GetFromPythonHttpServer) {
-    if (!nlx_peer::ProgramExists(kPython))
-        GTEST_SKIP() << "python3 is not installed";
+    NLX_REQUIRE_PROGRAM(kPython, "python3");
     Write("index.txt", std::string(7000, 'a') + "end");
     int port = nlx_peer::FreePort();
     Process server({kPython, "-m", "http.server", "--bind", "127.0.0.1", std::to_string(port)},
@@ -92,8 +92,7 @@ TEST_F(HttpPeerTest, GetFromPythonHttpServer) {
 }
 
 TEST_F(HttpPeerTest, JsonPostChunkedAndReadToClose) {
-    if (!nlx_peer::ProgramExists(kPython))
-        GTEST_SKIP() << "python3 is not installed";
+    NLX_REQUIRE_PROGRAM(kPython, "python3");
     int port = nlx_peer::FreePort();
     Process server(
         {kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/http_peer.py", std::to_string(port)});
@@ -206,8 +205,7 @@ class AnsweringServer {
 const char* kCurl = "/usr/bin/curl";
 
 TEST_F(HttpPeerTest, CurlBasicParsesOnTheAnsweringSide) {
-    if (!nlx_peer::ProgramExists(kCurl))
-        GTEST_SKIP() << "curl is not installed";
+    NLX_REQUIRE_PROGRAM(kCurl, "curl");
     AnsweringServer server(false);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/x";
     std::string code =
@@ -223,8 +221,7 @@ TEST_F(HttpPeerTest, CurlBasicParsesOnTheAnsweringSide) {
 }
 
 TEST_F(HttpPeerTest, CurlDigestParsesOnTheAnsweringSide) {
-    if (!nlx_peer::ProgramExists(kCurl))
-        GTEST_SKIP() << "curl is not installed";
+    NLX_REQUIRE_PROGRAM(kCurl, "curl");
     AnsweringServer server(true);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/dir/a,b?q=1";
     std::string code = nlx_peer::Run({kCurl, "-s", "-o", "/dev/null", "-w", "%{http_code}",
@@ -248,8 +245,7 @@ TEST_F(HttpPeerTest, CurlDigestParsesOnTheAnsweringSide) {
 
 TEST_F(HttpPeerTest, LighttpdAcceptsOurBasicAndDigest) {
     const char* lighttpd = "/usr/sbin/lighttpd";
-    if (!nlx_peer::ProgramExists(lighttpd))
-        GTEST_SKIP() << "lighttpd is not installed";
+    NLX_REQUIRE_PROGRAM(lighttpd, "lighttpd");
     int port = nlx_peer::FreePort();
     nlx_peer::Run(
         {"/bin/mkdir", "-p", dir + "/www/basic", dir + "/www/digest", dir + "/www/digest256"});
@@ -310,8 +306,7 @@ TEST_F(HttpPeerTest, LighttpdAcceptsOurBasicAndDigest) {
 }
 
 TEST_F(HttpPeerTest, EscapingClassesMatchPythonUrllib) {
-    if (!nlx_peer::ProgramExists(kPython))
-        GTEST_SKIP() << "python3 is not installed";
+    NLX_REQUIRE_PROGRAM(kPython, "python3");
     std::string script =
         "from urllib.parse import quote, quote_plus\n"
         "s = ''.join(chr(i) for i in range(1, 128)) + '\\u00e9\\u20ac\\U0001F600'\n"

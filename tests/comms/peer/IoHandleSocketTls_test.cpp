@@ -12,6 +12,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "core/SelectEvent.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ class TlsPeer : public nlx_test::LogTest {
     static void TearDownTestSuite() { s_dir.reset(); }
 
     void SetUp() override {
-        if (!nlx_test::HasProgram("socat") || !nlx_test::HasProgram("openssl"))
-            GTEST_SKIP() << "socat or openssl is not installed (scripts/setup installs them)";
+        NLX_REQUIRE_PROGRAM("socat", "socat");
+        NLX_REQUIRE_PROGRAM("openssl", "openssl");
         ASSERT_TRUE(s_ready) << "openssl could not make the test CA";
     }
 

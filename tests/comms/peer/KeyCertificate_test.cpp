@@ -11,6 +11,7 @@
 #include "comms/X509Certificate.h"
 #include "comms/peer/PeerProcess.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ std::string Narrow(const std::wstring& s) {
 
 class KeyCertificate : public nlx_test::LogTest {
   protected:
-    void SetUp() override {
-        if (!nlx_test::HasProgram("openssl"))
-            GTEST_SKIP() << "openssl is not installed (scripts/setup installs it)";
-    }
+    void SetUp() override { NLX_REQUIRE_PROGRAM("openssl", "openssl"); }
     std::string File(const std::string& name) { return dir.File(name); }
     // What openssl prints for the data in the file (for example the public key).
     std::string OpensslOutput(std::vector<std::string> args) {

@@ -7,6 +7,7 @@
 #include "comms/MessageFactory.h"
 #include "support/FakeDevice.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ std::unique_ptr<NLX_MessageHttp> Request(int32_t method, const std::wstring& url
 using MessageHttpPeerTest = nlx_test::LogTest;
 
 TEST_F(MessageHttpPeerTest, JsonPostChunkedAndReadToCloseAsMessages) {
-    if (!nlx_peer::ProgramExists(kPython))
-        GTEST_SKIP() << "python3 is not installed";
+    NLX_REQUIRE_PROGRAM(kPython, "python3");
     int port = nlx_peer::FreePort();
     Process server(
         {kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/http_peer.py", std::to_string(port)});

@@ -23,17 +23,9 @@
 #include <thread>
 #include <vector>
 
-namespace nlx_test {
+#include "support/PeerTools.h"
 
-inline bool HasProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (access((dir + "/" + name).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
-}
+namespace nlx_test {
 
 // A port that was free on 127.0.0.1 a moment ago (type SOCK_STREAM or SOCK_DGRAM).
 inline int FreeLoopbackPort(int type) {

@@ -24,6 +24,7 @@
 #include "core/Log.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ class RecordingDevice : public nlx_test::FakeDevice {
 class TransportFixture : public nlx_test::LogTest {
   protected:
     void SetUp() override {
-        if (!nlx_test::HasProgram("socat") || access(kPython, X_OK) != 0)
-            GTEST_SKIP() << "socat or python3 is missing";
+        NLX_REQUIRE_PROGRAM("socat", "socat");
+        NLX_REQUIRE_PROGRAM(kPython, "python3");
         NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
         // Generous for a loaded machine (a responder starts per datagram);
         // the tests of time-outs shorten it.
@@ -459,7 +460,7 @@ class SerialFixture : public TransportFixture {
   protected:
     void SetUp() override {
         TransportFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         if (access("/dev", W_OK) != 0)
             GTEST_SKIP() << "/dev is not writable for the pseudo-terminal's name";
@@ -520,10 +521,9 @@ class TlsFixture : public TransportFixture {
   protected:
     void SetUp() override {
         TransportFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
-        if (!nlx_test::HasProgram("openssl"))
-            GTEST_SKIP() << "openssl is missing";
+        NLX_REQUIRE_PROGRAM("openssl", "openssl");
         ASSERT_TRUE(nlx_test::MakeTestAuthority(dir));
     }
     bool StartTlsResponder(const std::string& leaf) {

@@ -8,6 +8,7 @@
 #include "PeerProcess.h"
 #include "comms/User.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ std::string Hex(const std::string& bytes) {
 using UserHashlibTest = LogTest;
 
 TEST_F(UserHashlibTest, Ha1AndKeyMatchPython) {
-    if (!nlx_test::HasProgram("python3"))
-        GTEST_SKIP() << "python3 missing";
+    NLX_REQUIRE_PROGRAM("python3", "python3");
     nlx_test::ScratchFolder dir;
     const std::string out = dir.File("out.txt");
     ASSERT_EQ(

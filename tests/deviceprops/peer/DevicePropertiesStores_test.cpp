@@ -9,6 +9,7 @@
 #include "deviceprops/DevicePropertiesSecurity.h"
 #include "deviceprops/GroupTestUtil.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ std::wstring Wide(const std::string& s) {
 
 class StoresOpenssl : public nlx_test::LogTest {
   protected:
-    void SetUp() override {
-        if (!nlx_test::HasProgram("openssl"))
-            GTEST_SKIP() << "openssl is not installed (scripts/setup installs it)";
-    }
+    void SetUp() override { NLX_REQUIRE_PROGRAM("openssl", "openssl"); }
     std::string File(const std::string& name) { return dir.File(name); }
     nlx_test::ScratchFolder dir;
 };

@@ -7,6 +7,7 @@
 #include "soap/WsDiscovery.h"
 #include "soap/WsSecurity.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 #include "xml/XmlTestUtil.h"
 
 namespace {
@@ -61,10 +62,7 @@ print(root.find('.//' + D + 'AppSequence').get('InstanceId'))
 
 class PythonSoapTest : public nlx_test::LogTest {
   protected:
-    void SetUp() override {
-        if (access(kPython, X_OK) != 0)
-            GTEST_SKIP() << "needs " << kPython;
-    }
+    void SetUp() override { NLX_REQUIRE_PROGRAM(kPython, "python3"); }
 };
 
 TEST_F(PythonSoapTest, UsernameTokenBuiltByElementTreeIsReadAsItArrived) {

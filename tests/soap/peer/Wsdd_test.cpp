@@ -21,6 +21,7 @@
 #include "soap/SoapTestUtil.h"
 #include "soap/WsDiscovery.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 #include "xml/XmlTestUtil.h"
 
 extern char** environ;
@@ -69,10 +70,11 @@ class WsddTest : public nlx_test::LogTest {
         std::string suffix = std::to_string(getpid());
         m_device = "nlxwd" + suffix;
         m_client = "nlxwc" + suffix;
-        if (geteuid() != 0 || access("/usr/sbin/wsdd", R_OK) != 0 ||
-            access("/usr/bin/python3", X_OK) != 0) {
-            GTEST_SKIP() << "needs root (for network namespaces), wsdd and /usr/bin/python3";
-        }
+        NLX_REQUIRE_PROGRAM("/usr/sbin/wsdd", "wsdd");
+        NLX_REQUIRE_PROGRAM("/usr/bin/python3", "python3");
+        NLX_REQUIRE_PROGRAM("ip", "iproute2");
+        if (geteuid() != 0)
+            GTEST_SKIP() << "network namespaces need root";
         if (Run({"ip", "netns", "add", m_device}) != 0) {
             GTEST_SKIP() << "network namespaces cannot be made here";
         }
