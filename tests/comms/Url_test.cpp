@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "comms/Url.h"
 #include "comms/UrlDevice.h"
+#include "comms/peer/HttpPeer.h"
 #include "core/Address.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -74,30 +81,58 @@ TEST_F(UrlTest, ComposesAndStripsUserInfo) {
     EXPECT_EQ(secret.GetText(), L"http://cam/x");
 }
 
-TEST_F(UrlTest, EscapesInFiveClasses) {
-    struct Case {
-        const wchar_t* text;
-        NLX_UrlEscapeClass escapeClass;
-        const wchar_t* escaped;
-    } cases[] = {
-        {L"a b/c", NLX_URL_ESCAPE_PATH, L"a%20b/c"},
-        {L"a b/c", NLX_URL_ESCAPE_QUERY, L"a+b%2Fc"},
-        {L"a b/c", NLX_URL_ESCAPE_USERINFO, L"a%20b%2Fc"},
-        {L"a b+c", NLX_URL_ESCAPE_FORM, L"a+b%2Bc"},
-        {L"50%:@", NLX_URL_ESCAPE_USERINFO, L"50%25%3A%40"},
-        {L"\u00e9", NLX_URL_ESCAPE_FORM, L"%C3%A9"},
-        {L"\u00e9", NLX_URL_ESCAPE_PATH, L"%C3%A9"},
-        {L"\u00e9", NLX_URL_ESCAPE_USERINFO, L"%C3%A9"},
-        {L"\u00e9", NLX_URL_ESCAPE_QUERY, L"%C3%A9"},
-        {L"x y", NLX_URL_ESCAPE_NONE, L"x%20y"},
-    };
-    for (const Case& c : cases) {
-        std::wstring text = c.text;
-        ASSERT_EQ(NLX_UrlEscape(text, c.escapeClass), NLX_STATUS_OK);
-        EXPECT_EQ(text, c.escaped) << c.escapeClass;
-        ASSERT_EQ(NLX_UrlUnescape(text, c.escapeClass), NLX_STATUS_OK);
-        EXPECT_EQ(text, c.text) << c.escapeClass;
+// The text as a Python string literal, every character escaped.
+std::string PythonLiteral(const std::wstring& text) {
+    std::string literal = "'";
+    for (wchar_t c : text) {
+        char code[11];
+        std::snprintf(code, sizeof code, "\\U%08X", static_cast<unsigned>(c));
+        literal += code;
     }
+    return literal + "'";
+}
+
+// The expected escapes come from Python's urllib.parse, each class as the
+// quoting function with the class's safe characters.
+TEST_F(UrlTest, EscapesInFiveClasses) {
+    NLX_REQUIRE_PROGRAM("python3", "python3");
+    std::wstring ascii;
+    for (wchar_t c = 1; c < 128; ++c) ascii += c;
+    const std::vector<std::wstring> texts = {
+        L"a b/c",        L"a b+c", L"50%:@", ascii, L"\u00e9", L"Z\u00fcrich \u20ac5 \U0001F600",
+        L"\u4e2d\u6587",
+    };
+    struct Class {
+        NLX_UrlEscapeClass escapeClass;
+        const char* python;
+    };
+    const Class classes[] = {
+        {NLX_URL_ESCAPE_FORM, "quote_plus(t, safe=\"!$&'()*,/:;=?@\")"},
+        {NLX_URL_ESCAPE_PATH, "quote(t, safe=\"!$&'()*+,/:;=?@\")"},
+        {NLX_URL_ESCAPE_USERINFO, "quote(t, safe=\"!*'()$&+,;=\")"},
+        {NLX_URL_ESCAPE_QUERY, "quote_plus(t, safe=\"!*'()\")"},
+    };
+    std::string script = "from urllib.parse import quote, quote_plus\nfor t in [";
+    for (const std::wstring& text : texts) script += PythonLiteral(text) + ",";
+    script += "]:\n";
+    for (const Class& c : classes) script += std::string("    print(") + c.python + ")\n";
+    std::istringstream lines(nlx_peer::Run({"/usr/bin/python3", "-c", script}));
+    for (const std::wstring& original : texts) {
+        for (const Class& c : classes) {
+            std::string expected;
+            ASSERT_TRUE(std::getline(lines, expected)) << script;
+            std::wstring text = original;
+            ASSERT_EQ(NLX_UrlEscape(text, c.escapeClass), NLX_STATUS_OK);
+            EXPECT_EQ(text, std::wstring(expected.begin(), expected.end()))
+                << "class " << c.escapeClass << ": " << expected;
+            ASSERT_EQ(NLX_UrlUnescape(text, c.escapeClass), NLX_STATUS_OK);
+            EXPECT_EQ(text, original) << c.escapeClass;
+        }
+    }
+    std::wstring none = L"x y";
+    ASSERT_EQ(NLX_UrlEscape(none, NLX_URL_ESCAPE_NONE), NLX_STATUS_OK);
+    EXPECT_EQ(none, L"x%20y");
+
     std::wstring text = L"a+b%2Fc";
     NLX_UrlUnescape(text, NLX_URL_ESCAPE_PATH);
     EXPECT_EQ(text, L"a+b/c");
