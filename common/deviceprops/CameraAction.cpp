@@ -315,7 +315,8 @@ NLX_Status NLX_CameraActionSetWhiteBalance::Read(NLX_XmlReader&, NLX_Token& pare
 NLX_Status NLX_CameraActionSetWhiteBalance::Write(NLX_XmlWriter& writer) const {
     NLX_TokenCameraActionSetWhiteBalance token;
     token.SetWriter(&writer);
-    token.SetElementEnum(0, m_setting.mode, kWhiteBalanceModes);
+    token.SetElementEnum(NLX_TokenCameraActionSetWhiteBalanceId::setwb, m_setting.mode,
+                         kWhiteBalanceModes);
     NLX_Status status = NLX_STATUS_OK;
     if (m_setting.redGain != 0)
         status = token.AddAttributeInt(L"rgain", nullptr, m_setting.redGain);
@@ -361,24 +362,6 @@ void NLX_CameraActionSetWhiteBalance::Describe(std::wstring& text,
 
 namespace {
 
-enum : int32_t {
-    kExpMode = 1,
-    kExpShutter = 2,
-    kExpDayNight = 3,
-    kExpIris = 4,
-    kExpGain = 5,
-    kExpMaxAgc = 6,
-    kExpBrightness = 7,
-    kExpCompMode = 8,
-    kExpCompPosition = 9,
-    kExpBacklightComp = 10,
-    kExpIrCut = 11,
-    kExpDefog = 12,
-    kExpWdr = 13,
-    kExpContrast = 14,
-    kExpHighSensitivity = 15,
-};
-
 // One child of "setexp": its element, flag bit (0 = no "en" attribute), the
 // name table of an enumeration (null for an integer) and the field.
 struct ExposureChild {
@@ -390,23 +373,36 @@ struct ExposureChild {
 
 // Write order.
 constexpr ExposureChild kExposureChildren[] = {
-    {kExpMode, NLX_EXP_FLAG_MODE, kExposureModes, &NLX_stExposureParams::mode},
-    {kExpShutter, NLX_EXP_FLAG_SHUTTER, nullptr, &NLX_stExposureParams::shutter},
-    {kExpDayNight, NLX_EXP_FLAG_DAY_NIGHT, kDayNightNames, &NLX_stExposureParams::dayNight},
-    {kExpIris, NLX_EXP_FLAG_IRIS, nullptr, &NLX_stExposureParams::iris},
-    {kExpGain, NLX_EXP_FLAG_GAIN, nullptr, &NLX_stExposureParams::gain},
-    {kExpMaxAgc, NLX_EXP_FLAG_MAX_AGC, nullptr, &NLX_stExposureParams::maxAgc},
-    {kExpBrightness, NLX_EXP_FLAG_BRIGHTNESS, nullptr, &NLX_stExposureParams::brightness},
-    {kExpCompMode, NLX_EXP_FLAG_EXP_COMP, kOffOnNames, &NLX_stExposureParams::expCompMode},
-    {kExpCompPosition, 0, nullptr, &NLX_stExposureParams::expCompPosition},
-    {kExpBacklightComp, NLX_EXP_FLAG_BACKLIGHT_COMP, kOffOnNames,
+    {NLX_TokenCameraActionSetExposureId::mode, NLX_EXP_FLAG_MODE, kExposureModes,
+     &NLX_stExposureParams::mode},
+    {NLX_TokenCameraActionSetExposureId::shutter, NLX_EXP_FLAG_SHUTTER, nullptr,
+     &NLX_stExposureParams::shutter},
+    {NLX_TokenCameraActionSetExposureId::daynight, NLX_EXP_FLAG_DAY_NIGHT, kDayNightNames,
+     &NLX_stExposureParams::dayNight},
+    {NLX_TokenCameraActionSetExposureId::irispos, NLX_EXP_FLAG_IRIS, nullptr,
+     &NLX_stExposureParams::iris},
+    {NLX_TokenCameraActionSetExposureId::gainpos, NLX_EXP_FLAG_GAIN, nullptr,
+     &NLX_stExposureParams::gain},
+    {NLX_TokenCameraActionSetExposureId::maxagc, NLX_EXP_FLAG_MAX_AGC, nullptr,
+     &NLX_stExposureParams::maxAgc},
+    {NLX_TokenCameraActionSetExposureId::brightpos, NLX_EXP_FLAG_BRIGHTNESS, nullptr,
+     &NLX_stExposureParams::brightness},
+    {NLX_TokenCameraActionSetExposureId::expcompmode, NLX_EXP_FLAG_EXP_COMP, kOffOnNames,
+     &NLX_stExposureParams::expCompMode},
+    {NLX_TokenCameraActionSetExposureId::expcomppos, 0, nullptr,
+     &NLX_stExposureParams::expCompPosition},
+    {NLX_TokenCameraActionSetExposureId::backcompmode, NLX_EXP_FLAG_BACKLIGHT_COMP, kOffOnNames,
      &NLX_stExposureParams::backlightCompMode},
-    {kExpIrCut, NLX_EXP_FLAG_IR_CUT, nullptr, &NLX_stExposureParams::irCutThreshold},
-    {kExpDefog, NLX_EXP_FLAG_DEFOG, kDefogNames, &NLX_stExposureParams::defogMode},
-    {kExpHighSensitivity, NLX_EXP_FLAG_HIGH_SENSITIVITY, kOffOnNames,
-     &NLX_stExposureParams::highSensitivityMode},
-    {kExpWdr, NLX_EXP_FLAG_WDR, kWdrNames, &NLX_stExposureParams::wdrMode},
-    {kExpContrast, NLX_EXP_FLAG_CONTRAST, nullptr, &NLX_stExposureParams::contrast},
+    {NLX_TokenCameraActionSetExposureId::icrthresh, NLX_EXP_FLAG_IR_CUT, nullptr,
+     &NLX_stExposureParams::irCutThreshold},
+    {NLX_TokenCameraActionSetExposureId::defogmode, NLX_EXP_FLAG_DEFOG, kDefogNames,
+     &NLX_stExposureParams::defogMode},
+    {NLX_TokenCameraActionSetExposureId::highsensitivitymode, NLX_EXP_FLAG_HIGH_SENSITIVITY,
+     kOffOnNames, &NLX_stExposureParams::highSensitivityMode},
+    {NLX_TokenCameraActionSetExposureId::wdrmode, NLX_EXP_FLAG_WDR, kWdrNames,
+     &NLX_stExposureParams::wdrMode},
+    {NLX_TokenCameraActionSetExposureId::contrast, NLX_EXP_FLAG_CONTRAST, nullptr,
+     &NLX_stExposureParams::contrast},
 };
 
 const ExposureChild* FindExposureChild(int32_t element) {
@@ -486,7 +482,8 @@ NLX_Status NLX_CameraActionSetExposure::Read(NLX_XmlReader& reader, NLX_Token& p
 NLX_Status NLX_CameraActionSetExposure::Write(NLX_XmlWriter& writer) const {
     NLX_TokenCameraActionSetExposure token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status =
+        token.SetElement(NLX_TokenCameraActionSetExposureId::setexp).WriteStartElement();
     for (const ExposureChild& child : kExposureChildren) {
         if (status != NLX_STATUS_OK)
             break;
@@ -684,7 +681,7 @@ NLX_Status NLX_CameraActionList::Read(NLX_XmlReader& reader, NLX_Token& parent) 
 NLX_Status NLX_CameraActionList::Write(NLX_XmlWriter& writer) const {
     NLX_TokenCameraActionList token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenCameraActionListId::actions).WriteStartElement();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     for (const auto& action : m_actions) {

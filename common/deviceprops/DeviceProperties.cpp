@@ -16,34 +16,6 @@
 
 namespace {
 
-// Element ids of NLX_TokenProperties.
-enum : int32_t {
-    kName = 1,
-    kBootCommand = 2,
-    kBootArgs = 3,
-    kBootArgsConsole = 4,
-    kBootArgsNoConsole = 5,
-    kBootArgsDhcpConsole = 6,
-    kBootArgsDhcpNoConsole = 7,
-    kCommunications = 8,
-    kScopeList = 9,
-    kDnsHostName = 12,
-    kDnsDomain = 13,
-    kDnsSearchDomains = 14,
-    kDnsFromDhcp = 15,
-    kDnsServers = 16,
-    kNtpEnabled = 17,
-    kNtpFromDhcp = 18,
-    kNtpServers = 19,
-    kNtcipCommunity = 20,
-    kPtzReinitTimeOfDay = 21,
-    kPtzReinitEnabled = 22,
-    kChartNtcip = 23,
-    kSennetPelco = 24,
-    kConfigSetup = 25,
-    kWired802Dot1X = 32,
-};
-
 constexpr NLX_TokenEntry kConfigSetupNames[] = {
     {L"useexisting", NLX_CONFIGSETUP_USE_EXISTING, nullptr},
     {L"setdefaults", NLX_CONFIGSETUP_SET_DEFAULTS, nullptr},
@@ -263,13 +235,15 @@ NLX_Status NLX_DeviceProperties::WriteRootValues(NLX_Token& t, bool withBootArgu
         if (status == NLX_STATUS_OK)
             status = Put(token);
     };
-    put(t.SetElementString(kName, m_own.deviceName));
+    put(t.SetElementString(NLX_TokenPropertiesId::name, m_own.deviceName));
     if (withBootArguments) {
-        put(t.SetElementString(kBootCommand, m_own.bootCommand));
-        put(t.SetElementString(kBootArgsConsole, m_own.bootArgsConsole));
-        put(t.SetElementString(kBootArgsNoConsole, m_own.bootArgsNoConsole));
-        put(t.SetElementString(kBootArgsDhcpConsole, m_own.bootArgsDhcpConsole));
-        put(t.SetElementString(kBootArgsDhcpNoConsole, m_own.bootArgsDhcpNoConsole));
+        put(t.SetElementString(NLX_TokenPropertiesId::ubootcommand, m_own.bootCommand));
+        put(t.SetElementString(NLX_TokenPropertiesId::ubootargsconsole, m_own.bootArgsConsole));
+        put(t.SetElementString(NLX_TokenPropertiesId::ubootargsnoconsole, m_own.bootArgsNoConsole));
+        put(t.SetElementString(NLX_TokenPropertiesId::ubootargsdhcpconsole,
+                               m_own.bootArgsDhcpConsole));
+        put(t.SetElementString(NLX_TokenPropertiesId::ubootargsdhcpnoconsole,
+                               m_own.bootArgsDhcpNoConsole));
     }
     if (!m_own.scopes.empty()) {
         // only the configurable scopes belong to a configuration
@@ -278,35 +252,39 @@ NLX_Status NLX_DeviceProperties::WriteRootValues(NLX_Token& t, bool withBootArgu
             if (scope.GetKind() == NLX_SCOPE_CONFIGURABLE)
                 texts.push_back(scope.GetUri().GetText());
         }
-        put(t.SetElementList(kScopeList, texts, NLX_TOKEN_LIST_QUOTED));
+        put(t.SetElementList(NLX_TokenPropertiesId::scopelist, texts, NLX_TOKEN_LIST_QUOTED));
     }
-    put(t.SetElementString(kDnsHostName, m_own.dnsHostName));
-    put(t.SetElementString(kDnsDomain, m_own.dnsDomain));
+    put(t.SetElementString(NLX_TokenPropertiesId::dnshostname, m_own.dnsHostName));
+    put(t.SetElementString(NLX_TokenPropertiesId::dnsdomain, m_own.dnsDomain));
     if (!m_own.dnsSearchDomains.empty()) {
-        put(t.SetElementList(kDnsSearchDomains, m_own.dnsSearchDomains, NLX_TOKEN_LIST_QUOTED));
+        put(t.SetElementList(NLX_TokenPropertiesId::dnssearchdomains, m_own.dnsSearchDomains,
+                             NLX_TOKEN_LIST_QUOTED));
     }
-    put(t.SetElementBool(kDnsFromDhcp, m_own.dnsFromDhcp));
+    put(t.SetElementBool(NLX_TokenPropertiesId::dnsfromdhcp, m_own.dnsFromDhcp));
     if (!m_own.dnsServers.empty())
-        put(t.SetElementList(kDnsServers, m_own.dnsServers, NLX_TOKEN_LIST_QUOTED));
-    put(t.SetElementBool(kNtpEnabled, m_own.ntpEnabled));
-    put(t.SetElementBool(kNtpFromDhcp, m_own.ntpFromDhcp));
+        put(t.SetElementList(NLX_TokenPropertiesId::dnsservers, m_own.dnsServers,
+                             NLX_TOKEN_LIST_QUOTED));
+    put(t.SetElementBool(NLX_TokenPropertiesId::ntpenabled, m_own.ntpEnabled));
+    put(t.SetElementBool(NLX_TokenPropertiesId::ntpfromdhcp, m_own.ntpFromDhcp));
     if (!m_own.ntpServers.empty())
-        put(t.SetElementList(kNtpServers, m_own.ntpServers, NLX_TOKEN_LIST_QUOTED));
+        put(t.SetElementList(NLX_TokenPropertiesId::ntpservers, m_own.ntpServers,
+                             NLX_TOKEN_LIST_QUOTED));
     if (!m_own.ntcipCommunity.empty())
-        put(t.SetElementString(kNtcipCommunity, m_own.ntcipCommunity));
+        put(t.SetElementString(NLX_TokenPropertiesId::ntcipcommunity, m_own.ntcipCommunity));
     if (m_own.chartNtcip)
-        put(t.SetElementBool(kChartNtcip, true));
+        put(t.SetElementBool(NLX_TokenPropertiesId::chartntcip, true));
     if (m_own.sennetPelco)
-        put(t.SetElementBool(kSennetPelco, true));
+        put(t.SetElementBool(NLX_TokenPropertiesId::sennetpelco, true));
     if (m_own.configSetup != NLX_CONFIGSETUP_USE_EXISTING) {
-        put(t.SetElementEnum(kConfigSetup, m_own.configSetup, kConfigSetupNames));
+        put(t.SetElementEnum(NLX_TokenPropertiesId::configsetup, m_own.configSetup,
+                             kConfigSetupNames));
     }
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_DeviceProperties::WriteProperties(NLX_XmlWriter& writer, bool withBootArguments) {
     NLX_TokenProperties t;
-    NLX_Status status = WriteElement(t, 0, writer);
+    NLX_Status status = WriteElement(t, NLX_TokenPropertiesId::properties, writer);
     if (status == NLX_STATUS_OK)
         status = WriteRootValues(t, withBootArguments);
     if (status == NLX_STATUS_OK)
@@ -371,77 +349,77 @@ NLX_Status NLX_DeviceProperties::ReadChild(NLX_XmlReader& reader, NLX_Token& tok
 NLX_Status NLX_DeviceProperties::ReadRootValue(NLX_XmlReader& reader, NLX_Token& t) {
     std::vector<std::wstring> items;
     switch (t.Id()) {
-        case kName:
+        case NLX_TokenPropertiesId::name:
             m_own.deviceName = t.Text();
             break;
-        case kBootCommand:
+        case NLX_TokenPropertiesId::ubootcommand:
             m_own.bootCommand = t.Text();
             break;
-        case kBootArgs:
+        case NLX_TokenPropertiesId::ubootargs:
             m_own.bootArgsConsole = m_own.bootArgsNoConsole = t.Text();
             break;
-        case kBootArgsConsole:
+        case NLX_TokenPropertiesId::ubootargsconsole:
             m_own.bootArgsConsole = t.Text();
             break;
-        case kBootArgsNoConsole:
+        case NLX_TokenPropertiesId::ubootargsnoconsole:
             m_own.bootArgsNoConsole = t.Text();
             break;
-        case kBootArgsDhcpConsole:
+        case NLX_TokenPropertiesId::ubootargsdhcpconsole:
             m_own.bootArgsDhcpConsole = t.Text();
             break;
-        case kBootArgsDhcpNoConsole:
+        case NLX_TokenPropertiesId::ubootargsdhcpnoconsole:
             m_own.bootArgsDhcpNoConsole = t.Text();
             break;
-        case kDnsHostName:
+        case NLX_TokenPropertiesId::dnshostname:
             m_own.dnsHostName = t.Text();
             break;
-        case kDnsDomain:
+        case NLX_TokenPropertiesId::dnsdomain:
             m_own.dnsDomain = t.Text();
             break;
-        case kNtcipCommunity:
+        case NLX_TokenPropertiesId::ntcipcommunity:
             m_own.ntcipCommunity = t.Text();
             break;
-        case kDnsSearchDomains:
+        case NLX_TokenPropertiesId::dnssearchdomains:
             m_own.dnsSearchDomains.clear();
             t.GetTextList(m_own.dnsSearchDomains, NLX_TOKEN_LIST_QUOTED);
             break;
-        case kDnsServers:
+        case NLX_TokenPropertiesId::dnsservers:
             m_own.dnsServers.clear();
             t.GetTextList(m_own.dnsServers, NLX_TOKEN_LIST_QUOTED);
             break;
-        case kNtpServers:
+        case NLX_TokenPropertiesId::ntpservers:
             m_own.ntpServers.clear();
             t.GetTextList(m_own.ntpServers, NLX_TOKEN_LIST_QUOTED);
             break;
-        case kDnsFromDhcp:
+        case NLX_TokenPropertiesId::dnsfromdhcp:
             m_own.dnsFromDhcp = t.IsTextTrue();
             break;
-        case kNtpEnabled:
+        case NLX_TokenPropertiesId::ntpenabled:
             m_own.ntpEnabled = t.IsTextTrue();
             break;
-        case kNtpFromDhcp:
+        case NLX_TokenPropertiesId::ntpfromdhcp:
             m_own.ntpFromDhcp = t.IsTextTrue();
             break;
-        case kChartNtcip:
+        case NLX_TokenPropertiesId::chartntcip:
             m_own.chartNtcip = t.IsTextTrue();
             break;
-        case kSennetPelco:
+        case NLX_TokenPropertiesId::sennetpelco:
             m_own.sennetPelco = t.IsTextTrue();
             break;
-        case kConfigSetup:
+        case NLX_TokenPropertiesId::configsetup:
             m_own.configSetup = t.GetTextEnum(kConfigSetupNames);
             break;
-        case kScopeList:
+        case NLX_TokenPropertiesId::scopelist:
             t.GetTextList(items, NLX_TOKEN_LIST_QUOTED);
             m_own.scopes.clear();
             for (const std::wstring& text : items)
                 m_own.scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
             break;
-        case kPtzReinitTimeOfDay:
+        case NLX_TokenPropertiesId::ptzreinittod:
             m_ptzReinit.read = true;
             m_ptzReinit.timeOfDay = t.Text();
             break;
-        case kPtzReinitEnabled:
+        case NLX_TokenPropertiesId::ptzreiniten:
             m_ptzReinit.read = true;
             m_ptzReinit.enabled = t.IsTextTrue();
             break;
@@ -490,9 +468,9 @@ NLX_Status NLX_DeviceProperties::ReadInto(NLX_XmlReader& reader, NLX_Token& star
     NLX_TokenProperties token;
     NLX_Status status =
         NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
-            if (t.Id() == kCommunications)
+            if (t.Id() == NLX_TokenPropertiesId::communications)
                 return ReadCommunications(reader, t);
-            if (t.Id() == kWired802Dot1X)
+            if (t.Id() == NLX_TokenPropertiesId::wired802dot1x)
                 return ReadWired802Dot1X(reader, t);
             if (ChildByElement(t.Id()) != nullptr)
                 return ReadChild(reader, t);

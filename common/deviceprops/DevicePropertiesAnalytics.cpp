@@ -30,7 +30,8 @@ NLX_Status NLX_DevicePropertiesAnalyticsConfig::Read(NLX_XmlReader& reader, NLX_
 
 NLX_Status NLX_DevicePropertiesAnalyticsConfig::Write(NLX_XmlWriter& writer) {
     NLX_TokenAnalyticsConfiguration token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status =
+        WriteElement(token, NLX_TokenAnalyticsConfigurationId::analyticsconfiguration, writer);
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
     if (status != NLX_STATUS_OK)

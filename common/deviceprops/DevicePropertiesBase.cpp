@@ -85,16 +85,16 @@ NLX_DevicePropertiesBase& NLX_DevicePropertiesBase::operator=(
 NLX_Status NLX_DevicePropertiesBase::WriteAttributes(NLX_Token& token) {
     NLX_TokenPropertiesBase names;
     if (!m_id.empty())
-        token.Element().SetAttribute(names.GetNameById(0), m_id);
+        token.Element().SetAttribute(names.GetNameById(NLX_TokenPropertiesBaseId::id), m_id);
     if (!m_name.empty())
-        token.Element().SetAttribute(names.GetNameById(1), m_name);
+        token.Element().SetAttribute(names.GetNameById(NLX_TokenPropertiesBaseId::name), m_name);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_DevicePropertiesBase::ReadAttributes(const NLX_Token& token) {
     NLX_TokenPropertiesBase names;
-    m_id = token.GetAttributeNs(names.GetNameById(0), nullptr);
-    m_name = token.GetAttributeNs(names.GetNameById(1), nullptr);
+    m_id = token.GetAttributeNs(names.GetNameById(NLX_TokenPropertiesBaseId::id), nullptr);
+    m_name = token.GetAttributeNs(names.GetNameById(NLX_TokenPropertiesBaseId::name), nullptr);
     return NLX_STATUS_OK;
 }
 

@@ -4,13 +4,6 @@
 
 namespace {
 
-// Element ids of NLX_TokenBehavior.
-enum : int32_t {
-    kActionList = 1,
-    kTask = 2,
-    kTriggerSets = 3,
-};
-
 // The smallest index whose default id no item of the list holds.
 template <class Items>
 uint32_t NextFreeIndex(const Items& items, const wchar_t* prefix) {
@@ -128,7 +121,7 @@ NLX_Status NLX_DevicePropertiesBehavior::WriteTasks(NLX_XmlWriter& writer) {
 
 NLX_Status NLX_DevicePropertiesBehavior::Write(NLX_XmlWriter& writer) {
     NLX_TokenBehavior token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenBehaviorId::behavior, writer);
     if (status == NLX_STATUS_OK)
         status = WriteActionLists(writer);
     if (status == NLX_STATUS_OK)
@@ -199,11 +192,11 @@ NLX_Status NLX_DevicePropertiesBehavior::Read(NLX_XmlReader& reader, NLX_Token& 
     NLX_TokenBehavior token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
-            case kActionList:
+            case NLX_TokenBehaviorId::actionlist:
                 return NLX_TRACED(ReadActionList(reader, child));
-            case kTask:
+            case NLX_TokenBehaviorId::task:
                 return NLX_TRACED(ReadTask(reader, child));
-            case kTriggerSets:
+            case NLX_TokenBehaviorId::triggersets:
                 return NLX_TRACED(m_triggerSets.Read(reader, child));
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);

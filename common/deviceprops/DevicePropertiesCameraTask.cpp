@@ -4,21 +4,6 @@
 
 #include "core/Log.h"
 
-namespace {
-
-// Element ids of NLX_TokenCameraTask.
-enum : int32_t {
-    kAction = 1,
-    kSchedule = 2,
-    kEnabled = 3,
-    kIdleCondition = 4,
-    kTriggerSet = 5,
-};
-
-constexpr int32_t kActions = 1;  // of NLX_TokenDevicePropertiesCameraActionList
-
-}  // namespace
-
 // ---- action list
 
 NLX_DevicePropertiesCameraActionList::NLX_DevicePropertiesCameraActionList(
@@ -62,7 +47,8 @@ NLX_Status NLX_DevicePropertiesCameraActionList::SetActions(const NLX_CameraActi
 
 NLX_Status NLX_DevicePropertiesCameraActionList::Write(NLX_XmlWriter& writer) {
     NLX_TokenDevicePropertiesCameraActionList token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status =
+        WriteElement(token, NLX_TokenDevicePropertiesCameraActionListId::actionlist, writer);
     if (status == NLX_STATUS_OK)
         status = m_actions.Write(writer);
     if (status == NLX_STATUS_OK)
@@ -78,7 +64,7 @@ NLX_Status NLX_DevicePropertiesCameraActionList::Read(NLX_XmlReader& reader, NLX
     ReadAttributes(start);
     NLX_TokenDevicePropertiesCameraActionList token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
-        if (child.Id() != kActions)
+        if (child.Id() != NLX_TokenDevicePropertiesCameraActionListId::actions)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         return NLX_TRACED(m_actions.Read(reader, child));
     });
@@ -135,13 +121,16 @@ NLX_Status NLX_DevicePropertiesCameraTask::SetIdleCondition(
 
 NLX_Status NLX_DevicePropertiesCameraTask::Write(NLX_XmlWriter& writer) {
     NLX_TokenCameraTask token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenCameraTaskId::task, writer);
     if (status == NLX_STATUS_OK)
-        status = NLX_WriteValueElement(token.SetElementBool(kEnabled, m_enabled));
+        status =
+            NLX_WriteValueElement(token.SetElementBool(NLX_TokenCameraTaskId::enabled, m_enabled));
     if (status == NLX_STATUS_OK)
-        status = NLX_WriteValueElement(token.SetElementString(kAction, m_actionListId));
+        status = NLX_WriteValueElement(
+            token.SetElementString(NLX_TokenCameraTaskId::action, m_actionListId));
     if (status == NLX_STATUS_OK)
-        status = NLX_WriteValueElement(token.SetElementString(kTriggerSet, m_triggerSetId));
+        status = NLX_WriteValueElement(
+            token.SetElementString(NLX_TokenCameraTaskId::triggerset, m_triggerSetId));
     if (status == NLX_STATUS_OK)
         status = m_idleCondition.Write(writer);
     if (status == NLX_STATUS_OK)
@@ -163,19 +152,19 @@ NLX_Status NLX_DevicePropertiesCameraTask::Read(NLX_XmlReader& reader, NLX_Token
     NLX_TokenCameraTask token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
         switch (child.Id()) {
-            case kAction:
+            case NLX_TokenCameraTaskId::action:
                 m_actionListId = child.Text();
                 break;
-            case kTriggerSet:
+            case NLX_TokenCameraTaskId::triggerset:
                 m_triggerSetId = child.Text();
                 break;
-            case kEnabled:
+            case NLX_TokenCameraTaskId::enabled:
                 m_enabled = child.IsTextTrue();
                 break;
-            case kSchedule:
+            case NLX_TokenCameraTaskId::schedule:
                 m_hasLegacySchedule = true;
                 return NLX_TRACED(m_legacySchedule.Read(reader, child));
-            case kIdleCondition:
+            case NLX_TokenCameraTaskId::idlecondition:
                 return NLX_TRACED(m_idleCondition.Read(reader, child));
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);

@@ -16,13 +16,33 @@ struct PortRow {
 
 // Element order; the SNMP pair comes after "expectresponsepassthrough".
 constexpr PortRow kPorts[] = {
-    {NLX_SERVICE_KVX, 13, 27, 53935, true},          {NLX_SERVICE_NTCIP, 14, 28, 55000, true},
-    {NLX_SERVICE_PELCOD, 15, 29, 55001, true},       {NLX_SERVICE_COHU, 16, 30, 55002, true},
-    {NLX_SERVICE_BOSCH, 17, 31, 55006, false},       {NLX_SERVICE_DIAMOND, 18, 32, 55007, false},
-    {NLX_SERVICE_FAST, 19, 33, 55008, false},        {NLX_SERVICE_WEB, 20, 34, 55003, true},
-    {NLX_SERVICE_ONVIF, 21, 35, 55003, true},        {NLX_SERVICE_WSDISCOVERY, 22, 36, 3702, true},
-    {NLX_SERVICE_RTSP, 23, 37, 8554, true},          {NLX_SERVICE_ANALYTICS, 24, -1, 4434, true},
-    {NLX_SERVICE_PASSTHROUGH, 25, 38, 55004, false}, {NLX_SERVICE_SNMP, 26, 40, 161, false},
+    {NLX_SERVICE_KVX, NLX_TokenCommunicationsId::portkvx, NLX_TokenCommunicationsId::portenabledkvx,
+     53935, true},
+    {NLX_SERVICE_NTCIP, NLX_TokenCommunicationsId::portntcip,
+     NLX_TokenCommunicationsId::portenabledntcip, 55000, true},
+    {NLX_SERVICE_PELCOD, NLX_TokenCommunicationsId::portpelcod,
+     NLX_TokenCommunicationsId::portenabledpelcod, 55001, true},
+    {NLX_SERVICE_COHU, NLX_TokenCommunicationsId::portcohu,
+     NLX_TokenCommunicationsId::portenabledcohu, 55002, true},
+    {NLX_SERVICE_BOSCH, NLX_TokenCommunicationsId::portbosch,
+     NLX_TokenCommunicationsId::portenabledbosch, 55006, false},
+    {NLX_SERVICE_DIAMOND, NLX_TokenCommunicationsId::portdiamond,
+     NLX_TokenCommunicationsId::portenableddiamond, 55007, false},
+    {NLX_SERVICE_FAST, NLX_TokenCommunicationsId::portfast,
+     NLX_TokenCommunicationsId::portenabledfast, 55008, false},
+    {NLX_SERVICE_WEB, NLX_TokenCommunicationsId::portweb, NLX_TokenCommunicationsId::portenabledweb,
+     55003, true},
+    {NLX_SERVICE_ONVIF, NLX_TokenCommunicationsId::portonvif,
+     NLX_TokenCommunicationsId::portenabledonvif, 55003, true},
+    {NLX_SERVICE_WSDISCOVERY, NLX_TokenCommunicationsId::portwsdiscovery,
+     NLX_TokenCommunicationsId::portenabledwsdiscovery, 3702, true},
+    {NLX_SERVICE_RTSP, NLX_TokenCommunicationsId::portrtsp,
+     NLX_TokenCommunicationsId::portenabledrtsp, 8554, true},
+    {NLX_SERVICE_ANALYTICS, NLX_TokenCommunicationsId::portanalytics, -1, 4434, true},
+    {NLX_SERVICE_PASSTHROUGH, NLX_TokenCommunicationsId::portpassthrough,
+     NLX_TokenCommunicationsId::portenabledpassthrough, 55004, false},
+    {NLX_SERVICE_SNMP, NLX_TokenCommunicationsId::portsnmp,
+     NLX_TokenCommunicationsId::portenabledsnmp, 161, false},
 };
 
 struct TransportRow {
@@ -32,54 +52,18 @@ struct TransportRow {
 };
 
 constexpr TransportRow kTransports[] = {
-    {NLX_TRANSPORT_KVX, 49, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_NTCIP, 50, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_PELCOD, 51, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_COHU, 52, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_BOSCH, 53, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_DIAMOND, 54, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_FAST, 55, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_WEB, 56, NLX_SERVICE_TRANSPORT_TCP},
-    {NLX_TRANSPORT_ONVIF, 57, NLX_SERVICE_TRANSPORT_TCP},
-    {NLX_TRANSPORT_PASSTHROUGH, 58, NLX_SERVICE_TRANSPORT_UDP},
-    {NLX_TRANSPORT_SNMP, 59, NLX_SERVICE_TRANSPORT_UDP},
-};
-
-// Element ids of NLX_TokenCommunications.
-enum : int32_t {
-    kIpConfigMode = 1,
-    kAddress = 2,
-    kPort = 3,
-    kNetmask = 4,
-    kGateway = 5,
-    kMultiDropId = 6,
-    kSerialProtocol = 7,
-    kSerialBaudRate = 8,
-    kSerialMode = 9,
-    kSerialRxTerm = 10,
-    kSerialTxTerm = 11,
-    kSerialExpectResponse = 12,
-    kExpectResponsePassThrough = 39,
-    kSnmpRoCommunity = 41,
-    kSnmpRwCommunity = 42,
-    kSnmpV1 = 43,
-    kSnmpV2c = 44,
-    kSnmpV3 = 45,
-    kSnmpCaCertId = 46,
-    kSnmpServerCertId = 47,
-    kSnmpClientCertIds = 48,
-    kHttpsCertId = 60,
-    kEthernetMtu = 61,
-    kTelnet = 62,
-};
-
-// Element ids of NLX_TokenWired802Dot1X.
-enum : int32_t {
-    kDot1xEnabled = 1,
-    kEapMethod = 2,
-    kIdentity = 3,
-    kCaCertId = 4,
-    kClientCertId = 5
+    {NLX_TRANSPORT_KVX, NLX_TokenCommunicationsId::transportkvx, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_NTCIP, NLX_TokenCommunicationsId::transportntcip, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_PELCOD, NLX_TokenCommunicationsId::transportpelcod, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_COHU, NLX_TokenCommunicationsId::transportcohu, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_BOSCH, NLX_TokenCommunicationsId::transportbosch, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_DIAMOND, NLX_TokenCommunicationsId::transportdiamond, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_FAST, NLX_TokenCommunicationsId::transportfast, NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_WEB, NLX_TokenCommunicationsId::transportweb, NLX_SERVICE_TRANSPORT_TCP},
+    {NLX_TRANSPORT_ONVIF, NLX_TokenCommunicationsId::transportonvif, NLX_SERVICE_TRANSPORT_TCP},
+    {NLX_TRANSPORT_PASSTHROUGH, NLX_TokenCommunicationsId::transportpassthrough,
+     NLX_SERVICE_TRANSPORT_UDP},
+    {NLX_TRANSPORT_SNMP, NLX_TokenCommunicationsId::transportsnmp, NLX_SERVICE_TRANSPORT_UDP},
 };
 
 constexpr NLX_TokenEntry kIpConfigModeNames[] = {{L"manual", NLX_IPCONFIG_MANUAL, nullptr},
@@ -203,37 +187,45 @@ int32_t& NLX_DeviceProperties::EditTransport(NLX_eDeviceTransport slot, bool mod
 NLX_Status NLX_DeviceProperties::WriteCommunications(NLX_XmlWriter& writer) {
     NLX_TokenCommunications t;
     t.SetWriter(&writer);
-    NLX_Status status = t.SetElement(0).WriteStartElement();
+    NLX_Status status = t.SetElement(NLX_TokenCommunicationsId::communications).WriteStartElement();
     auto put = [&](NLX_Token& token) {
         if (status == NLX_STATUS_OK)
             status = Put(token);
     };
     if (m_comms.ipConfigMode != -1)
-        put(t.SetElementEnum(kIpConfigMode, m_comms.ipConfigMode, kIpConfigModeNames));
+        put(t.SetElementEnum(NLX_TokenCommunicationsId::ipconfigmode, m_comms.ipConfigMode,
+                             kIpConfigModeNames));
     if (m_comms.address.IsSet()) {
-        put(t.SetElementString(kAddress, m_comms.address.GetText()));
-        put(t.SetElementUInt(kPort, static_cast<uint32_t>(m_comms.address.GetPort()),
+        put(t.SetElementString(NLX_TokenCommunicationsId::address, m_comms.address.GetText()));
+        put(t.SetElementUInt(NLX_TokenCommunicationsId::port,
+                             static_cast<uint32_t>(m_comms.address.GetPort()),
                              NLX_TOKEN_UINT_DECIMAL));
     }
     if (m_comms.netmask.IsSet())
-        put(t.SetElementString(kNetmask, m_comms.netmask.GetText()));
+        put(t.SetElementString(NLX_TokenCommunicationsId::netmask, m_comms.netmask.GetText()));
     if (m_comms.gateway.IsSet())
-        put(t.SetElementString(kGateway, m_comms.gateway.GetText()));
+        put(t.SetElementString(NLX_TokenCommunicationsId::gateway, m_comms.gateway.GetText()));
     if (m_comms.multiDropId != 0)
-        put(t.SetElementUInt(kMultiDropId, m_comms.multiDropId, NLX_TOKEN_UINT_DECIMAL));
+        put(t.SetElementUInt(NLX_TokenCommunicationsId::multidropid, m_comms.multiDropId,
+                             NLX_TOKEN_UINT_DECIMAL));
     if (m_comms.serialBaudRate != 0) {
-        put(t.SetElementUInt(kSerialBaudRate, m_comms.serialBaudRate, NLX_TOKEN_UINT_DECIMAL));
+        put(t.SetElementUInt(NLX_TokenCommunicationsId::serialbaudrate, m_comms.serialBaudRate,
+                             NLX_TOKEN_UINT_DECIMAL));
     }
     if (m_comms.serialProtocol != -1)
-        put(t.SetElementEnum(kSerialProtocol, m_comms.serialProtocol, kSerialProtocolNames));
+        put(t.SetElementEnum(NLX_TokenCommunicationsId::serialprotocol, m_comms.serialProtocol,
+                             kSerialProtocolNames));
     if (m_comms.serialMode != -1)
-        put(t.SetElementEnum(kSerialMode, m_comms.serialMode, kSerialModeNames));
-    put(t.SetElementBool(kSerialRxTerm, m_comms.serialRxTerm));
-    put(t.SetElementBool(kSerialTxTerm, m_comms.serialTxTerm));
-    put(t.SetElementBool(kSerialExpectResponse, m_comms.serialExpectResponse));
+        put(t.SetElementEnum(NLX_TokenCommunicationsId::serialmode, m_comms.serialMode,
+                             kSerialModeNames));
+    put(t.SetElementBool(NLX_TokenCommunicationsId::serialrxterm, m_comms.serialRxTerm));
+    put(t.SetElementBool(NLX_TokenCommunicationsId::serialtxterm, m_comms.serialTxTerm));
+    put(t.SetElementBool(NLX_TokenCommunicationsId::serialexpectresponse,
+                         m_comms.serialExpectResponse));
     for (const PortRow& row : kPorts) {
         if (row.service == NLX_SERVICE_SNMP)
-            put(t.SetElementBool(kExpectResponsePassThrough, m_comms.expectResponsePassThrough));
+            put(t.SetElementBool(NLX_TokenCommunicationsId::expectresponsepassthrough,
+                                 m_comms.expectResponsePassThrough));
         const NLX_DevicePort& pair = m_comms.ports[row.service];
         put(t.SetElementInt(row.portId, pair.port));
         if (row.enabledId != -1)
@@ -245,21 +237,25 @@ NLX_Status NLX_DeviceProperties::WriteCommunications(NLX_XmlWriter& writer) {
         }
     }
     if (!m_comms.snmpRoCommunity.empty())
-        put(t.SetElementString(kSnmpRoCommunity, m_comms.snmpRoCommunity));
+        put(t.SetElementString(NLX_TokenCommunicationsId::snmprocommunity,
+                               m_comms.snmpRoCommunity));
     if (!m_comms.snmpRwCommunity.empty())
-        put(t.SetElementString(kSnmpRwCommunity, m_comms.snmpRwCommunity));
-    put(t.SetElementBool(kSnmpV1, m_comms.snmpV1Enabled));
-    put(t.SetElementBool(kSnmpV2c, m_comms.snmpV2cEnabled));
-    put(t.SetElementBool(kSnmpV3, m_comms.snmpV3Enabled));
-    put(t.SetElementString(kSnmpCaCertId, m_comms.snmpCaCertId));
-    put(t.SetElementString(kSnmpServerCertId, m_comms.snmpServerCertId));
-    put(t.SetElementList(kSnmpClientCertIds, m_comms.snmpClientCertIds, NLX_TOKEN_LIST_QUOTED));
+        put(t.SetElementString(NLX_TokenCommunicationsId::snmprwcommunity,
+                               m_comms.snmpRwCommunity));
+    put(t.SetElementBool(NLX_TokenCommunicationsId::snmpv1en, m_comms.snmpV1Enabled));
+    put(t.SetElementBool(NLX_TokenCommunicationsId::snmpv2cen, m_comms.snmpV2cEnabled));
+    put(t.SetElementBool(NLX_TokenCommunicationsId::snmpv3en, m_comms.snmpV3Enabled));
+    put(t.SetElementString(NLX_TokenCommunicationsId::snmpcacertid, m_comms.snmpCaCertId));
+    put(t.SetElementString(NLX_TokenCommunicationsId::snmpservercertid, m_comms.snmpServerCertId));
+    put(t.SetElementList(NLX_TokenCommunicationsId::snmpclientcertids, m_comms.snmpClientCertIds,
+                         NLX_TOKEN_LIST_QUOTED));
     if (!m_comms.httpsCertId.empty())
-        put(t.SetElementString(kHttpsCertId, m_comms.httpsCertId));
+        put(t.SetElementString(NLX_TokenCommunicationsId::httpscertid, m_comms.httpsCertId));
     if (m_comms.ethernetMtu != 1500)
-        put(t.SetElementUInt(kEthernetMtu, m_comms.ethernetMtu, NLX_TOKEN_UINT_DECIMAL));
+        put(t.SetElementUInt(NLX_TokenCommunicationsId::ethernetmtu, m_comms.ethernetMtu,
+                             NLX_TOKEN_UINT_DECIMAL));
     if (m_comms.telnetEnabled)
-        put(t.SetElementBool(kTelnet, true));
+        put(t.SetElementBool(NLX_TokenCommunicationsId::telneten, true));
     if (status == NLX_STATUS_OK)
         status = t.WriteEndElement();
     if (status != NLX_STATUS_OK)
@@ -294,80 +290,80 @@ NLX_Status NLX_DeviceProperties::ReadCommunications(NLX_XmlReader& reader, NLX_T
                 m_comms.transports[transport->slot] = t.GetTextEnum(kTransportNames);
             } else {
                 switch (t.Id()) {
-                    case kIpConfigMode:
+                    case NLX_TokenCommunicationsId::ipconfigmode:
                         m_comms.ipConfigMode = t.GetTextEnum(kIpConfigModeNames);
                         break;
-                    case kAddress:
+                    case NLX_TokenCommunicationsId::address:
                         s = m_comms.address.Parse(t.Text().c_str());
                         break;
-                    case kPort:
+                    case NLX_TokenCommunicationsId::port:
                         s = t.GetTextUInt(port16);
                         if (s == NLX_STATUS_OK)
                             s = m_comms.address.SetPort(static_cast<int32_t>(port16));
                         break;
-                    case kNetmask:
+                    case NLX_TokenCommunicationsId::netmask:
                         s = m_comms.netmask.Parse(t.Text().c_str());
                         break;
-                    case kGateway:
+                    case NLX_TokenCommunicationsId::gateway:
                         s = m_comms.gateway.Parse(t.Text().c_str());
                         break;
-                    case kMultiDropId:
+                    case NLX_TokenCommunicationsId::multidropid:
                         s = t.GetTextUInt(m_comms.multiDropId);
                         break;
-                    case kSerialBaudRate:
+                    case NLX_TokenCommunicationsId::serialbaudrate:
                         s = t.GetTextUInt(m_comms.serialBaudRate);
                         break;
-                    case kSerialProtocol:
+                    case NLX_TokenCommunicationsId::serialprotocol:
                         m_comms.serialProtocol =
                             static_cast<NLX_eMessageProtocol>(t.GetTextEnum(kSerialProtocolNames));
                         break;
-                    case kSerialMode:
+                    case NLX_TokenCommunicationsId::serialmode:
                         m_comms.serialMode = t.GetTextEnum(kSerialModeNames);
                         break;
-                    case kSerialRxTerm:
+                    case NLX_TokenCommunicationsId::serialrxterm:
                         m_comms.serialRxTerm = t.IsTextTrue();
                         break;
-                    case kSerialTxTerm:
+                    case NLX_TokenCommunicationsId::serialtxterm:
                         m_comms.serialTxTerm = t.IsTextTrue();
                         break;
-                    case kSerialExpectResponse:
+                    case NLX_TokenCommunicationsId::serialexpectresponse:
                         m_comms.serialExpectResponse = t.IsTextTrue();
                         break;
-                    case kExpectResponsePassThrough:
+                    case NLX_TokenCommunicationsId::expectresponsepassthrough:
                         m_comms.expectResponsePassThrough = t.IsTextTrue();
                         break;
-                    case kSnmpRoCommunity:
+                    case NLX_TokenCommunicationsId::snmprocommunity:
                         m_comms.snmpRoCommunity = t.Text();
                         break;
-                    case kSnmpRwCommunity:
+                    case NLX_TokenCommunicationsId::snmprwcommunity:
                         m_comms.snmpRwCommunity = t.Text();
                         break;
-                    case kSnmpV1:
+                    case NLX_TokenCommunicationsId::snmpv1en:
                         m_comms.snmpV1Enabled = t.IsTextTrue();
                         break;
-                    case kSnmpV2c:
+                    case NLX_TokenCommunicationsId::snmpv2cen:
                         m_comms.snmpV2cEnabled = t.IsTextTrue();
                         break;
-                    case kSnmpV3:
+                    case NLX_TokenCommunicationsId::snmpv3en:
                         m_comms.snmpV3Enabled = t.IsTextTrue();
                         break;
-                    case kSnmpCaCertId:
+                    case NLX_TokenCommunicationsId::snmpcacertid:
                         m_comms.snmpCaCertId = t.Text();
                         break;
-                    case kSnmpServerCertId:
+                    case NLX_TokenCommunicationsId::snmpservercertid:
                         m_comms.snmpServerCertId = t.Text();
                         break;
-                    case kSnmpClientCertIds:
+                    case NLX_TokenCommunicationsId::snmpclientcertids:
                         m_comms.snmpClientCertIds.clear();
                         t.GetTextList(m_comms.snmpClientCertIds, NLX_TOKEN_LIST_QUOTED);
                         break;
-                    case kHttpsCertId:
+                    case NLX_TokenCommunicationsId::httpscertid:
                         m_comms.httpsCertId = t.Text();
                         break;
-                    case kEthernetMtu:
+                    case NLX_TokenCommunicationsId::ethernetmtu:
                         s = t.GetTextUInt(m_comms.ethernetMtu);
                         break;
-                    case kTelnet:
+                    case NLX_TokenCommunicationsId::telneten:
                         m_comms.telnetEnabled = t.IsTextTrue();
                         break;
                     default:
@@ -387,17 +383,18 @@ NLX_Status NLX_DeviceProperties::ReadCommunications(NLX_XmlReader& reader, NLX_T
 NLX_Status NLX_DeviceProperties::WriteWired802Dot1X(NLX_XmlWriter& writer) {
     NLX_TokenWired802Dot1X t;
     t.SetWriter(&writer);
-    NLX_Status status = t.SetElement(0).WriteStartElement();
+    NLX_Status status = t.SetElement(NLX_TokenWired802Dot1XId::wired802dot1x).WriteStartElement();
     auto put = [&](NLX_Token& token) {
         if (status == NLX_STATUS_OK)
             status = Put(token);
     };
-    put(t.SetElementBool(kDot1xEnabled, m_dot1x.dot1xEnabled));
+    put(t.SetElementBool(NLX_TokenWired802Dot1XId::enabled, m_dot1x.dot1xEnabled));
     if (m_dot1x.dot1xEapMethod != -1)
-        put(t.SetElementEnum(kEapMethod, m_dot1x.dot1xEapMethod, kEapMethodNames));
-    put(t.SetElementString(kIdentity, m_dot1x.dot1xIdentity));
-    put(t.SetElementString(kCaCertId, m_dot1x.dot1xCaCertId));
-    put(t.SetElementString(kClientCertId, m_dot1x.dot1xClientCertId));
+        put(t.SetElementEnum(NLX_TokenWired802Dot1XId::eapmethod, m_dot1x.dot1xEapMethod,
+                             kEapMethodNames));
+    put(t.SetElementString(NLX_TokenWired802Dot1XId::identity, m_dot1x.dot1xIdentity));
+    put(t.SetElementString(NLX_TokenWired802Dot1XId::cacertid, m_dot1x.dot1xCaCertId));
+    put(t.SetElementString(NLX_TokenWired802Dot1XId::clientcertid, m_dot1x.dot1xClientCertId));
     if (status == NLX_STATUS_OK)
         status = t.WriteEndElement();
     if (status != NLX_STATUS_OK)
@@ -410,19 +407,19 @@ NLX_Status NLX_DeviceProperties::ReadWired802Dot1X(NLX_XmlReader& reader, NLX_To
     NLX_Status status =
         NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& t) -> NLX_Status {
             switch (t.Id()) {
-                case kDot1xEnabled:
+                case NLX_TokenWired802Dot1XId::enabled:
                     m_dot1x.dot1xEnabled = t.IsTextTrue();
                     break;
-                case kEapMethod:
+                case NLX_TokenWired802Dot1XId::eapmethod:
                     m_dot1x.dot1xEapMethod = t.GetTextEnum(kEapMethodNames);
                     break;
-                case kIdentity:
+                case NLX_TokenWired802Dot1XId::identity:
                     m_dot1x.dot1xIdentity = t.Text();
                     break;
-                case kCaCertId:
+                case NLX_TokenWired802Dot1XId::cacertid:
                     m_dot1x.dot1xCaCertId = t.Text();
                     break;
-                case kClientCertId:
+                case NLX_TokenWired802Dot1XId::clientcertid:
                     m_dot1x.dot1xClientCertId = t.Text();
                     break;
                 default:

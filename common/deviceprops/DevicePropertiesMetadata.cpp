@@ -112,7 +112,8 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesMetadata::GetDefaultIdAndNamePr
 }
 
 NLX_Status NLX_DevicePropertiesMetadata::Read(NLX_XmlReader& reader, NLX_Token& start) {
-    NLX_Status status = ReadConfigList(reader, start, 1, nullptr);
+    NLX_Status status =
+        ReadConfigList(reader, start, NLX_TokenMetadataId::metadataconfiguration, nullptr);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

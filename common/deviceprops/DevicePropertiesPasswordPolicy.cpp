@@ -216,9 +216,10 @@ void NLX_DevicePropertiesPasswordPolicy::ApplyDefaultPolicy() {
 
 NLX_Status NLX_DevicePropertiesPasswordPolicy::Write(NLX_XmlWriter& writer) {
     NLX_TokenPasswordPolicyProperties token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status =
+        WriteElement(token, NLX_TokenPasswordPolicyPropertiesId::passwordpolicy, writer);
     if (status == NLX_STATUS_OK) {
-        token.SetElement(1);
+        token.SetElement(NLX_TokenPasswordPolicyPropertiesId::policy);
         status = m_policy.Write(writer, token);
     }
     if (status == NLX_STATUS_OK)
@@ -233,7 +234,7 @@ NLX_Status NLX_DevicePropertiesPasswordPolicy::Read(NLX_XmlReader& reader, NLX_T
     ReadAttributes(start);
     NLX_TokenPasswordPolicyProperties token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
-        if (child.Id() != 1)
+        if (child.Id() != NLX_TokenPasswordPolicyPropertiesId::policy)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         return m_policy.Read(reader, child);
     });

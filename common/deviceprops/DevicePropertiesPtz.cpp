@@ -2,7 +2,8 @@
 
 #include "core/SourceFile.h"
 
-// Elements 1, 2, 3: "defpanspeed", "deftiltspeed", "defzoomspeed".
+// The three speeds are the rows from "defpanspeed" to "defzoomspeed", in order.
+namespace ids = NLX_TokenPtzConfigurationId;
 
 NLX_DevicePropertiesBase* NLX_DevicePropertiesPtzConfig::Clone() const {
     return new (std::nothrow) NLX_DevicePropertiesPtzConfig(*this);
@@ -34,9 +35,9 @@ NLX_Status NLX_DevicePropertiesPtzConfig::Read(NLX_XmlReader& reader, NLX_Token&
     ReadAttributes(start);
     NLX_TokenPtzConfiguration token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
-        if (child.Id() < 1 || child.Id() > 3)
+        if (child.Id() < ids::defpanspeed || child.Id() > ids::defzoomspeed)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-        NLX_Status s = child.GetTextUInt(m_speeds[child.Id() - 1]);
+        NLX_Status s = child.GetTextUInt(m_speeds[child.Id() - ids::defpanspeed]);
         if (s == NLX_STATUS_OK)
             s = child.ReadEndElement(reader);
         return s == NLX_STATUS_OK ? s : NLX_FAIL(s);
@@ -49,11 +50,11 @@ NLX_Status NLX_DevicePropertiesPtzConfig::Read(NLX_XmlReader& reader, NLX_Token&
 
 NLX_Status NLX_DevicePropertiesPtzConfig::Write(NLX_XmlWriter& writer) {
     NLX_TokenPtzConfiguration token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenPtzConfigurationId::ptzconfiguration, writer);
     for (int32_t i = 0; status == NLX_STATUS_OK && i < 3; ++i) {
         if (m_speeds[i] != NLX_PTZ_SPEED_UNSET)
             status = NLX_WriteValueElement(
-                token.SetElementUInt(i + 1, m_speeds[i], NLX_TOKEN_UINT_DECIMAL));
+                token.SetElementUInt(ids::defpanspeed + i, m_speeds[i], NLX_TOKEN_UINT_DECIMAL));
     }
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
@@ -72,7 +73,7 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesPtz::GetDefaultIdAndNamePrefixe
 }
 
 NLX_Status NLX_DevicePropertiesPtz::Read(NLX_XmlReader& reader, NLX_Token& start) {
-    NLX_Status status = ReadConfigList(reader, start, 1, nullptr);
+    NLX_Status status = ReadConfigList(reader, start, NLX_TokenPtzId::ptzconfiguration, nullptr);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

@@ -27,8 +27,9 @@ void CloneEntries(Entries& target, const Entries& source) {
 }
 
 // One entry element: the text, the identifier as the attribute "id".
+static_assert(int32_t{NLX_TokenKeyStoreId::key} == NLX_TokenCertificateStoreId::certificate);
 NLX_Status WriteEntry(NLX_Token& token, const std::wstring& id, const std::wstring& text) {
-    token.SetElementString(1, text);
+    token.SetElementString(NLX_TokenKeyStoreId::key, text);
     token.Element().SetAttribute(kIdAttribute, id);
     return NLX_TRACED(token.WriteElement());
 }
@@ -132,7 +133,7 @@ NLX_Status NLX_DevicePropertiesCertificateStore::TakeAllCertificates(Certificate
 
 NLX_Status NLX_DevicePropertiesCertificateStore::Write(NLX_XmlWriter& writer) {
     NLX_TokenCertificateStore token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenCertificateStoreId::certificatestore, writer);
     for (size_t i = 0; status == NLX_STATUS_OK && i < m_certificates.size(); ++i) {
         std::wstring pem;
         status = m_certificates[i]->WritePemText(pem);
@@ -152,7 +153,7 @@ NLX_Status NLX_DevicePropertiesCertificateStore::Read(NLX_XmlReader& reader, NLX
     ReadAttributes(start);
     NLX_TokenCertificateStore token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
-        if (child.Id() != 1)
+        if (child.Id() != NLX_TokenCertificateStoreId::certificate)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         const std::wstring id = child.GetAttributeNs(kIdAttribute, nullptr);
         if (id.empty()) {
@@ -202,7 +203,7 @@ NLX_DefaultIdAndNamePrefixes NLX_DevicePropertiesKeyStore::GetDefaultIdAndNamePr
 
 NLX_Status NLX_DevicePropertiesKeyStore::Write(NLX_XmlWriter& writer) {
     NLX_TokenKeyStore token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenKeyStoreId::keystore, writer);
     for (size_t i = 0; status == NLX_STATUS_OK && i < m_keys.size(); ++i) {
         const NLX_Pkcs8Key& key = *m_keys[i];
         std::wstring pem;
@@ -225,7 +226,7 @@ NLX_Status NLX_DevicePropertiesKeyStore::Read(NLX_XmlReader& reader, NLX_Token& 
     ReadAttributes(start);
     NLX_TokenKeyStore token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
-        if (child.Id() != 1)
+        if (child.Id() != NLX_TokenKeyStoreId::key)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         const std::wstring id = child.GetAttributeNs(kIdAttribute, nullptr);
         if (id.empty()) {

@@ -45,7 +45,7 @@ void NLX_DevicePropertiesTrigger::Describe(std::wstring& text) const {
 
 NLX_Status NLX_DevicePropertiesTrigger::Write(NLX_XmlWriter& writer) {
     NLX_TokenTrigger token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenTriggerId::trigger, writer);
     if (status == NLX_STATUS_OK && m_trigger)
         status = m_trigger->Write(writer);
     if (status == NLX_STATUS_OK)

@@ -103,7 +103,7 @@ NLX_Status NLX_DevicePropertiesUsers::ReadUser(NLX_XmlReader& reader, NLX_Token&
 
 NLX_Status NLX_DevicePropertiesUsers::Write(NLX_XmlWriter& writer) {
     NLX_TokenUsers token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenUsersId::users, writer);
     for (size_t i = 0; status == NLX_STATUS_OK && i < m_users.size(); ++i)
         status = m_users[i]->Write(writer);
     if (status == NLX_STATUS_OK)
@@ -132,7 +132,7 @@ NLX_Status NLX_DevicePropertiesUsers::Read(NLX_XmlReader& reader, NLX_Token& sta
     ReadAttributes(start);
     NLX_TokenUsers token;
     NLX_Status status = NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) {
-        if (child.Id() != 1)
+        if (child.Id() != NLX_TokenUsersId::user)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         return ReadUser(reader, child);
     });

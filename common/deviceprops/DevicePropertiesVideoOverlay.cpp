@@ -319,7 +319,7 @@ NLX_VideoOverlayObject* NLX_DevicePropertiesVideoOverlay::GetObjectForDeviceInde
 NLX_Status NLX_DevicePropertiesVideoOverlay::Write(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlay token;
     token.SetWriter(&writer);
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenVideoOverlayId::overlay, writer);
     if (status != 0)
         return NLX_FAIL(status);
     for (const auto& font : m_fonts) {
@@ -345,13 +345,14 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::Write(NLX_XmlWriter& writer) {
 NLX_Status NLX_DevicePropertiesVideoOverlay::WriteImageList(NLX_XmlWriter& writer) {
     NLX_TokenImageList token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenImageListId::imagelist).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     if (!m_images.empty()) {
         std::vector<std::wstring> names;
         for (const auto& entry : m_images) names.push_back(entry.first);
-        status = token.SetElementList(1, names, NLX_TOKEN_LIST_QUOTED).WriteElement();
+        status = token.SetElementList(NLX_TokenImageListId::names, names, NLX_TOKEN_LIST_QUOTED)
+                     .WriteElement();
         if (status != 0)
             return NLX_FAIL(status);
     }
@@ -382,23 +383,23 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadContent(NLX_XmlReader& reader, 
     NLX_TokenVideoOverlay token;
     return NLX_ReadValueChildren(reader, start, token, [&](NLX_Token& child) -> NLX_Status {
         switch (child.Id()) {
-            case 1: {
+            case NLX_TokenVideoOverlayId::font: {
                 auto font = std::make_unique<NLX_Font>();
                 NLX_Status status = font->ReadXml(reader, child);
                 m_fonts.push_back(std::move(font));
                 return status == 0 ? 0 : NLX_FAIL(status);
             }
-            case 2:
+            case NLX_TokenVideoOverlayId::image:
                 return ReadLegacyImage(reader, child);
-            case 3: {
+            case NLX_TokenVideoOverlayId::text: {
                 auto text = std::make_unique<NLX_VideoOverlayObjectText>();
                 NLX_Status status = text->ReadToken(reader, child);
                 m_objects.push_back(std::move(text));
                 return status == 0 ? 0 : NLX_FAIL(status);
             }
-            case 4:
+            case NLX_TokenVideoOverlayId::textpan:
                 return ReadLegacyTextPan(reader, child);
-            case 5:
+            case NLX_TokenVideoOverlayId::imagelist:
                 return ReadImageList(reader, child);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -470,12 +471,13 @@ NLX_Status NLX_DevicePropertiesVideoOverlay::ReadImageList(NLX_XmlReader& reader
         reader, start, token,
         [&](NLX_Token& child) {
             NLX_Status read = NLX_STATUS_OK;
-            if (child.Id() == 1) {
+            if (child.Id() == NLX_TokenImageListId::names) {
                 child.GetTextList(names, NLX_TOKEN_LIST_QUOTED);
                 read = child.ReadEndElement(reader);
-            } else if (child.Id() == 2 || child.Id() == 3) {
+            } else if (child.Id() == NLX_TokenImageListId::image ||
+                       child.Id() == NLX_TokenImageListId::bitmap) {
                 std::unique_ptr<NLX_Image> image;
-                if (child.Id() == 2)
+                if (child.Id() == NLX_TokenImageListId::image)
                     image = std::make_unique<NLX_Image>();
                 else
                     image = std::make_unique<NLX_Bitmap>();

@@ -62,7 +62,7 @@ NLX_DevicePropertiesBase* NLX_DevicePropertiesVideoSourceCamera::Clone() const {
 
 NLX_Status NLX_DevicePropertiesVideoSourceCamera::Write(NLX_XmlWriter& writer) {
     NLX_TokenVideoSourceCamera token;
-    NLX_Status status = WriteElement(token, 0, writer);
+    NLX_Status status = WriteElement(token, NLX_TokenVideoSourceCameraId::camerasource, writer);
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);

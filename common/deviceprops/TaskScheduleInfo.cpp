@@ -163,7 +163,7 @@ NLX_Status NLX_TaskRecurrenceInfo::Read(NLX_XmlReader& reader, NLX_Token& start)
 NLX_Status NLX_TaskRecurrenceInfo::Write(NLX_XmlWriter& writer) const {
     NLX_TokenTaskRecurrence token;
     token.SetWriter(&writer);
-    token.SetElement(0);
+    token.SetElement(NLX_TokenTaskRecurrenceId::recurrence);
     NLX_Status status = token.AddAttributeEnum(token.GetNameById(kRecurrenceType), nullptr, m_type,
                                                kRecurrenceTypes);
     if (status == NLX_STATUS_OK)
@@ -243,7 +243,8 @@ NLX_Status NLX_TaskDateIntervalInfo::Read(NLX_XmlReader& reader, NLX_Token& star
 NLX_Status NLX_TaskDateIntervalInfo::Write(NLX_XmlWriter& writer) const {
     NLX_TokenTaskDateInterval token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status =
+        token.SetElement(NLX_TokenTaskDateIntervalId::dateinterval).WriteStartElement();
     if (status == NLX_STATUS_OK)
         status = NLX_WriteValueElement(token.SetElementBool(kEnabled, m_enabled));
     if (status == NLX_STATUS_OK && m_start.IsMonthDayValid())
@@ -542,7 +543,8 @@ NLX_Status NLX_TaskIdleConditionInfo::Read(NLX_XmlReader& reader, NLX_Token& sta
 NLX_Status NLX_TaskIdleConditionInfo::Write(NLX_XmlWriter& writer) const {
     NLX_TokenTaskIdleCondition token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status =
+        token.SetElement(NLX_TokenTaskIdleConditionId::idlecondition).WriteStartElement();
     if (status == NLX_STATUS_OK)
         status = NLX_WriteValueElement(token.SetElementBool(kStopIf, m_stopIf));
     if (status == NLX_STATUS_OK)

@@ -9,14 +9,6 @@
 
 namespace {
 
-// Element ids of the idle and preset trigger tables.
-enum : int32_t {
-    kIdleState = 1,
-    kPresetIndex = 1,
-    kStartDelay = 2,
-    kNameMatch = 1,
-};
-
 constexpr NLX_TokenEntry kIdleStateNames[] = {{L"idle", NLX_IDLE_STATE_IDLE, nullptr},
                                               {L"notidle", NLX_IDLE_STATE_NOT_IDLE, nullptr},
                                               {nullptr, -1, nullptr}};
@@ -160,10 +152,10 @@ NLX_Status NLX_TaskTriggerIdleState::Read(NLX_XmlReader& reader, NLX_Token& pare
     NLX_TokenIdleTrigger token;
     return NLX_TRACED(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
         switch (child.Id()) {
-            case kIdleState:
+            case NLX_TokenIdleTriggerId::idlestate:
                 m_idleState = child.GetTextEnum(kIdleStateNames);
                 return NLX_TRACED(child.ReadEndElement(reader));
-            case kStartDelay:
+            case NLX_TokenIdleTriggerId::startdelay:
                 return ReadStartDelay(reader, child, m_startDelay);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -174,12 +166,12 @@ NLX_Status NLX_TaskTriggerIdleState::Read(NLX_XmlReader& reader, NLX_Token& pare
 NLX_Status NLX_TaskTriggerIdleState::Write(NLX_XmlWriter& writer) const {
     NLX_TokenIdleTrigger token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenIdleTriggerId::idle).WriteStartElement();
     if (status == NLX_STATUS_OK)
-        status =
-            NLX_WriteValueElement(token.SetElementEnum(kIdleState, m_idleState, kIdleStateNames));
+        status = NLX_WriteValueElement(
+            token.SetElementEnum(NLX_TokenIdleTriggerId::idlestate, m_idleState, kIdleStateNames));
     if (status == NLX_STATUS_OK) {
-        token.SetElement(kStartDelay);
+        token.SetElement(NLX_TokenIdleTriggerId::startdelay);
         status = NLX_WriteTimespanUnitValue(m_startDelay, writer, token);
     }
     if (status == NLX_STATUS_OK)
@@ -221,7 +213,7 @@ NLX_Status NLX_TaskTriggerPreset::Read(NLX_XmlReader& reader, NLX_Token& parent)
     NLX_TokenPresetTrigger token;
     return NLX_TRACED(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
         switch (child.Id()) {
-            case kPresetIndex: {
+            case NLX_TokenPresetTriggerId::index: {
                 uint32_t index = 0;
                 NLX_Status status = child.GetTextUInt(index);
                 if (status != NLX_STATUS_OK)
@@ -229,7 +221,7 @@ NLX_Status NLX_TaskTriggerPreset::Read(NLX_XmlReader& reader, NLX_Token& parent)
                 m_presetIndex = static_cast<int32_t>(index);
                 return NLX_TRACED(child.ReadEndElement(reader));
             }
-            case kStartDelay:
+            case NLX_TokenPresetTriggerId::startdelay:
                 return ReadStartDelay(reader, child, m_startDelay);
             default:
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -240,12 +232,13 @@ NLX_Status NLX_TaskTriggerPreset::Read(NLX_XmlReader& reader, NLX_Token& parent)
 NLX_Status NLX_TaskTriggerPreset::Write(NLX_XmlWriter& writer) const {
     NLX_TokenPresetTrigger token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenPresetTriggerId::preset).WriteStartElement();
     if (status == NLX_STATUS_OK)
-        status = NLX_WriteValueElement(token.SetElementUInt(
-            kPresetIndex, static_cast<uint32_t>(m_presetIndex), NLX_TOKEN_UINT_DECIMAL));
+        status = NLX_WriteValueElement(token.SetElementUInt(NLX_TokenPresetTriggerId::index,
+                                                            static_cast<uint32_t>(m_presetIndex),
+                                                            NLX_TOKEN_UINT_DECIMAL));
     if (status == NLX_STATUS_OK) {
-        token.SetElement(kStartDelay);
+        token.SetElement(NLX_TokenPresetTriggerId::startdelay);
         status = NLX_WriteTimespanUnitValue(m_startDelay, writer, token);
     }
     if (status == NLX_STATUS_OK)
@@ -290,7 +283,7 @@ NLX_Status NLX_TaskTriggerDetector::Read(NLX_XmlReader& reader, NLX_Token& paren
     m_nameMatch.clear();
     NLX_TokenDetectorTrigger token;
     return NLX_TRACED(NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
-        if (child.Id() != kNameMatch)
+        if (child.Id() != NLX_TokenDetectorTriggerId::namematch)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         m_nameMatch = child.Text();
         return NLX_TRACED(child.ReadEndElement(reader));
@@ -300,9 +293,10 @@ NLX_Status NLX_TaskTriggerDetector::Read(NLX_XmlReader& reader, NLX_Token& paren
 NLX_Status NLX_TaskTriggerDetector::Write(NLX_XmlWriter& writer) const {
     NLX_TokenDetectorTrigger token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenDetectorTriggerId::detector).WriteStartElement();
     if (status == NLX_STATUS_OK)
-        status = NLX_WriteValueElement(token.SetElementString(kNameMatch, m_nameMatch));
+        status = NLX_WriteValueElement(
+            token.SetElementString(NLX_TokenDetectorTriggerId::namematch, m_nameMatch));
     if (status == NLX_STATUS_OK)
         status = token.WriteEndElement();
     return NLX_TRACED(status);

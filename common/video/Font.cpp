@@ -475,16 +475,16 @@ void NLX_Font::RenderText(NLX_Image& target, NLX_FontRenderParams& params) const
 NLX_Status NLX_Font::WriteXml(NLX_XmlWriter& writer) const {
     NLX_TokenFont token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenFontId::font).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
-    token.SetElementString(1, m_face).WriteElement();
-    token.SetElementInt(2, m_pointSize).WriteElement();
-    token.SetElementBool(3, m_bold).WriteElement();
-    token.SetElementBool(4, m_italic).WriteElement();
-    token.SetElementInt(5, m_lineHeight).WriteElement();
+    token.SetElementString(NLX_TokenFontId::name, m_face).WriteElement();
+    token.SetElementInt(NLX_TokenFontId::pointsize, m_pointSize).WriteElement();
+    token.SetElementBool(NLX_TokenFontId::bold, m_bold).WriteElement();
+    token.SetElementBool(NLX_TokenFontId::italic, m_italic).WriteElement();
+    token.SetElementInt(NLX_TokenFontId::lineheight, m_lineHeight).WriteElement();
     if (m_charSpacing > 0)
-        token.SetElementInt(6, m_charSpacing).WriteElement();
+        token.SetElementInt(NLX_TokenFontId::charspacing, m_charSpacing).WriteElement();
     status = token.Status();
     if (status != 0)
         return NLX_FAIL(status);
@@ -493,7 +493,7 @@ NLX_Status NLX_Font::WriteXml(NLX_XmlWriter& writer) const {
             continue;
         NLX_TokenFontCharacterCompressed chr;
         chr.SetWriter(&writer);
-        chr.SetElement(0);
+        chr.SetElement(NLX_TokenFontCharacterCompressedId::chr);
         chr.AddAttributeInt(L"v", nullptr, glyph->character);
         chr.AddAttributeInt(L"ox", nullptr, glyph->bitmapOffsetX);
         chr.AddAttributeInt(L"oy", nullptr, glyph->bitmapOffsetY);
@@ -558,7 +558,7 @@ NLX_Status NLX_Font::ReadGlyphLong(NLX_XmlReader& reader) {
         const NLX_XmlNodeKind kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+        if (kind == NLX_XML_NODE_END && token.Id() == NLX_TokenFontCharacterId::character)
             break;
         if (kind == NLX_XML_NODE_END || token.Id() <= 0)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -597,39 +597,39 @@ NLX_Status NLX_Font::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
         const NLX_XmlNodeKind kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+        if (kind == NLX_XML_NODE_END && token.Id() == NLX_TokenFontId::font)
             break;
-        if (kind == NLX_XML_NODE_END || token.Id() == 0)
+        if (kind == NLX_XML_NODE_END || token.Id() == NLX_TokenFontId::font)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         bool simple = true;
         switch (token.Id()) {
-            case 1:
+            case NLX_TokenFontId::name:
                 m_face = token.Text();
                 break;
-            case 2:
+            case NLX_TokenFontId::pointsize:
                 status = token.GetTextInt(m_pointSize);
                 break;
-            case 3:
+            case NLX_TokenFontId::bold:
                 m_bold = token.IsTextTrue();
                 break;
-            case 4:
+            case NLX_TokenFontId::italic:
                 m_italic = token.IsTextTrue();
                 break;
-            case 5:
+            case NLX_TokenFontId::lineheight:
                 status = token.GetTextInt(m_lineHeight);
                 break;
-            case 6:
+            case NLX_TokenFontId::charspacing:
                 status = token.GetTextInt(m_charSpacing);
                 break;
-            case 7:
+            case NLX_TokenFontId::character:
                 simple = false;
                 if (!token.IsEmptyElement())
                     status = ReadGlyphLong(reader);
                 break;
-            case 8:
+            case NLX_TokenFontId::chr:
                 status = ReadGlyphShort(token);
                 break;
-            case 9:
+            case NLX_TokenFontId::bitmap:
                 simple = false;
                 status = m_storedSheet.ReadXml(reader, token);
                 if (status == 0) {

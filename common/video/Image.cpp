@@ -577,19 +577,23 @@ NLX_Status NLX_Image::WriteXml(NLX_XmlWriter& writer) const {
 NLX_Status NLX_Image::WriteImageElement(NLX_XmlWriter& writer) const {
     NLX_TokenImage token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenImageId::image).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
-    token.SetElementInt(1, m_width).WriteElement();
-    token.SetElementInt(2, m_height).WriteElement();
+    token.SetElementInt(NLX_TokenImageId::width, m_width).WriteElement();
+    token.SetElementInt(NLX_TokenImageId::height, m_height).WriteElement();
     const wchar_t* name = NLX_PixelFormatName(m_format);
-    token.SetElementText(3, name != nullptr ? name : L"???").WriteElement();
+    token.SetElementText(NLX_TokenImageId::pixelformat, name != nullptr ? name : L"???")
+        .WriteElement();
     if (GetPalette() != nullptr)
-        token.SetElementHex(5, GetPalette(), static_cast<size_t>(GetPaletteSize())).WriteElement();
+        token
+            .SetElementHex(NLX_TokenImageId::palette, GetPalette(),
+                           static_cast<size_t>(GetPaletteSize()))
+            .WriteElement();
     const uint8_t* plane = GetPlane(0);
     for (int32_t row = 0; plane != nullptr && row < m_height; ++row)
         token
-            .SetElementHex(6, plane + static_cast<size_t>(row) * m_pitch[0],
+            .SetElementHex(NLX_TokenImageId::scan, plane + static_cast<size_t>(row) * m_pitch[0],
                            static_cast<size_t>(m_pitch[0]))
             .WriteElement();
     status = token.WriteEndElement();
@@ -650,21 +654,21 @@ NLX_Status NLX_Image::ReadImageElement(NLX_XmlReader& reader) {
         const NLX_XmlNodeKind kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+        if (kind == NLX_XML_NODE_END && token.Id() == NLX_TokenImageId::image)
             break;
         if (kind == NLX_XML_NODE_END)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         switch (token.Id()) {
-            case 1:
+            case NLX_TokenImageId::width:
                 status = token.GetTextInt(width);
                 break;
-            case 2:
+            case NLX_TokenImageId::height:
                 status = token.GetTextInt(height);
                 break;
-            case 3:
+            case NLX_TokenImageId::pixelformat:
                 format = NLX_PixelFormatFromName(token.Text());
                 break;
-            case 5: {
+            case NLX_TokenImageId::palette: {
                 const size_t n = token.GetTextHexLength();
                 if (n != 8 && n != 16 && n != 64 && n != 1024)
                     return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -675,7 +679,7 @@ NLX_Status NLX_Image::ReadImageElement(NLX_XmlReader& reader) {
                     status = NLX_STATUS_FILE_INVALID_FORMAT;
                 break;
             }
-            case 6:
+            case NLX_TokenImageId::scan:
                 if (scans == 0) {
                     if (width < 0 || height < 0 || width >= 32768 || height >= 32768)
                         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
@@ -715,7 +719,7 @@ std::unique_ptr<NLX_Image> NLX_Bitmap::Clone() const {
 NLX_Status NLX_Bitmap::WriteXml(NLX_XmlWriter& writer) const {
     NLX_TokenImageBitmap token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenImageBitmapId::bitmap).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     status = WriteImageElement(writer);
@@ -737,15 +741,15 @@ NLX_Status NLX_Bitmap::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
         const NLX_XmlNodeKind kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == 0)
+        if (kind == NLX_XML_NODE_END && token.Id() == NLX_TokenImageBitmapId::bitmap)
             return 0;
-        if (kind == NLX_XML_NODE_START && token.Id() == 1) {
+        if (kind == NLX_XML_NODE_START && token.Id() == NLX_TokenImageBitmapId::image) {
             status = ReadImageElement(reader);
             if (status != 0)
                 return NLX_FAIL(status);
             continue;
         }
-        if (kind == NLX_XML_NODE_EMPTY && token.Id() == 1) {
+        if (kind == NLX_XML_NODE_EMPTY && token.Id() == NLX_TokenImageBitmapId::image) {
             Clear();
             continue;
         }

@@ -275,46 +275,46 @@ NLX_Status NLX_VideoOverlayObject::ReadObjectElement(NLX_XmlReader& reader,
             uint32_t u = 0;
             NLX_Status s = 0;
             switch (token.Id()) {
-                case 1:
+                case NLX_TokenVideoOverlayObjectId::x:
                     return token.GetTextInt(x);
-                case 2:
+                case NLX_TokenVideoOverlayObjectId::y:
                     return token.GetTextInt(y);
-                case 3:
+                case NLX_TokenVideoOverlayObjectId::linepos:
                     return token.GetTextPoint(m_linePos);
-                case 4:
+                case NLX_TokenVideoOverlayObjectId::flags:
                     return TextUInt(token, m_flags);
-                case 5:
+                case NLX_TokenVideoOverlayObjectId::width:
                     return token.GetTextInt(width);
-                case 6:
+                case NLX_TokenVideoOverlayObjectId::height:
                     return token.GetTextInt(height);
-                case 7: {
+                case NLX_TokenVideoOverlayObjectId::nativeresolution: {
                     NLX_Point size;
                     s = token.GetTextPoint(size);
                     if (s == 0)
                         SetNativeResolution(size.x, size.y);
                     return s;
                 }
-                case 8:
+                case NLX_TokenVideoOverlayObjectId::displaytimeout:
                     s = TextUInt(token, u);
                     m_showInterval = u == 0 ? -1 : static_cast<int32_t>(u);
                     return s;
-                case 9:
+                case NLX_TokenVideoOverlayObjectId::showintervalms:
                     s = TextUInt(token, u);
                     m_showInterval = static_cast<int32_t>(u);
                     return s;
-                case 10:
+                case NLX_TokenVideoOverlayObjectId::hideintervalms:
                     s = TextUInt(token, u);
                     m_hideInterval = static_cast<int32_t>(u);
                     return s;
-                case 11:
+                case NLX_TokenVideoOverlayObjectId::alphamultiplier:
                     s = TextUInt(token, u);
                     m_alpha = std::min<uint32_t>(u, 255);
                     return s;
-                case 12:
+                case NLX_TokenVideoOverlayObjectId::publicindex:
                     s = TextUInt(token, u);
                     m_publicIndex = static_cast<int32_t>(u);
                     return s;
-                case 13:
+                case NLX_TokenVideoOverlayObjectId::autosizealign:
                     for (int i = 0; i < 3; ++i)
                         if (token.Text() == kAlignNames[i])
                             m_align = static_cast<NLX_VideoOverlayAlign>(i);
@@ -339,34 +339,52 @@ NLX_Status NLX_VideoOverlayObject::WriteObjectElement(NLX_XmlWriter& writer) {
     NLX_LockObject lock(m_lock);
     NLX_TokenVideoOverlayObject token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenVideoOverlayObjectId::object).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     if (IsFullWidth()) {
-        token.SetElementUInt(1, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX).WriteElement();
-        token.SetElementInt(2, m_area.y1).WriteElement();
-        token.SetElementUInt(5, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX).WriteElement();
+        token.SetElementUInt(NLX_TokenVideoOverlayObjectId::x, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX)
+            .WriteElement();
+        token.SetElementInt(NLX_TokenVideoOverlayObjectId::y, m_area.y1).WriteElement();
+        token.SetElementUInt(NLX_TokenVideoOverlayObjectId::width, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX)
+            .WriteElement();
     } else {
-        token.SetElementInt(1, m_area.x1).WriteElement();
-        token.SetElementInt(2, m_area.y1).WriteElement();
-        token.SetElementInt(5, m_area.x2 - m_area.x1).WriteElement();
+        token.SetElementInt(NLX_TokenVideoOverlayObjectId::x, m_area.x1).WriteElement();
+        token.SetElementInt(NLX_TokenVideoOverlayObjectId::y, m_area.y1).WriteElement();
+        token.SetElementInt(NLX_TokenVideoOverlayObjectId::width, m_area.x2 - m_area.x1)
+            .WriteElement();
     }
-    token.SetElementInt(6, m_area.y2 - m_area.y1).WriteElement();
+    token.SetElementInt(NLX_TokenVideoOverlayObjectId::height, m_area.y2 - m_area.y1)
+        .WriteElement();
     if (m_linePos.x != -1 && m_linePos.y != -1)
-        token.SetElementPoint(3, m_linePos).WriteElement();
+        token.SetElementPoint(NLX_TokenVideoOverlayObjectId::linepos, m_linePos).WriteElement();
     if (m_flags != 0)
-        token.SetElementUInt(4, m_flags, NLX_TOKEN_UINT_DECIMAL).WriteElement();
-    token.SetElementUInt(9, static_cast<uint32_t>(m_showInterval), NLX_TOKEN_UINT_DECIMAL)
+        token.SetElementUInt(NLX_TokenVideoOverlayObjectId::flags, m_flags, NLX_TOKEN_UINT_DECIMAL)
+            .WriteElement();
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectId::showintervalms,
+                        static_cast<uint32_t>(m_showInterval), NLX_TOKEN_UINT_DECIMAL)
         .WriteElement();
-    token.SetElementUInt(10, static_cast<uint32_t>(m_hideInterval), NLX_TOKEN_UINT_DECIMAL)
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectId::hideintervalms,
+                        static_cast<uint32_t>(m_hideInterval), NLX_TOKEN_UINT_DECIMAL)
         .WriteElement();
-    token.SetElementUInt(11, m_alpha, NLX_TOKEN_UINT_DECIMAL).WriteElement();
-    token.SetElementUInt(12, static_cast<uint32_t>(m_publicIndex), NLX_TOKEN_UINT_DECIMAL)
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectId::alphamultiplier, m_alpha,
+                        NLX_TOKEN_UINT_DECIMAL)
+        .WriteElement();
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectId::publicindex,
+                        static_cast<uint32_t>(m_publicIndex), NLX_TOKEN_UINT_DECIMAL)
         .WriteElement();
     if (m_align != NLX_OVERLAY_ALIGN_LEFT && m_align >= 0 && m_align <= 2)
-        token.SetElementText(13, kAlignNames[m_align]).WriteElement();
+        token.SetElementText(NLX_TokenVideoOverlayObjectId::autosizealign, kAlignNames[m_align])
+            .WriteElement();
     if (m_nativeWidth != 0 || m_nativeHeight != 0)
-        token.SetElementPoint(7, NLX_Point{m_nativeWidth, m_nativeHeight}).WriteElement();
+        token
+            .SetElementPoint(NLX_TokenVideoOverlayObjectId::nativeresolution,
+                             NLX_Point{m_nativeWidth, m_nativeHeight})
+            .WriteElement();
     status = token.WriteEndElement();
     if (status != 0)
         return NLX_FAIL(status);
@@ -499,28 +517,29 @@ NLX_Status NLX_VideoOverlayObjectText::ReadToken(NLX_XmlReader& reader, const NL
         uint32_t u = 0;
         NLX_Status s = 0;
         switch (token.Id()) {
-            case 1:
+            case NLX_TokenVideoOverlayObjectTextId::object:
                 consumed = true;
                 return ReadObjectElement(reader, token);
-            case 2: {
+            case NLX_TokenVideoOverlayObjectTextId::fontindex: {
                 NLX_LockObject lock(m_lock);
                 return token.GetTextInt(m_fontIndex);
             }
-            case 3:
-            case 4:
-            case 5: {
+            case NLX_TokenVideoOverlayObjectTextId::forecolor:
+            case NLX_TokenVideoOverlayObjectTextId::backcolor:
+            case NLX_TokenVideoOverlayObjectTextId::bordercolor: {
                 s = TextUInt(token, u);
                 NLX_LockObject lock(m_lock);
-                NLX_Color& color = token.Id() == 3   ? m_foreColor
-                                   : token.Id() == 4 ? m_backColor
-                                                     : m_borderColor;
+                NLX_Color& color =
+                    token.Id() == NLX_TokenVideoOverlayObjectTextId::forecolor   ? m_foreColor
+                    : token.Id() == NLX_TokenVideoOverlayObjectTextId::backcolor ? m_backColor
+                                                                                 : m_borderColor;
                 color = NLX_Color(u);
                 return s;
             }
-            case 6:
+            case NLX_TokenVideoOverlayObjectTextId::string:
                 SetText(token.Text());
                 return 0;
-            case 7: {
+            case NLX_TokenVideoOverlayObjectTextId::bitmap: {
                 // a picture inside a text element is read and dropped
                 consumed = true;
                 NLX_Bitmap dropped;
@@ -541,17 +560,27 @@ NLX_Status NLX_VideoOverlayObjectText::WriteToken(NLX_XmlWriter& writer) {
     NLX_LockObject lock(m_lock);
     NLX_TokenVideoOverlayObjectText token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status =
+        token.SetElement(NLX_TokenVideoOverlayObjectTextId::text).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     status = WriteObjectElement(writer);
     if (status != 0)
         return NLX_FAIL(status);
-    token.SetElementInt(2, m_fontIndex).WriteElement();
-    token.SetElementUInt(3, m_foreColor.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
-    token.SetElementUInt(4, m_backColor.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
-    token.SetElementUInt(5, m_borderColor.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
-    token.SetElementString(6, m_template).WriteElement();
+    token.SetElementInt(NLX_TokenVideoOverlayObjectTextId::fontindex, m_fontIndex).WriteElement();
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::forecolor, m_foreColor.GetValue(),
+                        NLX_TOKEN_UINT_HEX)
+        .WriteElement();
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::backcolor, m_backColor.GetValue(),
+                        NLX_TOKEN_UINT_HEX)
+        .WriteElement();
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::bordercolor, m_borderColor.GetValue(),
+                        NLX_TOKEN_UINT_HEX)
+        .WriteElement();
+    token.SetElementString(NLX_TokenVideoOverlayObjectTextId::string, m_template).WriteElement();
     status = token.WriteEndElement();
     if (status != 0)
         return NLX_FAIL(status);
@@ -718,7 +747,7 @@ NLX_Status NLX_VideoOverlayObjectTextPan::ReadToken(NLX_XmlReader& reader, const
         return 0;
     NLX_TokenVideoOverlayObjectTextPan token;
     NLX_Status status = ReadChildren(reader, token, [&](bool& consumed) -> NLX_Status {
-        if (token.Id() != 1)
+        if (token.Id() != NLX_TokenVideoOverlayObjectTextPanId::text)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         consumed = true;
         return NLX_VideoOverlayObjectText::ReadToken(reader, token);
@@ -729,7 +758,8 @@ NLX_Status NLX_VideoOverlayObjectTextPan::ReadToken(NLX_XmlReader& reader, const
 NLX_Status NLX_VideoOverlayObjectTextPan::WriteToken(NLX_XmlWriter& writer) {
     NLX_TokenVideoOverlayObjectTextPan token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status =
+        token.SetElement(NLX_TokenVideoOverlayObjectTextPanId::textpan).WriteStartElement();
     if (status == 0)
         status = NLX_VideoOverlayObjectText::WriteToken(writer);
     if (status == 0)
@@ -843,15 +873,15 @@ NLX_Status NLX_VideoOverlayObjectImage::ReadToken(NLX_XmlReader& reader, const N
     NLX_Status status = ReadChildren(reader, token, [&](bool& consumed) -> NLX_Status {
         uint32_t u = 0;
         switch (token.Id()) {
-            case 1:
+            case NLX_TokenVideoOverlayObjectImageId::object:
                 consumed = true;
                 return ReadObjectElement(reader, token);
-            case 2: {
+            case NLX_TokenVideoOverlayObjectImageId::colorkey: {
                 NLX_Status s = TextUInt(token, u);
                 m_colorKey = NLX_Color(u);
                 return s;
             }
-            case 3: {
+            case NLX_TokenVideoOverlayObjectImageId::bitmap: {
                 consumed = true;
                 auto picture = std::make_unique<NLX_Bitmap>();
                 NLX_Status s = picture->ReadXml(reader, token);
@@ -875,13 +905,17 @@ NLX_Status NLX_VideoOverlayObjectImage::WriteToken(NLX_XmlWriter& writer) {
     NLX_LockObject lock(m_lock);
     NLX_TokenVideoOverlayObjectImage token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(0).WriteStartElement();
+    NLX_Status status =
+        token.SetElement(NLX_TokenVideoOverlayObjectImageId::image).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
     status = WriteObjectElement(writer);
     if (status != 0)
         return NLX_FAIL(status);
-    token.SetElementUInt(2, m_colorKey.GetValue(), NLX_TOKEN_UINT_HEX).WriteElement();
+    token
+        .SetElementUInt(NLX_TokenVideoOverlayObjectImageId::colorkey, m_colorKey.GetValue(),
+                        NLX_TOKEN_UINT_HEX)
+        .WriteElement();
     if (m_picture) {
         status = m_picture->WriteXml(writer);
         if (status != 0)
