@@ -18,14 +18,6 @@
 
 namespace {
 
-enum CameraElement : int32_t { kCamera = 0, kProperties = 1 };
-enum ProductLineElement : int32_t {
-    kQuillarbor = 0,
-    kQuillarborII = 1,
-    kTrevo = 2,
-    kLineCamera = 3
-};
-
 // How a model boots: the boards with a device tree take the memory layout
 // from the boot loader's own arguments.
 struct BootModel {
@@ -141,7 +133,7 @@ NLX_Status NLX_Camera::WriteConfiguration(NLX_XmlWriter& writer) {
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     NLX_TokenCamera token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(kCamera).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenCameraId::camera).WriteStartElement();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     const bool bootStrings = !NLX_IsGlobalOptionSet(NLX_GLOBAL_OPTION_NO_BOOT_STRINGS);
@@ -183,9 +175,9 @@ NLX_Status NLX_Camera::ReadConfiguration(NLX_XmlReader& reader, NLX_Token& start
         const int32_t kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        if (kind == NLX_XML_NODE_END && token.Id() == kCamera)
+        if (kind == NLX_XML_NODE_END && token.Id() == NLX_TokenCameraId::camera)
             return NLX_STATUS_OK;
-        if (kind == NLX_XML_NODE_END || token.Id() != kProperties)
+        if (kind == NLX_XML_NODE_END || token.Id() != NLX_TokenCameraId::properties)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         status = m_properties->Read(reader, token);
         if (status != NLX_STATUS_OK)
@@ -203,14 +195,14 @@ NLX_Status NLX_Camera::ReadConfiguration(NLX_XmlReader& reader, NLX_Token& start
 // ---- the product-line element of the maker's families
 
 NLX_Status NLX_CameraQuillarbor::WriteConfiguration(NLX_XmlWriter& writer) {
-    return WriteProductLine(*this, writer, kQuillarbor);
+    return WriteProductLine(*this, writer, NLX_TokenQuillarborId::quillarbor);
 }
 
 NLX_Status NLX_CameraQuillarborII::WriteConfiguration(NLX_XmlWriter& writer) {
     const int32_t model = GetCameraModel();
-    int32_t element = kQuillarborII;
+    int32_t element = NLX_TokenQuillarborId::quillarborii;
     if (IsTranscoder(model))
-        element = kTrevo;
+        element = NLX_TokenQuillarborId::trevo;
     else if (model != 28 && model != 31)
         NLX_LOG(NLX_LOG_ERROR, L"Camera - Unknown model %d during config write; using qzii", model);
     return WriteProductLine(*this, writer, element);
@@ -236,10 +228,11 @@ NLX_Status NLX_CameraQuillarbor::ReadConfiguration(NLX_XmlReader& reader, NLX_To
         const int32_t kind = token.Element().Kind();
         if (kind == NLX_XML_NODE_COMMENT)
             continue;
-        const bool productLine = token.Id() >= kQuillarbor && token.Id() <= kTrevo;
+        const bool productLine = token.Id() >= NLX_TokenQuillarborId::quillarbor &&
+                                 token.Id() <= NLX_TokenQuillarborId::trevo;
         if (kind == NLX_XML_NODE_END && productLine)
             return NLX_STATUS_OK;
-        if (kind == NLX_XML_NODE_END || token.Id() != kLineCamera)
+        if (kind == NLX_XML_NODE_END || token.Id() != NLX_TokenQuillarborId::camera)
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
         status = NLX_Camera::ReadConfiguration(reader, token);
         if (status != NLX_STATUS_OK)

@@ -24,30 +24,6 @@
 
 namespace {
 
-// Ids of the root's table (NLX_TokenConfig).
-enum ConfigId : int32_t {
-    kRoot = 0,
-    kVersion = 1,
-    kDevice = 2,
-    kDeviceList = 3,
-    kOverlay = 4,
-    kBehavior = 5,
-    kAccessControl = 6,
-    kStreams = 7,
-    kQuillarbor = 8,
-    kQuillarborII = 9,
-    kTrevo = 10,
-};
-
-// Ids of the device element's table (NLX_TokenDevice).
-enum DeviceId : int32_t {
-    kDeviceElement = 0,
-    kSimulator = 6,
-    kDeviceQuillarbor = 7,
-    kDeviceQuillarborII = 8,
-    kDeviceTrevo = 9,
-};
-
 constexpr int32_t kSimulatorModel = 0;
 constexpr int32_t kGenericModel = 8;
 
@@ -150,7 +126,7 @@ NLX_ConfigSavedDevice::ProductLine NLX_ConfigSavedDevice::ExpectedProductLine(in
 NLX_Status NLX_ConfigSavedDevice::Write(NLX_XmlWriter& writer) {
     NLX_TokenConfig token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(kRoot).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenConfigId::kvxconfiguration).WriteStartElement();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     status = WriteContent(writer);
@@ -198,7 +174,7 @@ NLX_Status NLX_ConfigSavedDevice::WriteDevice(NLX_XmlWriter& writer) {
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     NLX_TokenConfig token;
     token.SetWriter(&writer);
-    NLX_Status status = token.SetElement(kDevice).WriteStartElement();
+    NLX_Status status = token.SetElement(NLX_TokenConfigId::device).WriteStartElement();
     if (status == NLX_STATUS_OK)
         status = m_camera->WriteConfiguration(writer);
     if (status == NLX_STATUS_OK)
@@ -220,7 +196,7 @@ NLX_Status NLX_ConfigSavedDevice::WriteStreams(NLX_XmlWriter& writer) {
     NLX_TokenConfig token;
     token.SetWriter(&writer);
     if (status == NLX_STATUS_OK)
-        status = token.SetElement(kStreams).WriteStartElement();
+        status = token.SetElement(NLX_TokenConfigId::videostreams).WriteStartElement();
     if (status == NLX_STATUS_OK)
         status = copy->Write(writer);
     if (status == NLX_STATUS_OK)
@@ -246,20 +222,21 @@ NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader, bool stored) {
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         switch (token.Id()) {
-            case kRoot:
+            case NLX_TokenConfigId::kvxconfiguration:
                 if (IsEnd(token))
                     return NLX_STATUS_OK;
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-            case kQuillarbor:
-            case kQuillarborII:
-            case kTrevo: {
+            case NLX_TokenConfigId::quillarbor:
+            case NLX_TokenConfigId::quillarborii:
+            case NLX_TokenConfigId::trevo: {
                 if (IsEnd(token))
                     continue;
                 if (!stored)
                     return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-                const ProductLine line = token.Id() == kQuillarbor     ? ProductLine::kQuillarbor
-                                         : token.Id() == kQuillarborII ? ProductLine::kQuillarborII
-                                                                       : ProductLine::kTrevo;
+                const ProductLine line =
+                    token.Id() == NLX_TokenConfigId::quillarbor     ? ProductLine::kQuillarbor
+                    : token.Id() == NLX_TokenConfigId::quillarborii ? ProductLine::kQuillarborII
+                                                                    : ProductLine::kTrevo;
                 status = ReadCameraConfiguration(reader, token, line);
                 return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
             }
@@ -278,22 +255,22 @@ NLX_Status NLX_ConfigSavedDevice::ReadRoot(NLX_XmlReader& reader, bool stored) {
 NLX_Status NLX_ConfigSavedDevice::ReadGroupElement(NLX_XmlReader& reader, NLX_Token& token) {
     int32_t kind = -1;
     switch (token.Id()) {
-        case kDevice:
+        case NLX_TokenConfigId::device:
             if (m_kind != NLX_CONFIG_KIND_WHOLE)
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
             if (IsEnd(token) || IsEmpty(token))
                 return NLX_STATUS_OK;
             return ReadDevice(reader);
-        case kOverlay:
+        case NLX_TokenConfigId::overlay:
             kind = NLX_CONFIG_KIND_OVERLAY;
             break;
-        case kBehavior:
+        case NLX_TokenConfigId::behavior:
             kind = NLX_CONFIG_KIND_TASKS;
             break;
-        case kAccessControl:
+        case NLX_TokenConfigId::accesscontrol:
             kind = NLX_CONFIG_KIND_ACCESS;
             break;
-        case kStreams:
+        case NLX_TokenConfigId::videostreams:
             if (m_kind != NLX_CONFIG_KIND_STREAMS)
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
             if (IsEnd(token) || IsEmpty(token))
@@ -323,11 +300,11 @@ NLX_Status NLX_ConfigSavedDevice::ReadDevice(NLX_XmlReader& reader) {
             continue;
         ProductLine line = ProductLine::kQuillarbor;
         switch (token.Id()) {
-            case kDeviceElement:
+            case NLX_TokenDeviceId::device:
                 if (IsEnd(token))
                     return NLX_STATUS_OK;
                 return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-            case kSimulator:
+            case NLX_TokenDeviceId::simulator:
                 if (!m_camera)
                     return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
                 if (m_camera->GetCameraModel() != kSimulatorModel)
@@ -336,12 +313,12 @@ NLX_Status NLX_ConfigSavedDevice::ReadDevice(NLX_XmlReader& reader) {
                 if (status != NLX_STATUS_OK)
                     return NLX_FAIL(status);
                 continue;
-            case kDeviceQuillarbor:
+            case NLX_TokenDeviceId::quillarbor:
                 break;
-            case kDeviceQuillarborII:
+            case NLX_TokenDeviceId::quillarborii:
                 line = ProductLine::kQuillarborII;
                 break;
-            case kDeviceTrevo:
+            case NLX_TokenDeviceId::trevo:
                 line = ProductLine::kTrevo;
                 break;
             default:
@@ -404,7 +381,7 @@ NLX_Status NLX_ConfigSavedDevice::ReadStreams(NLX_XmlReader& reader) {
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     } while (child.Element().Kind() == NLX_XML_NODE_COMMENT);
-    if (child.Id() != kStreams || !IsEnd(child))
+    if (child.Id() != NLX_TokenConfigId::videostreams || !IsEnd(child))
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     return NLX_STATUS_OK;
 }
@@ -562,7 +539,8 @@ NLX_Status NLX_LoadConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& c
     status = root.ReadNext(reader);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    if (root.Id() != kRoot || root.Element().Kind() != NLX_XML_NODE_START)
+    if (root.Id() != NLX_TokenConfigId::kvxconfiguration ||
+        root.Element().Kind() != NLX_XML_NODE_START)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     status = content.Read(reader);
     if (status == NLX_STATUS_OK)

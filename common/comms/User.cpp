@@ -29,14 +29,6 @@ const wchar_t* const kPasswordTypeNames[] = {L"http-md5", L"onvif-hmac-sha1", L"
                                              L"onvif-pkcs7"};
 constexpr int32_t kPasswordTypeCount = 4;
 
-// Token ids of the user element.
-constexpr int32_t kUser = 0;
-constexpr int32_t kUserName = 1;
-constexpr int32_t kPassword = 2;
-constexpr int32_t kAccessLevel = 3;
-constexpr int32_t kAuthRealm = 4;
-constexpr int32_t kPasswordTypeAttribute = 1;
-
 // A byte string that holds a key or a plain password: zeroed when it goes.
 struct SecretBytes {
     ~SecretBytes() { NLX_SecureClearString(bytes); }
@@ -334,7 +326,7 @@ NLX_Status NLX_User::GetPassword(NLX_PasswordType type, const NLX_CredentialsCon
 NLX_Status NLX_User::ReadPassword(NLX_Token& child) {
     NLX_TokenUserPassword names;
     std::wstring typeName =
-        child.GetAttributeNs(names.GetNameById(kPasswordTypeAttribute), nullptr);
+        child.GetAttributeNs(names.GetNameById(NLX_TokenUserPasswordId::type), nullptr);
     NLX_PasswordType type = NLX_PasswordTypeFromName(typeName);
     if (type < 0) {
         NLX_LOG(NLX_LOG_ERROR, L"Auth - Invalid password type '%S'", typeName);
@@ -360,17 +352,17 @@ NLX_Status NLX_User::Read(NLX_XmlReader& reader, NLX_Token& parent) {
     return NLX_ReadChildElements(reader, parent, child, [&]() -> NLX_Status {
         std::string ascii;
         switch (child.Id()) {
-            case kUserName:
+            case NLX_TokenUserId::username:
                 NLX_WideToAscii(child.Text(), ascii, NLX_CONVERT_REPLACE);
                 userName = ascii;
                 NLX_AsciiToWide(ascii, userNameWide, NLX_CONVERT_REPLACE);
                 ClearPasswords();
                 break;
-            case kPassword:
+            case NLX_TokenUserId::password:
                 if (NLX_Status status = ReadPassword(child); status != 0)
                     return NLX_FAIL(status);
                 break;
-            case kAccessLevel:
+            case NLX_TokenUserId::accesslevel:
                 accessLevel = child.GetTextEnum(NLX_AccessLevelNames);
                 if (accessLevel < 0) {
                     NLX_LOG(NLX_LOG_ERROR,
@@ -379,7 +371,7 @@ NLX_Status NLX_User::Read(NLX_XmlReader& reader, NLX_Token& parent) {
                     accessLevel = NLX_ACCESS_ANONYMOUS;
                 }
                 break;
-            case kAuthRealm:
+            case NLX_TokenUserId::authrealm:
                 NLX_WideToAscii(child.Text(), realm, NLX_CONVERT_REPLACE);
                 realmSet = true;
                 break;
@@ -394,14 +386,15 @@ NLX_Status NLX_User::Write(NLX_XmlWriter& writer) const {
     NLX_TokenUser t;
     NLX_TokenUserPassword names;
     t.SetWriter(&writer);
-    NLX_Status status = t.SetElement(kUser).WriteStartElement();
+    NLX_Status status = t.SetElement(NLX_TokenUserId::user).WriteStartElement();
     if (status == 0)
-        status = t.SetElementAscii(kUserName, userName.c_str()).WriteElement();
+        status = t.SetElementAscii(NLX_TokenUserId::username, userName.c_str()).WriteElement();
     if (status == 0) {
-        status = t.SetElementEnum(kAccessLevel, accessLevel, NLX_AccessLevelNames).WriteElement();
+        status = t.SetElementEnum(NLX_TokenUserId::accesslevel, accessLevel, NLX_AccessLevelNames)
+                     .WriteElement();
     }
     if (status == 0 && realmSet) {
-        status = t.SetElementAscii(kAuthRealm, realm.c_str()).WriteElement();
+        status = t.SetElementAscii(NLX_TokenUserId::authrealm, realm.c_str()).WriteElement();
     }
     for (auto it = passwords.begin(); status == 0 && it != passwords.end(); ++it) {
         const wchar_t* typeName = NLX_PasswordTypeName(it->first);
@@ -409,8 +402,9 @@ NLX_Status NLX_User::Write(NLX_XmlWriter& writer) const {
             NLX_LOG(NLX_LOG_ERROR, L"Auth - Invalid password type %d", it->first);
             return NLX_FAIL(NLX_STATUS_INVALID_CALL);
         }
-        t.SetElementAscii(kPassword, it->second.c_str());
-        status = t.AddAttributeText(names.GetNameById(kPasswordTypeAttribute), nullptr, typeName);
+        t.SetElementAscii(NLX_TokenUserId::password, it->second.c_str());
+        status =
+            t.AddAttributeText(names.GetNameById(NLX_TokenUserPasswordId::type), nullptr, typeName);
         if (status == 0)
             status = t.WriteElement();
     }
