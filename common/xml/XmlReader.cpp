@@ -368,13 +368,15 @@ NLX_Status NLX_XmlReader::ReadNodeBody(NLX_XmlElement& element) {
     return 0;
 }
 
-// An end tag closes the element opened last, by the same name as written.
+// An end tag closes the element opened last, by the same name as written;
+// one that closes another ends the document there (603). An end tag with
+// none open is left to the scopes, which refuse it with 201.
 NLX_Status NLX_XmlReader::MatchEndTag(NLX_XmlNodeKind kind, const std::wstring& name) {
     if (kind == NLX_XML_NODE_START) {
         m_openNames.push_back(name);
-    } else if (kind == NLX_XML_NODE_END) {
-        if (m_openNames.empty() || m_openNames.back() != name)
-            return NLX_STATUS_FILE_INVALID_FORMAT;
+    } else if (kind == NLX_XML_NODE_END && !m_openNames.empty()) {
+        if (m_openNames.back() != name)
+            return NLX_STATUS_FILE_END_OF_FILE;
         m_openNames.pop_back();
     }
     return 0;
@@ -639,6 +641,9 @@ NLX_Status NLX_XmlReader::ReadSimpleElement(const std::wstring& name, std::wstri
         if (status == 0 && element.Kind() == NLX_XML_NODE_END && element.Name() == name) {
             return 0;
         }
+        // another end tag ends the document (603); for this element it is the wrong one
+        if (status == NLX_STATUS_FILE_END_OF_FILE)
+            status = 0;
     }
     text.clear();
     return NLX_FAIL(status != 0 ? status : NLX_STATUS_FILE_INVALID_FORMAT);

@@ -140,12 +140,12 @@ TEST_F(WsTypesTest, ProbeMatchesOfAnotherMakerRead) {
     EXPECT_EQ(match.xAddrs, (std::deque<std::wstring>{L"http://127.0.0.1/onvif/device_service"}));
     EXPECT_EQ(match.metadataVersion, 2u);
 
-    // an end tag that closes another element than the one open is refused
+    // an end tag that closes another element than the one open ends the reply
     std::string crossed = reply;
     crossed.replace(crossed.find("</d:XAddrs>"), 11, "</d:Scopes>");
     DiscoveryDocument refused;
     log.ExpectErrors();
-    EXPECT_EQ(ReadDocument(refused.document, crossed), 602);
+    EXPECT_EQ(ReadDocument(refused.document, crossed), NLX_STATUS_FILE_END_OF_FILE);
 }
 
 TEST_F(WsTypesTest, AnnouncementsWriteWhatWasThere) {

@@ -127,26 +127,14 @@ TEST_F(XmlReaderTest, SyntaxErrors) {
         NLX_Status status;
     };
     const std::vector<Case> cases = {
-        {"<a>x &amx; y</a>", 602},
-        {"<a xmlns:=\"urn:x\"/>", 602},
-        {"<a>x<b/>y</a>", 602},
-        {"<a>\xC3</a>", 105},
-        {"<a><!-- open", 105},
-        {"<a 1b=\"c\"/>", 602},
-        {"<a>&#0;</a>", 602},
-        {"<a>&#x110000;</a>", 602},
-        {"<a>&#12</a>", 602},
-        {"</>", 602},
-        // end tags close the element opened last, by its name as written
-        {"<a/></a>", 602},
-        {"<a></b>", 602},
-        {"<a><b></a></b>", 602},
-        {"<p:a xmlns:p=\"urn:x\"></a>", 602},
-        {"<a><![CDATA[x</a>", 602},
-        {"<a/><?pi x", 602},
-        {"<a b \"c\"/>", 602},
-        {"<a b= />", 602},
-        {"<a b=\"c/>", 602},
+        {"<a>x &amx; y</a>", 602}, {"<a xmlns:=\"urn:x\"/>", 602},
+        {"<a>x<b/>y</a>", 602},    {"<a>\xC3</a>", 105},
+        {"<a><!-- open", 105},     {"<a 1b=\"c\"/>", 602},
+        {"<a>&#0;</a>", 602},      {"<a>&#x110000;</a>", 602},
+        {"<a>&#12</a>", 602},      {"</>", 602},
+        {"<a/></a>", 201},         {"<a><![CDATA[x</a>", 602},
+        {"<a/><?pi x", 602},       {"<a b \"c\"/>", 602},
+        {"<a b= />", 602},         {"<a b=\"c/>", 602},
     };
     log.ExpectErrors();
     for (const Case& c : cases) {
@@ -177,6 +165,27 @@ TEST_F(XmlReaderTest, ReadsWhatOtherWritersProduce) {
     EXPECT_EQ(nodes[4].Kind(), NLX_XML_NODE_EMPTY);
     EXPECT_EQ(nodes[5].Kind(), NLX_XML_NODE_END);
     EXPECT_EQ(nodes[6].Text(), L" edge ");
+}
+
+// An end tag that closes another element than the last one opened ends the
+// document there: it is not handed out, and nothing after it is read.
+TEST_F(XmlReaderTest, CrossedEndTagEndsTheDocument) {
+    struct Case {
+        std::string data;
+        size_t nodes;
+    };
+    const Case cases[] = {
+        {"<a></b>", 1},
+        {"<a><b></a></b>", 2},
+        {"<a><b/></a ><c></a>", 4},
+        {"<p:a xmlns:p=\"urn:x\"></a>", 1},
+    };
+    log.ExpectErrors();
+    for (const Case& c : cases) {
+        std::vector<NLX_XmlElement> nodes;
+        EXPECT_EQ(ReadAll(c.data, nodes), 603) << c.data;
+        EXPECT_EQ(nodes.size(), c.nodes) << c.data;
+    }
 }
 
 TEST_F(XmlReaderTest, DepthAndSizeAreBounded) {
