@@ -86,6 +86,12 @@ NLX_Semaphore::NLX_Semaphore(int32_t initialCount, int32_t maximumCount)
       m_maximum(maximumCount),
       m_valid(maximumCount > 0 && initialCount >= 0 && initialCount <= maximumCount) {}
 
+NLX_Semaphore::~NLX_Semaphore() {
+    // A waiter may destroy the semaphore as soon as it took its count: a
+    // wake-up still in flight finishes first.
+    while (m_waking.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+}
+
 NLX_Status NLX_Semaphore::Wait(int milliseconds) {
     if (!m_valid)
         return NLX_STATUS_INTERNAL_ERROR;
@@ -99,17 +105,23 @@ NLX_Status NLX_Semaphore::Wait(int milliseconds) {
 }
 
 NLX_Status NLX_Semaphore::Release(int32_t count) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (!m_valid || count <= 0 || count > m_maximum - m_count)
-        return NLX_STATUS_INTERNAL_ERROR;
-    m_count += count;
-    // Woken under the mutex: a waiter that takes the count may destroy the
-    // semaphore as soon as it runs, which must not be before the wake-up.
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_valid || count <= 0 || count > m_maximum - m_count)
+            return NLX_STATUS_INTERNAL_ERROR;
+        m_count += count;
+        // Counted under the mutex, so a waiter that takes the count sees it.
+        m_waking.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Woken after the mutex is left: a waiter woken under it would only
+    // block on the mutex and be woken a second time. The destructor waits
+    // for this wake-up to end.
     if (count == 1) {
         m_cv.notify_one();
     } else {
         m_cv.notify_all();
     }
+    m_waking.fetch_sub(1, std::memory_order_release);
     return NLX_STATUS_OK;
 }
 

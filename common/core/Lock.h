@@ -153,6 +153,7 @@ class NLX_Condition {
 class NLX_Semaphore {
   public:
     NLX_Semaphore(int32_t initialCount, int32_t maximumCount);
+    ~NLX_Semaphore();
     NLX_Semaphore(const NLX_Semaphore&) = delete;
     NLX_Semaphore& operator=(const NLX_Semaphore&) = delete;
 
@@ -170,4 +171,5 @@ class NLX_Semaphore {
     int32_t m_count;
     int32_t m_maximum;
     bool m_valid;
+    std::atomic<int32_t> m_waking{0};  // Release calls between the count and the wake-up
 };
