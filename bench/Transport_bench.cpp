@@ -3,7 +3,9 @@
 // Socket_bench.cpp) that is the floor. Each round trip queues a frame,
 // lets the transport write, frame, match and complete it, and waits for
 // the completion on the worker thread. HandOffRoundTrip shows what the two
-// thread hand-offs of each request cost on the machine at hand.
+// thread hand-offs of each request cost on the machine at hand;
+// TransportFromWorker puts the transport beside the floor plus those
+// hand-offs, measured in the same run (its counters and their ratio).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -193,6 +196,172 @@ BENCHMARK(TransportRoundTrip)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"tcp", "transportEnd"})
     ->UseRealTime();
+
+// Requests queued from the worker thread, as the sequences queue them: each
+// completion (on the worker) queues the next request, so that a request
+// costs the two hand-offs of the design (worker to link thread and back) and
+// the socket exchange. The benchmark thread waits once per batch.
+class ChainDevice : public nlx_test::FakeDevice {
+  public:
+    ChainDevice() : FakeDevice(NLX_PROTOCOL_COHU) {}
+    NLX_Status OnChildComplete(NLX_Message* child) override {
+        RemoveChild(child);
+        child->Release();
+        if (--m_left > 0)
+            return QueueNext();
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_done = true;
+        }
+        m_cv.notify_one();
+        return NLX_STATUS_OK;
+    }
+    // Runs 'count' requests one after the other from the worker; returns
+    // when the last one completed.
+    void RunBatch(NLX_Transport& transport, int64_t count) {
+        m_transport = &transport;
+        m_left = count;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_done = false;
+        }
+        struct Start : NLX_Task {
+            explicit Start(ChainDevice& d) : device(d) {}
+            NLX_Status Run() override { return device.QueueNext(); }
+            ChainDevice& device;
+        };
+        NLX_WorkerThread::PostTask(new Start(*this));
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [&] { return m_done; });
+    }
+
+  private:
+    NLX_Status QueueNext() {
+        auto* request = new nlx_test::FrameMessage;
+        request->Initialize(this, nlx_test::kFrameMessageId);
+        request->SetProtocol(NLX_PROTOCOL_COHU);
+        request->payload = "request-0000";
+        request->SetSequenceNumber(static_cast<uint32_t>(++m_sent & 0xFF));
+        AddChild(request);
+        return m_transport->QueueMessage(request);
+    }
+    NLX_Transport* m_transport = nullptr;
+    int64_t m_left = 0;  // worker thread only
+    uint64_t m_sent = 0;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_done = false;
+};
+
+// The floor plus the two hand-offs, as one exchange: a caller hands each
+// request to a link thread through a condition variable, the link thread
+// makes the plain socket exchange with the echo peer and hands the turn back.
+class HandedOffSocket {
+  public:
+    HandedOffSocket(bool tcp, int port) {
+        m_socket = socket(AF_INET, tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        connect(m_socket, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        int one = 1;
+        if (tcp)
+            setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        m_link = std::thread([this] { Link(); });
+    }
+    ~HandedOffSocket() {
+        {
+            std::lock_guard<std::mutex> held(m_lock);
+            m_turn = -1;
+        }
+        m_turned.notify_all();
+        m_link.join();
+        close(m_socket);
+    }
+    void Exchange() {
+        std::unique_lock<std::mutex> held(m_lock);
+        m_turn = 1;
+        held.unlock();
+        m_turned.notify_all();
+        held.lock();
+        m_turned.wait(held, [&] { return m_turn == 0; });
+    }
+
+  private:
+    void Link() {
+        char request[16] = "request-0000000";
+        char reply[64];
+        std::unique_lock<std::mutex> held(m_lock);
+        for (;;) {
+            m_turned.wait(held, [&] { return m_turn != 0; });
+            if (m_turn < 0)
+                return;
+            held.unlock();
+            send(m_socket, request, sizeof(request), 0);
+            benchmark::DoNotOptimize(recv(m_socket, reply, sizeof(reply), 0));
+            held.lock();
+            m_turn = 0;
+            held.unlock();
+            m_turned.notify_all();
+            held.lock();
+        }
+    }
+    int m_socket;
+    std::mutex m_lock;
+    std::condition_variable m_turned;
+    int m_turn = 0;  // 1: the link thread's, 0: back with the caller, -1: stop
+    std::thread m_link;
+};
+
+// The transport's own share: batches of requests through the transport
+// (queued from the worker) alternate with batches of the same exchange
+// through a bare link thread (the floor plus the two hand-offs), so that
+// both figures see the same load. The time is the transport's; the counters
+// give both figures per request and their ratio.
+void TransportFromWorker(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const bool tcp = state.range(0) != 0;
+    NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
+    EchoPeer echo(tcp);
+    EchoPeer bareEcho(tcp);
+    HandedOffSocket bare(tcp, bareEcho.port);
+    ChainDevice device;
+    std::unique_ptr<NLX_Transport> transport;
+    if (tcp)
+        transport = std::make_unique<NLX_TransportEthernetTcp>();
+    else
+        transport = std::make_unique<NLX_TransportEthernet>();
+    device.params.GetAddress().Parse((L"127.0.0.1:" + std::to_wstring(echo.port)).c_str());
+    device.params.GetAddress().SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+    device.params.SetTransport(transport.get());
+    transport->Start();
+    transport->WaitUntilStarted(5000);
+    constexpr int64_t kBatch = 50;
+    double transportSeconds = 0;
+    double bareSeconds = 0;
+    while (state.KeepRunningBatch(kBatch)) {
+        auto start = Clock::now();
+        device.RunBatch(*transport, kBatch);
+        const double one = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(one);
+        transportSeconds += one;
+        start = Clock::now();
+        for (int64_t i = 0; i < kBatch; ++i) bare.Exchange();
+        bareSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && bareSeconds > 0) {
+        state.counters["floorPlusHandOffs_us"] = bareSeconds / n * 1e6;
+        state.counters["transport_us"] = transportSeconds / n * 1e6;
+        state.counters["ratio"] = transportSeconds / bareSeconds;
+    }
+    WaitForWorker();
+    transport->Shutdown();
+    transport.reset();
+    NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+}
+BENCHMARK(TransportFromWorker)->Arg(0)->Arg(1)->ArgName("tcp")->UseManualTime();
 
 // A turn passed to another thread and back through a condition variable:
 // what the two hand-offs of a request (caller to link thread, link thread to
