@@ -109,6 +109,21 @@ TEST(Semaphore, ReleaseFromAnotherThreadWakesWaiters) {
 
 // Timed waits on a test clock end when the clock passes the deadline, not
 // after real time, and not before.
+// A waiter that owns the semaphore deletes it as soon as it took its count,
+// while the releasing thread may still be in its wake-up (ASan sees a use
+// after the delete).
+TEST(Semaphore, AWaiterMayDestroyItOnceItTookTheCount) {
+    for (int i = 0; i < 500; ++i) {
+        auto* semaphore = new NLX_Semaphore(0, 1);
+        std::thread waiter([semaphore] {
+            EXPECT_EQ(semaphore->Wait(NLX_INFINITE), NLX_STATUS_OK);
+            delete semaphore;
+        });
+        EXPECT_EQ(semaphore->Release(1), NLX_STATUS_OK);
+        waiter.join();
+    }
+}
+
 TEST(TimedWait, EndsWhenTheTestClockPassesTheDeadline) {
     NLX_TestClock clock;
     NLX_Condition condition;
