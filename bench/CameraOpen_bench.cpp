@@ -104,7 +104,12 @@ void CameraOpen(benchmark::State& state) {
     for (auto _ : state) {
         auto camera = std::make_unique<nlx_test::LinkedCamera>();
         camera->GetCameraParameters()->model = 8;
-        nlx_test::MarkCompoundListsRead(*camera);
+        // 1: the full opening, the preset-name, tour and ID-line lists
+        // included; 0: without them.
+        if (state.range(0) != 0)
+            nlx_test::MarkCompoundListsUnread(*camera);
+        else
+            nlx_test::MarkCompoundListsRead(*camera);
         camera->SetCallback(&opened);
         camera->Connect(PeerAddress(peer.port));
         nlx_test::LinkCounters::Instance().Reset(camera.get());
@@ -133,6 +138,12 @@ void CameraOpen(benchmark::State& state) {
     state.counters["ratio"] = openSeconds / openings / floor;
     NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
 }
-BENCHMARK(CameraOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(CameraOpen)
+    ->ArgName("lists")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

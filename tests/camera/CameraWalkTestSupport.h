@@ -178,6 +178,22 @@ inline void MarkCompoundListsRead(NLX_Camera& camera) {
     }
 }
 
+// The full opening reads the lists too: preset names, tours and ID lines.
+inline void MarkCompoundListsUnread(NLX_Camera& camera) {
+    constexpr int32_t kNotRead = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    camera.GetPresets().namesReadState = kNotRead;
+    for (NLX_CameraPreset& preset : camera.GetPresets().entries) preset.nameReadState = kNotRead;
+    camera.GetTours().operationsPending = 1;
+    for (NLX_CameraTour& tour : camera.GetTours().entries) tour.readState = kNotRead;
+    camera.GetIdLines().groupReadState = kNotRead;
+    for (NLX_CameraIdLine& line : camera.GetIdLines().entries) {
+        line.textReadState = kNotRead;
+        line.enabledReadState = kNotRead;
+        line.blinkCapableReadState = kNotRead;
+        line.blinkReadState = kNotRead;
+    }
+}
+
 // A camera that keeps every axis-command list that reaches it.
 template <class Camera>
 class AxisCommandRecorder : public Camera {

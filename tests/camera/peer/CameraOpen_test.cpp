@@ -42,7 +42,9 @@ class CameraOpenTest : public nlx_test::LogTest {
     std::unique_ptr<nlx_test::LinkedCamera> camera;
 };
 
+// The full opening: the lists are read too.
 TEST_F(CameraOpenTest, ReadsIdentificationThenTheReadTableOneRequestAtATime) {
+    nlx_test::MarkCompoundListsUnread(*camera);
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(6); }, 20000));
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera->GetSettingSemaphore().GetCount() == 1; }));
@@ -70,6 +72,12 @@ TEST_F(CameraOpenTest, ReadsIdentificationThenTheReadTableOneRequestAtATime) {
     std::wstring zone;
     ASSERT_EQ(camera->GetZoneName(23, zone), NLX_STATUS_OK);
     EXPECT_EQ(camera->GetZones().entries[23].nameReadState.load(), 0);
+    for (int32_t id :
+         {NLX_MESSID_PRESET_NAME_GET, NLX_MESSID_TOUR_GET, NLX_MESSID_ID_LINE_TEXT_GET})
+        EXPECT_NE(at(id), static_cast<ptrdiff_t>(received.size())) << id;
+    EXPECT_EQ(camera->GetPresets().entries[5].nameReadState.load(), 0);
+    EXPECT_EQ(camera->GetTours().entries[2].readState.load(), 0);
+    EXPECT_EQ(camera->GetIdLines().entries[1].textReadState.load(), 0);
 }
 
 TEST_F(CameraOpenTest, ARefreshOfTheSensorsReReadsThemOverTheLink) {

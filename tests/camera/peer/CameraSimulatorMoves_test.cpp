@@ -70,30 +70,17 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
     }
     NLX_CameraAxis& Axis(int32_t axis) { return camera->GetCameraParameters()->GetAxis(axis); }
 
-    // The camera has no handler yet for the replies of these messages: each
-    // such reply logs "Unknown Child" with its trace, and the test, once its
-    // checks have run, reports itself skipped. Any other error still fails.
-    void AllowUnhandledReplies(std::vector<int32_t> ids, std::wstring provoked = L"") {
+    // The test provokes one failure itself: that error and no other.
+    void ExpectProvokedError(std::wstring provoked) {
         log.ExpectErrors();
-        m_unhandled = std::move(ids);
         m_provoked = std::move(provoked);
     }
-    void SkipWhenRepliesWereUnhandled() {
-        bool unhandled = false;
+    void CheckOnlyTheProvokedError() {
         for (const nlx_test::CapturedEntry& entry : log.Entries()) {
             if (entry.type != NLX_LOG_ERROR && entry.type != NLX_LOG_ABORT)
                 continue;
-            bool known =
-                entry.text.find(L"NLX_STATUS_COM_MESSAGE_BAD at CameraResponse.cpp") == 0 ||
-                (!m_provoked.empty() && entry.text.find(m_provoked) == 0);
-            for (int32_t id : m_unhandled)
-                if (entry.text.find(L"Unknown Child messageId " + std::to_wstring(id) + L" ") == 0)
-                    known = unhandled = true;
-            EXPECT_TRUE(known) << nlx_test::Narrow(entry.text);
+            EXPECT_EQ(entry.text.find(m_provoked), 0u) << nlx_test::Narrow(entry.text);
         }
-        if (unhandled)
-            GTEST_SKIP() << "the camera does not handle the replies of "
-                         << ::testing::PrintToString(m_unhandled) << " yet";
     }
 
     nlx_test::SimulatorPeer peer;
@@ -101,7 +88,6 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
     std::unique_ptr<MovesLinkedCamera> camera;
 
   private:
-    std::vector<int32_t> m_unhandled;
     std::wstring m_provoked;  // a failure the test provokes itself
 };
 
@@ -118,7 +104,6 @@ TEST_F(CameraSimulatorMovesTest, AWriteGoesOutThenItsReadBack) {
 }
 
 TEST_F(CameraSimulatorMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunningTour) {
-    AllowUnhandledReplies({kPositionList});
     ASSERT_EQ(camera->StartTour(1), NLX_STATUS_OK);
     ASSERT_TRUE(camera->IsTourRunning(1u));
     ASSERT_EQ(camera->SetAxisCommand(NLX_CameraParameters::kPan, 4, 20, 0), NLX_STATUS_OK);
@@ -144,11 +129,9 @@ TEST_F(CameraSimulatorMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunning
     const auto last = std::find(ids.rbegin(), ids.rend(), kPositionList).base();
     EXPECT_EQ(std::vector<int32_t>(last, ids.end()), std::vector<int32_t>{37});
     EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(), 0);
-    SkipWhenRepliesWereUnhandled();
 }
 
 TEST_F(CameraSimulatorMovesTest, AGoToPresetReadsThePositionsAgain) {
-    AllowUnhandledReplies({129});
     ASSERT_EQ(camera->GotoPreset(2), NLX_STATUS_OK);
     ASSERT_TRUE(WaitForRequest(71));
     ASSERT_TRUE(WaitForIdle());
@@ -161,7 +144,6 @@ TEST_F(CameraSimulatorMovesTest, AGoToPresetReadsThePositionsAgain) {
     EXPECT_LT(at(49), at(71));
     EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(), 0);
     EXPECT_EQ(Axis(NLX_CameraParameters::kZoom).readState.load(), 0);
-    SkipWhenRepliesWereUnhandled();
 }
 
 TEST_F(CameraSimulatorMovesTest, AnEmptyPositionListIsDiscardedAndFreesTheWalk) {
@@ -195,7 +177,7 @@ TEST_F(CameraSimulatorMovesTest, TheZoomSpeedGoesOutClampedAndScaled) {
 }
 
 TEST_F(CameraSimulatorMovesTest, ATourWithAnInvalidDwellIsRefusedAndTheOldOneKept) {
-    AllowUnhandledReplies({145}, L"NLX_STATUS_INVALID_PARAMETER at CameraMotion.cpp");
+    ExpectProvokedError(L"NLX_STATUS_INVALID_PARAMETER at CameraMotion.cpp");
     const NLX_CameraTourEntry old[] = {{1, 5}, {2, 60}};
     ASSERT_EQ(camera->SetTour(0, 2, old), NLX_STATUS_OK);
     // The tour goes out whole, then is read back.
@@ -221,11 +203,10 @@ TEST_F(CameraSimulatorMovesTest, ATourWithAnInvalidDwellIsRefusedAndTheOldOneKep
     EXPECT_EQ(peer.RequestsOf(144).size(), 1u);
     for (const ReceivedRequest& request : peer.Requests())
         EXPECT_EQ(std::count(request.args.begin(), request.args.end(), 61u), 0) << request.id;
-    SkipWhenRepliesWereUnhandled();
+    CheckOnlyTheProvokedError();
 }
 
 TEST_F(CameraSimulatorMovesTest, AnExposureActionSendsOneAxisCommandList) {
-    AllowUnhandledReplies({kPositionList});
     NLX_stExposureParams params;
     params.flags = NLX_EXP_FLAG_IRIS | NLX_EXP_FLAG_GAIN | NLX_EXP_FLAG_BRIGHTNESS |
                    NLX_EXP_FLAG_EXP_COMP | NLX_EXP_FLAG_CONTRAST;
@@ -257,7 +238,6 @@ TEST_F(CameraSimulatorMovesTest, AnExposureActionSendsOneAxisCommandList) {
     EXPECT_EQ(lists[0].args,
               (std::vector<uint32_t>{4,  3,      11, 0xFFFF, 6,  3,      12, 0xFFFF, 7,  3,
                                      14, 0xFFFF, 8,  3,      13, 0xFFFF, 9,  3,      15, 0xFFFF}));
-    SkipWhenRepliesWereUnhandled();
 }
 
 TEST_F(CameraSimulatorMovesTest, AManualWhiteBalanceActionSendsItsGainsInManualMode) {
