@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/Log.h"
 #include "core/SettingsProfile.h"
 #include "core/SourceFile.h"
 
@@ -112,6 +113,11 @@ NLX_Status NLX_SettingStringList::Read(NLX_SettingsSerializer& serializer) {
     NLX_Status status = serializer.ReadInt(name + L"Count", count, 0);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    if (count > 0 && static_cast<size_t>(count) > limit) {
+        NLX_LOG(NLX_LOG_ERROR, L"Setting '%S' - The stored count %d is cut to %d items", name,
+                count, static_cast<int32_t>(limit));
+        count = static_cast<int32_t>(limit);
+    }
     for (int32_t i = 0; i < count; ++i) {
         std::wstring item;
         status = serializer.ReadString(name + std::to_wstring(i), item, std::wstring());

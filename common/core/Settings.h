@@ -92,15 +92,19 @@ class NLX_SettingRect : public NLX_SettingT<NLX_Rect> {
 
 // Stored as name + "Count" and one value per item, name + index. With
 // skipEmpty, empty items are neither written nor kept when read (an empty
-// item still uses up its index).
+// item still uses up its index). A stored count above the list's limit is
+// cut to it (an Error entry says so): the count comes from a file.
 class NLX_SettingStringList : public NLX_SettingT<std::vector<std::wstring>> {
   public:
-    NLX_SettingStringList(std::wstring name, bool skipEmpty)
-        : NLX_SettingT(std::move(name), {}), skipEmpty(skipEmpty) {}
+    static constexpr size_t kDefaultLimit = 1024;
+
+    NLX_SettingStringList(std::wstring name, bool skipEmpty, size_t limit = kDefaultLimit)
+        : NLX_SettingT(std::move(name), {}), skipEmpty(skipEmpty), limit(limit) {}
     NLX_Status Write(NLX_SettingsSerializer& serializer) override;
     NLX_Status Read(NLX_SettingsSerializer& serializer) override;
 
     bool skipEmpty;
+    size_t limit;  // items read at most
 };
 
 // A program's settings. The collection registers the main window's

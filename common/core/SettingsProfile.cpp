@@ -105,6 +105,7 @@ const std::string& NLX_SettingsProfile::GetPath() const {
 
 NLX_Status NLX_SettingsProfile::Open() {
     int error = m_store->Load();
+    m_unread = error != 0;
     if (error != 0) {
         std::wstring reason;
         NLX_GetSystemErrorText(error, reason);
@@ -115,6 +116,12 @@ NLX_Status NLX_SettingsProfile::Open() {
 }
 
 NLX_Status NLX_SettingsProfile::Commit() {
+    if (m_unread) {
+        // Saving now would put this run's values over the ones the file holds.
+        NLX_LOG(NLX_LOG_ERROR, L"The settings file '%s' was not read and is not overwritten",
+                GetPath());
+        return NLX_FAIL(NLX_STATUS_FILE_COMMIT_FAILURE);
+    }
     int error = m_store->Save();
     if (error != 0) {
         std::wstring reason;
@@ -198,7 +205,14 @@ NLX_Timestamp NLX_ParseBuildDate(const char* date, const char* time) {
 
 NLX_Status NLX_SetupSettingsProfile(NLX_SettingsProfile& profile, NLX_ProgramSettings& settings,
                                     const NLX_Timestamp& buildDate) {
-    profile.Open();
+    NLX_Status opened = profile.Open();
+    if (opened != NLX_STATUS_OK) {
+        if (settings.GetSerializer() != nullptr)
+            settings.Load();
+        NLX_LOG(NLX_LOG_ERROR, L"The program runs on its default settings; '%s' is left as it was",
+                profile.GetPath());
+        return NLX_FAIL(opened);
+    }
     NLX_Timestamp stored;
     std::wstring text = profile.ReadString(L"", kSoftwareDate, L"");
     if (ParseDateTime19(text, stored) && IsValidTime(buildDate) && !SameSecond(stored, buildDate)) {

@@ -30,7 +30,8 @@ class NLX_SettingsProfile {
     const std::string& GetPath() const;
 
     // Reads the file; a missing file gives an empty profile. 600 (traced)
-    // when it cannot be read; the profile is then empty.
+    // when it cannot be read; the profile is then empty and Commit refuses
+    // until a later Open succeeds, so the unread file is never replaced.
     NLX_Status Open();
     // Saves the file atomically; 1000 (traced) on failure, the old file intact.
     NLX_Status Commit();
@@ -50,6 +51,7 @@ class NLX_SettingsProfile {
     std::wstring m_registryKey;
     std::wstring m_profileName;
     std::unique_ptr<NLX_SettingsStore> m_store;
+    bool m_unread = false;  // the last Open failed
 };
 
 // "Quendrel 3.10": application name, blank, major and minor version.
@@ -65,6 +67,8 @@ NLX_Timestamp NLX_ParseBuildDate(const char* date, const char* time);
 // the profile, "YYYY/MM/DD hh:mm:ss") is a valid time that differs from the
 // running build's, every stored value is deleted, so settings start again
 // from their defaults after a change of build. Then loads the settings and
-// stores the build date. Returns the status of saving the profile.
+// stores the build date. Returns the status of saving the profile. A file
+// that cannot be read is left as it was: the settings get their defaults,
+// nothing is written and 600 is returned.
 NLX_Status NLX_SetupSettingsProfile(NLX_SettingsProfile& profile, NLX_ProgramSettings& settings,
                                     const NLX_Timestamp& buildDate);

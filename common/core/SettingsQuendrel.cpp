@@ -1,12 +1,22 @@
 #include "core/SettingsQuendrel.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/SettingsProfile.h"
 
-NLX_SettingsQuendrel& NLX_SettingsQuendrel::Instance() {
-    static NLX_SettingsQuendrel settings(NLX_SettingsProfile::Current());
-    return settings;
+namespace {
+
+std::atomic<NLX_SettingsQuendrel*> g_instance{nullptr};
+
+}  // namespace
+
+NLX_SettingsQuendrel* NLX_SettingsQuendrel::Instance() {
+    return g_instance.load();
+}
+
+void NLX_SettingsQuendrel::SetInstance(NLX_SettingsQuendrel* settings) {
+    g_instance.store(settings);
 }
 
 NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
@@ -103,7 +113,10 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
     }
 }
 
-NLX_SettingsQuendrel::~NLX_SettingsQuendrel() = default;
+NLX_SettingsQuendrel::~NLX_SettingsQuendrel() {
+    NLX_SettingsQuendrel* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
 
 void NLX_SettingsQuendrel::AddRecentDevice(const std::wstring& url) {
     std::vector<std::wstring>& list = recentDevice.value;

@@ -10,8 +10,11 @@ inline constexpr size_t NLX_RECENT_DEVICE_LIMIT = 64;
 
 class NLX_SettingsQuendrel : public NLX_ProgramSettings {
   public:
-    // The program's collection, serving the current profile; built on first use.
-    static NLX_SettingsQuendrel& Instance();
+    // The program's collection: the program owns it beside the profile it
+    // serves and installs it at start-up. Null when none is installed; a
+    // collection uninstalls itself when it goes.
+    static NLX_SettingsQuendrel* Instance();
+    static void SetInstance(NLX_SettingsQuendrel* settings);
 
     // A collection over the given profile (null: none, every read gives the default).
     explicit NLX_SettingsQuendrel(NLX_SettingsProfile* profile);
@@ -92,7 +95,7 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingInt32 videoLowPower{L"VideoLowPower", 0};
     NLX_SettingInt32 videoHwAccelDecode{L"VideoHwAccelDecode", 1};
     NLX_SettingString fullscreenMonitor{L"FullscreenMonitor"};
-    NLX_SettingStringList recentDevice{L"RecentDevice", true};
+    NLX_SettingStringList recentDevice{L"RecentDevice", true, NLX_RECENT_DEVICE_LIMIT};
     NLX_SettingRect tasksDlgRect{L"TasksDlgRect", {-1, -1, -1, -1}};
     NLX_SettingRect actionEditRect{L"ActionEditRect", {-1, -1, -1, -1}};
     NLX_SettingRect overlayEditRect{L"OverlayEditRect", {-1, -1, -1, -1}};

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/Settings.h"
 #include "core/SettingsProfile.h"
 #include "core/SettingsQuendrel.h"
+#include "platform/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace {
+
+std::wstring FromPath(const std::string& path) {
+    return std::wstring(path.begin(), path.end());
+}
 
 class SettingsTest : public nlx_test::LogTest {
   protected:
@@ -63,6 +69,31 @@ TEST_F(SettingsTest, StringListsAndRectangles) {
     loaded.list.value.clear();
     ASSERT_EQ(loaded.Load(), NLX_STATUS_OK);
     EXPECT_EQ(loaded.list.value, (std::vector<std::wstring>{L"a", L"", L"c"}));
+}
+
+// The stored count comes from a file: 2^31 - 1 must not be trusted.
+TEST_F(SettingsTest, StoredCountIsCutToTheListsLimit) {
+    log.ExpectErrors();
+    auto profile = Profile();
+    profile->WriteInt(L"Settings", L"RecentDeviceCount", 0x7FFFFFFF);
+    for (int i = 0; i < 70; ++i)
+        profile->WriteString(L"Settings", L"RecentDevice" + std::to_wstring(i), L"kvx://x");
+    NLX_SettingsQuendrel settings(profile.get());
+    ASSERT_EQ(settings.Load(), NLX_STATUS_OK);
+    EXPECT_EQ(settings.recentDevice.value.size(), NLX_RECENT_DEVICE_LIMIT);
+    EXPECT_TRUE(log.Contains(L"Setting 'RecentDevice' - The stored count 2147483647 is cut to 64"));
+}
+
+TEST_F(SettingsTest, ProgramInstallsItsOwnCollection) {
+    EXPECT_EQ(NLX_SettingsQuendrel::Instance(), nullptr);
+    auto profile = Profile();
+    {
+        NLX_SettingsQuendrel settings(profile.get());
+        NLX_SettingsQuendrel::SetInstance(&settings);
+        EXPECT_EQ(NLX_SettingsQuendrel::Instance(), &settings);
+        EXPECT_EQ(settings.GetSerializer()->GetProfile(), profile.get());
+    }
+    EXPECT_EQ(NLX_SettingsQuendrel::Instance(), nullptr) << "not left pointing at a dead object";
 }
 
 TEST_F(SettingsTest, EmptySectionGivesDefaults) {
@@ -196,6 +227,61 @@ TEST_F(SettingsTest, SaveReportsAFailureToWrite) {
     NLX_SettingsQuendrel settings(profile.get());
     EXPECT_EQ(settings.Save(), NLX_STATUS_FILE_COMMIT_FAILURE);
     EXPECT_TRUE(log.Contains(L"could not be saved"));
+}
+
+// A file the store cannot read (past its size limit, or a read error, here
+// EISDIR as a stand-in for EIO since the tests may run as root) is left as it
+// was: the settings get their defaults, and neither the set-up nor a later
+// save writes anything.
+TEST_F(SettingsTest, UnreadableFileIsLeftAsItWas) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"too large",
+         [](const std::string& path) {
+             std::ofstream(path) << "[Settings]\nLogFlags=3\n";
+             std::filesystem::resize_file(path, NLX_SettingsStore::kMaxFileSize + 1);
+         }},
+        {"read error", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.ExpectErrors();
+        auto profile = Profile();
+        std::filesystem::remove_all(profile->GetPath());
+        std::filesystem::create_directories(folder / "KVX");
+        c.make(profile->GetPath());
+        const auto size = std::filesystem::is_directory(profile->GetPath())
+                              ? 0
+                              : std::filesystem::file_size(profile->GetPath());
+        const auto written = std::filesystem::last_write_time(profile->GetPath());
+
+        NLX_SettingsQuendrel settings(profile.get());
+        settings.logFlags.value = 0;
+        EXPECT_EQ(NLX_SetupSettingsProfile(*profile, settings,
+                                           NLX_ParseBuildDate("May  6 2024", "07:08:09")),
+                  NLX_STATUS_FILE_OPEN_FAILED);
+        EXPECT_EQ(settings.logFlags.value, 0x1FEFF) << "the defaults";
+        EXPECT_TRUE(log.Contains(L"The settings file '" + FromPath(profile->GetPath()) +
+                                 L"' could not be read"));
+        EXPECT_TRUE(log.Contains(L"The program runs on its default settings"));
+        EXPECT_NE(settings.Save(), NLX_STATUS_OK);
+
+        EXPECT_EQ(std::filesystem::last_write_time(profile->GetPath()), written);
+        if (!std::filesystem::is_directory(profile->GetPath())) {
+            EXPECT_EQ(std::filesystem::file_size(profile->GetPath()), size);
+            std::ifstream in(profile->GetPath());
+            std::string first;
+            std::getline(in, first);
+            EXPECT_EQ(first, "[Settings]");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "KVX"),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file is left";
+    }
 }
 
 TEST(BuildDate, CompilerTexts) {
