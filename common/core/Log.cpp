@@ -3,7 +3,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/SourceFile.h"
@@ -11,6 +13,21 @@
 namespace {
 
 std::atomic<NLX_Log*> g_instance{nullptr};
+NLX_CallGate g_instanceGate;
+
+// The gates this thread is inside, innermost last.
+thread_local std::vector<const NLX_CallGate*> t_entered;
+
+class GateScope {
+  public:
+    explicit GateScope(NLX_CallGate& gate) : m_gate(gate) {}
+    ~GateScope() { m_gate.Leave(); }
+    GateScope(const GateScope&) = delete;
+    GateScope& operator=(const GateScope&) = delete;
+
+  private:
+    NLX_CallGate& m_gate;
+};
 std::atomic<NLX_LogDeviceSinkFactory> g_deviceSinkFactory{nullptr};
 
 // Set while this thread runs the device log under the log's lock: an entry it
@@ -81,6 +98,27 @@ void NLX_LogEntry::Assign(const NLX_LogEntry& other) {
     id = other.id;
 }
 
+void NLX_CallGate::Enter() {
+    t_entered.push_back(this);
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_count;
+}
+
+void NLX_CallGate::Leave() {
+    auto it = std::find(t_entered.rbegin(), t_entered.rend(), this);
+    if (it != t_entered.rend())
+        t_entered.erase(std::next(it).base());
+    std::lock_guard<std::mutex> guard(m_lock);
+    --m_count;
+    m_left.notify_all();
+}
+
+void NLX_CallGate::WaitForOthers() {
+    const auto own = std::count(t_entered.begin(), t_entered.end(), this);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_left.wait(guard, [&] { return m_count <= own; });
+}
+
 NLX_Log::NLX_Log() {
     for (bool& e : m_enabled) e = true;
     m_format.reserve(NLX_LOG_TEXT_LIMIT + 1);
@@ -88,7 +126,8 @@ NLX_Log::NLX_Log() {
 
 NLX_Log::~NLX_Log() {
     NLX_Log* self = this;
-    g_instance.compare_exchange_strong(self, nullptr);
+    if (g_instance.compare_exchange_strong(self, nullptr))
+        g_instanceGate.WaitForOthers();
     for (NLX_LogEntry* e : m_list) e->Release();
 }
 
@@ -97,7 +136,16 @@ NLX_Log* NLX_Log::Instance() {
 }
 
 void NLX_Log::SetInstance(NLX_Log* log) {
-    g_instance.store(log, std::memory_order_release);
+    g_instance.store(log);
+    g_instanceGate.WaitForOthers();
+}
+
+void NLX_Log::AddToInstance(const wchar_t* path, int32_t line, int32_t type,
+                            std::wstring_view format, std::span<const NLX_FormatArg> args) {
+    g_instanceGate.Enter();
+    GateScope leave(g_instanceGate);
+    if (NLX_Log* log = g_instance.load())
+        log->AddEntry(path, line, type, format, args);
 }
 
 void NLX_Log::SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory) {
@@ -105,8 +153,20 @@ void NLX_Log::SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory) {
 }
 
 void NLX_Log::SetCallback(NLX_LogCallback* callback) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_callback = callback;
+    }
+    m_callbackGate.WaitForOthers();
+}
+
+NLX_LogCallback* NLX_Log::EnterCallback() {
+    // Entered under the lock: SetCallback cannot swap the receiver between
+    // the read and the count.
     std::lock_guard<std::mutex> guard(m_lock);
-    m_callback = callback;
+    if (m_callback != nullptr)
+        m_callbackGate.Enter();
+    return m_callback;
 }
 
 void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
@@ -164,13 +224,10 @@ void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wst
 }
 
 void NLX_Log::OnEntry(NLX_LogEntry& entry) {
-    NLX_LogCallback* callback;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        callback = m_callback;
-    }
-    if (callback)
+    if (NLX_LogCallback* callback = EnterCallback()) {
+        GateScope leave(m_callbackGate);
         callback->OnLogEntry(entry);
+    }
 }
 
 bool NLX_Log::IsTypeEnabled(int32_t type) const {
@@ -191,7 +248,9 @@ bool NLX_Log::WantsText(int32_t type) const {
 }
 
 bool NLX_LogWantsText(int32_t type) {
-    const NLX_Log* log = NLX_Log::Instance();
+    g_instanceGate.Enter();
+    GateScope leave(g_instanceGate);
+    const NLX_Log* log = g_instance.load();
     return log && log->WantsText(type);
 }
 
@@ -291,21 +350,15 @@ void NLX_Log::ClearEntries() {
         released.swap(m_list);
     }
     for (NLX_LogEntry* e : released) e->Release();
-    NLX_LogCallback* callback;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        callback = m_callback;
-    }
-    if (callback)
+    if (NLX_LogCallback* callback = EnterCallback()) {
+        GateScope leave(m_callbackGate);
         callback->OnLogCleared();
+    }
 }
 
 void NLX_Log::NotifyOptionsChanged() {
-    NLX_LogCallback* callback;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        callback = m_callback;
-    }
-    if (callback)
+    if (NLX_LogCallback* callback = EnterCallback()) {
+        GateScope leave(m_callbackGate);
         callback->OnLogOptionsChanged();
+    }
 }

@@ -3,6 +3,7 @@
 // the log panel, one callback, type flags and options.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -137,6 +138,23 @@ class NLX_LogDeviceSink {
     virtual void Append(const NLX_LogEntry& entry) = 0;
 };
 
+// Counts the calls under way through a pointer that another thread may
+// detach, so that the detaching thread can wait until they have returned
+// before the object goes. Calls made by the waiting thread itself (it
+// detaches from inside such a call) are not waited for.
+class NLX_CallGate {
+  public:
+    void Enter();
+    void Leave();
+    // Returns once every call entered by other threads has left.
+    void WaitForOthers();
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_left;
+    int m_count = 0;
+};
+
 // Opens the persistent device log; returns null when it cannot. A text it
 // leaves in 'report' (a failure, or a damaged log that was erased) is logged
 // as an "Error" entry.
@@ -150,10 +168,18 @@ class NLX_Log {
     NLX_Log& operator=(const NLX_Log&) = delete;
 
     static NLX_Log* Instance();
+    // Returns once the log calls that reached the previous log through the
+    // program-wide pointer have left it, so it may be deleted next.
     static void SetInstance(NLX_Log* log);
+    // AddEntry of the program-wide log, if any; the route of every log call.
+    static void AddToInstance(const wchar_t* path, int32_t line, int32_t type,
+                              std::wstring_view format, std::span<const NLX_FormatArg> args);
     // The persistent device log's maker, installed by the program's start-up.
     static void SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory);
 
+    // Sets, replaces or clears the receiver. Returns once calls into the
+    // previous receiver have returned, so it may be deleted next (the
+    // receiver itself is still called without the log's lock).
     void SetCallback(NLX_LogCallback* callback);
 
     void AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
@@ -184,6 +210,8 @@ class NLX_Log {
     virtual void OnEntry(NLX_LogEntry& entry);
 
   private:
+    // The receiver, entered on m_callbackGate; null when there is none.
+    NLX_LogCallback* EnterCallback();
     void NotifyOptionsChanged();
     void OpenDeviceLog(std::wstring& report);
 
@@ -194,6 +222,7 @@ class NLX_Log {
     uint64_t m_nextId = 0;
     std::unique_ptr<NLX_LogDeviceSink> m_deviceLog;
     NLX_LogCallback* m_callback = nullptr;
+    NLX_CallGate m_callbackGate;
     std::wstring m_format;  // shared formatting buffer, used under the lock
 };
 

@@ -65,8 +65,7 @@ void NLX_SourceFile::Resolve() {
 
 void NLX_SourceLocation::LogArgs(int32_t type, std::wstring_view format,
                                  std::span<const NLX_FormatArg> args) const {
-    if (NLX_Log* log = NLX_Log::Instance())
-        log->AddEntry(path, line, type, format, args);
+    NLX_Log::AddToInstance(path, line, type, format, args);
 }
 
 void NLX_SourceLocation::LogDump(bool ascii, int32_t type, const uint8_t* bytes,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 #include <utility>
@@ -349,6 +350,77 @@ TEST(LogPanelReads, FilterByEnabledTypes) {
     log.ClearEntries();
     EXPECT_EQ(log.GetEntryCount(), 0u);
     NLX_Log::SetInstance(previous);
+}
+
+// A receiver that keeps using its own members during each call, so a call
+// still running after the receiver was deleted shows as a use after free.
+class SlowReceiver : public NLX_LogCallback {
+  public:
+    void OnLogEntry(NLX_LogEntry& entry) override {
+        calls.fetch_add(1);
+        std::this_thread::yield();
+        std::lock_guard<std::mutex> guard(lock);
+        last = entry.text;
+    }
+    void OnLogOptionsChanged() override {}
+    void OnLogCleared() override {}
+
+    std::atomic<int> calls{0};
+    std::mutex lock;
+    std::wstring last;
+};
+
+void WaitForCall(const SlowReceiver& receiver) {
+    while (receiver.calls.load() == 0) std::this_thread::yield();
+}
+
+TEST(LogTeardown, ReceiversAndLogsGoWhileOtherThreadsLog) {
+    NLX_Log* previous = NLX_Log::Instance();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&stop, t] {
+            while (!stop.load()) NLX_LOG(NLX_LOG_INFO, L"writer %d", t);
+        });
+    }
+    for (int round = 0; round < 20; ++round) {
+        auto log = std::make_unique<NLX_Log>();
+        auto receiver = std::make_unique<SlowReceiver>();
+        log->SetCallback(receiver.get());
+        NLX_Log::SetInstance(log.get());
+        for (int swap = 0; swap < 10; ++swap) {
+            WaitForCall(*receiver);
+            auto next = std::make_unique<SlowReceiver>();
+            log->SetCallback(next.get());
+            receiver = std::move(next);  // the old one is deleted here
+        }
+        WaitForCall(*receiver);
+        log->SetCallback(nullptr);
+        receiver.reset();
+        NLX_Log::SetInstance(nullptr);
+        log.reset();
+    }
+    stop = true;
+    for (std::thread& w : writers) w.join();
+    NLX_Log::SetInstance(previous);
+}
+
+// A receiver may detach itself from inside its own call.
+TEST(LogTeardown, ReceiverClearsItselfFromItsCall) {
+    struct SelfClearing : SlowReceiver {
+        explicit SelfClearing(NLX_Log& log) : log(log) {}
+        void OnLogEntry(NLX_LogEntry& entry) override {
+            SlowReceiver::OnLogEntry(entry);
+            log.SetCallback(nullptr);
+        }
+        NLX_Log& log;
+    };
+    NLX_Log log;
+    SelfClearing receiver(log);
+    log.SetCallback(&receiver);
+    log.AddEntry(nullptr, 0, NLX_LOG_INFO, L"once", {});
+    log.AddEntry(nullptr, 0, NLX_LOG_INFO, L"not seen", {});
+    EXPECT_EQ(receiver.calls.load(), 1);
 }
 
 }  // namespace
