@@ -19,6 +19,11 @@ if(NLX_TSAN)
   target_compile_options(nlx_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(nlx_options INTERFACE -fsanitize=thread)
 endif()
+# Checked builds (the sanitizer builds the tests run in) abort on misuse that
+# other builds only log, such as destroying a thread that still runs.
+if(NLX_SANITIZE OR NLX_TSAN)
+  target_compile_definitions(nlx_options INTERFACE NLX_CHECKED_BUILD)
+endif()
 
 # nlx_add_subsystem(<target> DEPS <libs...>): one static library from the
 # .cpp files of the current folder (its sub-folders are not part of it);

@@ -228,6 +228,12 @@ NLX_Status NLX_Transport::Shutdown() {
     return status;
 }
 
+void NLX_Transport::StopLinkThread() {
+    RequestShutdown();
+    Stop();
+    Shutdown();
+}
+
 // ---------------------------------------------------------------- thread
 
 NLX_Status NLX_Transport::Run() {

@@ -44,8 +44,8 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
   public:
     // Kinds: NLX_TRANSPORT_UDP, _TCP, _SERIAL, _USB, _TCP_TLS (IoHandleSocket.h).
     explicit NLX_Transport(int32_t kind);
-    // Concrete transports call Shutdown in their own destructors; here the
-    // queued messages without a parent are released.
+    // Concrete transports call StopLinkThread first in their own
+    // destructors; here the queued messages without a parent are released.
     ~NLX_Transport() override;
 
     // NLX_Thread
@@ -87,6 +87,11 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     size_t GetQueuedCount() const { return m_sendQueue.GetCount(); }
 
   protected:
+    // Stops the link thread, however long its last step takes, then closes
+    // the link: the body runs on the subclass's members and virtuals, so
+    // each concrete transport calls this in its own destructor.
+    void StopLinkThread();
+
     using SendQueue = NLX_CollectionSafeWaitable<NLX_MessagePhysical, NLX_SelectEvent>;
 
     virtual NLX_Status Connect(const NLX_Address& address, NLX_MessagePhysical* message) = 0;

@@ -67,7 +67,7 @@ NLX_Status NLX_WaitForLinkInput(int descriptor, NLX_SelectEvent& wakeup, uint32_
 NLX_TransportEthernet::NLX_TransportEthernet() : NLX_Transport(NLX_TRANSPORT_UDP) {}
 
 NLX_TransportEthernet::~NLX_TransportEthernet() {
-    Shutdown();
+    StopLinkThread();
 }
 
 NLX_Status NLX_TransportEthernet::Connect(const NLX_Address& address,
@@ -143,7 +143,7 @@ NLX_TransportEthernetTcp::NLX_TransportEthernetTcp(int32_t kind) : NLX_Transport
 }
 
 NLX_TransportEthernetTcp::~NLX_TransportEthernetTcp() {
-    Shutdown();
+    StopLinkThread();
 }
 
 NLX_Status NLX_TransportEthernetTcp::MakeSocket(int32_t kind) {

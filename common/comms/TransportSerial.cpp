@@ -62,7 +62,7 @@ NLX_TransportSerial::NLX_TransportSerial() : NLX_Transport(NLX_TRANSPORT_SERIAL)
 }
 
 NLX_TransportSerial::~NLX_TransportSerial() {
-    Shutdown();
+    StopLinkThread();
 }
 
 NLX_Status NLX_TransportSerial::OpenPort(const NLX_Address& address) {

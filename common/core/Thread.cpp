@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "core/Clock.h"
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr int kMonitoredWaitCap = 7500;
+constexpr int kStopReportMs = 10000;
 constexpr size_t kKernelNameBytes = 15;  // the kernel keeps 16 bytes with the terminator
 
 std::atomic<NLX_ThreadHealth*> g_health{nullptr};
@@ -40,18 +43,40 @@ NLX_Thread::~NLX_Thread() {
     std::lock_guard<std::mutex> guard(m_joinLock);
     if (!m_thread.joinable())
         return;
-    if (m_thread.get_id() == std::this_thread::get_id()) {
+    if (IsOwnThread()) {
         // Destroyed by its own body: nothing can wait for it.
         NLX_LOG(NLX_LOG_ERROR, L"Thread \"%S\" - Destroyed by its own thread", m_name);
         m_thread.detach();
         return;
     }
     if (!m_exitedEvent.IsSet()) {
-        NLX_LOG(NLX_LOG_ERROR, L"Thread \"%S\" - Destroyed while running; waiting for it to exit",
-                m_name);
+        NLX_LOG(NLX_LOG_ERROR,
+                L"Thread \"%S\" - Destroyed while running; its owner did not stop it", m_name);
+#ifdef NLX_CHECKED_BUILD
+        std::fprintf(stderr, "Thread \"%s\" - Destroyed while running\n",
+                     KernelName(m_name).c_str());
+        std::abort();
+#else
         RequestShutdown(true);
+#endif
     }
     m_thread.join();
+}
+
+NLX_Status NLX_Thread::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(m_joinLock);
+        if (!m_thread.joinable())
+            return NLX_STATUS_OK;
+        if (IsOwnThread())
+            return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    }
+    RequestShutdown(true);
+    while (m_exitedEvent.Wait(kStopReportMs) != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Thread \"%S\" - Still running after a stop request", m_name);
+    }
+    JoinIfExited();
+    return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Thread::Run() {

@@ -4,7 +4,7 @@
 //
 // Loop shape: SignalStarted; until IsShutdownRequested: Heartbeat, CheckPause,
 // wait for work (capped by CapWaitTimeout), handle it. Owners stop a thread
-// with RequestShutdown(true), wake it, WaitForExit, then destroy it.
+// with Stop before anything its body uses goes (HACKING.md, "Threads").
 
 #include <atomic>
 #include <cstdint>
@@ -22,9 +22,11 @@ using NLX_ThreadCallback = NLX_Status (*)(void* data);
 class NLX_Thread {
   public:
     explicit NLX_Thread(std::wstring name);
-    // Never destroys a running thread: one still running is asked to stop and
-    // waited for (an Error entry says so). A subclass whose Run uses its own
-    // members stops the thread in its own destructor.
+    // The body may use its owner's members, which are gone by the time this
+    // runs: every owner (a subclass in its own destructor, a class holding
+    // the thread in its destructor's body) calls Stop first. A thread still
+    // running here is a fault of its owner: an Error entry names the thread,
+    // test builds abort, other builds stop it and wait.
     virtual ~NLX_Thread();
     NLX_Thread(const NLX_Thread&) = delete;
     NLX_Thread& operator=(const NLX_Thread&) = delete;
@@ -48,6 +50,11 @@ class NLX_Thread {
     NLX_Status WaitUntilPaused(int milliseconds);
     // 203 with an Error entry when the body has not returned in time.
     NLX_Status WaitForExit(int milliseconds);
+    // Requests shutdown, wakes the body and waits until it has returned and
+    // the thread has ended, however long that takes (an Error entry every
+    // 10 s says it is still waiting). 0 at once when the thread never ran or
+    // has ended; 201 on the thread itself.
+    NLX_Status Stop();
 
     // On the thread itself.
     void SignalStarted() { m_startedEvent.Set(); }
@@ -76,6 +83,7 @@ class NLX_Thread {
   private:
     void ThreadMain();
     void JoinIfExited();
+    bool IsOwnThread() const { return m_thread.get_id() == std::this_thread::get_id(); }
 
     std::wstring m_name;
     NLX_SelectEvent m_wakeupEvent;

@@ -28,10 +28,10 @@ NLX_WorkerThread::NLX_WorkerThread() : m_thread(L"Worker") {}
 
 NLX_WorkerThread::~NLX_WorkerThread() {
     m_thread.RequestShutdown(true);
-    if (!m_thread.HasExited()) {
+    if (!m_thread.HasExited())
         m_queue.PushBack(new NLX_TaskNull);
-        m_thread.WaitForExit(kExitWait);
-    }
+    // The body uses the queue: the thread ends before the members go.
+    m_thread.Stop();
     ReleaseQueued();
 }
 

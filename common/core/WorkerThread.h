@@ -11,8 +11,9 @@
 
 class NLX_WorkerThread {
   public:
-    // Requests shutdown, waits up to 30,000 ms, then releases the tasks still
-    // queued without running them.
+    // Requests shutdown, waits until the task under way has returned and the
+    // thread has ended, then releases the tasks still queued without running
+    // them.
     ~NLX_WorkerThread();
     NLX_WorkerThread(const NLX_WorkerThread&) = delete;
     NLX_WorkerThread& operator=(const NLX_WorkerThread&) = delete;

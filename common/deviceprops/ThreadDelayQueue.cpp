@@ -29,13 +29,6 @@ void NLX_ThreadDelayQueue::Queue::PushBack(NLX_stQueueEntry* entry) {
     m_event.Signal();
 }
 
-void NLX_ThreadDelayQueue::Queue::PushFront(NLX_stQueueEntry* entry) {
-    NLX_LockObject hold(m_lock);
-    m_entries.push_front(entry);
-    m_items.Release(1);
-    m_event.Signal();
-}
-
 void NLX_ThreadDelayQueue::Queue::InsertOrdered(NLX_stQueueEntry* entry) {
     NLX_LockObject hold(m_lock);
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const NLX_stQueueEntry* e) {
@@ -48,6 +41,26 @@ void NLX_ThreadDelayQueue::Queue::InsertOrdered(NLX_stQueueEntry* entry) {
 
 NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::Queue::PopFront() {
     return TakeFirst([](const NLX_stQueueEntry&) { return true; });
+}
+
+NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::Queue::TakeFrontIf(
+    const std::function<bool(const NLX_stQueueEntry&)>& take) {
+    if (m_items.Wait(0) != NLX_STATUS_OK)
+        return nullptr;
+    NLX_LockObject hold(m_lock);
+    if (m_entries.empty()) {
+        m_items.Release(1);
+        return nullptr;
+    }
+    if (!take(*m_entries.front())) {
+        m_items.Release(1);
+        m_event.Signal();  // the count the caller's wait took for the entry
+        return nullptr;
+    }
+    NLX_stQueueEntry* entry = m_entries.front();
+    m_entries.pop_front();
+    m_event.Consume();
+    return entry;
 }
 
 NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::Queue::TakeFirst(
@@ -99,6 +112,9 @@ NLX_ThreadDelayQueue::NLX_ThreadDelayQueue(const std::wstring& name, int,
 }
 
 NLX_ThreadDelayQueue::~NLX_ThreadDelayQueue() {
+    // The body uses the queues: it has returned before they go.
+    SetRequestToStop();
+    Stop();
     ClearQueues();
 }
 
@@ -246,21 +262,22 @@ void NLX_ThreadDelayQueue::InnerPass(NLX_SelectEventList& list, NLX_stQueueEntry
                         GetName(), static_cast<void*>(current->task), current->event);
                 signalled = true;
             } else if (list.IsSignalled(m_ready.GetEventHandle())) {
-                current = m_ready.PopFront();
+                // The earliest after the sort is taken only when due: an entry
+                // left in place stays visible to Reschedule and RemoveTaskByKey.
+                const uint32_t now = NLX_ClockTicks();
+                current = m_ready.TakeFrontIf([&](const NLX_stQueueEntry& e) {
+                    if (!DueBefore(now, e.due))
+                        return true;
+                    nextWait = e.due - now;
+                    return false;
+                });
             }
             if (current == nullptr)
                 return;
         }
-        const uint32_t now = NLX_ClockTicks();
         if (signalled) {
             NLX_LOG(NLX_LOG_DEV, L"%S - Task 0x%08X event handle 0x%08X is signalled", GetName(),
                     static_cast<void*>(current->task), current->event);
-        } else if (DueBefore(now, current->due)) {
-            nextWait = current->due - now;
-            // it was the earliest after the sort: back to the front, so that an
-            // entry due at the same tick keeps its place behind it
-            m_ready.PushFront(current);
-            return;
         }
         RunEntry(current);
         current = nullptr;

@@ -35,6 +35,8 @@ class NLX_ThreadDelayQueue : public NLX_Thread {
 
     NLX_ThreadDelayQueue(const std::wstring& name, int option, NLX_DelayQueueIdleCallback idle,
                          void* idleArgument);
+    // Stops the thread (waiting for a task under way), then releases what is
+    // still queued.
     ~NLX_ThreadDelayQueue() override;
 
     NLX_Status Run() override;
@@ -72,10 +74,13 @@ class NLX_ThreadDelayQueue : public NLX_Thread {
         NLX_Lock& GetLock() { return m_lock; }
 
         void PushBack(NLX_stQueueEntry* entry);
-        void PushFront(NLX_stQueueEntry* entry);
         // After every entry due at the same time or earlier.
         void InsertOrdered(NLX_stQueueEntry* entry);
         NLX_stQueueEntry* PopFront();
+        // The front entry when 'take' accepts it (called under the lock). The
+        // caller has waited on the event, which took one count: an entry that
+        // stays gives it back.
+        NLX_stQueueEntry* TakeFrontIf(const std::function<bool(const NLX_stQueueEntry&)>& take);
         NLX_stQueueEntry* TakeFirst(const std::function<bool(const NLX_stQueueEntry&)>& match);
         // Calls 'visit' for every entry under the lock; the number visited
         // that matched (visit's result).

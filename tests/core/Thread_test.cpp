@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <memory>
+#include <vector>
 
 #include "SyncTestUtil.h"
 #include "support/LogCapture.h"
@@ -16,10 +17,7 @@ using nlx_test::Eventually;
 class LoopThread : public NLX_Thread {
   public:
     explicit LoopThread(std::wstring name = L"TestThread") : NLX_Thread(std::move(name)) {}
-    ~LoopThread() override {
-        RequestShutdown(true);
-        WaitForExit(10000);
-    }
+    ~LoopThread() override { Stop(); }
     NLX_Status Run() override {
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
@@ -185,29 +183,52 @@ TEST_F(ThreadTest, ExitTimeOutIsLoggedAndTheThreadStaysUsable) {
     EXPECT_EQ(thread.WaitForExit(10000), NLX_STATUS_OK);
 }
 
-TEST_F(ThreadTest, DestroyingARunningThreadWaitsForIt) {
-    log.ExpectErrors();
-    struct Body {
-        NLX_Thread* thread = nullptr;
-        std::atomic<bool> leftLoop{false};
-        static NLX_Status Main(void* p) {
-            auto* self = static_cast<Body*>(p);
-            self->thread->SignalStarted();
-            while (self->thread->WaitForShutdownRequest(10000) != NLX_STATUS_OK) {
-            }
-            self->leftLoop = true;
-            return NLX_STATUS_OK;
+// The body of a thread held by composition, using its owner's members.
+struct Owner {
+    std::vector<int> beats;  // touched by the body until it returns
+    NLX_Thread thread{L"TestThread"};
+    NLX_Condition inBody;
+    static NLX_Status Main(void* p) {
+        auto* self = static_cast<Owner*>(p);
+        self->thread.SignalStarted();
+        while (!self->thread.IsShutdownRequested()) {
+            self->beats.assign(64, 1);
+            self->inBody.Set();
+            self->thread.WaitForShutdownRequest(1);
         }
-    } body;
-    auto thread = std::make_unique<NLX_Thread>(L"TestThread");
-    body.thread = thread.get();
-    ASSERT_EQ(thread->Start(&Body::Main, &body), NLX_STATUS_OK);
-    ASSERT_EQ(thread->WaitUntilStarted(10000), NLX_STATUS_OK);
-    thread.reset();
-    EXPECT_TRUE(body.leftLoop.load());
-    EXPECT_TRUE(
-        log.Contains(L"Thread \"TestThread\" - Destroyed while running; waiting for it to exit"));
+        self->beats.assign(64, 2);
+        return NLX_STATUS_OK;
+    }
+};
+
+TEST_F(ThreadTest, StopWaitsForTheBodyAndIsIdempotent) {
+    NLX_Thread never(L"TestThread");
+    EXPECT_EQ(never.Stop(), NLX_STATUS_OK);  // never started
+
+    Owner owner;
+    ASSERT_EQ(owner.thread.Start(&Owner::Main, &owner), NLX_STATUS_OK);
+    ASSERT_EQ(owner.inBody.Wait(10000), NLX_STATUS_OK);
+    EXPECT_EQ(owner.thread.Stop(), NLX_STATUS_OK);
+    EXPECT_TRUE(owner.thread.HasExited());
+    EXPECT_EQ(owner.beats, std::vector<int>(64, 2)) << "the body has returned";
+    EXPECT_EQ(owner.thread.Stop(), NLX_STATUS_OK);
 }
+
+#ifdef NLX_CHECKED_BUILD
+// An owner that lets its thread outlive it is a fault that test builds stop
+// at (other builds log it and wait).
+TEST(ThreadDeathTest, DestroyingARunningThreadIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto owner = std::make_unique<Owner>();
+            owner->thread.Start(&Owner::Main, owner.get());
+            owner->inBody.Wait(10000);
+            owner.reset();
+        },
+        "Thread \"TestThread\" - Destroyed while running");
+}
+#endif
 
 TEST_F(ThreadTest, HealthRegistryRecordsRunningMonitoredThreads) {
     log.ExpectErrors();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -209,6 +212,107 @@ TEST_F(ThreadDelayQueueTest, UnrunTasksAreReleasedAtExit) {
     EXPECT_TRUE(log.Contains(L"Camera Delay Queue - SetRequestToStop task 0x"));
     EXPECT_TRUE(log.Contains(L"from ready queue"));
     EXPECT_TRUE(log.Contains(L"from queue"));
+}
+
+// Destroying a queue whose thread is inside a task waits for the task and the
+// thread; the queue's members outlive both.
+TEST(ThreadDelayQueueLifetime, DestroyedWhileATaskRuns) {
+    nlx_test::LogCapture capture;
+    Record record;
+    NLX_Condition running, release;
+    class BlockingTask : public RecordTask {
+      public:
+        BlockingTask(Record& record, NLX_Condition& running, NLX_Condition& release)
+            : RecordTask(record, 1), m_running(running), m_release(release) {}
+        NLX_Status Run() override {
+            m_running.Set();
+            m_release.Wait(NLX_INFINITE);
+            return RecordTask::Run();
+        }
+
+      private:
+        NLX_Condition& m_running;
+        NLX_Condition& m_release;
+    };
+    auto queue = std::make_unique<NLX_ThreadDelayQueue>(L"Camera Delay Queue", 0, nullptr, nullptr);
+    ASSERT_EQ(queue->Start(), 0);
+    queue->AddTask(new BlockingTask(record, running, release), 0, 0);
+    queue->AddTask(new RecordTask(record, 2), 0, 60000);
+    ASSERT_EQ(running.Wait(NLX_INFINITE), 0);
+    std::thread destroyer([&] { queue.reset(); });
+    ASSERT_TRUE(WaitUntil([&] { return capture.Contains(L"SetRequestToStop task"); }));
+    release.Set();
+    destroyer.join();
+    EXPECT_EQ(record.Ran(), (std::vector<int>{1}));
+    EXPECT_EQ(record.Released(), (std::vector<int>{1, 2}));
+}
+
+// A clock that parks every other thread at each reading while armed, so that
+// the test can look at the queue between the delay thread's steps.
+class SteppingClock : public NLX_TestClock {
+  public:
+    uint64_t MonotonicMicroseconds() override {
+        if (std::this_thread::get_id() != m_test && m_armed.load()) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_parked = true;
+            m_changed.notify_all();
+            m_changed.wait(hold, [&] { return !m_parked; });
+        }
+        return NLX_TestClock::MonotonicMicroseconds();
+    }
+    void Arm() { m_armed = true; }
+    bool WaitParked() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_changed.wait_for(hold, std::chrono::seconds(20), [&] { return m_parked; });
+    }
+    void Step() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_parked = false;
+        m_changed.notify_all();
+    }
+    void Disarm() {
+        m_armed = false;
+        Step();
+    }
+
+  private:
+    const std::thread::id m_test = std::this_thread::get_id();
+    std::atomic<bool> m_armed{false};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_parked = false;
+};
+
+// While the thread looks at an entry that is not yet due, the entry stays
+// where Reschedule and RemoveTaskByKey find it.
+TEST(ThreadDelayQueueLifetime, EntryNotYetDueStaysFindable) {
+    nlx_test::LogCapture capture;
+    SteppingClock clock;
+    Record record;
+    int keyed = 0;
+    const auto key = reinterpret_cast<uintptr_t>(&keyed);
+    NLX_ThreadDelayQueue queue(L"Camera Delay Queue", 0, nullptr, nullptr);
+    ASSERT_EQ(queue.Start(), 0);
+    queue.AddTask(new RecordTask(record, 1), key, 60000);
+    ASSERT_TRUE(
+        WaitUntil([&] { return queue.GetReadyCount() == 1 && NLX_ClockWaiterCount() == 1; }));
+
+    clock.Arm();
+    queue.AddTask(new RecordTask(record, 2), 0, 0);  // wakes the thread: it runs 2, looks at 1
+    int steps = 0;
+    for (;; ++steps) {
+        ASSERT_TRUE(clock.WaitParked()) << "step " << steps;
+        EXPECT_EQ(queue.Reschedule(key, 60000), 0) << "step " << steps;
+        // Parked in its wait again: the pass is over.
+        if (NLX_ClockWaiterCount() == 1)
+            break;
+        clock.Step();
+    }
+    clock.Disarm();
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(record.Ran(), (std::vector<int>{2}));
+    EXPECT_EQ(queue.RemoveTaskByKey(key), 0);
+    EXPECT_EQ(record.Released(), (std::vector<int>{2, 1}));
 }
 
 }  // namespace

@@ -163,6 +163,24 @@ class TransportFixture : public nlx_test::LogTest {
         return device.LastHttp();
     }
 
+    // Destroys the running transport while it waits for the answer to a
+    // request that gets none: its destructor stops the link thread before
+    // the link and the members the thread uses go.
+    void DestroyWhileWaiting() {
+        const size_t before = device.CompletionCount();
+        const uint32_t sent = counts.messagesSent.load();
+        auto* request = new FrameMessage;
+        request->Initialize(&device, nlx_test::kFrameMessageId);
+        request->SetProtocol(NLX_PROTOCOL_COHU);
+        request->payload = "S";
+        request->SetSequenceNumber(9);
+        device.AddChild(request);
+        ASSERT_EQ(transport->QueueMessage(request), NLX_STATUS_OK);
+        ASSERT_TRUE(nlx_test::WaitUntil([&] { return counts.messagesSent.load() > sent; }));
+        transport.reset();
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() > before; }));
+    }
+
     RecordingDevice device{NLX_PROTOCOL_COHU};
     nlx_test::CountingCallback counts;
     nlx_test::PeerProcess peer;
@@ -498,6 +516,22 @@ TEST_F(SerialFixture, RequestsAndGarbageOverAPseudoTerminal) {
     EXPECT_EQ(Exchange("G", 22).status, NLX_STATUS_OK);
     EXPECT_EQ(Exchange("W", 23).status, NLX_STATUS_OK);
     EXPECT_EQ(counts.framesReceived.load(), 7u);  // 1, 3 dropped bytes + 1, 1 wrong + 1
+}
+
+TEST_F(TransportFixture, UdpAndTcpTransportsDestroyedWhileWaitingForAnAnswer) {
+    log.ExpectErrors();
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    DestroyWhileWaiting();
+    peer.Stop();
+    ASSERT_TRUE(StartTcpResponder());
+    Use(std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP), NLX_TRANSPORT_TCP, port);
+    DestroyWhileWaiting();
+}
+
+TEST_F(SerialFixture, DestroyedWhileWaitingForAnAnswer) {
+    log.ExpectErrors();
+    DestroyWhileWaiting();
 }
 
 TEST_F(TransportFixture, SerialPortThatDoesNotExistGives300) {
