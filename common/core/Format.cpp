@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -16,9 +16,17 @@ struct Spec {
     bool zero = false;
     int width = 0;
     int precision = -1;
-    wchar_t conversion = 0;
+    wchar_t letter = 0;         // d, s, x, ...
     bool wideModifier = false;  // %S, %ls, %ws
 };
+
+// Widths and precisions stop growing here, whether written in the format or
+// passed for '*': a field never asks for more than about a megabyte.
+constexpr int kFieldLimit = 999999;
+
+int BoundField(int value) {
+    return value > kFieldLimit ? kFieldLimit : value;
+}
 
 // Lenient UTF-8 decoding for narrow text shown in wide output: a byte that
 // does not start a valid sequence stands for itself (Latin-1).
@@ -86,11 +94,11 @@ void AppendChar(std::basic_string<CharT>& out, uint32_t cp) {
 
 // Pads the piece that starts at 'from' to the field width.
 template <class CharT>
-void Pad(std::basic_string<CharT>& out, size_t from, const Spec& spec, size_t length) {
-    if (spec.width <= 0 || length >= static_cast<size_t>(spec.width))
+void Pad(std::basic_string<CharT>& out, size_t from, const Conversion& conversion, size_t length) {
+    if (conversion.width <= 0 || length >= static_cast<size_t>(conversion.width))
         return;
-    size_t pad = static_cast<size_t>(spec.width) - length;
-    if (spec.left) {
+    size_t pad = static_cast<size_t>(conversion.width) - length;
+    if (conversion.left) {
         out.append(pad, CharT(' '));
     } else {
         out.insert(from, pad, CharT(' '));
@@ -118,8 +126,9 @@ void AppendAscii(std::basic_string<CharT>& out, std::string_view text) {
 }
 
 template <class CharT>
-void FormatInteger(std::basic_string<CharT>& out, const Spec& spec, const NLX_FormatArg& arg) {
-    wchar_t conv = spec.conversion;
+void FormatInteger(std::basic_string<CharT>& out, const Conversion& conversion,
+                   const NLX_FormatArg& arg) {
+    wchar_t conv = conversion.letter;
     bool isSigned = conv == L'd' || conv == L'i';
     uint64_t magnitude = 0;
     bool negative = false;
@@ -155,34 +164,35 @@ void FormatInteger(std::basic_string<CharT>& out, const Spec& spec, const NLX_Fo
     } else {
         text = body;
     }
-    if (spec.precision == 0 && magnitude == 0)
+    if (conversion.precision == 0 && magnitude == 0)
         text.clear();
-    if (spec.precision > 0 && text.size() < static_cast<size_t>(spec.precision)) {
-        text.insert(0, static_cast<size_t>(spec.precision) - text.size(), '0');
+    if (conversion.precision > 0 && text.size() < static_cast<size_t>(conversion.precision)) {
+        text.insert(0, static_cast<size_t>(conversion.precision) - text.size(), '0');
     }
     std::string prefix;
     if (isSigned) {
-        prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    } else if (spec.alt && magnitude != 0) {
+        prefix = negative ? "-" : conversion.plus ? "+" : conversion.space ? " " : "";
+    } else if (conversion.alt && magnitude != 0) {
         prefix = conv == L'x'                     ? "0x"
                  : conv == L'X'                   ? "0X"
                  : conv == L'o' && text[0] != '0' ? "0"
                                                   : "";
     }
-    if (spec.zero && !spec.left && spec.precision < 0) {
+    if (conversion.zero && !conversion.left && conversion.precision < 0) {
         size_t total = prefix.size() + text.size();
-        if (spec.width > 0 && total < static_cast<size_t>(spec.width)) {
-            text.insert(0, static_cast<size_t>(spec.width) - total, '0');
+        if (conversion.width > 0 && total < static_cast<size_t>(conversion.width)) {
+            text.insert(0, static_cast<size_t>(conversion.width) - total, '0');
         }
     }
     size_t from = out.size();
     AppendAscii(out, prefix);
     AppendAscii(out, text);
-    Pad(out, from, spec, out.size() - from);
+    Pad(out, from, conversion, out.size() - from);
 }
 
 template <class CharT>
-void FormatFloat(std::basic_string<CharT>& out, const Spec& spec, const NLX_FormatArg& arg) {
+void FormatFloat(std::basic_string<CharT>& out, const Conversion& conversion,
+                 const NLX_FormatArg& arg) {
     double value = 0;
     switch (arg.GetKind()) {
         case NLX_FormatArg::Kind::Double:
@@ -199,8 +209,8 @@ void FormatFloat(std::basic_string<CharT>& out, const Spec& spec, const NLX_Form
         default:
             break;
     }
-    wchar_t conv = spec.conversion;
-    int precision = spec.precision < 0 ? 6 : spec.precision;
+    wchar_t conv = conversion.letter;
+    int precision = conversion.precision < 0 ? 6 : conversion.precision;
     std::chars_format fmt = conv == L'f' || conv == L'F'   ? std::chars_format::fixed
                             : conv == L'e' || conv == L'E' ? std::chars_format::scientific
                             : conv == L'a' || conv == L'A' ? std::chars_format::hex
@@ -217,28 +227,30 @@ void FormatFloat(std::basic_string<CharT>& out, const Spec& spec, const NLX_Form
     } else {
         auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, fmt, precision);
         text.assign(buffer, result.ec == std::errc() ? result.ptr : buffer);
-        if (spec.alt && precision == 0 && fmt == std::chars_format::fixed)
+        if (conversion.alt && precision == 0 && fmt == std::chars_format::fixed)
             text.push_back('.');
     }
     if (conv == L'E' || conv == L'G' || conv == L'F' || conv == L'A') {
         for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    std::string prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    if (spec.zero && !spec.left && std::isfinite(value)) {
+    std::string prefix = negative ? "-" : conversion.plus ? "+" : conversion.space ? " " : "";
+    if (conversion.zero && !conversion.left && std::isfinite(value)) {
         size_t total = prefix.size() + text.size();
-        if (spec.width > 0 && total < static_cast<size_t>(spec.width)) {
-            text.insert(0, static_cast<size_t>(spec.width) - total, '0');
+        if (conversion.width > 0 && total < static_cast<size_t>(conversion.width)) {
+            text.insert(0, static_cast<size_t>(conversion.width) - total, '0');
         }
     }
     size_t from = out.size();
     AppendAscii(out, prefix);
     AppendAscii(out, text);
-    Pad(out, from, spec, out.size() - from);
+    Pad(out, from, conversion, out.size() - from);
 }
 
 template <class CharT>
-void FormatString(std::basic_string<CharT>& out, const Spec& spec, const NLX_FormatArg& arg) {
-    size_t limit = spec.precision < 0 ? std::string::npos : static_cast<size_t>(spec.precision);
+void FormatString(std::basic_string<CharT>& out, const Conversion& conversion,
+                  const NLX_FormatArg& arg) {
+    size_t limit =
+        conversion.precision < 0 ? std::string::npos : static_cast<size_t>(conversion.precision);
     size_t from = out.size();
     switch (arg.GetKind()) {
         case NLX_FormatArg::Kind::Narrow:
@@ -267,11 +279,12 @@ void FormatString(std::basic_string<CharT>& out, const Spec& spec, const NLX_For
             AppendText(out, std::string_view("(not a string)"), limit);
             break;
     }
-    Pad(out, from, spec, Length(out, from));
+    Pad(out, from, conversion, Length(out, from));
 }
 
 template <class CharT>
-void FormatCharacter(std::basic_string<CharT>& out, const Spec& spec, const NLX_FormatArg& arg) {
+void FormatCharacter(std::basic_string<CharT>& out, const Conversion& conversion,
+                     const NLX_FormatArg& arg) {
     size_t from = out.size();
     switch (arg.GetKind()) {
         case NLX_FormatArg::Kind::Signed:
@@ -284,7 +297,7 @@ void FormatCharacter(std::basic_string<CharT>& out, const Spec& spec, const NLX_
             break;
         case NLX_FormatArg::Kind::Narrow:
         case NLX_FormatArg::Kind::Wide: {
-            Spec first = spec;
+            Conversion first = conversion;
             first.precision = 1;
             first.width = 0;
             FormatString(out, first, arg);
@@ -293,18 +306,18 @@ void FormatCharacter(std::basic_string<CharT>& out, const Spec& spec, const NLX_
         default:
             break;
     }
-    Pad(out, from, spec, Length(out, from));
+    Pad(out, from, conversion, Length(out, from));
 }
 
 template <class CharT>
-void FormatPointer(std::basic_string<CharT>& out, Spec spec, const NLX_FormatArg& arg) {
-    spec.conversion = L'p';
-    spec.precision = static_cast<int>(sizeof(void*) * 2);
-    spec.alt = false;
+void FormatPointer(std::basic_string<CharT>& out, Conversion conversion, const NLX_FormatArg& arg) {
+    conversion.letter = L'p';
+    conversion.precision = static_cast<int>(sizeof(void*) * 2);
+    conversion.alt = false;
     NLX_FormatArg value(static_cast<uint64_t>(arg.GetKind() == NLX_FormatArg::Kind::Signed
                                                   ? static_cast<uint64_t>(arg.GetSigned())
                                                   : arg.GetUnsigned()));
-    FormatInteger(out, spec, value);
+    FormatInteger(out, conversion, value);
 }
 
 template <class CharT>
@@ -342,48 +355,43 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
             ++i;
             continue;
         }
-        Spec spec;
+        Conversion conversion;
         for (; i < n; ++i) {
             CharT f = format[i];
             if (f == CharT('-'))
-                spec.left = true;
+                conversion.left = true;
             else if (f == CharT('+'))
-                spec.plus = true;
+                conversion.plus = true;
             else if (f == CharT(' '))
-                spec.space = true;
+                conversion.space = true;
             else if (f == CharT('#'))
-                spec.alt = true;
+                conversion.alt = true;
             else if (f == CharT('0'))
-                spec.zero = true;
+                conversion.zero = true;
             else
                 break;
         }
         if (i < n && format[i] == CharT('*')) {
-            spec.width = TakeInt<CharT>(args, next);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
-            }
+            const int width = TakeInt<CharT>(args, next);
+            if (width < 0)
+                conversion.left = true;
+            conversion.width = BoundField(width == INT32_MIN ? 0 : width < 0 ? -width : width);
             ++i;
         } else {
-            for (; i < n && format[i] >= CharT('0') && format[i] <= CharT('9'); ++i) {
-                spec.width =
-                    spec.width < 100000 ? spec.width * 10 + (format[i] - CharT('0')) : spec.width;
-            }
+            for (; i < n && format[i] >= CharT('0') && format[i] <= CharT('9'); ++i)
+                conversion.width = BoundField(conversion.width * 10 + (format[i] - CharT('0')));
         }
         if (i < n && format[i] == CharT('.')) {
             ++i;
-            spec.precision = 0;
+            conversion.precision = 0;
             if (i < n && format[i] == CharT('*')) {
-                spec.precision = TakeInt<CharT>(args, next);
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                const int precision = TakeInt<CharT>(args, next);
+                conversion.precision = precision < 0 ? -1 : BoundField(precision);
                 ++i;
             } else {
                 for (; i < n && format[i] >= CharT('0') && format[i] <= CharT('9'); ++i) {
-                    spec.precision = spec.precision < 100000
-                                         ? spec.precision * 10 + (format[i] - CharT('0'))
-                                         : spec.precision;
+                    conversion.precision =
+                        BoundField(conversion.precision * 10 + (format[i] - CharT('0')));
                 }
             }
         }
@@ -395,7 +403,7 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
                  (format[i + 1] == CharT('3') && format[i + 2] == CharT('2')))) {
                 i += 2;
             } else if (m == CharT('l') || m == CharT('w')) {
-                spec.wideModifier = true;
+                conversion.wideModifier = true;
             } else if (m == CharT('h') || m == CharT('L') || m == CharT('z') || m == CharT('j') ||
                        m == CharT('t') || m == CharT('q') || m == CharT('I')) {
             } else {
@@ -406,18 +414,18 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
             out.append(format.substr(start));
             break;
         }
-        spec.conversion = static_cast<wchar_t>(format[i++]);
+        conversion.letter = static_cast<wchar_t>(format[i++]);
         const bool hasArg = next < args.size();
         const NLX_FormatArg& arg = hasArg ? args[next] : none;
-        bool consumed = spec.conversion != 0;
-        switch (spec.conversion) {
+        bool consumed = conversion.letter != 0;
+        switch (conversion.letter) {
             case L'd':
             case L'i':
             case L'u':
             case L'x':
             case L'X':
             case L'o':
-                FormatInteger(out, spec, arg);
+                FormatInteger(out, conversion, arg);
                 break;
             case L'f':
             case L'F':
@@ -427,18 +435,18 @@ void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> f
             case L'G':
             case L'a':
             case L'A':
-                FormatFloat(out, spec, arg);
+                FormatFloat(out, conversion, arg);
                 break;
             case L's':
             case L'S':
-                FormatString(out, spec, arg);
+                FormatString(out, conversion, arg);
                 break;
             case L'c':
             case L'C':
-                FormatCharacter(out, spec, arg);
+                FormatCharacter(out, conversion, arg);
                 break;
             case L'p':
-                FormatPointer(out, spec, arg);
+                FormatPointer(out, conversion, arg);
                 break;
             case L'n':
                 break;  // never writes through an argument

@@ -64,7 +64,7 @@ int MillisecondsUntil(uint64_t deadline) {
 NLX_SelectEvent::~NLX_SelectEvent() {
     NLX_LockObject hold(m_lock);
     const int handle = m_handle.exchange(-1);
-    if (handle > 0)
+    if (handle != -1)
         close(handle);
 }
 

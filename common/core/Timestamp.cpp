@@ -51,6 +51,9 @@ int32_t DaysInMonthOf(int64_t year, int64_t month) {
 }
 
 // Days since 1970-01-01 to a civil date; the year may exceed 32 bits.
+// Howard Hinnant's days_from_civil / civil_from_days method on the proleptic
+// Gregorian calendar: years counted from March in 400-year eras of 146,097
+// days, so leap days fall at the end of a year and need no table.
 void CivilFromDays64(int64_t z, int64_t& y, int32_t& m, int32_t& d) {
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;

@@ -79,6 +79,18 @@ TEST(Format, MismatchesAndMissingArgumentsAreSafe) {
     EXPECT_EQ(NLX_Format("%5", 1), "%5");
 }
 
+// Widths and precisions from the arguments are bounded as written ones are:
+// a caller's count must not ask for gigabytes.
+TEST(Format, FieldsFromArgumentsHaveTheWrittenBound) {
+    const size_t bound = NLX_Format(L"%99999999d", 1).size();
+    EXPECT_EQ(bound, 999999u);
+    EXPECT_EQ(NLX_Format(L"%*d", 0x7FFFFFFF, 1).size(), bound);
+    EXPECT_EQ(NLX_Format(L"%-*d", -0x7FFFFFFF, 1).size(), bound);
+    EXPECT_EQ(NLX_Format(L"%.*d", 0x7FFFFFFF, 1).size(), bound);
+    EXPECT_EQ(NLX_Format("%*s", 0x7FFFFFFF, "x").size(), bound);
+    EXPECT_EQ(NLX_Format(L"%*d|", -3, 7), L"7  |");
+}
+
 TEST(Format, Pointers) {
     int value = 0;
     std::string text = NLX_Format("%p", &value);

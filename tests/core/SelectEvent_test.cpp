@@ -1,5 +1,6 @@
 #include "core/SelectEvent.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,6 +61,22 @@ TEST_F(SelectEventTest, RefusesUseBeforeCreationAndASecondCreate) {
     ASSERT_EQ(event.Create(), NLX_STATUS_OK);
     EXPECT_EQ(event.Create(), NLX_STATUS_INVALID_CALL);
     EXPECT_NE(event.GetHandle(), -1);
+}
+
+// Descriptor 0 is a valid event when standard input was closed.
+TEST_F(SelectEventTest, AnEventOnDescriptorZeroIsClosedToo) {
+    const int savedInput = dup(0);
+    ASSERT_NE(savedInput, -1);
+    close(0);
+    {
+        NLX_SelectEvent event;
+        ASSERT_EQ(event.Create(), NLX_STATUS_OK);
+        EXPECT_EQ(event.GetHandle(), 0);
+    }
+    const bool closed = fcntl(0, F_GETFD) == -1;
+    dup2(savedInput, 0);
+    close(savedInput);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(SelectEventTest, SignalFromAnotherThreadWakesTheWaiter) {
