@@ -9,12 +9,14 @@
 #include "comms/HttpNames.h"
 #include "core/Format.h"
 #include "core/SourceFile.h"
-#include "core/Utf8Detail.h"
+#include "core/StringConvert.h"
 
 namespace {
 
 std::string Narrow(const std::wstring& text) {
-    return nlx_detail::ToUtf8(text);
+    std::string out;
+    NLX_EncodeUtf8(text, out, NLX_UTF8_REPLACE);
+    return out;
 }
 std::wstring Widen(const std::string& ascii) {
     return std::wstring(ascii.begin(), ascii.end());

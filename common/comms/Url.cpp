@@ -4,7 +4,7 @@
 
 #include "core/Address.h"
 #include "core/SourceFile.h"
-#include "core/Utf8Detail.h"
+#include "core/StringConvert.h"
 
 namespace {
 
@@ -157,7 +157,8 @@ bool Escapes(NLX_UrlEscapeClass escapeClass, unsigned char b) {
 }
 
 bool IsUtf8(const std::string& bytes) {
-    return nlx_detail::ToUtf8(nlx_detail::FromUtf8(bytes)) == bytes;
+    std::wstring ignored;
+    return NLX_DecodeUtf8(bytes, ignored, NLX_UTF8_STRICT);
 }
 
 }  // namespace
@@ -335,7 +336,9 @@ NLX_Status NLX_UrlEscape(std::wstring& text, NLX_UrlEscapeClass escapeClass) {
         escapeClass = NLX_URL_ESCAPE_PATH;
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out;
-    for (char c : nlx_detail::ToUtf8(text)) {
+    std::string bytes;
+    NLX_EncodeUtf8(text, bytes, NLX_UTF8_REPLACE);
+    for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
         if (b == ' ' &&
             (escapeClass == NLX_URL_ESCAPE_FORM || escapeClass == NLX_URL_ESCAPE_QUERY)) {
@@ -361,7 +364,7 @@ NLX_Status NLX_UrlUnescape(std::wstring& text, NLX_UrlEscapeClass escapeClass) {
             return true;
         if (!IsUtf8(pending))
             return false;
-        out += nlx_detail::FromUtf8(pending);
+        NLX_DecodeUtf8(pending, out, NLX_UTF8_REPLACE);
         pending.clear();
         return true;
     };

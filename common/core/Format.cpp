@@ -28,38 +28,14 @@ int BoundField(int value) {
     return value > kFieldLimit ? kFieldLimit : value;
 }
 
-// Lenient UTF-8 decoding for narrow text shown in wide output: a byte that
-// does not start a valid sequence stands for itself (Latin-1).
+// Narrow text shown in wide output: a byte that does not start a valid
+// UTF-8 sequence stands for itself (Latin-1).
 void AppendNarrow(std::wstring& out, std::string_view text, size_t limit) {
-    size_t count = 0;
-    size_t i = 0;
-    while (i < text.size() && count < limit) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c >= 0xC2 && c < 0xE0   ? 1
-                    : c >= 0xE0 && c < 0xF0 ? 2
-                    : c >= 0xF0 && c < 0xF5 ? 3
-                                            : 0;
-        uint32_t cp = c;
-        bool valid = extra > 0 && i + extra < text.size();
-        if (valid) {
-            cp = c & (0x3Fu >> extra);
-            for (int k = 1; k <= extra; ++k) {
-                unsigned char cc = static_cast<unsigned char>(text[i + k]);
-                if ((cc & 0xC0) != 0x80) {
-                    valid = false;
-                    break;
-                }
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-        }
-        if (valid) {
-            i += static_cast<size_t>(extra) + 1;
-        } else {
-            cp = c;
-            ++i;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        ++count;
+    size_t at = 0;
+    for (size_t count = 0; at < text.size() && count < limit; ++count) {
+        uint32_t value = 0;
+        NLX_ReadUtf8(text, at, value, NLX_UTF8_LATIN1);
+        out.push_back(static_cast<wchar_t>(value));
     }
 }
 

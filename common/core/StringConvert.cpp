@@ -68,8 +68,9 @@ NLX_Status SevenBit(std::basic_string_view<From> source, std::basic_string<To>& 
 // The smallest value that needs a sequence of each length (index = length).
 constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
 
-// Reads one sequence starting at 'at'; false when it is malformed. 'at'
-// moves past everything consumed, never past the end.
+// Reads one sequence starting at 'at', by the lead byte's length (up to six
+// bytes); false when it is malformed. 'at' moves past everything consumed,
+// never past the end: a byte that breaks a sequence is consumed with it.
 bool DecodeOne(std::string_view bytes, size_t& at, uint32_t& value) {
     uint8_t lead = static_cast<uint8_t>(bytes[at++]);
     if (lead < 0x80) {
@@ -96,6 +97,10 @@ bool DecodeOne(std::string_view bytes, size_t& at, uint32_t& value) {
     }
     return value >= kMinimum[length] && (length == 6 || value < kMinimum[length + 1]) &&
            value <= 0x10FFFF;
+}
+
+bool IsScalarValue(uint32_t value) {
+    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
 }
 
 // Appends the decoded text; malformed sequences follow the policy.
@@ -276,6 +281,46 @@ NLX_Status NLX_BufferWideToUtf8(NLX_Buffer& source, std::string& out) {
     }
     EncodeUtf8(units, out);
     return NLX_STATUS_OK;
+}
+
+bool NLX_ReadUtf8(std::string_view bytes, size_t& at, uint32_t& value, NLX_Utf8Rule rule) {
+    size_t next = at;
+    if (DecodeOne(bytes, next, value) && IsScalarValue(value)) {
+        at = next;
+        return true;
+    }
+    if (rule == NLX_UTF8_STRICT)
+        return false;
+    // Decoding goes on at the next byte, which may start a good sequence.
+    const uint8_t lead = static_cast<uint8_t>(bytes[at++]);
+    value = rule == NLX_UTF8_LATIN1 ? lead : 0xFFFD;
+    return true;
+}
+
+bool NLX_DecodeUtf8(std::string_view bytes, std::wstring& out, NLX_Utf8Rule rule) {
+    out.reserve(out.size() + bytes.size());
+    size_t at = 0;
+    while (at < bytes.size()) {
+        uint32_t value = 0;
+        if (!NLX_ReadUtf8(bytes, at, value, rule))
+            return false;
+        out.push_back(static_cast<wchar_t>(value));
+    }
+    return true;
+}
+
+bool NLX_EncodeUtf8(std::wstring_view text, std::string& out, NLX_Utf8Rule rule) {
+    out.reserve(out.size() + text.size());
+    for (wchar_t c : text) {
+        uint32_t value = static_cast<uint32_t>(c);
+        if (!IsScalarValue(value)) {
+            if (rule == NLX_UTF8_STRICT)
+                return false;
+            value = 0xFFFD;
+        }
+        NLX_AppendUtf8(out, value);
+    }
+    return true;
 }
 
 NLX_Status NLX_CopyNarrow(const char* source, std::string& out) {

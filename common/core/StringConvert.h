@@ -4,6 +4,7 @@
 // the first zero character (or the end of a view, whichever comes first).
 // A wide character is one code point; UTF-8 is written with one to four bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,3 +65,24 @@ NLX_Status NLX_BufferWideToUtf8(NLX_Buffer& source, std::string& out);
 
 // Copies the text as it is.
 NLX_Status NLX_CopyNarrow(const char* source, std::string& out);
+
+// The one UTF-8 decoder and encoder of the framework. The converters above
+// follow their policies; text that must stay whole (zero characters
+// included) goes through one of these rules, named for what happens to bytes
+// that are not well-formed UTF-8 of Unicode scalar values (broken or
+// overlong sequences, surrogates, values past U+10FFFF):
+enum NLX_Utf8Rule : int {
+    NLX_UTF8_STRICT,   // the text is refused (XML documents)
+    NLX_UTF8_REPLACE,  // each byte that starts no valid sequence is U+FFFD
+    NLX_UTF8_LATIN1,   // each such byte is the character of its value
+};
+
+// Reads the character at 'at' and moves past it. False only under
+// NLX_UTF8_STRICT, for a malformed sequence ('at' then stays).
+bool NLX_ReadUtf8(std::string_view bytes, size_t& at, uint32_t& value, NLX_Utf8Rule rule);
+// Appends every character of the bytes; false (the output keeps what was
+// decoded before) at the first malformed sequence under NLX_UTF8_STRICT.
+bool NLX_DecodeUtf8(std::string_view bytes, std::wstring& out, NLX_Utf8Rule rule);
+// Appends every character as UTF-8. A surrogate or a value past U+10FFFF
+// refuses the text under NLX_UTF8_STRICT (false) and is U+FFFD otherwise.
+bool NLX_EncodeUtf8(std::wstring_view text, std::string& out, NLX_Utf8Rule rule);

@@ -161,6 +161,51 @@ TEST_F(StringConvertTest, Utf8Encoding) {
     }
 }
 
+// The three rules for text that must stay whole, on the same inputs: strict
+// refuses, replace marks each bad byte with U+FFFD, Latin-1 keeps each bad
+// byte as its own character; decoding goes on at the next byte.
+TEST(Utf8Rules, EachRuleOnTheSameBytes) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view bytes;
+        std::wstring_view replaced;
+        std::wstring_view latin1;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"sv, L"a\u00E4\u20AC\U0001F600"sv,
+         L"a\u00E4\u20AC\U0001F600"sv},
+        {"x\0y"sv, L"x\0y"sv, L"x\0y"sv},                      // zero characters stay
+        {"\xC3\x41"sv, L"\uFFFDA"sv, L"\u00C3A"sv},            // the breaking byte is read again
+        {"\xC0\x80"sv, L"\uFFFD\uFFFD"sv, L"\u00C0\u0080"sv},  // overlong
+        {"\xED\xA0\x80"sv, L"\uFFFD\uFFFD\uFFFD"sv, L"\u00ED\u00A0\u0080"sv},  // a surrogate
+        {"\xF4\x90\x80\x80"sv, L"\uFFFD\uFFFD\uFFFD\uFFFD"sv, L"\u00F4\u0090\u0080\u0080"sv},
+        {"a\xE2\x82"sv, L"a\uFFFD\uFFFD"sv, L"a\u00E2\u0082"sv},  // cut short
+        {"\xFF"sv, L"\uFFFD"sv, L"\u00FF"sv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const bool valid = c.replaced.find(L'\uFFFD') == std::wstring_view::npos;
+        std::wstring strict = L"kept ";
+        EXPECT_EQ(NLX_DecodeUtf8(c.bytes, strict, NLX_UTF8_STRICT), valid);
+        if (valid) {
+            EXPECT_EQ(strict, L"kept " + std::wstring(c.replaced));
+        }
+        std::wstring replaced, latin1;
+        EXPECT_TRUE(NLX_DecodeUtf8(c.bytes, replaced, NLX_UTF8_REPLACE));
+        EXPECT_TRUE(NLX_DecodeUtf8(c.bytes, latin1, NLX_UTF8_LATIN1));
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(latin1, c.latin1);
+    }
+
+    // Encoding: what UTF-8 cannot carry refuses the text or becomes U+FFFD.
+    const std::wstring text = std::wstring(L"a") + wchar_t(0xD800) + wchar_t(0x110000) + L"\u00E4";
+    std::string out;
+    EXPECT_FALSE(NLX_EncodeUtf8(text, out, NLX_UTF8_STRICT));
+    out.clear();
+    EXPECT_TRUE(NLX_EncodeUtf8(text, out, NLX_UTF8_REPLACE));
+    EXPECT_EQ(out, "a\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA4");
+}
+
 // Every code point through both directions, against the C library.
 TEST_F(StringConvertTest, RoundTripMatchesIconv) {
     std::wstring all;

@@ -12,7 +12,7 @@
 #include "comms/HttpCodec.h"
 #include "comms/HttpNames.h"
 #include "comms/Url.h"
-#include "core/Utf8Detail.h"
+#include "core/StringConvert.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 
@@ -54,7 +54,9 @@ NLX_HttpCodec Get(const std::wstring& url) {
 }
 
 std::wstring Wide(const std::string& s) {
-    return nlx_detail::FromUtf8(s);
+    std::wstring out;
+    NLX_DecodeUtf8(s, out, NLX_UTF8_REPLACE);
+    return out;
 }
 
 class HttpPeerTest : public nlx_test::LogTest {
