@@ -9,6 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/FileReplace.h"
+#include "platform/UserFolders.h"
+
 namespace {
 
 // Backslash escapes for line ends, backslashes and the one character that
@@ -52,35 +55,6 @@ size_t Unescape(const std::string& line, size_t i, char stop, std::string& out) 
     return i;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Creates the folder and its parents (mode 0700 for new ones).
-int MakeFolders(const std::string& folder) {
-    for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i < folder.size() && folder[i] != '/')
-            continue;
-        std::string part = folder.substr(0, i);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0)
-        return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
-
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -93,11 +67,7 @@ std::string FolderOf(const std::string& path) {
 NLX_SettingsStore::NLX_SettingsStore(std::string path) : m_path(std::move(path)) {}
 
 std::string NLX_SettingsStore::ConfigHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/')
-        return config;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && home[0] == '/' ? home : "") + "/.config";
+    return NLX_UserConfigHome();
 }
 
 int NLX_SettingsStore::Load() {
@@ -178,31 +148,9 @@ int NLX_SettingsStore::Save() const {
         writeValues(values);
     }
 
-    const std::string folder = FolderOf(m_path);
-    if (int error = MakeFolders(folder))
+    if (int error = NLX_MakeProgramFolders(FolderOf(m_path)))
         return error;
-    std::string temp = m_path + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (!WriteAll(fd, text) || fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temp.c_str(), m_path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        unlink(temp.c_str());
-        return error;
-    }
-    // The rename itself is durable once the folder is synced.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return 0;
+    return NLX_ReplaceFile(m_path, text, NLX_FILE_MODE_PRIVATE);
 }
 
 bool NLX_SettingsStore::Get(const std::string& section, const std::string& key,

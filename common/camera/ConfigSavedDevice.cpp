@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOverlay.h"
+#include "platform/FileReplace.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
@@ -397,81 +397,20 @@ void LogFileError(const wchar_t* what, const std::wstring& path, int error) {
     NLX_LOG(NLX_LOG_ERROR, L"ConfigFile - %s '%S': %S", what, path, text);
 }
 
-bool WriteAll(int fd, const std::string& bytes, int& error) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            error = put < 0 ? errno : EIO;
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// A new file beside the target, created exclusively; the mode goes through
-// the process's umask.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary, int& error) {
-    static std::atomic<uint32_t> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = NLX_Format("%s.%d-%u.tmp", target, static_cast<int32_t>(::getpid()),
-                               counter.fetch_add(1));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return fd;
-        error = errno;
-        if (error != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : target.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-NLX_Status ReplaceFile(const std::wstring& path, const std::string& bytes, mode_t mode) {
+NLX_Status ReplaceFile(const std::wstring& path, const std::string& bytes, NLX_FileMode mode) {
     const std::string target = NLX_FileSystemPath(path);
     if (target.empty())
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    std::string temporary;
-    int error = 0;
-    const int fd = CreateTemporary(target, mode, temporary, error);
-    if (fd < 0) {
+    bool created = false;
+    const int error = NLX_ReplaceFile(target, bytes, mode, &created);
+    if (error != 0 && !created) {
         LogFileError(L"Failed to create a file beside", path, error);
         return NLX_FAIL(NLX_STATUS_FILE_OPEN_FAILED);
     }
-    bool done = WriteAll(fd, bytes, error);
-    if (done && ::fsync(fd) != 0) {
-        error = errno;
-        done = false;
-    }
-    if (::close(fd) != 0 && done) {
-        error = errno;
-        done = false;
-    }
-    if (done && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-        done = false;
-    }
-    if (!done) {
-        ::unlink(temporary.c_str());
+    if (error != 0) {
         LogFileError(L"Failed to write", path, error);
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
-    SyncFolder(target);
     return NLX_STATUS_OK;
 }
 
@@ -519,7 +458,8 @@ NLX_Status NLX_SaveConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& c
         status = writer.Close();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    const mode_t mode = content.GetKind() == NLX_CONFIG_KIND_OVERLAY ? 0666 : 0600;
+    const NLX_FileMode mode =
+        content.GetKind() == NLX_CONFIG_KIND_OVERLAY ? NLX_FILE_MODE_SHARED : NLX_FILE_MODE_PRIVATE;
     status = ReplaceFile(path, document, mode);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

@@ -14,6 +14,7 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "core/UserTexts.h"
+#include "platform/FileReplace.h"
 
 namespace {
 
@@ -571,32 +572,15 @@ NLX_Status NLX_BufferDiskFile::RemoveFile(std::wstring_view path, bool quiet) {
 }
 
 NLX_Status NLX_BufferDiskFile::WriteTextFileContent(std::wstring_view path, std::string_view text) {
-    std::string name = NLX_FileSystemPath(path);
-    std::string temporary = name + ".XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
+    bool created = false;
+    const int error =
+        NLX_ReplaceFile(NLX_FileSystemPath(path), text, NLX_FILE_MODE_PRIVATE, &created);
+    if (error != 0 && !created) {
         NLX_LOG(NLX_LOG_ERROR, L"BufferDiskFile - Failed to open output file '%S' for writing: %d",
                 path, error);
         return NLX_FAIL(NLX_STATUS_FILE_OPEN_FAILED);
     }
-    size_t done = 0;
-    int error = 0;
-    while (done < text.size() && error == 0) {
-        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            error = put < 0 ? errno : EIO;
-        else
-            done += static_cast<size_t>(put);
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), name.c_str()) != 0)
-        error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
         NLX_LOG(NLX_LOG_ERROR, L"BufferDiskFile - Failed to write to output file '%S': %d", path,
                 error);
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);

@@ -1,6 +1,5 @@
 #include "core/FilePath.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "core/UserTexts.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -60,27 +60,16 @@ NLX_Status ExecutableFolder(NLX_FilePath& path) {
     return NLX_STATUS_OK;
 }
 
-// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+// The program's folder in the user's data folder.
 NLX_Status UserDataFolder(NLX_FilePath& path) {
-    if (const char* data = AbsoluteFromEnvironment("XDG_DATA_HOME")) {
-        path = FromFileSystem(data);
-    } else {
-        const char* home = AbsoluteFromEnvironment("HOME");
-        if (home == nullptr) {
-            const passwd* user = ::getpwuid(::getuid());
-            home = user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/'
-                       ? user->pw_dir
-                       : nullptr;
-        }
-        if (home == nullptr) {
-            std::wstring text;
-            NLX_GetWindowsErrorText(ENOENT, text);
-            NLX_LOG(NLX_LOG_ERROR, L"Failed to get application data path.  Windows error %S", text);
-            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-        }
-        path = FromFileSystem(home);
-        path.AppendFolder(L".local/share");
+    const std::string data = NLX_UserDataHome();
+    if (data.empty()) {
+        std::wstring text;
+        NLX_GetWindowsErrorText(ENOENT, text);
+        NLX_LOG(NLX_LOG_ERROR, L"Failed to get application data path.  Windows error %S", text);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
+    path = FromFileSystem(data.c_str());
     path.AppendFolder(L"KVX");
     return NLX_STATUS_OK;
 }
@@ -228,14 +217,11 @@ bool NLX_FilePath::Exists() const {
 }
 
 NLX_Status NLX_FilePath::CreateFolders() const {
-    for (size_t at = 1; at < size(); ++at) {
-        if (!IsSeparator((*this)[at]))
-            continue;
-        std::string folder = NLX_FileSystemPath(std::wstring_view(*this).substr(0, at));
-        if (::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST)
-            continue;
+    const size_t last = find_last_of(L"/\\");
+    if (last == npos || last == 0)
+        return NLX_STATUS_OK;
+    if (NLX_MakeProgramFolders(NLX_FileSystemPath(std::wstring_view(*this).substr(0, last))) != 0)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    }
     return NLX_STATUS_OK;
 }
 

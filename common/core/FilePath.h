@@ -59,8 +59,9 @@ class NLX_FilePath : public std::wstring {
     bool EndsWithoutSeparator() const;
 
     bool Exists() const;
-    // Creates every missing folder before each separator; the text after the
-    // last separator is taken as a file name and not created.
+    // Creates every missing folder before each separator, new ones for the
+    // user alone (0700); the text after the last separator is taken as a
+    // file name and not created.
     NLX_Status CreateFolders() const;
     // The bytes free for the user on the volume of the path's folder; 0 when
     // it cannot be told.

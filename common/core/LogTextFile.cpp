@@ -10,9 +10,11 @@
 
 #include "core/Buffer.h"
 #include "core/Clock.h"
+#include "core/FilePath.h"
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -27,21 +29,6 @@ std::string ToLatin1(const std::wstring& text) {
 
 std::string ToBytes(const std::wstring& path) {
     return NLX_FileSystemPath(path);
-}
-
-std::string DataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
-        return std::string(data) + "/KVX";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && home[0] == '/' ? home : "") + "/.local/share/KVX";
-}
-
-void MakeFolders(const std::string& folder) {
-    for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/')
-            mkdir(folder.substr(0, i).c_str(), 0700);
-    }
 }
 
 }  // namespace
@@ -72,11 +59,18 @@ void NLX_LogTextFile::SetFixedFileName(const std::wstring& path) {
 }
 
 std::wstring NLX_LogTextFile::MakeFileName(int32_t slot) const {
-    std::string folder = DataFolder();
-    MakeFolders(folder);
-    std::wstring name;
-    NLX_Utf8ToWide(folder, name, NLX_CONVERT_REPLACE_SILENT);
-    NLX_FormatAppend(name, L"/%S%d.txt", m_baseName, slot);
+    // Nothing here logs: the log's receiver writes through this object.
+    // Without a data folder the files go beside the executable.
+    NLX_FilePath name;
+    const std::string data = NLX_UserDataHome();
+    if (data.empty()) {
+        name.SetToFolder(NLX_FOLDER_PROGRAM);
+    } else {
+        NLX_MakeProgramFolders(data + "/KVX");
+        NLX_Utf8ToWide(data + "/KVX/", name, NLX_CONVERT_REPLACE_SILENT);
+    }
+    name.EnsureTrailingSeparator();
+    NLX_FormatAppend(name, L"%S%d.txt", m_baseName, slot);
     return name;
 }
 
