@@ -11,7 +11,7 @@
 NLX_TransportListen::NLX_TransportListen() : NLX_Transport(NLX_TRANSPORT_TCP) {}
 
 NLX_TransportListen::~NLX_TransportListen() {
-    Shutdown();
+    StopLinkThread();
     m_listener.Close(0, NLX_SHUTDOWN_NONE);
 }
 

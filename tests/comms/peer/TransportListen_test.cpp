@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -203,3 +204,18 @@ TEST(SocketListen, AcceptWaitsOnlyOnAListeningStream) {
 }
 
 }  // namespace
+
+// Destroyed while it runs with a controller connected: the destructor stops
+// the link thread before the listening socket and the link go.
+TEST(TransportListenLifetime, DestroyedWhileAControllerIsConnected) {
+    nlx_test::LogCapture capture;
+    auto transport = std::make_unique<NLX_TransportListen>();
+    NLX_Address local;
+    local.Parse(L"127.0.0.1:0");
+    ASSERT_EQ(transport->Listen(local), NLX_STATUS_OK);
+    ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
+    Client client(transport->GetListenAddress().GetPort());
+    ASSERT_TRUE(client.connected);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return transport->GetAcceptedCount() == 1; }));
+    transport.reset();
+}
