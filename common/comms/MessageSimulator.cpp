@@ -421,9 +421,14 @@ NLX_Status NLX_MessageDevice::SimulateResponse(NLX_Message& m) {
         return NLX_STATUS_OK;
     }
     for (size_t i = 0; i < m.GetRequestArgCount(); ++i) {
+        NLX_Variant arg;
+        m.GetRequestArg(i, arg);
         uint32_t v = 0;
         std::wstring text;
-        if (m.GetRequestArgUInt(i, v) == NLX_STATUS_OK)
+        if (arg.GetType() == NLX_VARIANT_STRING_UNICODE &&
+            arg.GetUnicodeString(text) == NLX_STATUS_OK)
+            m.TraceText() << L"<" << text << L">";
+        else if (m.GetRequestArgUInt(i, v) == NLX_STATUS_OK)
             m.TraceText() << L"<" << v << L">";
     }
     if (const int32_t get = EchoedGet(id))
@@ -495,13 +500,24 @@ NLX_Status NLX_MessageSimulator::Run() {
     return NLX_WorkerThread::PostTask(task);
 }
 
+namespace {
+// Ends a request that could not be answered: its parent learns the status.
+NLX_Status FinishWithFailure(NLX_MessageSimulator& request, NLX_Status status) {
+    request.SetStatus(status);
+    NLX_Status notified = request.NotifyParent();
+    if (notified != NLX_STATUS_OK)
+        (void)NLX_FAIL(notified);
+    return NLX_FAIL(status);
+}
+}  // namespace
+
 NLX_Status NLX_MessageSimulatorResponseTask::Run() {
     NLX_MessageSimulator& request = *m_request;
     NLX_Message* response = nullptr;
     NLX_Status status =
         NLX_CreateDeviceMessage(request.GetDevice(), request.GetMessageId(), response);
     if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+        return FinishWithFailure(request, status);
     NLX_SimulatedDeviceState& s = NLX_GetSimulatedDeviceState();
     uint32_t arg = 0;
     auto readArg = [&]() {
@@ -634,7 +650,7 @@ NLX_Status NLX_MessageSimulatorResponseTask::Run() {
     }
     if (status != NLX_STATUS_OK) {
         response->Release();
-        return NLX_FAIL(status);
+        return FinishWithFailure(request, status);
     }
     request.AddChild(response);
     status = request.NotifyParent();

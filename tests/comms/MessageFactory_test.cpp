@@ -124,6 +124,37 @@ TEST_F(FactoryTest, SimulatorAnswersAFullSettingsRead) {
     }
 }
 
+TEST_F(FactoryTest, SetsTraceTheirTextArguments) {
+    nlx_test::FakeDevice device(NLX_PROTOCOL_JAVELIN);
+    for (int32_t id : {187, 189}) {
+        NLX_Message* m = nullptr;
+        ASSERT_EQ(NLX_CreateDeviceMessage1(&device, id, 3, m), NLX_STATUS_OK);
+        m->AppendRequestArgString(L"Gate A");
+        EXPECT_EQ(device.SimulateResponse(*m), NLX_STATUS_OK);
+        EXPECT_NE(m->GetTraceText().find(L"Set><3><Gate A>"), std::wstring::npos)
+            << m->GetTraceText();
+        m->Release();
+    }
+}
+
+TEST_F(FactoryTest, SimulatorRequestWithoutItsArgumentFails) {
+    log.ExpectErrors();  // the failures are traced
+    NLX_GetSimulatedDeviceState().Reset();
+    nlx_test::FakeDevice device(NLX_PROTOCOL_SIMULATION);
+    for (int32_t id : {36, 48, 83}) {  // PanSet, TiltSet, IrisEnabledSet
+        NLX_Message* m = nullptr;
+        ASSERT_EQ(NLX_CreateDeviceMessage(&device, id, m), NLX_STATUS_OK);
+        device.AddChild(m);
+        m->RunAsync(0);
+    }
+    ASSERT_TRUE(Eventually([&] { return device.CompletionCount() == 3; }));
+    for (auto& c : device.Completions()) {
+        EXPECT_EQ(c.status, NLX_STATUS_INVALID_PARAMETER) << c.messageId;
+        EXPECT_TRUE(c.values.empty()) << c.messageId;
+    }
+    EXPECT_EQ(NLX_GetSimulatedDeviceState().pan, 0);
+}
+
 TEST_F(FactoryTest, SimulatedPresetsAndSpeeds) {
     NLX_GetSimulatedDeviceState().Reset();
     nlx_test::FakeDevice device(NLX_PROTOCOL_SIMULATION);
