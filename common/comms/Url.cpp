@@ -248,9 +248,11 @@ NLX_Status NLX_Url::GetParts(std::wstring* scheme, std::wstring* authority, std:
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
+// User information may itself hold "@" (a password typed as it is): the
+// host starts after the last one (RFC 3986).
 std::wstring NLX_Url::GetHost() const {
     const std::wstring& a = m_parts[NLX_URL_AUTHORITY];
-    size_t at = a.find(L'@');
+    size_t at = a.rfind(L'@');
     size_t begin = at == std::wstring::npos ? 0 : at + 1;
     size_t colon = a.rfind(L':');
     if (colon == std::wstring::npos || colon < begin)
@@ -260,7 +262,7 @@ std::wstring NLX_Url::GetHost() const {
 
 std::wstring NLX_Url::GetHostAndPort() const {
     const std::wstring& a = m_parts[NLX_URL_AUTHORITY];
-    size_t at = a.find(L'@');
+    size_t at = a.rfind(L'@');
     return at == std::wstring::npos ? a : a.substr(at + 1);
 }
 
@@ -300,7 +302,7 @@ NLX_Status NLX_Url::Compose(const std::wstring* scheme, const std::wstring* auth
 
 NLX_Status NLX_Url::StripUserInfo() {
     std::wstring& a = m_parts[NLX_URL_AUTHORITY];
-    size_t at = a.find(L'@');
+    size_t at = a.rfind(L'@');
     if (at == std::wstring::npos)
         return NLX_STATUS_OK;
     a.erase(0, at + 1);

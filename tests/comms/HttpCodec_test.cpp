@@ -25,6 +25,14 @@ TEST_F(HttpCodecTest, WritesRequestsWithoutUserInfo) {
     EXPECT_EQ(codec.GetMaskedHead().find("YWRt"), std::string::npos);
     EXPECT_EQ(codec.GetTraceText(), L"<Http><GET /x?a=1 HTTP/1.1>");
 
+    NLX_HttpCodec at;  // a password holding "@" stays out of the head
+    at.SetMethod(NLX_HTTP_GET);
+    at.SetUrl(L"http://admin:p@ss@cam.local/x");
+    ASSERT_EQ(at.GenerateWholeRequest(out), NLX_STATUS_OK);
+    EXPECT_EQ(out, "GET /x HTTP/1.1\r\nHost: cam.local\r\n\r\n");
+    EXPECT_EQ(at.GetMaskedHead().find("ss@"), std::string::npos);
+    EXPECT_EQ(at.GetTraceText(), L"<Http><GET /x HTTP/1.1>");
+
     NLX_HttpCodec old;
     old.SetMethod(NLX_HTTP_GET);
     old.SetUrl(L"/y");

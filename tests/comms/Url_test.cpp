@@ -298,4 +298,25 @@ TEST_F(UrlTest, FtpUploadUrls) {
     EXPECT_NE(upload.Parse(L"freq=soon"), NLX_STATUS_OK);
 }
 
+TEST_F(UrlTest, UserInfoEndsAtTheLastAt) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* host;
+        const wchar_t* hostAndPort;
+        const wchar_t* stripped;
+    };
+    const Case cases[] = {
+        {L"http://admin:p@ss@cam.local/x", L"cam.local", L"cam.local", L"http://cam.local/x"},
+        {L"http://a@b:c@d@10.0.0.7:8080/", L"10.0.0.7", L"10.0.0.7:8080", L"http://10.0.0.7:8080/"},
+        {L"rtsp://@cam:554/s", L"cam", L"cam:554", L"rtsp://cam:554/s"},
+    };
+    for (const Case& c : cases) {
+        NLX_Url url(c.text);
+        EXPECT_EQ(url.GetHost(), c.host) << c.text;
+        EXPECT_EQ(url.GetHostAndPort(), c.hostAndPort) << c.text;
+        ASSERT_EQ(url.StripUserInfo(), NLX_STATUS_OK);
+        EXPECT_EQ(url.GetText(), c.stripped);
+    }
+}
+
 }  // namespace
