@@ -611,8 +611,13 @@ void NLX_VideoOverlayObjectText::FormatPart(const Part& part, std::wstring& out)
         case kPreset:
             out += text.empty() ? L"<Not at Preset>" : text;
             return;
+        case kTilt: {
+            // tilt is signed (-9000..9000): below the horizon it is negative
+            const uint32_t magnitude = i < 0 ? 0u - u : u;
+            out += NLX_Format(L"%s%u.%02u", i < 0 ? L"-" : L"", magnitude / 100, magnitude % 100);
+            return;
+        }
         case kPan:
-        case kTilt:
         case kCaptureFps:
         case kDropFps:
         case kStreamFps:

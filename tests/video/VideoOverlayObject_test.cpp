@@ -32,7 +32,7 @@ class FakeCamera : public NLX_VideoOverlayCamera {
         return 0;
     }
     NLX_Status GetTiltPosition(int32_t& t) const override {
-        t = -150;
+        t = tilt;
         return 0;
     }
     NLX_Status GetCompassSector(int32_t count, int32_t& s) const override {
@@ -61,6 +61,7 @@ class FakeCamera : public NLX_VideoOverlayCamera {
 
     std::wstring name = L"Gate";
     int32_t pan = 4500;
+    int32_t tilt = -150;
     int32_t preset = 2;
     int32_t rtspPort = 554;
     bool configured = true;
@@ -89,8 +90,8 @@ TEST_F(OverlayTest, TemplatesCompose) {
         {L"%FOO%BAR", L"%FOO%BAR"},
         {L"%2PAN%", L"45.00"},
         {L"100%", L"100%"},
-        {L"a%%b", L"a%%b"},           // the second sign opens a field that never ends
-        {L"%TILT%", L"42949671.46"},  // the value taken unsigned
+        {L"a%%b", L"a%%b"},     // the second sign opens a field that never ends
+        {L"%TILT%", L"-1.50"},  // below the horizon
         {L"%TIME12% %H12%:%MN% %AMPM%", L"12:05:09 AM 12:05 AM"},
         {L"%YY% %YYYY% %MM%/%DD% %MMM% %DDD%", L"26 2026 03/07 Mar Sat"},
         {L"%DATE% %TIME%", L"2026/03/07 00:05:09"},
@@ -107,6 +108,11 @@ TEST_F(OverlayTest, TemplatesCompose) {
 
     parameters.time.SetDateTime(2026, 3, 7, 13, 0, 0);
     EXPECT_EQ(Compose(L"%time12%"), L"01:00:00 pm");
+    for (const auto& [tilt, expected] : std::vector<std::pair<int32_t, std::wstring>>{
+             {-9000, L"-90.00"}, {-5, L"-0.05"}, {0, L"0.00"}, {9000, L"90.00"}}) {
+        camera.tilt = tilt;
+        EXPECT_EQ(Compose(L"%TILT%"), expected) << tilt;
+    }
     camera.name.clear();
     camera.preset = -1;
     camera.serial = {-1, 7, 9600};
