@@ -421,10 +421,19 @@ NLX_Status NLX_FlashImageFile::ReadHeader(NLX_Buffer& source, NLX_DataEncoding& 
     uint32_t itemCount = 0;
     if (encoding.ReadUInt32(source, itemCount) != NLX_STATUS_OK)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    // Each item ends the loop with a failure at the end of the data, so a
-    // huge count costs no more than the file holds.
+    const uint64_t headerEnd = uint64_t{start} + m_header.headerSize;
+    uint32_t position = 0;
+    if ((status = source.GetReadPosition(position)) != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (position > headerEnd) {
+        NLX_LOG(NLX_LOG_ERROR, L"FlashImage - File type table runs past the header size 0x%08X",
+                m_header.headerSize);
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
+    // Each item must end inside the header, so a huge count ends at the
+    // header's end.
     for (uint32_t i = 0; i < itemCount; ++i) {
-        status = ReadHeaderItem(source, encoding);
+        status = ReadHeaderItem(source, encoding, headerEnd);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -434,14 +443,27 @@ NLX_Status NLX_FlashImageFile::ReadHeader(NLX_Buffer& source, NLX_DataEncoding& 
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_FlashImageFile::ReadHeaderItem(NLX_Buffer& source, NLX_DataEncoding& encoding) {
+NLX_Status NLX_FlashImageFile::ReadHeaderItem(NLX_Buffer& source, NLX_DataEncoding& encoding,
+                                              uint64_t headerEnd) {
     NLX_FileHeaderItem item;
     uint32_t type = 0;
     uint32_t size = 0;
+    uint32_t position = 0;
+    if (source.GetReadPosition(position) != NLX_STATUS_OK || position + uint64_t{12} > headerEnd) {
+        NLX_LOG(NLX_LOG_ERROR, L"FlashImage - Header item at 0x%08X starts past the header's end",
+                position);
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
     if (encoding.ReadUInt32(source, item.id) != NLX_STATUS_OK ||
         encoding.ReadUInt32(source, type) != NLX_STATUS_OK ||
         encoding.ReadUInt32(source, size) != NLX_STATUS_OK)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    if (position + uint64_t{12} + size > headerEnd) {
+        NLX_LOG(NLX_LOG_ERROR,
+                L"FlashImage - Header item of size 0x%08X at 0x%08X runs past the header's end",
+                size, position);
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
     if (size > NLX_FLASH_MAX_ITEM_SIZE) {
         NLX_LOG(NLX_LOG_ERROR,
                 L"FlashImage - Header item size 0x%08X too large; max size is 0x%08X", size,
@@ -582,8 +604,9 @@ NLX_Status NLX_FlashImageFile::ReadPayload(NLX_Buffer& source, NLX_DataEncoding&
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     }
     std::vector<uint8_t> work;
+    uint64_t filled = 0;
     for (uint32_t i = 0; i < m_payload.chunkCount; ++i) {
-        status = ReadChunk(source, encoding, i, work);
+        status = ReadChunk(source, encoding, i, work, filled);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -596,7 +619,8 @@ NLX_Status NLX_FlashImageFile::ReadPayload(NLX_Buffer& source, NLX_DataEncoding&
 }
 
 NLX_Status NLX_FlashImageFile::ReadChunk(NLX_Buffer& source, NLX_DataEncoding& encoding,
-                                         uint32_t index, std::vector<uint8_t>& work) {
+                                         uint32_t index, std::vector<uint8_t>& work,
+                                         uint64_t& filled) {
     uint32_t length = 0, crc = 0, sequence = 0, fileTypeId = 0, offset = 0;
     if (encoding.ReadUInt32(source, length) != NLX_STATUS_OK ||
         encoding.ReadUInt32(source, crc) != NLX_STATUS_OK ||
@@ -658,9 +682,21 @@ NLX_Status NLX_FlashImageFile::ReadChunk(NLX_Buffer& source, NLX_DataEncoding& e
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
     // The chunk goes where its offset says; a gap before it reads as zeros.
+    // All files together hold no more than the payload's data: gaps in 16
+    // files cannot make the image 16 times its size.
     NLX_BufferRam& target = *m_files[file];
     uint32_t end = 0;
     status = target.GetWritePosition(end);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    const uint64_t newEnd = std::max<uint64_t>(end, uint64_t{offset} + length);
+    if (filled + (newEnd - end) > m_payload.dataSize) {
+        NLX_LOG(NLX_LOG_ERROR,
+                L"FlashImage - Chunk at offset 0x%08X overflows payload; header payload is 0x%08X",
+                offset, m_payload.dataSize);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    filled += newEnd - end;
     if (status == NLX_STATUS_OK && offset > end)
         status = target.Fill(0, offset - end);
     else if (status == NLX_STATUS_OK)

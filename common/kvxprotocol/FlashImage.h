@@ -148,10 +148,13 @@ class NLX_FlashImageFile {
 
   private:
     void Reset();
-    NLX_Status ReadHeaderItem(NLX_Buffer& source, NLX_DataEncoding& encoding);
+    // An item must end inside the header (headerEnd: where the header's size puts its end).
+    NLX_Status ReadHeaderItem(NLX_Buffer& source, NLX_DataEncoding& encoding, uint64_t headerEnd);
     NLX_Status ReadPayload(NLX_Buffer& source, NLX_DataEncoding& encoding);
+    // filled: the bytes the files hold so far, all together; they stay within
+    // the payload's data size.
     NLX_Status ReadChunk(NLX_Buffer& source, NLX_DataEncoding& encoding, uint32_t index,
-                         std::vector<uint8_t>& work);
+                         std::vector<uint8_t>& work, uint64_t& filled);
     NLX_Status WriteHeaderBody(NLX_Buffer& destination, NLX_DataEncoding& encoding);
     NLX_Status WriteHeaderItem(NLX_Buffer& destination, NLX_DataEncoding& encoding,
                                const NLX_FileHeaderItem& item);

@@ -362,6 +362,64 @@ TEST_F(FlashImageTest, HeaderItemSizesAreChecked) {
     EXPECT_TRUE(log.Contains(L"FlashImage -- Variant of type 'object' cannot be read"));
 }
 
+TEST_F(FlashImageTest, HeaderItemsEndInsideTheHeaderSize) {
+    // One int32 item at 76 (12 words and 4 bytes of value), the header padded to 96.
+    NLX_FlashImageFile image;
+    SetVersion(image);
+    image.GetHeader().items.push_back({7, NLX_Variant(int32_t{28})});
+    ASSERT_EQ(image.AddFile(RamWith(Pattern(5)), NLX_KMFTID_RAM_DISK, "app"), NLX_STATUS_OK);
+    NLX_BufferRam out;
+    NLX_DataEncodingBinaryDefault encoding;
+    ASSERT_EQ(image.Write(out, encoding), NLX_STATUS_OK);
+    const Bytes good = Contents(out);
+    ASSERT_EQ(GetU32(good, 0), 96u);
+    struct Case {
+        size_t field;
+        uint32_t value;
+        const wchar_t* text;
+    } cases[] = {
+        {0, 80, L"Header item at 0x0000004C starts past the header's end"},
+        {0, 90, L"Header item of size 0x00000004 at 0x0000004C runs past the header's end"},
+        {72, 2, L"Header item at 0x0000005C starts past the header's end"},  // a second item
+    };
+    log.ExpectErrors();
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        PutU32(bytes, c.field, c.value);
+        FixHeaderCrc(bytes);
+        log.Clear();
+        NLX_FlashImageFile back;
+        EXPECT_EQ(ReadImage(bytes, back), NLX_STATUS_FILE_INVALID_FORMAT) << c.value;
+        EXPECT_TRUE(log.Contains(c.text)) << c.value;
+    }
+}
+
+TEST_F(FlashImageTest, ChunkOffsetsFillNoMoreThanThePayloadHolds) {
+    // Two files of eight bytes: sixteen bytes of data. A second chunk placed at
+    // offset 8 of its file would make the files hold 24.
+    NLX_FlashImageFile image;
+    SetVersion(image);
+    ASSERT_EQ(image.AddFile(RamWith(Pattern(8)), NLX_KMFTID_CONFIGURATION, "QzConfig"),
+              NLX_STATUS_OK);
+    ASSERT_EQ(image.AddFile(RamWith(Pattern(8)), NLX_KMFTID_RAM_DISK, "app"), NLX_STATUS_OK);
+    NLX_BufferRam out;
+    NLX_DataEncodingBinaryDefault encoding;
+    ASSERT_EQ(image.Write(out, encoding), NLX_STATUS_OK);
+    Bytes bytes = Contents(out);
+    const size_t payload = GetU32(bytes, 0);
+    ASSERT_EQ(GetU32(bytes, payload + 8), 16u);
+    const size_t second = payload + 16 + 20 + GetU32(bytes, payload + 16);
+    NLX_FlashImageFile back;
+    ASSERT_EQ(ReadImage(bytes, back), NLX_STATUS_OK);
+
+    log.ExpectErrors();
+    PutU32(bytes, second + 16, 8);
+    EXPECT_EQ(ReadImage(bytes, back), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(
+        log.Contains(L"FlashImage - Chunk at offset 0x00000008 overflows payload; header payload "
+                     L"is 0x00000010"));
+}
+
 TEST_F(FlashImageTest, FloatItemKeepsItsLittleEndianBytes) {
     NLX_FlashImageFile image;
     SetVersion(image);
