@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "comms/MessagePhysical.h"
 #include "core/Clock.h"
@@ -17,9 +16,9 @@
 
 namespace {
 
-// The standard-output line kept for the option failures of Open.
+// The summary line of an option failure, after its detailed line.
 void PrintSetsockoptFailure() {
-    std::fputs("Error: setsockopt return -1 \n", stdout);
+    NLX_LOG(NLX_LOG_ERROR, L"Error: setsockopt return -1");
 }
 
 std::wstring ErrorText(int error) {

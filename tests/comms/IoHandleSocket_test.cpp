@@ -99,6 +99,18 @@ TEST_F(IoHandleSocketTest, DatagramCarriesItsSender) {
     EXPECT_EQ(sender.GetTransport(), NLX_TRANSPORT_UDP);
 }
 
+TEST_F(IoHandleSocketTest, OptionFailureGoesToTheLogNotToStandardOutput) {
+    log.ExpectErrors();
+    NLX_IoHandleSocket s;
+    NLX_Address local = Loopback(0);
+    local.SetInterfaceIndex(0x7FFFFFF0);  // no such interface: IP_UNICAST_IF fails
+    testing::internal::CaptureStdout();
+    const NLX_Status status = s.Open(NLX_TRANSPORT_UDP, &local);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(status, NLX_STATUS_OK);  // the option is not needed to open
+    EXPECT_TRUE(log.Contains(L"Error: setsockopt return -1"));
+}
+
 TEST_F(IoHandleSocketTest, NonBlockingReadWithNothingWaitingWouldBlock) {
     NLX_IoHandleSocket s;
     ASSERT_EQ(s.Open(NLX_TRANSPORT_UDP), NLX_STATUS_OK);
