@@ -62,7 +62,10 @@ class NLX_MessageParent {
   protected:
     // Cancels the children and waits (bounded) for them to complete, so that
     // none completes into a freed object. Concrete parents call it first in
-    // their destructors; the base destructor calls it again.
+    // their destructors; the base destructor calls it again. On the worker
+    // thread, where the completions would run after it, it does not wait: a
+    // parent destroyed there with children is an Error and the children are
+    // orphaned.
     void CancelChildrenAndWait(int milliseconds = NLX_MESSAGE_PARENT_DESTROY_WAIT_MS);
     // Afterwards, for a parent whose completions in flight started more
     // messages: cancels the children again and waits (bounded) until none is

@@ -83,6 +83,11 @@ NLX_Status NLX_Thread::Run() {
     return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
 }
 
+bool NLX_Thread::IsCurrentThread() {
+    std::lock_guard<std::mutex> guard(m_joinLock);
+    return m_thread.get_id() == std::this_thread::get_id();
+}
+
 void NLX_Thread::JoinIfExited() {
     std::lock_guard<std::mutex> guard(m_joinLock);
     if (m_thread.joinable() && m_exitedEvent.IsSet())

@@ -67,6 +67,8 @@ class NLX_Thread {
     // The time-out unchanged, or at most 7500 ms for a monitored thread.
     int CapWaitTimeout(int milliseconds) const;
 
+    // Whether the caller runs on this thread.
+    bool IsCurrentThread();
     const std::wstring& GetName() const { return m_name; }
     // The name as the kernel shows it: cut to 15 bytes of UTF-8.
     static std::string KernelName(const std::wstring& name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 #include "../core/SyncTestUtil.h"
@@ -156,6 +158,36 @@ TEST_F(MessageTest, ParentDestroyedFirstWaitsForItsCancelledChildren) {
     log.ExpectErrors();
     NLX_WorkerThread::Shutdown();
     NLX_WorkerThread::Reopen();
+}
+
+// Runs a function on the worker.
+class FunctionTask : public NLX_Task {
+  public:
+    explicit FunctionTask(std::function<void()> body) : m_body(std::move(body)) {}
+    NLX_Status Run() override {
+        m_body();
+        return NLX_STATUS_OK;
+    }
+
+  private:
+    std::function<void()> m_body;
+};
+
+TEST_F(MessageTest, ParentDestroyedOnTheWorkerWithChildrenIsAnErrorNotAWait) {
+    auto* child = new HeldMessage;
+    std::atomic<bool> destroyed{false}, drained{false};
+    NLX_WorkerThread::PostTask(new FunctionTask([&] {
+        auto parent = std::make_unique<CountingParent>();
+        parent->AddChild(child);
+        parent.reset();  // the child's completion is queued behind this task
+        destroyed = true;
+    }));
+    log.ExpectErrors();
+    ASSERT_TRUE(Eventually([&] { return destroyed.load(); }));
+    EXPECT_TRUE(log.Contains(L"destroyed on the worker thread with 1 messages in progress"));
+    NLX_WorkerThread::PostTask(new FunctionTask([&] { drained = true; }));
+    ASSERT_TRUE(Eventually([&] { return drained.load(); }));
+    child->Release();  // orphaned: nobody else releases it
 }
 
 }  // namespace
