@@ -74,7 +74,7 @@ NLX_Address PeerAddress(int port) {
 double MeasureRoundTrip(int port, int count) {
     RoundTripDevice device;
     NLX_TransportEthernet transport;
-    device.params.GetAddress() = PeerAddress(port);
+    device.params.SetAddress(PeerAddress(port));
     device.params.SetTransport(&transport);
     transport.Start();
     transport.WaitUntilStarted(5000);

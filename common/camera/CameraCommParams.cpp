@@ -34,7 +34,7 @@ std::unique_ptr<NLX_CameraTransportLink> NLX_CameraLinkParams::TakeTransportLink
 }
 
 void NLX_CameraLinkParams::SetAddress(const NLX_Address& address) {
-    GetAddress() = address;
+    NLX_CameraCommParams::SetAddress(address);
     if (m_deviceService.GetComponent(NLX_URL_SCHEME).empty())
         return;
     const std::wstring authority = GetAddress().GetPortName();
@@ -44,17 +44,17 @@ void NLX_CameraLinkParams::SetAddress(const NLX_Address& address) {
 }
 
 NLX_Status NLX_CameraLinkParams::SetParity(int32_t value) {
-    GetAddress().SetParity(value);
+    EditAddress([value](NLX_Address& a) { a.SetParity(value); });
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_CameraLinkParams::SetByteSize(int32_t value) {
-    GetAddress().SetByteSize(value);
+    EditAddress([value](NLX_Address& a) { a.SetByteSize(value); });
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_CameraLinkParams::SetStopBits(int32_t value) {
-    GetAddress().SetStopBits(value);
+    EditAddress([value](NLX_Address& a) { a.SetStopBits(value); });
     return NLX_STATUS_OK;
 }
 
@@ -63,19 +63,20 @@ NLX_Status NLX_CameraLinkParams::NextBaudRate() {
     NLX_LOG(NLX_LOG_INFO, L"CommParams - NextBaudRateIndex: %d  BaudRateCount: %d", m_nextBaudRate,
             count);
     if (m_nextBaudRate >= 0 && m_nextBaudRate < count) {
-        GetAddress().SetBaudRate(m_baudRates[static_cast<size_t>(m_nextBaudRate)]);
+        const int32_t rate = m_baudRates[static_cast<size_t>(m_nextBaudRate)];
+        EditAddress([rate](NLX_Address& a) { a.SetBaudRate(rate); });
         ++m_nextBaudRate;
         return NLX_STATUS_OK;
     }
     // the end of the list: the caller starts again at the first rate
-    GetAddress().SetBaudRate(0);
+    EditAddress([](NLX_Address& a) { a.SetBaudRate(0); });
     m_nextBaudRate = 0;
     return NLX_STATUS_NO_MORE_ITEMS;
 }
 
 NLX_Status NLX_CameraLinkParams::SetBaudRate(int32_t rate) {
     if (rate != -1) {
-        GetAddress().SetBaudRate(rate);
+        EditAddress([rate](NLX_Address& a) { a.SetBaudRate(rate); });
         return NLX_STATUS_OK;
     }
     m_nextBaudRate = 0;

@@ -58,7 +58,7 @@ class NLX_CameraLinkParams : public NLX_CameraCommParams {
     // Also gives the three service URLs the address's authority once the
     // device-service URL has a scheme.
     void SetAddress(const NLX_Address& address);
-    void SetLocalInterfaceAddress(const NLX_Address& address) { GetLocalAddress() = address; }
+    void SetLocalInterfaceAddress(const NLX_Address& address) { SetLocalAddress(address); }
     NLX_Status SetParity(int32_t value);
     NLX_Status SetByteSize(int32_t value);
     NLX_Status SetStopBits(int32_t value);

@@ -307,7 +307,7 @@ NLX_Status NLX_CameraQuillarbor::SetProtocolCommDefaults() {
     if (rule == nullptr)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     if (rule->protocols.begin()[0] == 20) {
-        params->GetAddress().SetBaudRate(115200);  // fixed rate, no list
+        params->EditAddress([](NLX_Address& a) { a.SetBaudRate(115200); });  // fixed rate, no list
     }
     EnterBaudRates(*params, rule->baudRates);
     if (rule->serial)
@@ -460,7 +460,7 @@ NLX_Status NLX_CameraLearn::SetProtocolCommDefaults() {
     NLX_CameraLinkParams* params = GetLinkParams();
     if (params == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    NLX_Address& address = params->GetAddress();
+    NLX_Address address = params->GetAddress();
     if (address.GetType() == NLX_ADDRESS_IPV4 ||
         (address.GetType() != NLX_ADDRESS_SERIAL && IsNetworkTransport(address.GetTransport()))) {
         SetTimeoutA(*params, 2000);

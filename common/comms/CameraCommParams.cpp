@@ -2,6 +2,49 @@
 
 #include "core/SourceFile.h"
 
+const NLX_Address NLX_CameraCommParams::GetAddress() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_address;
+}
+
+void NLX_CameraCommParams::SetAddress(const NLX_Address& address) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_address = address;
+}
+
+const NLX_Address NLX_CameraCommParams::GetLocalAddress() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_localAddress;
+}
+
+void NLX_CameraCommParams::SetLocalAddress(const NLX_Address& address) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_localAddress = address;
+}
+
+void NLX_CameraCommParams::SetResponseTimeouts(uint32_t first, uint32_t second) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_timeout1.store(first);
+    m_timeout2.store(second);
+}
+
+uint32_t NLX_CameraCommParams::GetResponseTimeoutSum() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_timeout1.load() + m_timeout2.load();
+}
+
+NLX_CommSnapshot NLX_CameraCommParams::Snapshot() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    NLX_CommSnapshot s;
+    s.destination = m_address;
+    s.localAddress = m_localAddress;
+    s.sendInterval = m_sendInterval.load();
+    s.timeout1 = m_timeout1.load();
+    s.timeout2 = m_timeout2.load();
+    s.responsesEnabled = m_responsesEnabled.load();
+    return s;
+}
+
 bool NLX_CameraCommParams::BeginRequest(int32_t& token) {
     token = 0;
     if (m_runLock.Wait(0) != NLX_STATUS_OK)

@@ -25,6 +25,21 @@ class NLX_TransportQueue {
     ~NLX_TransportQueue() = default;
 };
 
+// The link parameters a message is sent with, copied when it is queued:
+// the link thread reads this copy, never the parameters that other threads
+// may be changing meanwhile.
+struct NLX_CommSnapshot {
+    NLX_Address destination;
+    NLX_Address localAddress;  // not set: any interface
+    uint32_t sendInterval = 0;
+    uint32_t timeout1 = 0;
+    uint32_t timeout2 = 0;
+    bool responsesEnabled = true;
+};
+
+// Every accessor is safe from any thread: the worker, the user interface and
+// the link thread all read these while a connection or a baud-rate search
+// changes them.
 class NLX_CameraCommParams {
   public:
     NLX_CameraCommParams() = default;
@@ -33,26 +48,36 @@ class NLX_CameraCommParams {
 
     NLX_TransportQueue* GetTransport() const { return m_transport.load(); }
     void SetTransport(NLX_TransportQueue* transport) { m_transport.store(transport); }
-    NLX_Address& GetAddress() { return m_address; }
-    const NLX_Address& GetAddress() const { return m_address; }
+    // Copies (const, so that a change to the copy does not compile).
+    const NLX_Address GetAddress() const;
+    void SetAddress(const NLX_Address& address);
+    // Changes the address in place, under the parameters' lock.
+    template <class Edit>
+    void EditAddress(Edit&& edit) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        edit(m_address);
+    }
     // The local interface a UDP transport binds to; used only when set.
-    NLX_Address& GetLocalAddress() { return m_localAddress; }
+    const NLX_Address GetLocalAddress() const;
+    void SetLocalAddress(const NLX_Address& address);
 
     // Milliseconds between two sends.
-    uint32_t GetSendInterval() const { return m_sendInterval; }
-    void SetSendInterval(uint32_t ms) { m_sendInterval = ms; }
+    uint32_t GetSendInterval() const { return m_sendInterval.load(); }
+    void SetSendInterval(uint32_t ms) { m_sendInterval.store(ms); }
     // The response time-out of a message is the sum of the two.
-    uint32_t GetResponseTimeout1() const { return m_timeout1; }
-    uint32_t GetResponseTimeout2() const { return m_timeout2; }
-    void SetResponseTimeouts(uint32_t first, uint32_t second) {
-        m_timeout1 = first;
-        m_timeout2 = second;
-    }
+    uint32_t GetResponseTimeout1() const { return m_timeout1.load(); }
+    uint32_t GetResponseTimeout2() const { return m_timeout2.load(); }
+    void SetResponseTimeouts(uint32_t first, uint32_t second);
+    // The two as one pair.
+    uint32_t GetResponseTimeoutSum() const;
     // Off: physical messages expect no response.
-    bool AreResponsesEnabled() const { return m_responsesEnabled; }
-    void SetResponsesEnabled(bool on) { m_responsesEnabled = on; }
+    bool AreResponsesEnabled() const { return m_responsesEnabled.load(); }
+    void SetResponsesEnabled(bool on) { m_responsesEnabled.store(on); }
     int32_t GetCameraModel() const { return m_cameraModel; }
     void SetCameraModel(int32_t model) { m_cameraModel = model; }
+
+    // All link parameters at one moment.
+    NLX_CommSnapshot Snapshot() const;
 
     // Messages that found the run lock taken by another run; the sequence
     // that holds it restarts them when it ends.
@@ -70,12 +95,14 @@ class NLX_CameraCommParams {
 
   private:
     std::atomic<NLX_TransportQueue*> m_transport{nullptr};
+    // Guards the addresses, and the time-out pair as one.
+    mutable std::mutex m_lock;
     NLX_Address m_address;
     NLX_Address m_localAddress;
-    uint32_t m_sendInterval = 0;
-    uint32_t m_timeout1 = 1000;
-    uint32_t m_timeout2 = 1000;
-    bool m_responsesEnabled = true;
+    std::atomic<uint32_t> m_sendInterval{0};
+    std::atomic<uint32_t> m_timeout1{1000};
+    std::atomic<uint32_t> m_timeout2{1000};
+    std::atomic<bool> m_responsesEnabled{true};
     int32_t m_cameraModel = 8;
     NLX_CollectionSafeWaitable<NLX_Message> m_heldOff;
     NLX_Semaphore m_runLock{1, 1};

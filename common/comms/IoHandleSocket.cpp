@@ -413,7 +413,7 @@ NLX_Status NLX_IoHandleSocket::WriteMessage(NLX_MessagePhysical& message, uint32
                                            : maxChunk;
     if (total)
         *total = 0;
-    if (!destination && message.GetCommParams())
+    if (!destination)
         destination = message.GetDestinationAddress();
     if (message.GetRawLength() == 0) {
         NLX_LOG(NLX_LOG_DEV,

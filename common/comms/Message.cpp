@@ -262,8 +262,12 @@ NLX_Status NLX_Message::ReturnToPool() {
 }
 
 uint32_t NLX_Message::GetResponseTimeout() const {
-    const NLX_CameraCommParams* params = GetCommParams();
-    uint32_t base = params ? params->GetResponseTimeout1() + params->GetResponseTimeout2() : 0;
+    uint32_t base = 0;
+    if (m_commSnapshot) {
+        base = m_commSnapshot->timeout1 + m_commSnapshot->timeout2;
+    } else if (const NLX_CameraCommParams* params = GetCommParams()) {
+        base = params->GetResponseTimeoutSum();
+    }
     return base + GetExtraResponseTimeout();
 }
 
@@ -282,6 +286,7 @@ NLX_Status NLX_Message::ResetForReuse() {
     SetRunTokens(0);
     m_commParams = nullptr;
     m_addressOverride.reset();
+    m_commSnapshot.reset();
     DeleteCallback();
     m_traceAsText = false;
     m_attempts = 0;
@@ -319,8 +324,14 @@ int32_t NLX_Message::GetCameraModel() const {
 const NLX_Address* NLX_Message::GetDestinationAddress() const {
     if (m_addressOverride)
         return m_addressOverride.get();
-    const NLX_CameraCommParams* params = GetCommParams();
-    return params ? &params->GetAddress() : nullptr;
+    return m_commSnapshot ? &m_commSnapshot->destination : nullptr;
+}
+
+void NLX_Message::CaptureCommSnapshot() {
+    if (const NLX_CameraCommParams* params = GetCommParams())
+        m_commSnapshot = params->Snapshot();
+    else
+        m_commSnapshot.reset();
 }
 
 void NLX_Message::SetAddressOverride(const NLX_Address& address) {
@@ -344,6 +355,8 @@ NLX_Status NLX_Message::CountAttempt() {
 }
 
 uint32_t NLX_Message::GetSendInterval() const {
+    if (m_commSnapshot)
+        return m_commSnapshot->sendInterval;
     const NLX_CameraCommParams* params = GetCommParams();
     return params ? params->GetSendInterval() : 0;
 }
@@ -425,6 +438,8 @@ void NLX_Message::LogTraffic(int32_t logType) {
         case NLX_LOG_MSG_PARSED:
             if (const NLX_Address* destination = GetDestinationAddress())
                 address = destination->GetText();
+            else if (const NLX_CameraCommParams* params = GetCommParams())
+                address = params->GetAddress().GetText();
             arrow = L" ---> ";
             break;
         case NLX_LOG_RSP_PARSED:

@@ -10,10 +10,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "comms/CameraCommParams.h"
 #include "comms/ObjectPool.h"
 #include "core/Address.h"
 #include "core/Lock.h"
@@ -23,7 +25,6 @@
 
 class NLX_Message;
 class NLX_MessageDevice;
-class NLX_CameraCommParams;
 
 inline constexpr size_t NLX_MESSAGE_VALUE_LIMIT = 255;
 // How long a parent being destroyed waits for its cancelled children.
@@ -140,7 +141,16 @@ class NLX_Message : public NLX_MessageParent {
     NLX_CameraCommParams* GetCommParams() const;
     void SetCommParams(NLX_CameraCommParams* commParams) { m_commParams = commParams; }
     int32_t GetCameraModel() const;
+    // Where the message is sent: its override, else the address copied when
+    // it was queued; null before that.
     const NLX_Address* GetDestinationAddress() const;
+    // Copies the device's link parameters for the link thread; the transport
+    // takes the copy when it queues the message.
+    void CaptureCommSnapshot();
+    void InheritCommSnapshot(const NLX_Message& other) { m_commSnapshot = other.m_commSnapshot; }
+    const NLX_CommSnapshot* GetCommSnapshot() const {
+        return m_commSnapshot ? &*m_commSnapshot : nullptr;
+    }
     void SetAddressOverride(const NLX_Address& address);
     void SetAddress(const NLX_Address& address) { m_address = address; }
     const NLX_Address& GetAddress() const { return m_address; }
@@ -264,6 +274,7 @@ class NLX_Message : public NLX_MessageParent {
     NLX_MessageDevice* m_device = nullptr;
     NLX_CameraCommParams* m_commParams = nullptr;
     std::unique_ptr<NLX_Address> m_addressOverride;
+    std::optional<NLX_CommSnapshot> m_commSnapshot;
     NLX_MessageCallback* m_callback = nullptr;
     void* m_callbackContext = nullptr;
     uint32_t m_reportInterval = 0;

@@ -76,6 +76,7 @@ NLX_Status NLX_Transport::QueueMessage(NLX_MessagePhysical* message) {
         message->PostCompletion();
         return NLX_STATUS_SHUTTING_DOWN;
     }
+    message->CaptureCommSnapshot();
     m_sendQueue.PushBack(message);
     return NLX_STATUS_OK;
 }
@@ -159,10 +160,10 @@ void NLX_Transport::ReportReceiveResult(NLX_Status status) {
 // ---------------------------------------------------------------- state
 
 const NLX_Address* NLX_Transport::GetLocalInterfaceAddress(const NLX_MessagePhysical* message) {
-    NLX_CameraCommParams* params = message ? message->GetCommParams() : nullptr;
-    if (!params || !params->GetLocalAddress().IsSet())
+    const NLX_CommSnapshot* params = message ? message->GetCommSnapshot() : nullptr;
+    if (!params || !params->localAddress.IsSet())
         return nullptr;
-    return &params->GetLocalAddress();
+    return &params->localAddress;
 }
 
 void NLX_Transport::ResetInput() {
@@ -652,6 +653,7 @@ NLX_Status NLX_Transport::ProcessFrame(NLX_MessagePhysical* request, NLX_Message
             return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
         }
         response->SetCommParams(request->GetCommParams());
+        response->InheritCommSnapshot(*request);
         response->SetAddress(m_sourceAddress.IsSet() ? m_sourceAddress : LinkAddress());
     }
     response->SetRawBuffer(m_inputBuffer, n);

@@ -174,10 +174,8 @@ NLX_Status NLX_TransportEthernetTcp::MakeSocket(int32_t kind) {
 NLX_Status NLX_TransportEthernetTcp::Connect(const NLX_Address& address,
                                              NLX_MessagePhysical* message) {
     uint32_t timeout = 0;  // no limit
-    if (message && message->GetCommParams()) {
-        const NLX_CameraCommParams* params = message->GetCommParams();
-        timeout = params->GetResponseTimeout1() + params->GetResponseTimeout2();
-    }
+    if (const NLX_CommSnapshot* params = message ? message->GetCommSnapshot() : nullptr)
+        timeout = params->timeout1 + params->timeout2;
     const int32_t kind =
         address.GetTransport() == NLX_TRANSPORT_TCP_TLS ? NLX_TRANSPORT_TCP_TLS : NLX_TRANSPORT_TCP;
     NLX_Status status = MakeSocket(kind);

@@ -132,17 +132,19 @@ TEST_F(CameraModelsTest, SerialAndTimeoutDefaults) {
 
 TEST_F(CameraModelsTest, LearnCameraKeepsWhatTheAddressSets) {
     NLX_CameraLearn learn(Protocol(3));
-    NLX_Address& address = learn.GetLinkParams()->GetAddress();
+    NLX_Address address;
     ASSERT_EQ(address.Parse(L"ttyS0"), 0);
     address.SetBaudRate(19200);
+    learn.GetLinkParams()->NLX_CameraCommParams::SetAddress(address);
     ASSERT_EQ(learn.SetProtocolCommDefaults(), 0);
     int32_t rate = 0;
-    address.GetBaudRate(rate);
+    learn.GetLinkParams()->GetAddress().GetBaudRate(rate);
     EXPECT_EQ(rate, 19200);
     EXPECT_EQ(learn.GetLinkParams()->GetResponseTimeout1(), 516u);
 
     NLX_CameraLearn network(Protocol(0));
-    ASSERT_EQ(network.GetLinkParams()->GetAddress().Parse(L"127.0.0.1"), 0);
+    ASSERT_EQ(address.Parse(L"127.0.0.1"), 0);
+    network.GetLinkParams()->NLX_CameraCommParams::SetAddress(address);
     ASSERT_EQ(network.SetProtocolCommDefaults(), 0);
     EXPECT_EQ(network.GetLinkParams()->GetAddress().GetPort(),
               static_cast<int32_t>(NLX_GetDefaultPort(Protocol(0))));

@@ -235,9 +235,16 @@ NLX_eMessageProtocol Protocol(int32_t p) {
     return static_cast<NLX_eMessageProtocol>(p);
 }
 
+NLX_Status SetLinkAddress(NLX_CameraQuillarbor& camera, const wchar_t* text) {
+    NLX_Address address;
+    NLX_Status status = address.Parse(text);
+    camera.GetLinkParams()->NLX_CameraCommParams::SetAddress(address);
+    return status;
+}
+
 TEST_F(CameraQuillarborTest, CameraFlagsFollowItsModelVersionBlockAndLink) {
     NLX_CameraQuillarbor camera(Protocol(0));
-    ASSERT_EQ(camera.GetLinkParams()->GetAddress().Parse(L"10.0.0.5"), 0);
+    ASSERT_EQ(SetLinkAddress(camera, L"10.0.0.5"), 0);
     nlx_test::RecordingCameraCallback callback;
     camera.SetCallback(&callback);
 
@@ -262,7 +269,7 @@ TEST_F(CameraQuillarborTest, CameraFlagsFollowItsModelVersionBlockAndLink) {
     EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_FEATURES), 4);
 
     // flag 9 needs a network link; an unchanged version recomputes nothing
-    ASSERT_EQ(camera.GetLinkParams()->GetAddress().Parse(L"/dev/ttyS0"), 0);
+    ASSERT_EQ(SetLinkAddress(camera, L"/dev/ttyS0"), 0);
     camera.UpdateFeatures(false);
     EXPECT_FALSE(camera.IsFeatureSupported(9));
     EXPECT_TRUE(camera.IsFeatureSupported(64));
@@ -276,7 +283,7 @@ TEST_F(CameraQuillarborTest, CameraVideoSourceFromItsProperties) {
     NLX_SetLiveVideoSourceFactory(&factory);
     NLX_CameraQuillarbor camera(Protocol(0));
     NLX_CameraLinkParams& link = *camera.GetLinkParams();
-    ASSERT_EQ(link.GetAddress().Parse(L"10.0.0.5"), 0);
+    ASSERT_EQ(SetLinkAddress(camera, L"10.0.0.5"), 0);
     link.SetResponseTimeouts(link.GetResponseTimeout1(), 2000);
     NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
     properties.SetPortRtsp(554, true);

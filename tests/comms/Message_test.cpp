@@ -97,7 +97,9 @@ TEST_F(MessageTest, CancelSetsCancelDoneWhenTheLastChildLeaves) {
 
 TEST_F(MessageTest, LogTrafficBannerAndAddress) {
     nlx_test::FakeDevice device;
-    device.params.GetAddress().Parse(L"127.0.0.1:5000");
+    NLX_Address address;
+    address.Parse(L"127.0.0.1:5000");
+    device.params.SetAddress(address);
     PlainMessage m;
     m.Initialize(&device, 1);
     m.LogTraffic(NLX_LOG_MSG_PARSED);

@@ -11,8 +11,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "comms/HttpNames.h"
 #include "comms/MessageHttp.h"
@@ -111,8 +115,10 @@ class TransportFixture : public nlx_test::LogTest {
     void Use(std::unique_ptr<NLX_Transport> t, int32_t kind, int port) {
         transport = std::move(t);
         transport->AddCallback(&counts);
-        device.params.GetAddress().Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
-        device.params.GetAddress().SetTransport(kind);
+        NLX_Address address;
+        address.Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
+        address.SetTransport(kind);
+        device.params.SetAddress(address);
         device.params.SetTransport(transport.get());
         ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
         ASSERT_EQ(transport->WaitUntilStarted(5000), NLX_STATUS_OK);
@@ -349,6 +355,33 @@ TEST_F(TransportFixture, TcpIdleLinkDisconnectsAndReconnects) {
     EXPECT_EQ(CountEntries(log, L"Connected socket to camera at 127.0.0.1:"), 2u);
 }
 
+// The link parameters change under a running link, as a connection or a
+// baud-rate search changes them: every message is sent with the parameters
+// it was queued with (under ThreadSanitizer: without a data race).
+TEST_F(TransportFixture, LinkParametersChangeWhileTheLinkRuns) {
+    ASSERT_TRUE(StartUdpResponder());
+    Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+    const NLX_Address address = device.params.GetAddress();
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (int32_t i = 0; !stop.load(); ++i) {
+            device.params.SetAddress(address);
+            device.params.EditAddress([i](NLX_Address& a) { a.SetBaudRate(9600 + i % 2); });
+            device.params.SetResponseTimeouts(1000 + i % 2, 1000);
+            device.params.SetSendInterval(static_cast<uint32_t>(i % 2));
+            device.params.SetResponsesEnabled(true);
+            std::this_thread::yield();
+        }
+    });
+    for (uint32_t seq = 1; seq <= 8; ++seq) {
+        const auto done = Exchange("E", seq);
+        EXPECT_EQ(done.status, NLX_STATUS_OK) << seq;
+    }
+    stop = true;
+    changer.join();
+    EXPECT_EQ(counts.messagesSent.load(), 8u);
+}
+
 TEST_F(TransportFixture, TcpServerThatClosesIsSeenAndTheNextRequestReconnects) {
     ASSERT_TRUE(StartTcpResponder());
     Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
@@ -488,13 +521,14 @@ class SerialFixture : public TransportFixture {
             nlx_test::WaitUntil([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));
         transport = std::make_unique<NLX_TransportSerial>();
         transport->AddCallback(&counts);
-        NLX_Address& address = device.params.GetAddress();
+        NLX_Address address;
         ASSERT_EQ(address.Parse(std::wstring(name.begin(), name.end()).c_str()), NLX_STATUS_OK);
         address.SetBaudRate(9600);
         address.SetByteSize(8);
         address.SetParity(0);
         address.SetStopBits(1);
         address.SetTransport(NLX_TRANSPORT_SERIAL);
+        device.params.SetAddress(address);
         device.params.SetTransport(transport.get());
         ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
         ASSERT_EQ(transport->WaitUntilStarted(5000), NLX_STATUS_OK);
@@ -536,8 +570,10 @@ TEST_F(SerialFixture, DestroyedWhileWaitingForAnAnswer) {
 
 TEST_F(TransportFixture, SerialPortThatDoesNotExistGives300) {
     transport = std::make_unique<NLX_TransportSerial>();
-    device.params.GetAddress().Parse(L"ttyNLXmissing0");
-    device.params.GetAddress().SetTransport(NLX_TRANSPORT_SERIAL);
+    NLX_Address address;
+    address.Parse(L"ttyNLXmissing0");
+    address.SetTransport(NLX_TRANSPORT_SERIAL);
+    device.params.SetAddress(address);
     device.params.SetTransport(transport.get());
     ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
     log.ExpectErrors();
