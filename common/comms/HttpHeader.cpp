@@ -344,39 +344,84 @@ NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameV
 
 bool NLX_IsHttpSecretHeader(int32_t headerId, std::wstring_view name) {
     if (headerId == NLX_HTTP_HEADER_AUTHORIZATION ||
-        headerId == NLX_HTTP_HEADER_PROXY_AUTHORIZATION)
+        headerId == NLX_HTTP_HEADER_PROXY_AUTHORIZATION || headerId == NLX_HTTP_HEADER_COOKIE)
         return true;
     return headerId == -1 && (NLX_HttpEqualNoCase(name, L"Authorization") ||
-                              NLX_HttpEqualNoCase(name, L"Proxy-Authorization"));
+                              NLX_HttpEqualNoCase(name, L"Proxy-Authorization") ||
+                              NLX_HttpEqualNoCase(name, L"Cookie"));
+}
+
+namespace {
+bool IsSecretName(std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    return NLX_HttpEqualNoCase(name, "Authorization") ||
+           NLX_HttpEqualNoCase(name, "Proxy-Authorization") || NLX_HttpEqualNoCase(name, "Cookie");
+}
+}  // namespace
+
+void NLX_HttpSecretMasker::EndName(std::string& out) {
+    m_secret = m_name.size() <= kNameLimit && IsSecretName(m_name);
+    m_name.clear();
+    out += ':';
+    if (m_secret) {
+        out += " *****";
+        m_state = State::secretValue;
+    } else {
+        m_state = State::value;
+    }
+}
+
+void NLX_HttpSecretMasker::Mask(std::string_view piece, std::string& out) {
+    out.reserve(out.size() + piece.size());
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const char c = piece[i];
+        switch (m_state) {
+            case State::body:
+                out.append(piece.substr(i));
+                return;
+            case State::lineStart:
+                if (c == '\r' || c == '\n') {
+                    out += c;
+                    if (c == '\n' && m_sawLine)
+                        m_state = State::body;  // the empty line ends the head
+                    break;
+                }
+                if ((c == ' ' || c == '\t') && m_sawLine) {
+                    out += c;  // a folded line continues the header before it
+                    m_state = m_secret ? State::secretValue : State::value;
+                    break;
+                }
+                m_sawLine = true;
+                m_secret = false;
+                m_state = State::name;
+                [[fallthrough]];
+            case State::name:
+                if (c == ':') {
+                    EndName(out);
+                } else if (c == '\n') {
+                    out += c;  // the start line, or a line without a colon
+                    m_name.clear();
+                    m_state = State::lineStart;
+                } else {
+                    if (m_name.size() <= kNameLimit)
+                        m_name += c;
+                    out += c;
+                }
+                break;
+            case State::value:
+            case State::secretValue:
+                if (c == '\n' || c == '\r' || m_state == State::value)
+                    out += c;
+                if (c == '\n')
+                    m_state = State::lineStart;
+                break;
+        }
+    }
 }
 
 std::string NLX_MaskHttpSecrets(std::string_view head) {
     std::string out;
-    out.reserve(head.size());
-    size_t pos = 0;
-    while (pos < head.size()) {
-        size_t end = head.find('\n', pos);
-        end = end == std::string_view::npos ? head.size() : end + 1;
-        std::string_view line = head.substr(pos, end - pos);
-        size_t colon = line.find(':');
-        bool secret = false;
-        if (colon != std::string_view::npos) {
-            std::string_view name = line.substr(0, colon);
-            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-                name.remove_suffix(1);
-            secret = NLX_HttpEqualNoCase(name, "Authorization") ||
-                     NLX_HttpEqualNoCase(name, "Proxy-Authorization");
-        }
-        if (secret) {
-            out.append(line.substr(0, colon + 1));
-            out += " *****";
-            size_t eol = line.find_first_of("\r\n");
-            if (eol != std::string_view::npos)
-                out.append(line.substr(eol));
-        } else {
-            out.append(line);
-        }
-        pos = end;
-    }
+    NLX_HttpSecretMasker masker;
+    masker.Mask(head, out);
     return out;
 }

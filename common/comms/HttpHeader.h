@@ -126,8 +126,32 @@ class NLX_HttpAuthorizationHeader : public NLX_MessageHeaderHttp {
 // Names are kept as they were written; an unmatched quote is a plain character.
 NLX_Status NLX_ParseHttpAuthParams(std::wstring_view text, std::vector<NLX_NameValuePair>& params);
 
-// The headers whose values are secrets (Authorization, Proxy-Authorization).
+// The headers whose values are secrets (Authorization, Proxy-Authorization,
+// Cookie).
 bool NLX_IsHttpSecretHeader(int32_t headerId, std::wstring_view name);
+
+// Masks the values of the secret headers in the bytes of one HTTP message as
+// they pass, in pieces of any size: a header name or value cut between two
+// pieces, and a value folded onto continuation lines, stay masked. A value
+// becomes " *****"; line ends stay. The body, after the empty line, passes
+// unchanged. Reset before the next message.
+class NLX_HttpSecretMasker {
+  public:
+    void Reset() { *this = NLX_HttpSecretMasker(); }
+    // Appends the masked piece to out.
+    void Mask(std::string_view piece, std::string& out);
+
+  private:
+    enum class State { lineStart, name, value, secretValue, body };
+    static constexpr size_t kNameLimit = 64;  // longer names are not secret ones
+
+    void EndName(std::string& out);
+
+    State m_state = State::lineStart;
+    std::string m_name;
+    bool m_secret = false;   // the header being read (and its continuations)
+    bool m_sawLine = false;  // the start line has begun
+};
 
 // A copy of an HTTP head with the values of the secret headers replaced by
 // "*****", for every trace and log of the raw text.

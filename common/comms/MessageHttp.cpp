@@ -73,6 +73,8 @@ void NLX_MessageHttp::ResetFields() {
     m_complete = true;
     m_headTraced = false;
     m_pieceAttempt = -1;
+    m_sentMask.Reset();
+    m_readMask.Reset();
 }
 
 NLX_Status NLX_MessageHttp::ResetForReuse() {
@@ -142,6 +144,9 @@ bool NLX_MessageHttp::StartsAgain() const {
 
 NLX_Status NLX_MessageHttp::GenerateHead(bool request) {
     m_pieceAttempt = GetAttempts();
+    // a new send, and a new answer to read
+    m_sentMask.Reset();
+    m_readMask.Reset();
     // A message sent again starts its body again from the beginning.
     if (m_body) {
         NLX_Status status = m_body->SeekRead(NLX_SEEK_BEGIN, static_cast<int32_t>(m_bodyStart));
@@ -198,6 +203,8 @@ NLX_Status NLX_MessageHttp::Parse(bool request) {
         m_headTraced = true;
     }
     m_complete = m_http.IsComplete();
+    if (m_complete)
+        m_readMask.Reset();  // what is read next is another message
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return m_complete ? Traced(TakeReceivedBody()) : NLX_STATUS_OK;
@@ -244,9 +251,10 @@ NLX_Status NLX_MessageHttp::EndOfStream() {
 }
 
 void NLX_MessageHttp::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
-                                        std::wstring& text) const {
-    const std::string masked =
-        NLX_MaskHttpSecrets(std::string_view(reinterpret_cast<const char*>(bytes), count));
+                                        bool sent, std::wstring& text) const {
+    std::string masked;
+    (sent ? m_sentMask : m_readMask)
+        .Mask(std::string_view(reinterpret_cast<const char*>(bytes), count), masked);
     NLX_AppendHexDump(reinterpret_cast<const uint8_t*>(masked.data()),
                       static_cast<uint32_t>(masked.size()), text, asText);
 }

@@ -49,8 +49,9 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     NLX_Status ValidateRawReadBuffer() override;
     bool DisconnectAfterCompletion() const override { return m_http.disconnectAfterCompletion; }
     bool IsResponse() const override { return m_complete; }
-    // Authorization values are masked, in text and in hexadecimal dumps.
-    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+    // Secret header values are masked, in text and in hexadecimal dumps,
+    // however the head is split between the dumps.
+    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool sent,
                            std::wstring& text) const override;
     using NLX_MessagePhysical::ProtocolHook;
     // The User-Agent value; 105 (not traced) without one.
@@ -116,6 +117,9 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     NLX_Status TakeReceivedBody();
 
     NLX_HttpCodec m_http;
+    // Where the traffic dumps of each direction stand in their message.
+    mutable NLX_HttpSecretMasker m_sentMask;
+    mutable NLX_HttpSecretMasker m_readMask;
     std::unique_ptr<NLX_Buffer> m_body;
     uint32_t m_bodyStart = 0;  // where the body begins in its buffer
     int32_t m_linkKind = -1;

@@ -369,7 +369,7 @@ NLX_Status NLX_MessagePhysical::DiscardReadBytes(bool asText, uint8_t* bytes, ui
         destination ? destination->GetText().c_str() : nullptr, asText, bytes, count, n);
 }
 
-void NLX_MessagePhysical::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+void NLX_MessagePhysical::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool,
                                             std::wstring& text) const {
     NLX_AppendHexDump(bytes, count, text, asText);
 }

@@ -95,9 +95,10 @@ class NLX_MessagePhysical : public NLX_Message {
     virtual void InheritPhysical(const NLX_MessagePhysical& other);
     virtual NLX_Status ProtocolHook(const NLX_Variant& argument);
     virtual NLX_Status DiscardReadBytes(bool asText, uint8_t* bytes, uint32_t& count, uint32_t n);
-    // Appends the dump of raw bytes of this protocol for the traffic log;
-    // protocols whose frames carry secrets mask them here.
-    virtual void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+    // Appends the dump of raw bytes of this protocol for the traffic log,
+    // bytes sent or bytes received in turn; protocols whose frames carry
+    // secrets mask them here.
+    virtual void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool sent,
                                    std::wstring& text) const;
     // The peer closed the link while this response was unfinished: 0 when
     // the close ends it (the response is then complete), else the failure.

@@ -442,7 +442,7 @@ void NLX_Transport::DumpBytes(int32_t type, const NLX_MessagePhysical& protocol,
     // an entry that carries no text gets none.
     std::wstring dump;
     if (NLX_LogWantsText(type))
-        protocol.AppendTrafficDump(bytes, count, asText, dump);
+        protocol.AppendTrafficDump(bytes, count, asText, type == NLX_LOG_MSG_HEX, dump);
     NLX_LOG(type, L"%S - %u bytes: %S", GetName(), count, dump);
 }
 

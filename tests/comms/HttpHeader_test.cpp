@@ -172,4 +172,31 @@ TEST_F(HttpHeaderTest, SecretsAreMaskedInHeads) {
     EXPECT_NE(masked.find("X: Authorization: no\r\n"), std::string::npos);
 }
 
+// Folded values, and a head cut at every byte into two pieces: masked the same.
+TEST_F(HttpHeaderTest, SecretsStayMaskedWhenFoldedOrSplit) {
+    const std::string head =
+        "GET / HTTP/1.1\r\nHost: cam\r\nAuthorization: Basic\r\n YWRtaW46c2VjcmV0\r\n"
+        "Proxy-Authorization: Digest username=\"admin\",\r\n\tresponse=\"6629fae4\"\r\n"
+        "Cookie: session=\r\n  c0ffee42\r\nAccept: */*\r\n\r\nCookie: body text";
+    const std::string whole = NLX_MaskHttpSecrets(head);
+    for (const char* secret : {"YWRt", "admin", "6629", "c0ffee"})
+        EXPECT_EQ(whole.find(secret), std::string::npos) << secret << " in " << whole;
+    for (const char* kept :
+         {"Host: cam\r\n", "Authorization: *****\r\n ", "Proxy-Authorization: *****\r\n\t",
+          "Cookie: *****\r\n ", "\r\nAccept: */*\r\n\r\nCookie: body text"})
+        EXPECT_NE(whole.find(kept), std::string::npos) << kept << " not in " << whole;
+
+    for (size_t cut = 0; cut <= head.size(); ++cut) {
+        NLX_HttpSecretMasker masker;
+        std::string out;
+        masker.Mask(std::string_view(head).substr(0, cut), out);
+        masker.Mask(std::string_view(head).substr(cut), out);
+        ASSERT_EQ(out, whole) << "cut at " << cut;
+    }
+    NLX_HttpSecretMasker bytes;
+    std::string out;
+    for (char c : head) bytes.Mask(std::string_view(&c, 1), out);
+    EXPECT_EQ(out, whole);
+}
+
 }  // namespace

@@ -159,6 +159,21 @@ TEST_F(MessageHttpTest, ResponseBodyOverSeveralReads) {
     EXPECT_EQ(split->GetBody(), nullptr);
 }
 
+TEST_F(MessageHttpTest, TrafficDumpsMaskAHeadSplitAcrossReads) {
+    auto m = Make(NLX_MSG_HTTP_RESPONSE);
+    std::wstring dumps;
+    for (std::string read : {"GET / HTTP/1.1\r\nHost: cam\r\nAuthori", "zation: Basic YWRt",
+                             "aW46c2VjcmV0\r\nProxy-Authorization: Basic\r\n c2Vj\r\n\r\n"}) {
+        m->AppendTrafficDump(reinterpret_cast<const uint8_t*>(read.data()),
+                             static_cast<uint32_t>(read.size()), true, false, dumps);
+        EXPECT_EQ(Read(*m, read, true), NLX_STATUS_OK);
+    }
+    EXPECT_TRUE(m->IsResponse());
+    for (const wchar_t* secret : {L"YWRt", L"aW46", L"c2Vj"})
+        EXPECT_EQ(dumps.find(secret), std::wstring::npos) << dumps;
+    EXPECT_NE(dumps.find(L"zation: *****"), std::wstring::npos) << dumps;
+}
+
 TEST_F(MessageHttpTest, ChunkedBodyInEverySplit) {
     const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     const std::string rest = "5\r\nhello\r\n0\r\n\r\n";

@@ -214,10 +214,10 @@ TEST_F(TransportFixture, UdpRequestGetsItsResponseAndCountsTraffic) {
 // Counts the byte dumps that the transport asks of the protocol.
 class DumpCountingMessage : public FrameMessage {
   public:
-    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool sent,
                            std::wstring& text) const override {
         ++dumps;
-        FrameMessage::AppendTrafficDump(bytes, count, asText, text);
+        FrameMessage::AppendTrafficDump(bytes, count, asText, sent, text);
     }
     static inline std::atomic<int> dumps{0};
 };
