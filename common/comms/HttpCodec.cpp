@@ -83,6 +83,14 @@ bool ValidInGroup(int32_t id, bool request) {
     return group == 1 || group == 4 || group == (request ? 2 : 3);
 }
 
+// A pooled codec keeps a buffer for the next message only when it is small.
+void ClearKeepingSmall(std::string& text) {
+    if (text.capacity() > NLX_HttpCodec::kKeptCapacity)
+        std::string().swap(text);
+    else
+        text.clear();
+}
+
 }  // namespace
 
 void NLX_HttpCodec::Reset() {
@@ -99,14 +107,14 @@ void NLX_HttpCodec::Reset() {
     host.Reset();
     authorization.Reset();
     disconnectAfterCompletion = false;
-    body.clear();
+    ClearKeepingSmall(body);
     hasBody = false;
     sendPosition = 0;
     headSent = false;
     complete = true;
     headDone = false;
-    headBytes.clear();
-    maskedHead.clear();
+    ClearKeepingSmall(headBytes);
+    ClearKeepingSmall(maskedHead);
     traceText.clear();
     mode = BodyMode::none;
     chunkState = ChunkState::size;
@@ -208,46 +216,38 @@ NLX_Status NLX_HttpCodec::SetBody(std::string bytes, const NLX_InternetMediaType
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_HttpCodec::SetBodyText(const std::string& text, const NLX_InternetMediaType* type) {
-    NLX_InternetMediaType plain;
-    if (!type) {
-        plain.SetType(NLX_HTTP_MEDIA_TEXT_PLAIN);
-        plain.Append(L"charset", L"utf-8");
-        type = &plain;
-    }
-    NLX_Status status = SetBody(text, *type);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+std::string NLX_HttpCodec::TakeBody() {
+    std::string taken;
+    taken.swap(body);
+    return taken;
 }
 
-NLX_Status NLX_HttpCodec::SetBodyJson(const Json::Value& value, const NLX_InternetMediaType* type) {
+NLX_InternetMediaType NLX_HttpTextType() {
+    NLX_InternetMediaType type;
+    type.SetType(NLX_HTTP_MEDIA_TEXT_PLAIN);
+    type.Append(L"charset", L"utf-8");
+    return type;
+}
+
+NLX_InternetMediaType NLX_HttpJsonType() {
+    NLX_InternetMediaType type;
+    type.SetType(NLX_HTTP_MEDIA_JSON);
+    return type;
+}
+
+std::string NLX_HttpJsonText(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
-    std::string text = Json::writeString(builder, value);
-    NLX_InternetMediaType json;
-    if (!type) {
-        json.SetType(NLX_HTTP_MEDIA_JSON);
-        type = &json;
-    }
-    NLX_Status status = SetBodyText(text, type);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+    return Json::writeString(builder, value);
 }
 
-NLX_Status NLX_HttpCodec::ReadBodyJson(Json::Value& value, NLX_InternetMediaType* type) const {
-    if (value.isArray() || value.isObject() || value.isString())
-        value = Json::Value();
-    if (type)
-        type->Clear();
-    if (!hasBody)
-        return NLX_STATUS_OK;
+NLX_Status NLX_HttpParseJson(const std::string& text, Json::Value& value) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     if (!reader)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors)) {
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    }
-    if (type)
-        *type = mediaType;
     return NLX_STATUS_OK;
 }
 

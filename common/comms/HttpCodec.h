@@ -20,6 +20,14 @@
 #include "comms/Url.h"
 #include "core/Status.h"
 
+// Body types and JSON texts for either layer: the codec's own body and the
+// streamed body of the HTTP message.
+NLX_InternetMediaType NLX_HttpTextType();  // text/plain; charset=utf-8
+NLX_InternetMediaType NLX_HttpJsonType();  // application/json
+std::string NLX_HttpJsonText(const Json::Value& value);
+// 105 for text that is not JSON.
+NLX_Status NLX_HttpParseJson(const std::string& text, Json::Value& value);
+
 class NLX_HttpCodec {
   public:
     static constexpr size_t kRawSize = 4096;
@@ -43,12 +51,12 @@ class NLX_HttpCodec {
     NLX_Status SetNamedHeader(const std::wstring& name, const std::wstring& value, bool replace);
     NLX_Status SetHeaderNumber(int32_t headerId, uint32_t value, bool replace);
 
+    // The body and its type (Content-Length and, unless set, Content-Type).
     NLX_Status SetBody(std::string bytes, const NLX_InternetMediaType& type);
-    NLX_Status SetBodyText(const std::string& text, const NLX_InternetMediaType* type);
-    NLX_Status SetBodyJson(const Json::Value& value, const NLX_InternetMediaType* type);
-    NLX_Status ReadBodyJson(Json::Value& value, NLX_InternetMediaType* type) const;
     bool HasBody() const { return hasBody; }
     const std::string& GetBody() const { return body; }
+    // Hands the received body over; the codec keeps no copy.
+    std::string TakeBody();
 
     // The next piece (head first, then body bytes), at most kRawSize bytes;
     // IsComplete() is false while more pieces follow.
@@ -91,6 +99,9 @@ class NLX_HttpCodec {
     NLX_HttpHostHeader host;
     NLX_HttpAuthorizationHeader authorization;
     bool disconnectAfterCompletion;
+
+    // Buffers above this size are released on Reset, not kept for reuse.
+    static constexpr size_t kKeptCapacity = kRawSize;
 
   private:
     enum class BodyMode { none, length, chunked, toClose };

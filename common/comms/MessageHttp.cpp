@@ -1,7 +1,6 @@
 #include "comms/MessageHttp.h"
 
-#include <json/reader.h>
-#include <json/writer.h>
+#include <json/value.h>
 
 #include "comms/HttpHeader.h"
 #include "comms/HttpNames.h"
@@ -64,6 +63,9 @@ NLX_MessageHttp::NLX_MessageHttp() {
 
 void NLX_MessageHttp::ResetFields() {
     SetTraceAsText(true);
+    // A request that timed out may still have been carried out (a slow POST):
+    // one send, unless a subclass knows its request is safe to repeat.
+    SetRetryLimit(1);
     m_http.Reset();
     m_http.SetRequestWasHead(false);
     m_http.SetArrivedOverTls(false);
@@ -213,8 +215,9 @@ NLX_Status NLX_MessageHttp::Parse(bool request) {
 NLX_Status NLX_MessageHttp::TakeReceivedBody() {
     if (!m_http.HasBody())
         return NLX_STATUS_OK;
+    // the body moves into the buffer; the codec keeps nothing of it
+    const std::string bytes = m_http.TakeBody();
     auto buffer = std::make_unique<NLX_BufferRam>();
-    const std::string& bytes = m_http.GetBody();
     uint32_t count = static_cast<uint32_t>(bytes.size());
     NLX_Status status = count ? buffer->Write(bytes.data(), count) : NLX_STATUS_OK;
     if (status != NLX_STATUS_OK)
@@ -336,25 +339,13 @@ NLX_Status NLX_MessageHttp::SetBodyText(const std::string& text,
         return NLX_FAIL(status);
     if (count != text.size())
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    NLX_InternetMediaType plain;
-    if (!type) {
-        plain.SetType(NLX_HTTP_MEDIA_TEXT_PLAIN);
-        plain.Append(L"charset", L"utf-8");
-        type = &plain;
-    }
-    return Traced(SetBody(std::move(buffer), *type));
+    return Traced(SetBody(std::move(buffer), type ? *type : NLX_HttpTextType()));
 }
 
 NLX_Status NLX_MessageHttp::SetBodyJson(const Json::Value& value,
                                         const NLX_InternetMediaType* type) {
-    Json::StreamWriterBuilder builder;
-    const std::string text = Json::writeString(builder, value);
-    NLX_InternetMediaType json;
-    if (!type) {
-        json.SetType(NLX_HTTP_MEDIA_JSON);
-        type = &json;
-    }
-    return Traced(SetBodyText(text, type));
+    const NLX_InternetMediaType json = type ? *type : NLX_HttpJsonType();
+    return Traced(SetBodyText(NLX_HttpJsonText(value), &json));
 }
 
 NLX_Status NLX_MessageHttp::ReadBodyJson(Json::Value& value, NLX_InternetMediaType* type) const {
@@ -368,13 +359,8 @@ NLX_Status NLX_MessageHttp::ReadBodyJson(Json::Value& value, NLX_InternetMediaTy
     NLX_Status status = PeekAll(*m_body, text);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
-        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if ((status = NLX_HttpParseJson(text, value)) != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     if (type)
         *type = m_http.mediaType;
     return NLX_STATUS_OK;

@@ -9,7 +9,8 @@
 //
 // Deriving protocols (JSON and SOAP over HTTP) set method, URL, headers and
 // body through the operations below and read the status code, the headers and
-// the body of what came back.
+// the body of what came back. A message is sent once; a deriving protocol
+// whose request is idempotent may allow resends with SetRetryLimit.
 
 #include <json/value.h>
 

@@ -45,7 +45,7 @@ TEST_F(HttpCodecTest, LargeBodiesGoOutInPiecesAndWhole) {
     NLX_HttpCodec codec;
     codec.SetMethod(NLX_HTTP_POST);
     codec.SetUrl(L"/upload");
-    codec.SetBodyText(std::string(10000, 'x'), nullptr);
+    codec.SetBody(std::string(10000, 'x'), NLX_HttpTextType());
     std::string piece, all;
     int pieces = 0;
     do {
@@ -193,7 +193,7 @@ TEST_F(HttpCodecTest, JsonBodiesRoundTrip) {
     Json::Value value;
     value["name"] = "cam \xC3\xA9";
     value["list"].append(1);
-    ASSERT_EQ(request.SetBodyJson(value, nullptr), NLX_STATUS_OK);
+    ASSERT_EQ(request.SetBody(NLX_HttpJsonText(value), NLX_HttpJsonType()), NLX_STATUS_OK);
     std::string wire;
     ASSERT_EQ(request.GenerateWholeRequest(wire), NLX_STATUS_OK);
     NLX_HttpCodec received;
@@ -201,16 +201,15 @@ TEST_F(HttpCodecTest, JsonBodiesRoundTrip) {
     ASSERT_TRUE(received.IsComplete());
     EXPECT_EQ(received.statusCode, 200);
     Json::Value back;
-    NLX_InternetMediaType type;
-    ASSERT_EQ(received.ReadBodyJson(back, &type), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_HttpParseJson(received.GetBody(), back), NLX_STATUS_OK);
     EXPECT_EQ(back, value);
-    EXPECT_EQ(type.typeId, NLX_HTTP_MEDIA_JSON);
+    EXPECT_EQ(received.mediaType.typeId, NLX_HTTP_MEDIA_JSON);
     EXPECT_EQ(received.host.hostName, L"");
 
     log.ExpectErrors();
     NLX_HttpCodec bad;
     ASSERT_EQ(Feed(bad, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n{\"a\":"), NLX_STATUS_OK);
-    EXPECT_EQ(bad.ReadBodyJson(back, nullptr), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(NLX_HttpParseJson(bad.GetBody(), back), NLX_STATUS_OPERATION_FAILED);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST_F(MessageHttpTest, LargeBodyGoesOutOneRawBufferAtATimeAndAgainWhenResent) {
     for (int i = 0; i < 10000; ++i) body += static_cast<char>('a' + i % 26);
     ASSERT_EQ(m->SetBodyText(body, nullptr), NLX_STATUS_OK);
 
+    m->SetRetryLimit(3);  // as a subclass whose request is idempotent may
     std::vector<std::string> first = Pieces(*m);
     ASSERT_EQ(first.size(), 3u);
     EXPECT_EQ(first[0].size(), NLX_RAW_BUFFER_SIZE);
@@ -147,6 +148,7 @@ TEST_F(MessageHttpTest, ResponseBodyOverSeveralReads) {
     EXPECT_EQ(Read(*m, "89"), NLX_STATUS_OK);
     EXPECT_TRUE(m->IsResponse());
     EXPECT_EQ(BodyOf(*m), "0123456789");
+    EXPECT_TRUE(m->Http().GetBody().empty());  // one store of the body
     EXPECT_EQ(m->GetTraceText(), L"<Http><HTTP/1.1 200 OK>");
 
     // the head itself may be split too
@@ -384,8 +386,15 @@ TEST_F(MessageHttpTest, FactoryTakesMessagesFromThePool) {
     auto* http = dynamic_cast<NLX_MessageHttp*>(made);
     ASSERT_NE(http, nullptr);
     EXPECT_EQ(http->GetMessageId(), NLX_MSG_HTTP_REQUEST);
+    EXPECT_EQ(http->GetRetryLimit(), 1);  // a request that may not be idempotent goes once
+    http->SetRetryLimit(3);               // one that is may ask for more
     http->SetMethod(NLX_HTTP_GET);
     http->SetBodyText("x", nullptr);
+    // a large answer given up half way (its sender timed out)
+    ASSERT_EQ(Read(*http, "HTTP/1.1 200 OK\r\nContent-Length: 400000\r\n\r\n"), NLX_STATUS_OK);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(Read(*http, std::string(4000, 'b')), NLX_STATUS_OK);
+    ASSERT_FALSE(http->IsResponse());
+    ASSERT_GE(http->Http().GetBody().size(), 200000u);
     const NLX_ObjectPoolCounters before = NLX_MessageHttpPool().GetCounters();
     made->Release();
     const NLX_ObjectPoolCounters after = NLX_MessageHttpPool().GetCounters();
@@ -395,11 +404,14 @@ TEST_F(MessageHttpTest, FactoryTakesMessagesFromThePool) {
     ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_ONVIF, NLX_MSG_HTTP_RESPONSE, again),
               NLX_STATUS_OK);
     auto* reused = dynamic_cast<NLX_MessageHttp*>(again);
-    ASSERT_NE(reused, nullptr);
+    ASSERT_EQ(reused, http);
     EXPECT_EQ(NLX_MessageHttpPool().GetCounters().taken, after.taken + 1);
     EXPECT_EQ(reused->GetMessageId(), NLX_MSG_HTTP_RESPONSE);
     EXPECT_EQ(reused->GetMethod(), -1);
     EXPECT_EQ(reused->GetBody(), nullptr);
+    EXPECT_EQ(reused->GetRetryLimit(), 1);
+    // an idle pooled message holds no large buffer
+    EXPECT_LE(reused->Http().GetBody().capacity(), NLX_HttpCodec::kKeptCapacity);
     EXPECT_EQ(reused->FindHeader(NLX_HTTP_HEADER_CONTENT_LENGTH, nullptr),
               NLX_STATUS_OPERATION_FAILED);
     again->Release();

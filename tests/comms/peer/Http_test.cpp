@@ -107,12 +107,12 @@ TEST_F(HttpPeerTest, JsonPostChunkedAndReadToClose) {
     Json::Value value;
     value["camera"] = "gate \xC3\xA9";
     value["big"] = std::string(9000, 'b');
-    ASSERT_EQ(post.SetBodyJson(value, nullptr), NLX_STATUS_OK);
+    ASSERT_EQ(post.SetBody(NLX_HttpJsonText(value), NLX_HttpJsonType()), NLX_STATUS_OK);
     NLX_HttpCodec response;
     ASSERT_EQ(Exchange(port, post, response), NLX_STATUS_OK);
     ASSERT_EQ(response.statusCode, 200);
     Json::Value reply;
-    ASSERT_EQ(response.ReadBodyJson(reply, nullptr), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_HttpParseJson(response.GetBody(), reply), NLX_STATUS_OK);
     EXPECT_EQ(reply["got"], value);
     EXPECT_EQ(reply["type"].asString(), "application/json");
 
@@ -185,12 +185,12 @@ class AnsweringServer {
                         ? L"Digest realm=\"test\", nonce=\"n0nce,1\", qop=\"auth\", algorithm=MD5"
                         : L"Basic realm=\"test\"",
                     false);
-                response.SetBodyText("denied", nullptr);
+                response.SetBody("denied", NLX_HttpTextType());
             } else {
                 std::lock_guard<std::mutex> guard(lock);
                 received.push_back(request.authorization);
                 bodies.push_back(request.GetBody());
-                response.SetBodyText("ok", nullptr);
+                response.SetBody("ok", NLX_HttpTextType());
             }
             std::string wire;
             response.GenerateWholeResponse(wire);
