@@ -1,20 +1,26 @@
 #include "comms/IoHandleSocketTls.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <mbedtls/asn1.h>
 #include <mbedtls/error.h>
 #include <mbedtls/net_sockets.h>
 #include <mbedtls/oid.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Clock.h"
+#include "core/FilePath.h"
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/SelectEvent.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 
 namespace {
 
@@ -164,6 +170,83 @@ NLX_Status NLX_TlsSharedContext::AddTrustedCertificates(const uint8_t* data, siz
     return NLX_STATUS_OK;
 }
 
+std::string NLX_GetTrustedDeviceFolder() {
+    NLX_FilePath folder;
+    if (folder.SetToSubfolder(NLX_FOLDER_APP_DATA, L"TrustedDevices") != NLX_STATUS_OK)
+        return {};
+    std::string narrow;
+    NLX_WideToUtf8(folder, narrow);
+    return narrow;
+}
+
+NLX_Status NLX_TlsSharedContext::AddTrustStore() {
+    // parse_path counts the files it could not parse; only a negative
+    // result (no folder) means nothing was read
+    const int system = mbedtls_x509_crt_parse_path(&m_trusted, NLX_TLS_SYSTEM_CA_FOLDER);
+    if (system < 0)
+        NLX_LOG(NLX_LOG_DEV, L"Tls - No system certificates in %S: -0x%04X",
+                std::wstring(NLX_TLS_SYSTEM_CA_FOLDER,
+                             NLX_TLS_SYSTEM_CA_FOLDER + std::strlen(NLX_TLS_SYSTEM_CA_FOLDER)),
+                static_cast<uint32_t>(-system));
+    const std::string devices = NLX_GetTrustedDeviceFolder();
+    if (!devices.empty())
+        AddTrustedFolder(devices);
+    return NLX_STATUS_OK;
+}
+
+namespace {
+// The bytes of a trusted-certificate file, when it is a regular file of the
+// user that only the user may read and write; checked on the open file, so
+// that it cannot be swapped between the check and the read.
+bool ReadPrivateFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+              (info.st_mode & 077) == 0 && info.st_size < (1 << 20);
+    if (ok) {
+        bytes.assign(static_cast<size_t>(info.st_size), '\0');
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            ok = n > 0;
+            done += ok ? static_cast<size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+NLX_Status NLX_TlsSharedContext::AddTrustedFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return NLX_STATUS_OK;  // no folder: nothing trusted
+    for (const auto& entry : entries) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".pem")
+            continue;
+        std::wstring name;
+        NLX_DecodeUtf8(path, name, NLX_UTF8_REPLACE);
+        std::string bytes;
+        if (!ReadPrivateFile(path, bytes)) {
+            NLX_LOG(NLX_LOG_SYSTEM,
+                    L"Tls - Warning: %S is not trusted: it must be a file of this user with mode "
+                    L"0600",
+                    name);
+            continue;
+        }
+        const int result = mbedtls_x509_crt_parse(
+            &m_trusted, reinterpret_cast<const unsigned char*>(bytes.c_str()), bytes.size() + 1);
+        if (result != 0)
+            NLX_LOG(NLX_LOG_SYSTEM, L"Tls - Warning: %S holds no certificate that can be read",
+                    name);
+    }
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_TlsSharedContext::AddTrustedCertificate(const NLX_X509Certificate& certificate) {
     if (!certificate.IsParsed())
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
@@ -233,6 +316,7 @@ bool NLX_IoHandleSocketTls::WaitForLibrary(int result, uint32_t start, uint32_t 
 }
 
 NLX_Status NLX_IoHandleSocketTls::Handshake() {
+    m_certificateRefused = false;
     if (!m_session || m_session->fd != -1 || m_handle == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     if (m_address.GetTransport() != NLX_TRANSPORT_TCP_TLS) {
@@ -287,6 +371,7 @@ NLX_Status NLX_IoHandleSocketTls::Handshake() {
             return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         }
         if (result == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED) {
+            m_certificateRefused = true;
             char reason[512] = {};
             mbedtls_x509_crt_verify_info(reason, sizeof(reason), "",
                                          mbedtls_ssl_get_verify_result(&s.ssl));

@@ -37,6 +37,15 @@ class NLX_TlsSharedContext {
     // Adds CA certificates (PEM with its terminating zero, or DER); 0 or 105.
     NLX_Status AddTrustedCertificates(const uint8_t* data, size_t length);
     NLX_Status AddTrustedCertificate(const NLX_X509Certificate& certificate);
+    // The trust store of device links: the CAs of the system's folder and the
+    // program's folder of trusted device certificates (NLX_GetTrustedDeviceFolder).
+    // A missing folder adds nothing; 0.
+    NLX_Status AddTrustStore();
+    // The PEM files (".pem") of a folder. Only a regular file of the user that
+    // nobody else may read or change (mode 0600) counts: anything else is
+    // skipped with a log line, so that nothing is trusted that the user did
+    // not put there.
+    NLX_Status AddTrustedFolder(const std::string& folder);
 
     mbedtls_ctr_drbg_context* GetGenerator() { return &m_drbg; }
     mbedtls_x509_crt* GetTrustedCertificates() { return &m_trusted; }
@@ -47,6 +56,12 @@ class NLX_TlsSharedContext {
     bool m_verifyPeer = true;
     mbedtls_x509_crt m_trusted;
 };
+
+// The system's folder of trusted CA certificates.
+inline constexpr char NLX_TLS_SYSTEM_CA_FOLDER[] = "/etc/ssl/certs";
+// The program's folder of the device certificates the user trusts: the
+// "TrustedDevices" folder of the program's data folder.
+std::string NLX_GetTrustedDeviceFolder();
 
 class NLX_IoHandleSocketTls : public NLX_IoHandleSocket {
   public:
@@ -65,6 +80,9 @@ class NLX_IoHandleSocketTls : public NLX_IoHandleSocket {
     // within the handshake time-out: 0, 105 (refused certificate or name
     // included), 200, 201 (twice, or without a socket).
     NLX_Status Handshake() override;
+    // The last handshake failed because the server's certificate did not
+    // verify (another try would fail the same way).
+    bool WasCertificateRefused() const { return m_certificateRefused; }
     // Sends the close notify, then the plain shutdown.
     NLX_Status Shutdown(uint32_t timeoutMs, int32_t direction) override;
     NLX_Status Close(uint32_t timeoutMs, int32_t direction) override;
@@ -87,6 +105,7 @@ class NLX_IoHandleSocketTls : public NLX_IoHandleSocket {
 
     NLX_TlsSharedContext* m_context;
     std::unique_ptr<Session> m_session;
+    bool m_certificateRefused = false;
     uint32_t m_handshakeTimeoutMs = 10000;
     uint32_t m_writeTimeoutMs = 10000;
 };

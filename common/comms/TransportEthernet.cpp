@@ -162,6 +162,11 @@ NLX_Status NLX_TransportEthernetTcp::MakeSocket(int32_t kind) {
     NLX_Status status = m_tlsContext->Seed(personal);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    // read for every link, so that a certificate the user adds or removes
+    // counts from the next connection on
+    status = m_tlsContext->AddTrustStore();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     if (m_tlsSetup) {
         status = m_tlsSetup(*m_tlsContext);
         if (status != NLX_STATUS_OK)
@@ -229,9 +234,16 @@ NLX_Status NLX_TransportEthernetTcp::WaitForConnect(NLX_MessagePhysical* message
             return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
         }
         if (events & NLX_SOCKET_WRITABLE) {
-            if (m_socket->Handshake() != NLX_STATUS_OK)
-                return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
-            return NLX_STATUS_OK;
+            NLX_Status status = m_socket->Handshake();
+            if (status == NLX_STATUS_OK)
+                return NLX_STATUS_OK;
+            // A certificate that does not verify will not verify on a resend:
+            // the handshake's own status ends the message, where a link
+            // failure would be retried.
+            const auto* tls = dynamic_cast<const NLX_IoHandleSocketTls*>(m_socket.get());
+            if (tls && tls->WasCertificateRefused())
+                return NLX_FAIL(status);
+            return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
         }
         if (message && message->IsRootCancelled()) {
             NLX_LOG(NLX_LOG_ERROR, L"Socket connect aborted");

@@ -39,8 +39,9 @@ class NLX_TransportEthernetTcp : public NLX_Transport {
     explicit NLX_TransportEthernetTcp(int32_t kind = NLX_TRANSPORT_TCP);
     ~NLX_TransportEthernetTcp() override;
 
-    // Called with each fresh TLS context before the handshake, so that the
-    // owner can add its trusted certificates (or, logged on every
+    // Called with each fresh TLS context before the handshake, after the
+    // trust store (NLX_TlsSharedContext::AddTrustStore) is in it, so that the
+    // owner can add trusted certificates of its own (or, logged on every
     // connection, turn verification off). Set before the thread starts.
     using TlsSetup = std::function<NLX_Status(NLX_TlsSharedContext&)>;
     void SetTlsSetup(TlsSetup setup) { m_tlsSetup = std::move(setup); }

@@ -156,11 +156,11 @@ class TransportFixture : public nlx_test::LogTest {
     }
 
     // Sends one HTTP request and waits for its completion.
-    HttpResult HttpExchange(std::unique_ptr<NLX_MessageHttp> request) {
+    HttpResult HttpExchange(std::unique_ptr<NLX_MessageHttp> request, int32_t retries = 1) {
         const size_t before = device.CompletionCount();
         request->Initialize(&device, NLX_MSG_HTTP_REQUEST);
         request->SetProtocol(NLX_PROTOCOL_ANALYTICS_HTTP);
-        request->SetRetryLimit(1);  // a lost response shows as 203, not as a resend
+        request->SetRetryLimit(retries);  // 1: a lost response shows as 203, not as a resend
         request->SetResponsesExpected(1);
         NLX_MessageHttp* queued = request.release();
         device.AddChild(queued);
@@ -643,14 +643,91 @@ TEST_F(TlsFixture, AServerThatDoesNotVerifyIsRefused) {
         ASSERT_TRUE(StartTlsResponder(c.leaf));
         UseTls(c.ca);
         log.ExpectErrors();
-        EXPECT_EQ(Exchange("E", 1, 1).status, NLX_STATUS_TIME_OUT);
+        // refused at once: another try would be refused the same way
+        EXPECT_EQ(Exchange("E", 1, 3).status, NLX_STATUS_OPERATION_FAILED);
         EXPECT_TRUE(log.Contains(L"did not verify"));
+        EXPECT_EQ(CountEntries(log, L"Connecting to camera at 127.0.0.1:"), 1u);
         EXPECT_EQ(counts.messagesSent.load(), 0u);
         transport->Shutdown();
         transport.reset();
         peer.Stop();
         log.Clear();
     }
+}
+
+// The program's data folder for one test.
+class DataFolderForTest {
+  public:
+    explicit DataFolderForTest(const std::string& folder) {
+        if (const char* old = getenv("XDG_DATA_HOME"))
+            m_old = old;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~DataFolderForTest() {
+        if (m_old)
+            setenv("XDG_DATA_HOME", m_old->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+  private:
+    std::optional<std::string> m_old;
+};
+
+size_t CountLines(const std::string& text, const std::string& fragment) {
+    size_t n = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        n += line.find(fragment) != std::string::npos;
+    return n;
+}
+
+// An HTTPS device (openssl s_server) whose certificate comes from the test CA:
+// trusted once the CA is in the program's folder of trusted device
+// certificates as a file only the user may read; refused at once otherwise,
+// with the reason, and never tried again.
+TEST_F(TlsFixture, DeviceCertificatesAreTrustedFromTheProgramsFolder) {
+    DataFolderForTest data(dir.File("data"));
+    const std::filesystem::path trusted = NLX_GetTrustedDeviceFolder();
+    ASSERT_EQ(trusted, std::filesystem::path(dir.File("data")) / "KVX" / "TrustedDevices" / "");
+    port = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+    const std::string serverLog = dir.File("s_server.txt");
+    ASSERT_TRUE(
+        peer.Start({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                    dir.File("server.pem"), "-key", dir.File("server.key"), "-www"},
+                   serverLog));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }));
+    Use(std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP_TLS), NLX_TRANSPORT_TCP_TLS,
+        port);
+    log.ExpectErrors();
+
+    const HttpResult refused = HttpExchange(HttpRequest(NLX_HTTP_GET, port, L"/"), 3);
+    EXPECT_EQ(refused.status, NLX_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(
+        log.Contains(L"did not verify: The certificate is not correctly signed by the "
+                     L"trusted CA"));
+    ASSERT_TRUE(nlx_test::WaitUntil(
+        [&] { return CountLines(nlx_test::ReadWholeFile(serverLog), ":error:") > 0; }));
+    EXPECT_EQ(CountLines(nlx_test::ReadWholeFile(serverLog), ":error:"), 1u);  // no resend
+    EXPECT_EQ(CountEntries(log, L"Connecting to camera at 127.0.0.1:"), 1u);
+
+    std::filesystem::create_directories(trusted);
+    const std::filesystem::path ca = trusted / "test-ca.pem";
+    std::filesystem::copy_file(dir.File("ca.pem"), ca);
+    std::filesystem::permissions(
+        ca, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    EXPECT_EQ(HttpExchange(HttpRequest(NLX_HTTP_GET, port, L"/")).status,
+              NLX_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(
+        log.Contains(L"test-ca.pem is not trusted: it must be a file of this user with "
+                     L"mode 0600"));
+
+    std::filesystem::permissions(
+        ca, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const HttpResult page = HttpExchange(HttpRequest(NLX_HTTP_GET, port, L"/"));
+    EXPECT_EQ(page.status, NLX_STATUS_OK);
+    EXPECT_EQ(page.code, 200);
 }
 
 TEST(TransportLifetime, CallbacksAndAnUnstartedTransport) {
