@@ -478,14 +478,18 @@ NLX_Status NLX_Font::WriteXml(NLX_XmlWriter& writer) const {
     NLX_Status status = token.SetElement(NLX_TokenFontId::font).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
-    token.SetElementString(NLX_TokenFontId::name, m_face).WriteElement();
-    token.SetElementInt(NLX_TokenFontId::pointsize, m_pointSize).WriteElement();
-    token.SetElementBool(NLX_TokenFontId::bold, m_bold).WriteElement();
-    token.SetElementBool(NLX_TokenFontId::italic, m_italic).WriteElement();
-    token.SetElementInt(NLX_TokenFontId::lineheight, m_lineHeight).WriteElement();
+    // every element's result counts, not only the last one's
+    auto keep = [&status](NLX_Status written) {
+        if (status == 0)
+            status = written;
+    };
+    keep(token.SetElementString(NLX_TokenFontId::name, m_face).WriteElement());
+    keep(token.SetElementInt(NLX_TokenFontId::pointsize, m_pointSize).WriteElement());
+    keep(token.SetElementBool(NLX_TokenFontId::bold, m_bold).WriteElement());
+    keep(token.SetElementBool(NLX_TokenFontId::italic, m_italic).WriteElement());
+    keep(token.SetElementInt(NLX_TokenFontId::lineheight, m_lineHeight).WriteElement());
     if (m_charSpacing > 0)
-        token.SetElementInt(NLX_TokenFontId::charspacing, m_charSpacing).WriteElement();
-    status = token.Status();
+        keep(token.SetElementInt(NLX_TokenFontId::charspacing, m_charSpacing).WriteElement());
     if (status != 0)
         return NLX_FAIL(status);
     for (const auto& glyph : m_glyphs) {
@@ -619,7 +623,14 @@ NLX_Status NLX_Font::ReadXml(NLX_XmlReader& reader, const NLX_Token& start) {
                 status = token.GetTextInt(m_lineHeight);
                 break;
             case NLX_TokenFontId::charspacing:
+                // added to every glyph's width: bounded like the glyphs, so
+                // that no measure overflows
                 status = token.GetTextInt(m_charSpacing);
+                if (status == 0 &&
+                    (m_charSpacing < -kMaxGlyphSize || m_charSpacing > kMaxGlyphSize)) {
+                    m_charSpacing = 0;
+                    status = NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+                }
                 break;
             case NLX_TokenFontId::character:
                 simple = false;

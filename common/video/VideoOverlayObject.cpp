@@ -9,6 +9,15 @@
 
 namespace {
 
+// The first failure of a run of element writes.
+struct ElementWrites {
+    NLX_Status status = 0;
+    void Keep(NLX_Status written) {
+        if (status == 0)
+            status = written;
+    }
+};
+
 const wchar_t* const kAlignNames[] = {L"left", L"right", L"center"};
 
 // Reads the elements of one object element until its end tag, handing every
@@ -342,49 +351,63 @@ NLX_Status NLX_VideoOverlayObject::WriteObjectElement(NLX_XmlWriter& writer) {
     NLX_Status status = token.SetElement(NLX_TokenVideoOverlayObjectId::object).WriteStartElement();
     if (status != 0)
         return NLX_FAIL(status);
+    // Each element's result counts: a save with a missing element failed.
+    ElementWrites writes;
     if (IsFullWidth()) {
-        token.SetElementUInt(NLX_TokenVideoOverlayObjectId::x, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX)
-            .WriteElement();
-        token.SetElementInt(NLX_TokenVideoOverlayObjectId::y, m_area.y1).WriteElement();
-        token.SetElementUInt(NLX_TokenVideoOverlayObjectId::width, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX)
-            .WriteElement();
+        writes.Keep(
+            token.SetElementUInt(NLX_TokenVideoOverlayObjectId::x, 0xFFFFFFFF, NLX_TOKEN_UINT_HEX)
+                .WriteElement());
+        writes.Keep(
+            token.SetElementInt(NLX_TokenVideoOverlayObjectId::y, m_area.y1).WriteElement());
+        writes.Keep(token
+                        .SetElementUInt(NLX_TokenVideoOverlayObjectId::width, 0xFFFFFFFF,
+                                        NLX_TOKEN_UINT_HEX)
+                        .WriteElement());
     } else {
-        token.SetElementInt(NLX_TokenVideoOverlayObjectId::x, m_area.x1).WriteElement();
-        token.SetElementInt(NLX_TokenVideoOverlayObjectId::y, m_area.y1).WriteElement();
-        token.SetElementInt(NLX_TokenVideoOverlayObjectId::width, m_area.x2 - m_area.x1)
-            .WriteElement();
+        writes.Keep(
+            token.SetElementInt(NLX_TokenVideoOverlayObjectId::x, m_area.x1).WriteElement());
+        writes.Keep(
+            token.SetElementInt(NLX_TokenVideoOverlayObjectId::y, m_area.y1).WriteElement());
+        writes.Keep(token.SetElementInt(NLX_TokenVideoOverlayObjectId::width, m_area.x2 - m_area.x1)
+                        .WriteElement());
     }
-    token.SetElementInt(NLX_TokenVideoOverlayObjectId::height, m_area.y2 - m_area.y1)
-        .WriteElement();
+    writes.Keep(token.SetElementInt(NLX_TokenVideoOverlayObjectId::height, m_area.y2 - m_area.y1)
+                    .WriteElement());
     if (m_linePos.x != -1 && m_linePos.y != -1)
-        token.SetElementPoint(NLX_TokenVideoOverlayObjectId::linepos, m_linePos).WriteElement();
+        writes.Keep(token.SetElementPoint(NLX_TokenVideoOverlayObjectId::linepos, m_linePos)
+                        .WriteElement());
     if (m_flags != 0)
-        token.SetElementUInt(NLX_TokenVideoOverlayObjectId::flags, m_flags, NLX_TOKEN_UINT_DECIMAL)
-            .WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectId::showintervalms,
-                        static_cast<uint32_t>(m_showInterval), NLX_TOKEN_UINT_DECIMAL)
-        .WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectId::hideintervalms,
-                        static_cast<uint32_t>(m_hideInterval), NLX_TOKEN_UINT_DECIMAL)
-        .WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectId::alphamultiplier, m_alpha,
-                        NLX_TOKEN_UINT_DECIMAL)
-        .WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectId::publicindex,
-                        static_cast<uint32_t>(m_publicIndex), NLX_TOKEN_UINT_DECIMAL)
-        .WriteElement();
+        writes.Keep(token
+                        .SetElementUInt(NLX_TokenVideoOverlayObjectId::flags, m_flags,
+                                        NLX_TOKEN_UINT_DECIMAL)
+                        .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectId::showintervalms,
+                                    static_cast<uint32_t>(m_showInterval), NLX_TOKEN_UINT_DECIMAL)
+                    .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectId::hideintervalms,
+                                    static_cast<uint32_t>(m_hideInterval), NLX_TOKEN_UINT_DECIMAL)
+                    .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectId::alphamultiplier, m_alpha,
+                                    NLX_TOKEN_UINT_DECIMAL)
+                    .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectId::publicindex,
+                                    static_cast<uint32_t>(m_publicIndex), NLX_TOKEN_UINT_DECIMAL)
+                    .WriteElement());
     if (m_align != NLX_OVERLAY_ALIGN_LEFT && m_align >= 0 && m_align <= 2)
-        token.SetElementText(NLX_TokenVideoOverlayObjectId::autosizealign, kAlignNames[m_align])
-            .WriteElement();
+        writes.Keep(
+            token.SetElementText(NLX_TokenVideoOverlayObjectId::autosizealign, kAlignNames[m_align])
+                .WriteElement());
     if (m_nativeWidth != 0 || m_nativeHeight != 0)
-        token
-            .SetElementPoint(NLX_TokenVideoOverlayObjectId::nativeresolution,
-                             NLX_Point{m_nativeWidth, m_nativeHeight})
-            .WriteElement();
+        writes.Keep(token
+                        .SetElementPoint(NLX_TokenVideoOverlayObjectId::nativeresolution,
+                                         NLX_Point{m_nativeWidth, m_nativeHeight})
+                        .WriteElement());
+    if (writes.status != 0)
+        return NLX_FAIL(writes.status);
     status = token.WriteEndElement();
     if (status != 0)
         return NLX_FAIL(status);
@@ -567,20 +590,25 @@ NLX_Status NLX_VideoOverlayObjectText::WriteToken(NLX_XmlWriter& writer) {
     status = WriteObjectElement(writer);
     if (status != 0)
         return NLX_FAIL(status);
-    token.SetElementInt(NLX_TokenVideoOverlayObjectTextId::fontindex, m_fontIndex).WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::forecolor, m_foreColor.GetValue(),
-                        NLX_TOKEN_UINT_HEX)
-        .WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::backcolor, m_backColor.GetValue(),
-                        NLX_TOKEN_UINT_HEX)
-        .WriteElement();
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::bordercolor, m_borderColor.GetValue(),
-                        NLX_TOKEN_UINT_HEX)
-        .WriteElement();
-    token.SetElementString(NLX_TokenVideoOverlayObjectTextId::string, m_template).WriteElement();
+    ElementWrites writes;
+    writes.Keep(token.SetElementInt(NLX_TokenVideoOverlayObjectTextId::fontindex, m_fontIndex)
+                    .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::forecolor,
+                                    m_foreColor.GetValue(), NLX_TOKEN_UINT_HEX)
+                    .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::backcolor,
+                                    m_backColor.GetValue(), NLX_TOKEN_UINT_HEX)
+                    .WriteElement());
+    writes.Keep(token
+                    .SetElementUInt(NLX_TokenVideoOverlayObjectTextId::bordercolor,
+                                    m_borderColor.GetValue(), NLX_TOKEN_UINT_HEX)
+                    .WriteElement());
+    writes.Keep(token.SetElementString(NLX_TokenVideoOverlayObjectTextId::string, m_template)
+                    .WriteElement());
+    if (writes.status != 0)
+        return NLX_FAIL(writes.status);
     status = token.WriteEndElement();
     if (status != 0)
         return NLX_FAIL(status);
@@ -912,10 +940,12 @@ NLX_Status NLX_VideoOverlayObjectImage::WriteToken(NLX_XmlWriter& writer) {
     status = WriteObjectElement(writer);
     if (status != 0)
         return NLX_FAIL(status);
-    token
-        .SetElementUInt(NLX_TokenVideoOverlayObjectImageId::colorkey, m_colorKey.GetValue(),
-                        NLX_TOKEN_UINT_HEX)
-        .WriteElement();
+    status = token
+                 .SetElementUInt(NLX_TokenVideoOverlayObjectImageId::colorkey,
+                                 m_colorKey.GetValue(), NLX_TOKEN_UINT_HEX)
+                 .WriteElement();
+    if (status != 0)
+        return NLX_FAIL(status);
     if (m_picture) {
         status = m_picture->WriteXml(writer);
         if (status != 0)

@@ -136,6 +136,9 @@ TEST_F(FontTest, XmlKeepsGlyphsAndSheet) {
              sheet + "<unknown><x/></unknown></font>",
          0},
         {"<font><font></font></font>", 602},
+        {"<font><charspacing>-4096</charspacing></font>", 0},
+        {"<font><charspacing>2147483647</charspacing></font>", 602},  // would overflow a measure
+        {"<font><charspacing>-2147483648</charspacing></font>", 602},
     };
     for (const auto& [text, status] : cases) {
         NLX_Font damaged;
