@@ -42,8 +42,10 @@ class SimulatorPeerTest : public nlx_test::LogTest {
             transport = std::make_unique<NLX_TransportEthernetTcp>();
         else
             transport = std::make_unique<NLX_TransportEthernet>();
-        device.params.GetAddress().Parse((L"127.0.0.1:" + std::to_wstring(peer.port)).c_str());
-        device.params.GetAddress().SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+        NLX_Address address;
+        address.Parse((L"127.0.0.1:" + std::to_wstring(peer.port)).c_str());
+        address.SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+        device.params.SetAddress(address);
         device.params.SetTransport(transport.get());
         ASSERT_EQ(transport->Start(), NLX_STATUS_OK);
         ASSERT_EQ(transport->WaitUntilStarted(5000), NLX_STATUS_OK);
