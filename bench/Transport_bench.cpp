@@ -334,8 +334,10 @@ void TransportFromWorker(benchmark::State& state) {
         transport = std::make_unique<NLX_TransportEthernetTcp>();
     else
         transport = std::make_unique<NLX_TransportEthernet>();
-    device.params.GetAddress().Parse((L"127.0.0.1:" + std::to_wstring(echo.port)).c_str());
-    device.params.GetAddress().SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+    NLX_Address address;
+    address.Parse((L"127.0.0.1:" + std::to_wstring(echo.port)).c_str());
+    address.SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+    device.params.SetAddress(address);
     device.params.SetTransport(transport.get());
     transport->Start();
     transport->WaitUntilStarted(5000);
