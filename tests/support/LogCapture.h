@@ -3,6 +3,7 @@
 // the test on an "Error" or "Abort" entry the test did not say it expects.
 
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <mutex>
 #include <string>
@@ -49,7 +50,7 @@ class LogCapture : public NLX_LogCallback {
     NLX_Log* m_previous;
     mutable std::mutex m_lock;
     std::vector<CapturedEntry> m_entries;
-    bool m_errorsExpected = false;
+    std::atomic<bool> m_errorsExpected{false};  // set by the test while other threads log
 };
 
 // A gtest fixture with a capturing log.

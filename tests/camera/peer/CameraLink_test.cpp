@@ -11,6 +11,7 @@
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class CameraLinkTest : public nlx_test::LogTest {
     }
     void TearDown() override {
         camera.Shutdown();
-        nlx_test::WaitUntil([&] { return NLX_WorkerThread::Instance()->GetQueuedCount() == 0; });
+        nlx_test::DrainWorker();
     }
     bool StartUdpResponder() {
         port = nlx_test::FreeLoopbackPort(SOCK_DGRAM);

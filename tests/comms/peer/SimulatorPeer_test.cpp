@@ -8,6 +8,7 @@
 #include "comms/TransportEthernet.h"
 #include "comms/peer/PeerProcess.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class SimulatorPeerTest : public nlx_test::LogTest {
     void TearDown() override {
         if (transport)
             transport->Shutdown();
-        nlx_test::WaitUntil([&] { return NLX_WorkerThread::Instance()->GetQueuedCount() == 0; });
+        nlx_test::DrainWorker();
         transport.reset();
         NLX_RegisterCommsProtocols();
     }

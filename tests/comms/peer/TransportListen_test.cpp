@@ -18,6 +18,7 @@
 #include "comms/peer/FrameProtocol.h"
 #include "comms/peer/PeerProcess.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ class TransportListenTest : public nlx_test::LogTest {
     }
     void TearDown() override {
         transport.Shutdown();
-        nlx_test::WaitUntil([&] { return NLX_WorkerThread::Instance()->GetQueuedCount() == 0; });
+        nlx_test::DrainWorker();
         NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
     }
 
