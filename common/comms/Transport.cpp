@@ -401,6 +401,32 @@ NLX_Status NLX_Transport::SendMessage(NLX_MessagePhysical* message) {
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_Transport::WriteStream(NLX_IoHandleSocket* socket, const uint8_t* bytes,
+                                      uint32_t& count, const NLX_Address* destination) {
+    if (!socket)
+        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
+    NLX_Status status = socket->WriteAll(bytes, count, destination, 5000);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Transport::ReadStream(NLX_IoHandleSocket* socket, uint8_t* bytes, uint32_t& count,
+                                     NLX_Address& source) {
+    if (!socket)
+        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
+    NLX_Status status = socket->ReadBuffer(bytes, count, &source);
+    if (status == NLX_STATUS_SOCKET_WOULDBLOCK) {
+        count = 0;
+        return NLX_STATUS_OK;
+    }
+    if (status == NLX_STATUS_SOCKET_CLOSED)
+        return status;
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_Transport::WriteMessage(NLX_MessagePhysical* message) {
     const uint8_t* data = message->GetRawBuffer();
     const uint32_t total = message->GetRawLength();

@@ -92,6 +92,15 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     // each concrete transport calls this in its own destructor.
     void StopLinkThread();
 
+    // Write and read of a connected stream socket on the link thread: the
+    // socket is non-blocking, so a write waits up to 5 s for room and a read
+    // with nothing waiting gives no bytes; a close is passed on untraced, for
+    // the caller to judge (it may end a response read to the close).
+    static NLX_Status WriteStream(NLX_IoHandleSocket* socket, const uint8_t* bytes, uint32_t& count,
+                                  const NLX_Address* destination);
+    static NLX_Status ReadStream(NLX_IoHandleSocket* socket, uint8_t* bytes, uint32_t& count,
+                                 NLX_Address& source);
+
     using SendQueue = NLX_CollectionSafeWaitable<NLX_MessagePhysical, NLX_SelectEvent>;
 
     virtual NLX_Status Connect(const NLX_Address& address, NLX_MessagePhysical* message) = 0;

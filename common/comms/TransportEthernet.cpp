@@ -329,29 +329,9 @@ void NLX_TransportEthernetTcp::HandleIdleRead(NLX_SelectEventList& list) {
 
 NLX_Status NLX_TransportEthernetTcp::Write(const uint8_t* bytes, uint32_t& count,
                                            const NLX_Address* destination) {
-    if (!m_socket)
-        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
-    // The socket is non-blocking: wait for room rather than fail on a full
-    // send buffer.
-    NLX_Status status = m_socket->WriteAll(bytes, count, destination, 5000);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
+    return WriteStream(m_socket.get(), bytes, count, destination);
 }
 
 NLX_Status NLX_TransportEthernetTcp::Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) {
-    if (!m_socket)
-        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
-    NLX_Status status = m_socket->ReadBuffer(bytes, count, &source);
-    if (status == NLX_STATUS_SOCKET_WOULDBLOCK) {
-        count = 0;
-        return NLX_STATUS_OK;
-    }
-    // The close may end a response (read to the close): the transport
-    // decides whether it is a failure.
-    if (status == NLX_STATUS_SOCKET_CLOSED)
-        return status;
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
+    return ReadStream(m_socket.get(), bytes, count, source);
 }

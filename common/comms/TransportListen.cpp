@@ -186,27 +186,11 @@ void NLX_TransportListen::DropInput(uint32_t n) {
 }
 
 NLX_Status NLX_TransportListen::Write(const uint8_t* bytes, uint32_t& count, const NLX_Address*) {
-    if (!m_connection)
-        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
-    NLX_Status status = m_connection->WriteAll(bytes, count, nullptr, 5000);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
+    return WriteStream(m_connection.get(), bytes, count, nullptr);
 }
 
 NLX_Status NLX_TransportListen::Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) {
-    if (!m_connection)
-        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
-    NLX_Status status = m_connection->ReadBuffer(bytes, count, &source);
-    if (status == NLX_STATUS_SOCKET_WOULDBLOCK) {
-        count = 0;
-        return NLX_STATUS_OK;
-    }
-    if (status == NLX_STATUS_SOCKET_CLOSED)
-        return status;
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    return NLX_STATUS_OK;
+    return ReadStream(m_connection.get(), bytes, count, source);
 }
 
 NLX_Status NLX_TransportListen::SendMessage(NLX_MessagePhysical* message) {
