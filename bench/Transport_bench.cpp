@@ -152,6 +152,24 @@ class EndSignal : public NLX_MessageCallback {
 
 // range(0): TCP; range(1): 0 waits for the parent's completion on the
 // worker thread, 1 for the transport's end report (no worker hop).
+// A started UDP or TCP transport to a loopback port, set as the link of the
+// parameters.
+std::unique_ptr<NLX_Transport> StartLoopbackLink(bool tcp, int port, NLX_CameraCommParams& params) {
+    std::unique_ptr<NLX_Transport> transport;
+    if (tcp)
+        transport = std::make_unique<NLX_TransportEthernetTcp>();
+    else
+        transport = std::make_unique<NLX_TransportEthernet>();
+    NLX_Address address;
+    address.Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
+    address.SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
+    params.SetAddress(address);
+    params.SetTransport(transport.get());
+    transport->Start();
+    transport->WaitUntilStarted(5000);
+    return transport;
+}
+
 void TransportRoundTrip(benchmark::State& state) {
     const bool tcp = state.range(0) != 0;
     const bool toEnd = state.range(1) != 0;
@@ -159,18 +177,7 @@ void TransportRoundTrip(benchmark::State& state) {
     NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
     EchoPeer echo(tcp);
     WaitingDevice device;
-    std::unique_ptr<NLX_Transport> transport;
-    if (tcp)
-        transport = std::make_unique<NLX_TransportEthernetTcp>();
-    else
-        transport = std::make_unique<NLX_TransportEthernet>();
-    NLX_Address address;
-    address.Parse((L"127.0.0.1:" + std::to_wstring(echo.port)).c_str());
-    address.SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
-    device.params.SetAddress(address);
-    device.params.SetTransport(transport.get());
-    transport->Start();
-    transport->WaitUntilStarted(5000);
+    std::unique_ptr<NLX_Transport> transport = StartLoopbackLink(tcp, echo.port, device.params);
     uint64_t sent = 0;
     for (auto _ : state) {
         auto* request = new nlx_test::FrameMessage;
@@ -329,18 +336,7 @@ void TransportFromWorker(benchmark::State& state) {
     EchoPeer bareEcho(tcp);
     HandedOffSocket bare(tcp, bareEcho.port);
     ChainDevice device;
-    std::unique_ptr<NLX_Transport> transport;
-    if (tcp)
-        transport = std::make_unique<NLX_TransportEthernetTcp>();
-    else
-        transport = std::make_unique<NLX_TransportEthernet>();
-    NLX_Address address;
-    address.Parse((L"127.0.0.1:" + std::to_wstring(echo.port)).c_str());
-    address.SetTransport(tcp ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP);
-    device.params.SetAddress(address);
-    device.params.SetTransport(transport.get());
-    transport->Start();
-    transport->WaitUntilStarted(5000);
+    std::unique_ptr<NLX_Transport> transport = StartLoopbackLink(tcp, echo.port, device.params);
     constexpr int64_t kBatch = 50;
     double transportSeconds = 0;
     double bareSeconds = 0;
