@@ -304,6 +304,36 @@ NLX_Status NLX_Transport::Run() {
     }
 }
 
+NLX_Status NLX_Transport::WaitForLinkInput(int descriptor, uint32_t waitMs, bool& readable,
+                                           bool& failed) {
+    NLX_SelectEvent& wakeup = GetWakeupEvent();
+    // One list for the thread's life, so that its descriptor check is made once.
+    NLX_SelectEventList& list = m_inputWaitList;
+    list.Reset();
+    readable = false;
+    failed = false;
+    list.AddHandle(wakeup.GetHandle(), 0);
+    NLX_Status status = list.AddSocket(descriptor, NLX_SELECT_READ | NLX_SELECT_ERRORS);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    status = list.Wait(WaitTimeOf(waitMs));
+    if (status == NLX_STATUS_TIME_OUT)
+        return status;
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    if (list.IsSignalled(wakeup.GetHandle())) {
+        wakeup.Consume();
+        return NLX_STATUS_OK;
+    }
+    const uint32_t events = list.GetSocketEvents(descriptor);
+    if (events & NLX_SOCKET_ERROR) {
+        failed = true;
+        return NLX_STATUS_SOCKET_ERROR;
+    }
+    readable = (events & NLX_SOCKET_READABLE) != 0;
+    return NLX_STATUS_OK;
+}
+
 void NLX_Transport::CheckIdleTimeout(uint32_t lastActivityTick) {
     if (!IsConnected())
         return;

@@ -87,6 +87,11 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     size_t GetQueuedCount() const { return m_sendQueue.GetCount(); }
 
   protected:
+    // Waits on the link's descriptor and the thread's wake-up event: 0
+    // (readable set when the descriptor has input), 203 on time-out, 500
+    // when the descriptor reports an error (failed set). Link thread only.
+    NLX_Status WaitForLinkInput(int descriptor, uint32_t waitMs, bool& readable, bool& failed);
+
     // Stops the link thread, however long its last step takes, then closes
     // the link: the body runs on the subclass's members and virtuals, so
     // each concrete transport calls this in its own destructor.
@@ -174,6 +179,7 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     std::atomic<bool> m_connected{false};
     std::atomic<uint32_t> m_idleTimeout{NLX_TRANSPORT_IDLE_TIMEOUT_MS};
     SendQueue m_sendQueue;
+    NLX_SelectEventList m_inputWaitList;  // WaitForLinkInput's, link thread only
     mutable std::mutex m_callbackLock;
     std::vector<NLX_TransportCallback*> m_callbacks;
     NLX_Address m_sourceAddress;

@@ -35,33 +35,6 @@ bool SameSender(const NLX_Address& a, const NLX_Address& b) {
 
 }  // namespace
 
-NLX_Status NLX_WaitForLinkInput(int descriptor, NLX_SelectEvent& wakeup, uint32_t waitMs,
-                                bool& readable, bool& failed) {
-    readable = false;
-    failed = false;
-    NLX_SelectEventList list;
-    list.AddHandle(wakeup.GetHandle(), 0);
-    NLX_Status status = list.AddSocket(descriptor, NLX_SELECT_READ | NLX_SELECT_ERRORS);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
-    status = list.Wait(WaitTimeOf(waitMs));
-    if (status == NLX_STATUS_TIME_OUT)
-        return status;
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
-    if (list.IsSignalled(wakeup.GetHandle())) {
-        wakeup.Consume();
-        return NLX_STATUS_OK;
-    }
-    const uint32_t events = list.GetSocketEvents(descriptor);
-    if (events & NLX_SOCKET_ERROR) {
-        failed = true;
-        return NLX_STATUS_SOCKET_ERROR;
-    }
-    readable = (events & NLX_SOCKET_READABLE) != 0;
-    return NLX_STATUS_OK;
-}
-
 // ---------------------------------------------------------------- UDP
 
 NLX_TransportEthernet::NLX_TransportEthernet() : NLX_Transport(NLX_TRANSPORT_UDP) {}
@@ -100,8 +73,7 @@ NLX_Status NLX_TransportEthernet::Disconnect() {
 
 NLX_Status NLX_TransportEthernet::WaitForInput(uint32_t waitMs, bool& readable) {
     bool failed = false;
-    NLX_Status status =
-        NLX_WaitForLinkInput(m_socket.GetHandle(), GetWakeupEvent(), waitMs, readable, failed);
+    NLX_Status status = WaitForLinkInput(m_socket.GetHandle(), waitMs, readable, failed);
     if (failed) {
         NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
                 m_socket.GetHandle());
@@ -284,8 +256,7 @@ NLX_Status NLX_TransportEthernetTcp::WaitForInput(uint32_t waitMs, bool& readabl
         return NLX_STATUS_OK;
     }
     bool failed = false;
-    NLX_Status status =
-        NLX_WaitForLinkInput(m_socket->GetHandle(), GetWakeupEvent(), waitMs, readable, failed);
+    NLX_Status status = WaitForLinkInput(m_socket->GetHandle(), waitMs, readable, failed);
     if (failed) {
         NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
                 m_socket->GetHandle());

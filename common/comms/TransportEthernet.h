@@ -66,9 +66,3 @@ class NLX_TransportEthernetTcp : public NLX_Transport {
     std::unique_ptr<NLX_IoHandleSocket> m_socket;
     TlsSetup m_tlsSetup;
 };
-
-// Waits on a link descriptor and the thread's wake-up event: 0 (readable
-// set when the descriptor has input), 203 on time-out, 500 when the
-// descriptor reports an error (logged).
-NLX_Status NLX_WaitForLinkInput(int descriptor, NLX_SelectEvent& wakeup, uint32_t waitMs,
-                                bool& readable, bool& failed);

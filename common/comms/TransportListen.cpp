@@ -56,8 +56,7 @@ NLX_Status NLX_TransportListen::WaitForInput(uint32_t waitMs, bool& readable) {
     if (!m_connection)
         return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
     bool failed = false;
-    NLX_Status status =
-        NLX_WaitForLinkInput(m_connection->GetHandle(), GetWakeupEvent(), waitMs, readable, failed);
+    NLX_Status status = WaitForLinkInput(m_connection->GetHandle(), waitMs, readable, failed);
     if (failed) {
         NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
                 m_connection->GetHandle());

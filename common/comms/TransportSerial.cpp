@@ -250,7 +250,7 @@ NLX_Status NLX_TransportSerial::WaitForInput(uint32_t waitMs, bool& readable) {
     if (m_port == -1)
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     bool failed = false;
-    NLX_Status status = NLX_WaitForLinkInput(m_port, GetWakeupEvent(), waitMs, readable, failed);
+    NLX_Status status = WaitForLinkInput(m_port, waitMs, readable, failed);
     if (failed || status == NLX_STATUS_SOCKET_ERROR) {
         // A line whose far end went away (a hang-up) reads as a failed link.
         NLX_LOG(NLX_LOG_ERROR, L"%S - GetOverlappedResult failed: %S (%u), %u", GetName(),

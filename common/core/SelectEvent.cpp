@@ -107,6 +107,8 @@ void NLX_SelectEventList::Clear() {
         m_states[i] = 0;
     }
     m_count = 0;
+    m_waited = false;
+    m_checkedSocket = -1;
 }
 
 void NLX_SelectEventList::Reset() {
@@ -116,6 +118,7 @@ void NLX_SelectEventList::Reset() {
         m_states[i] = 0;
     }
     m_count = 0;
+    m_waited = false;
 }
 
 NLX_Status NLX_SelectEventList::AddHandle(int handle, int options) {
@@ -140,10 +143,14 @@ NLX_Status NLX_SelectEventList::AddSocket(int socket, int options) {
         return NLX_STATUS_OK;
     if (m_count >= NLX_SELECT_LIST_SIZE)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    if (fcntl(socket, F_GETFD) == -1) {
-        NLX_HERE.LogSocketError(NLX_LOG_ERROR, errno);
-        NLX_LOG(NLX_LOG_ERROR, L"WSAEventSelect failed.");
-        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    // A descriptor closed after its check fails the wait instead (POLLNVAL).
+    if (socket != m_checkedSocket) {
+        if (fcntl(socket, F_GETFD) == -1) {
+            NLX_HERE.LogSocketError(NLX_LOG_ERROR, errno);
+            NLX_LOG(NLX_LOG_ERROR, L"WSAEventSelect failed.");
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+        }
+        m_checkedSocket = socket;
     }
     short events = POLLRDHUP;
     if (options & NLX_SELECT_READ)
@@ -214,6 +221,7 @@ NLX_Status NLX_SelectEventList::Wait(const NLX_WaitTime& timeout) {
             status = NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             break;
         }
+        m_waited = true;
         int ready = TakeReadyEntry();
         if (ready == -2) {
             LogWaitError(EBADF);
@@ -258,8 +266,8 @@ uint32_t NLX_SelectEventList::GetSocketEvents(int socket) {
     int32_t& state = m_states[i];
     if (!(state & kEnumerated)) {
         state |= kEnumerated;
-        pollfd now = {socket, m_poll[i].events, 0};
-        if (poll(&now, 1, 0) < 0 || (now.revents & POLLNVAL)) {
+        pollfd now = {socket, m_poll[i].events, m_waited ? m_poll[i].revents : short{0}};
+        if ((!m_waited && poll(&now, 1, 0) < 0) || (now.revents & POLLNVAL)) {
             int error = (now.revents & POLLNVAL) ? EBADF : errno;
             std::wstring text;
             NLX_GetSystemErrorText(error, text);

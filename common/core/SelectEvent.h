@@ -86,7 +86,8 @@ class NLX_SelectEventList {
 
     // Zeroes all entries.
     void Clear();
-    // Zeroes the entries in use.
+    // Zeroes the entries in use. The list keeps the descriptor it last found
+    // open, so that a pass that adds the same one again costs no check.
     void Reset();
 
     // Appends a select event's handle (options 0 or 1). A wait that reports
@@ -105,8 +106,9 @@ class NLX_SelectEventList {
 
     // True when the last wait reported the entry with the handle.
     bool IsSignalled(int handle) const;
-    // NLX_SOCKET_READABLE, _WRITABLE and _ERROR of a socket entry as they
-    // stand now; read once per pass (later calls give the same bits). A
+    // NLX_SOCKET_READABLE, _WRITABLE and _ERROR of a socket entry: as the
+    // pass's wait found them, or as they stand now when the list was not
+    // waited on; read once per pass (later calls give the same bits). A
     // closure reads as readable. 0 for a closed socket or one not in the list.
     uint32_t GetSocketEvents(int socket);
 
@@ -126,4 +128,6 @@ class NLX_SelectEventList {
     int32_t m_states[NLX_SELECT_LIST_SIZE];
     pollfd m_poll[NLX_SELECT_LIST_SIZE + 1];  // one more for the manual clock's wake-up
     int m_count;
+    bool m_waited = false;  // the entries' revents are this pass's wait's
+    int m_checkedSocket = -1;
 };
