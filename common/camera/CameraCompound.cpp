@@ -700,6 +700,8 @@ NLX_Status NLX_Camera::ReplyPropertyList(NLX_Message& message) {
     NLX_DeviceProperties* properties = m_properties.get();
     if (properties == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    // The link thread fills the identity while a dialog may edit the tree.
+    NLX_ConfigurationHold hold(properties);
     const size_t count = message.GetResponseValueCount();
     for (size_t i = 0; i < count; ++i) {
         uint32_t property = 0;

@@ -136,6 +136,7 @@ NLX_Status NLX_Camera::QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delay
 }
 
 bool NLX_Camera::PropertiesNeedReading() const {
+    NLX_ConfigurationHold hold(m_properties.get());
     return m_properties && m_properties->GetPropertiesRead() == 0;
 }
 
