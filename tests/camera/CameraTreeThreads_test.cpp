@@ -44,7 +44,7 @@ class CameraTreeThreadsTest : public nlx_test::LogTest {
     void HandleOnLink(Reply& reply) {
         NLX_LockObject hold(camera.GetLock());
         bool handled = false;
-        EXPECT_EQ(camera.HandleCompoundReply(reply, handled), NLX_STATUS_OK);
+        EXPECT_EQ(camera.HandleSpecialReply(reply, handled), NLX_STATUS_OK);
         EXPECT_TRUE(handled);
     }
 
