@@ -73,8 +73,12 @@ NLX_Status NLX_Camera::SetCameraModel(int32_t model, bool retype) {
         m_parameters->model = model;
         m_parameters->modelMustBeRead = false;
     }
-    if (m_properties && retype && !m_properties->IsModified(true))
-        m_properties->SetCameraType(static_cast<uint32_t>(model));
+    if (retype) {
+        // One hold: an edit between the test and the re-typing would be lost.
+        NLX_ConfigurationHold hold(m_properties.get());
+        if (m_properties && !m_properties->IsModified(true))
+            m_properties->SetCameraType(static_cast<uint32_t>(model));
+    }
     NotifySettingChanged(NLX_CAMERA_CODE_MODEL);
     return NLX_STATUS_OK;
 }

@@ -103,6 +103,8 @@ struct NLX_WhiteBalanceOption {
 // (value - from) / (to - from) x (b - a) + a, truncated; a for an empty span.
 int32_t NLX_InterpolateInt(float value, float from, float to, int32_t a, int32_t b);
 
+struct NLX_CameraMessageRow;
+
 class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
   public:
     ~NLX_Camera() override;
@@ -815,9 +817,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void StoreValueStatus(NLX_AtomicI32& readState, NLX_Status valueStatus, int32_t code);
     int32_t GetConsecutiveTimeouts() const { return m_consecutiveTimeouts.load(); }
 
-    // ---- replies with several values (CameraCompound.cpp); under the
-    // camera lock. 'handled' false for a reply of one value.
-    NLX_Status HandleCompoundReply(NLX_Message& message, bool& handled);
+    // ---- special replies: the handler of the message table's row
+    // (CameraMessages.cpp), under the camera lock. 'handled' false for a
+    // plain reply.
+    NLX_Status HandleSpecialReply(NLX_Message& message, bool& handled);
     // Kept for display: index 0 and 1 are words 1 and 2 of the video
     // interface reply, index 2 word 1 of the internal camera reply.
     int32_t GetInterfaceWord(int32_t index) const {
@@ -881,8 +884,6 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status WalkZoneOperations();
     NLX_Status WalkAnalyticsReads();
     NLX_Status WalkPositionRead(int32_t readId, int32_t axis);
-    // Replies with more to do than storing one value (CameraReplies.cpp).
-    bool HandleSpecificReply(NLX_Message& message, NLX_Status& status);
     NLX_Status PositionListTimedOut(bool& process);
     void ContinueWalk();
     NLX_Status WalkListStep(int32_t step);
@@ -908,21 +909,77 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Message* m_walkMessage = nullptr;
     bool m_walkOwed = false;
 
-    // ---- replies with more than one value, and direct sends
-    NLX_Status ReplyPositionList(NLX_Message& message);
-    NLX_Status ReplyPreset(NLX_Message& message);
-    NLX_Status ReplyCurrentPreset(NLX_Message& message);
-    NLX_Status ReplyTour(NLX_Message& message);
+    // ---- the special replies, one handler per row kind of the message
+    // table; the rows name them (CameraMessages.cpp).
+    friend struct NLX_CameraMessageTable;
+    using Row = NLX_CameraMessageRow;
+    // replies with several values (CameraCompound.cpp)
+    NLX_Status ReplyPositionList(const Row& row, NLX_Message& message);
+    NLX_Status ReplyPreset(const Row& row, NLX_Message& message);
+    NLX_Status ReplyCurrentPreset(const Row& row, NLX_Message& message);
+    NLX_Status ReplyTour(const Row& row, NLX_Message& message);
     NLX_Status ReadTour(NLX_Message& message, uint32_t sent);
-    NLX_Status ReplyIdLine(NLX_Message& message);
-    NLX_Status ReplyInterfaceVersion(NLX_Message& message);
+    NLX_Status ReplyIdLine(const Row& row, NLX_Message& message);
+    NLX_Status ReplyInterfaceVersion(const Row& row, NLX_Message& message);
     NLX_Status ReplyInternalCameraVersion(NLX_Message& message);
-    NLX_Status ReplyAnalytics(NLX_Message& message);
-    NLX_Status ReplyPropertyList(NLX_Message& message);
-    NLX_Status ReplyCameraData(NLX_Message& message);
-    NLX_Status ReplyStatusWord(NLX_Message& message);
+    NLX_Status ReplyAnalytics(const Row& row, NLX_Message& message);
+    NLX_Status ReplyPropertyList(const Row& row, NLX_Message& message);
+    NLX_Status ReplyCameraData(const Row& row, NLX_Message& message);
+    NLX_Status ReplyStatusWord(const Row& row, NLX_Message& message);
     void StoreDspStatus(int32_t value, int32_t state, size_t item);
-    NLX_Status ReplyStatusReadings(NLX_Message& message);
+    NLX_Status ReplyStatusReadings(const Row& row, NLX_Message& message);
+    // the open's identification and the device's texts (CameraResponse.cpp)
+    NLX_Status ReplyModel(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDefaults(const Row& row, NLX_Message& message);
+    NLX_Status ReplyProperties(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDeviceTime(const Row& row, NLX_Message& message);
+    NLX_Status ReplyUptime(const Row& row, NLX_Message& message);
+    NLX_Status ReplySerialNumber(const Row& row, NLX_Message& message);
+    // writes that invalidate other readings, moves, lists and the replies
+    // that ask for a fresh start (CameraReplies.cpp)
+    NLX_Status ReplyIgnored(const Row& row, NLX_Message& message);
+    // The plain read or write; the handlers that need the camera parameters
+    // fall back to it without them.
+    NLX_Status ReplyPlain(const Row& row, NLX_Message& message);
+    NLX_Status ReplyAxisMove(const Row& row, NLX_Message& message);
+    NLX_Status ReplyAxisPosition(const Row& row, NLX_Message& message);
+    NLX_Status ReplyPanTiltPosition(const Row& row, NLX_Message& message);
+    NLX_Status ReplyPositionWaitComplete(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDigitalZoomMaximum(const Row& row, NLX_Message& message);
+    NLX_Status ReplyAutoIrisSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyAutoFocusSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyBrightness(const Row& row, NLX_Message& message);
+    NLX_Status ReplyNorthSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyExposureWrite(const Row& row, NLX_Message& message);
+    NLX_Status ReplyExposureCompensationModeSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyContrastCommand(const Row& row, NLX_Message& message);
+    NLX_Status ReplyWhiteBalanceModeSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyWhiteBalanceGains(const Row& row, NLX_Message& message);
+    NLX_Status ReplyWhiteBalanceGainSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyLimitsSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyTourSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyTourCommand(const Row& row, NLX_Message& message);
+    NLX_Status ReplyZoneName(const Row& row, NLX_Message& message);
+    NLX_Status ReplyIdLineCount(const Row& row, NLX_Message& message);
+    NLX_Status ReplyIdLinesFlagSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyIdLinesFlagGet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyCameraPresetCount(const Row& row, NLX_Message& message);
+    NLX_Status ReplyCameraPreset(const Row& row, NLX_Message& message);
+    NLX_Status ReplyOsdMenu(const Row& row, NLX_Message& message);
+    NLX_Status ReplyOverlayCommand(const Row& row, NLX_Message& message);
+    NLX_Status ReplyIdleSettings(const Row& row, NLX_Message& message);
+    NLX_Status ReplyIdleStatus(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDiagnosticsRun(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDiagnosticsRunState(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDiagnosticsList(const Row& row, NLX_Message& message);
+    NLX_Status ReplySensorLogFlagSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyMultiDropIdSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyBuffer(const Row& row, NLX_Message& message);
+    NLX_Status ReplyDeviceTimeSet(const Row& row, NLX_Message& message);
+    NLX_Status ReplyFreshStart(const Row& row, NLX_Message& message);
+    NLX_Status ReplyFileInstall(const Row& row, NLX_Message& message);
+    NLX_Status ReplyAnalogSerialInstall(const Row& row, NLX_Message& message);
+    // ---- direct sends
     // One message with typed arguments, added as a child and run at once.
     NLX_Status SendDirect(int32_t messageId, const std::vector<NLX_Variant>& args,
                           int32_t retryLimit = -1);

@@ -189,51 +189,9 @@ constexpr int32_t SuffixWord(char c) {
 
 }  // namespace
 
-// ---- the dispatch
-
-NLX_Status NLX_Camera::HandleCompoundReply(NLX_Message& message, bool& handled) {
-    handled = true;
-    const int32_t id = message.GetMessageId();
-    switch (id) {
-        case NLX_MESSID_POSITION_LIST_SET:
-            return ReplyPositionList(message);
-        case NLX_MESSID_PRESET_SAVE:
-        case NLX_MESSID_PRESET_GOTO:
-        case NLX_MESSID_PRESET_NAME_SET:
-        case NLX_MESSID_PRESET_NAME_GET:
-            return ReplyPreset(message);
-        case NLX_MESSID_CURRENT_PRESET_GET:
-            return ReplyCurrentPreset(message);
-        case NLX_MESSID_TOUR_GET:
-            return ReplyTour(message);
-        case NLX_MESSID_VIDEO_INTERFACE_VERSION_GET:
-        case NLX_MESSID_CAMERA_INTERFACE_VERSION_GET:
-        case NLX_MESSID_INTERNAL_CAMERA_VERSION_GET:
-            return ReplyInterfaceVersion(message);
-        case NLX_MESSID_KVX_PROPERTY_LIST_GET:
-            return ReplyPropertyList(message);
-        case NLX_MESSID_PELCO_CAMERA_DATA_GET:
-        case NLX_MESSID_COHU_CAMERA_DATA_GET:
-            return ReplyCameraData(message);
-        case NLX_MESSID_COHU_LATCH_STATUS_GET:
-        case NLX_MESSID_COHU_DSP_STATUS_GET:
-            return ReplyStatusWord(message);
-        case NLX_MESSID_COHU_INTERFACE_STATUS_GET:
-            return ReplyStatusReadings(message);
-        default:
-            break;
-    }
-    if (id >= NLX_MESSID_ID_LINE_TEXT_SET && id <= NLX_MESSID_ID_LINE_BLINK_CAPABLE_GET)
-        return ReplyIdLine(message);
-    if (id >= NLX_MESSID_ANALYTICS_MODEL_GET && id <= NLX_MESSID_ANALYTICS_READY_GET)
-        return ReplyAnalytics(message);
-    handled = false;
-    return NLX_STATUS_OK;
-}
-
 // ---- position list
 
-NLX_Status NLX_Camera::ReplyPositionList(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyPositionList(const Row&, NLX_Message& message) {
     NLX_CameraParameters* p = m_parameters.get();
     if (p == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
@@ -287,7 +245,7 @@ NLX_Status NLX_Camera::ReplyPositionList(NLX_Message& message) {
 
 // ---- presets
 
-NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyPreset(const Row&, NLX_Message& message) {
     uint32_t index = 0;
     NLX_Status status = message.GetRequestArgUInt(0, index);
     if (status != NLX_STATUS_OK)
@@ -349,7 +307,7 @@ NLX_Status NLX_Camera::ReplyPreset(NLX_Message& message) {
     }
 }
 
-NLX_Status NLX_Camera::ReplyCurrentPreset(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyCurrentPreset(const Row&, NLX_Message& message) {
     NLX_AtomicI32 state{0};
     NLX_AtomicI32 value{-1};
     NLX_CameraSettingRecord& current = m_settings[NLX_CS_CurrentPreset];
@@ -373,7 +331,7 @@ NLX_Status NLX_Camera::ReplyCurrentPreset(NLX_Message& message) {
 
 // ---- tours
 
-NLX_Status NLX_Camera::ReplyTour(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyTour(const Row&, NLX_Message& message) {
     uint32_t sent = 0;
     NLX_Status status = message.GetRequestArgUInt(0, sent);
     if (status != NLX_STATUS_OK)
@@ -429,7 +387,7 @@ NLX_Status NLX_Camera::ReadTour(NLX_Message& message, uint32_t sent) {
 
 // ---- ID lines
 
-NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyIdLine(const Row&, NLX_Message& message) {
     uint32_t index = 0;
     NLX_Status status = message.GetRequestArgUInt(0, index);
     if (status != NLX_STATUS_OK)
@@ -500,7 +458,7 @@ NLX_Status NLX_Camera::ReplyIdLine(NLX_Message& message) {
 
 // ---- interface versions
 
-NLX_Status NLX_Camera::ReplyInterfaceVersion(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyInterfaceVersion(const Row&, NLX_Message& message) {
     const int32_t id = message.GetMessageId();
     if (id == NLX_MESSID_INTERNAL_CAMERA_VERSION_GET)
         return ReplyInternalCameraVersion(message);
@@ -590,7 +548,7 @@ NLX_Status NLX_Camera::ReplyInternalCameraVersion(NLX_Message& message) {
 
 // ---- analytics unit
 
-NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyAnalytics(const Row&, NLX_Message& message) {
     NLX_CameraAnalyticsUnit& unit = m_analytics;
     NLX_AtomicI32 noReadState{0};
     NLX_Status status = NLX_STATUS_OK;
@@ -696,10 +654,12 @@ NLX_Status NLX_Camera::ReplyAnalytics(NLX_Message& message) {
 
 // ---- the maker's property list
 
-NLX_Status NLX_Camera::ReplyPropertyList(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyPropertyList(const Row&, NLX_Message& message) {
     NLX_DeviceProperties* properties = m_properties.get();
     if (properties == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    // The link thread fills the identity while a dialog may edit the tree.
+    NLX_ConfigurationHold hold(properties);
     const size_t count = message.GetResponseValueCount();
     for (size_t i = 0; i < count; ++i) {
         uint32_t property = 0;
@@ -740,7 +700,7 @@ NLX_Status NLX_Camera::ReplyPropertyList(NLX_Message& message) {
 
 // ---- the combined camera data
 
-NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyCameraData(const Row&, NLX_Message& message) {
     NLX_CameraParameters* p = m_parameters.get();
     if (p == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
@@ -817,7 +777,7 @@ NLX_Status NLX_Camera::ReplyCameraData(NLX_Message& message) {
 
 // ---- latched and DSP status words
 
-NLX_Status NLX_Camera::ReplyStatusWord(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyStatusWord(const Row&, NLX_Message& message) {
     NLX_CameraParameters* p = m_parameters.get();
     if (p == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
@@ -936,7 +896,7 @@ void NLX_Camera::StoreDspStatus(int32_t value, int32_t state, size_t item) {
 
 // ---- status readings
 
-NLX_Status NLX_Camera::ReplyStatusReadings(NLX_Message& message) {
+NLX_Status NLX_Camera::ReplyStatusReadings(const Row&, NLX_Message& message) {
     Item bits;
     NLX_Status status = ReadItem(*this, message, 0, bits);
     if (status != NLX_STATUS_OK)

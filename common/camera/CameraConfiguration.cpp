@@ -131,6 +131,8 @@ NLX_Status NLX_Camera::BuildBootArguments(std::wstring& text, bool console, bool
 NLX_Status NLX_Camera::WriteConfiguration(NLX_XmlWriter& writer) {
     if (!m_properties)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    // The boot texts and the tree are written as one state of the tree.
+    NLX_ConfigurationHold hold(m_properties.get());
     NLX_TokenCamera token;
     token.SetWriter(&writer);
     NLX_Status status = token.SetElement(NLX_TokenCameraId::camera).WriteStartElement();
@@ -183,6 +185,7 @@ NLX_Status NLX_Camera::ReadConfiguration(NLX_XmlReader& reader, NLX_Token& start
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         // The overlay font follows the first encoder stream's frame size.
+        NLX_ConfigurationHold hold(m_properties.get());
         NLX_DevicePropertiesVideo* video = m_properties->GetVideo();
         auto* overlay =
             video ? dynamic_cast<NLX_DevicePropertiesVideoOverlay*>(video->GetOverlay()) : nullptr;

@@ -437,9 +437,9 @@ void NLX_Camera::StopStragglers() {
             NLX_LOG(NLX_LOG_ERROR, L"Camera - Still waiting for the script to finish");
     }
     for (auto& thread : threads) {
+        // The wake task ends the queue's wait; Stop waits for as long as it takes.
         thread->SetRequestToStop();
-        while (thread->WaitForExit(kStopReportMs) != NLX_STATUS_OK) {
-        }
+        thread->Stop();
     }
 }
 

@@ -2,6 +2,9 @@
 // shown while their writes are pending, table names, ID lines) and the few
 // configuration changes they make on the user's behalf.
 
+#include <utility>
+#include <vector>
+
 #include "camera/Camera.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -146,57 +149,71 @@ NLX_Status NLX_Camera::SetAnalyticsUnitIdentity(const NLX_Version& version,
 
 // ---- configuration changes
 
+// Each change runs under the configuration lock; its reports follow after.
+
 NLX_Status NLX_Camera::SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output,
                                              bool enabled) {
     NLX_DevicePropertiesVideo* video = GetVideoProperties();
     if (!video)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    const std::wstring sourceId =
-        video->GetSourceCount() > 0 ? video->GetSourceId(0) : std::wstring();
-    if (output.GetOutputType() == NLX_VIDEO_OUTPUT_DISPLAY) {
-        auto& display = static_cast<NLX_DevicePropertiesVideoDisplay&>(output);
-        display.SetSourceId(enabled ? sourceId : std::wstring());
-        NotifyPropertyChanged(&display, kCodeDisplaySource);
-        return NLX_STATUS_OK;
+    std::vector<std::pair<NLX_DevicePropertiesBase*, int32_t>> reports;
+    NLX_Status status = NLX_STATUS_OK;
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        const std::wstring sourceId =
+            video->GetSourceCount() > 0 ? video->GetSourceId(0) : std::wstring();
+        if (output.GetOutputType() == NLX_VIDEO_OUTPUT_DISPLAY) {
+            auto& display = static_cast<NLX_DevicePropertiesVideoDisplay&>(output);
+            display.SetSourceId(enabled ? sourceId : std::wstring());
+            reports.emplace_back(&display, kCodeDisplaySource);
+        } else {
+            bool used = false;
+            for (const auto& profile : video->GetProfiles()) {
+                if (!profile || profile->GetEncoderId() != output.GetId())
+                    continue;
+                profile->SetSourceId(enabled ? sourceId : std::wstring());
+                reports.emplace_back(profile.get(), kCodeProfileSource);
+                used = true;
+                if (enabled)
+                    break;
+            }
+            if (enabled && !used) {
+                auto& stream = static_cast<NLX_DevicePropertiesVideoStreaming&>(output);
+                NLX_DevicePropertiesVideoProfile* profile =
+                    video->AddProfileForStream(stream, true);
+                if (profile) {
+                    reports.emplace_back(video, kCodeProfileAdded);
+                    reports.emplace_back(profile, kCodeProfileSource);
+                } else {
+                    status = NLX_STATUS_MALLOC_FAILED;
+                }
+            }
+        }
     }
-    bool used = false;
-    for (const auto& profile : video->GetProfiles()) {
-        if (!profile || profile->GetEncoderId() != output.GetId())
-            continue;
-        profile->SetSourceId(enabled ? sourceId : std::wstring());
-        NotifyPropertyChanged(profile.get(), kCodeProfileSource);
-        used = true;
-        if (enabled)
-            break;
-    }
-    if (!enabled || used)
-        return NLX_STATUS_OK;
-    auto& stream = static_cast<NLX_DevicePropertiesVideoStreaming&>(output);
-    NLX_DevicePropertiesVideoProfile* profile = video->AddProfileForStream(stream, true);
-    if (!profile)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    NotifyPropertyChanged(video, kCodeProfileAdded);
-    NotifyPropertyChanged(profile, kCodeProfileSource);
-    return NLX_STATUS_OK;
+    for (const auto& [object, code] : reports) NotifyPropertyChanged(object, code);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_Camera::ApplyVideoOptionFlags(NLX_DevicePropertiesVideo& video, uint32_t flags) {
-    video.SetMisbTimestamps((flags & 2) != 0);
-    NotifyPropertyChanged(&video, 120);
-    video.SetMulticastAlwaysOn((flags & 1) != 0);
-    NotifyPropertyChanged(&video, 121);
-    video.SetShowBootOverlay((flags & 4) != 0);
-    NotifyPropertyChanged(&video, 122);
-    video.SetShowVideoLoss((flags & 8) != 0);
-    NotifyPropertyChanged(&video, 123);
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        video.SetMisbTimestamps((flags & 2) != 0);
+        video.SetMulticastAlwaysOn((flags & 1) != 0);
+        video.SetShowBootOverlay((flags & 4) != 0);
+        video.SetShowVideoLoss((flags & 8) != 0);
+    }
+    for (int32_t code : {120, 121, 122, 123}) NotifyPropertyChanged(&video, code);
     return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Camera::AddDeviceScopes(const std::vector<std::wstring>& texts) {
     if (!m_properties)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    auto& scopes = m_properties->EditScopes(true);
-    for (const std::wstring& text : texts) scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        auto& scopes = m_properties->EditScopes(true);
+        for (const std::wstring& text : texts) scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
+    }
     NotifyPropertyChanged(m_properties.get(), kCodeScopes);
     return NLX_STATUS_OK;
 }
@@ -204,9 +221,14 @@ NLX_Status NLX_Camera::AddDeviceScopes(const std::vector<std::wstring>& texts) {
 NLX_Status NLX_Camera::ReplaceDeviceScopes(const std::vector<std::wstring>& texts) {
     if (!m_properties)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    m_properties->EditScopes(true).clear();
-    NLX_Status status = AddDeviceScopes(texts);
-    return status == NLX_STATUS_OK ? NLX_STATUS_OK : NLX_FAIL(status);
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        auto& scopes = m_properties->EditScopes(true);
+        scopes.clear();
+        for (const std::wstring& text : texts) scopes.emplace_back(NLX_SCOPE_CONFIGURABLE, text);
+    }
+    NotifyPropertyChanged(m_properties.get(), kCodeScopes);
+    return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_Camera::SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource& source,
@@ -215,8 +237,12 @@ NLX_Status NLX_Camera::SetNetworkSourcePassword(NLX_DevicePropertiesVideoSource&
         return NLX_STATUS_OK;
     NLX_CredentialsContext context;
     GetDeviceGuid(context.guid);
-    NLX_Status status =
-        static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(source).SetPassword(password, context);
+    NLX_Status status = NLX_STATUS_OK;
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        status = static_cast<NLX_DevicePropertiesVideoSourceNetwork&>(source).SetPassword(password,
+                                                                                          context);
+    }
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     NotifyPropertyChanged(&source, kCodeSourcePassword);

@@ -53,8 +53,10 @@ class ConfigurationSentCallback : public NLX_MessageCallback {
     void OnMessageProgress(void* context, NLX_Status status, int32_t step,
                            uint32_t elapsedMilliseconds, int32_t percent) override {
         NLX_DeviceProperties* properties = m_camera.GetDeviceProperties();
-        if (percent == 100 && status == NLX_STATUS_OK && properties != nullptr)
+        if (percent == 100 && status == NLX_STATUS_OK && properties != nullptr) {
+            NLX_ConfigurationHold hold(properties);
             properties->SetModified(false);
+        }
         if (m_next)
             m_next->OnMessageProgress(context, status, step, elapsedMilliseconds, percent);
     }
@@ -130,10 +132,14 @@ NLX_Status NLX_Camera::SendConfiguration(NLX_MessageCallback* callback, void* co
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     // Writing the image clears the marks; the properties stay modified
     // until the device has the configuration.
-    const bool modified = m_properties->IsModified(true);
-    NLX_Status status = BuildConfigurationImage(*image);
-    if (modified)
-        m_properties->SetModified(true);
+    NLX_Status status = NLX_STATUS_OK;
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        const bool modified = m_properties->IsModified(true);
+        status = BuildConfigurationImage(*image);
+        if (modified)
+            m_properties->SetModified(true);
+    }
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     auto sent = std::unique_ptr<NLX_MessageCallback>(

@@ -1,18 +1,27 @@
 #pragma once
 // What each message the camera sends touches: one row per message id with
-// its kind, the states its walk step marks, its callback code and how its
-// failure ends them. The walk finds its targets here, the response handler
-// its plain replies, and the failure marker what a lost message leaves in
-// progress. The scalar settings keep their ids in CameraSettings.inc; the
-// lookup answers for both.
+// its kind, the states its walk step marks, its callback code, how its
+// failure ends them and, for a reply that does more than store one value,
+// its handler. The walk finds its targets here, the response handler its
+// replies, and the failure marker what a lost message leaves in progress.
+// The scalar settings keep their ids in CameraSettings.inc; the lookup
+// answers for both, and a setting whose reply is special has a row here.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "camera/CameraSettings.h"
 
+#include "core/Status.h"
+
 class NLX_Camera;
+class NLX_Message;
+struct NLX_CameraMessageRow;
+
+// A special reply: a camera member run under the camera lock with the row
+// of the reply's id; what it returns is the reply's status.
+using NLX_CameraReplyHandler = NLX_Status (NLX_Camera::*)(const NLX_CameraMessageRow& row,
+                                                          NLX_Message& message);
 
 enum class NLX_eCameraMessageKind : uint8_t {
     kRead,     // fills a reading; a failure makes it a read error (311 -> 312)
@@ -24,7 +33,7 @@ enum class NLX_eCameraMessageKind : uint8_t {
 // the message carries (its first request argument).
 enum class NLX_eCameraMessageStates : uint8_t {
     kNone,
-    kSetting,            // the scalar setting of CameraSettings.inc
+    kSetting,            // the scalar setting of CameraSettings.inc (which: the setting)
     kParameter,          // a camera-parameters record (which: NLX_eCameraParameterRecord)
     kAxis,               // an axis position (which: the axis)
     kRange,              // a range (which: NLX_eCameraRangeRecord)
@@ -81,14 +90,15 @@ struct NLX_CameraMessageRow {
     int32_t id;
     NLX_eCameraMessageKind kind;
     NLX_eCameraMessageStates states;
-    int16_t which;  // the record, axis or analytics state; 0 when unused
+    int16_t which;  // the record, axis, setting or analytics state; 0 when unused
     int32_t code;   // callback code raised when a failure ends a state; -1 none
+    // Null for a plain reply: a read stores its value, a write completes,
+    // a command has nothing to store.
+    NLX_CameraReplyHandler reply = nullptr;
     // The setting of a kSetting row.
     const NLX_CameraSettingInfo* setting = nullptr;
 };
 
-// The explicit rows, in id order (the scalar settings are not among them).
-std::span<const NLX_CameraMessageRow> NLX_GetCameraMessageTable();
 // The row of an id, the scalar settings included; false for an id the
 // camera does not send.
 bool NLX_FindCameraMessage(int32_t messageId, NLX_CameraMessageRow& row);

@@ -223,8 +223,10 @@ void NLX_CameraQuillarbor::BuildRtspUrl(const std::wstring& host, const std::wst
                                         const std::wstring* password, int32_t streamIndex,
                                         bool unicast, std::wstring& url) const {
     int32_t port = NLX_RTSP_PORT_NO_PROPERTIES;
-    if (const NLX_DeviceProperties* properties = GetDeviceProperties())
+    if (const NLX_DeviceProperties* properties = GetDeviceProperties()) {
+        NLX_ConfigurationHold hold(properties);
         port = properties->GetPortRtsp().port;
+    }
     NLX_BuildQuillarborRtspUrl(host, user, password, port, streamIndex, unicast, url);
 }
 
@@ -277,6 +279,7 @@ NLX_Status NLX_CameraQuillarbor::CreateVideoSource(NLX_VideoSourceRequest& reque
             settings.streamOverTcp = link->GetVideoStreamOption();
         }
         if (const NLX_DeviceProperties* properties = GetDeviceProperties()) {
+            NLX_ConfigurationHold configuration(properties);
             settings.rtspPort = properties->GetPortRtsp().port;
             const NLX_DevicePropertiesVideo* video = properties->GetVideo();
             const NLX_DevicePropertiesVideoStreaming* stream =

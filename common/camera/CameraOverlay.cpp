@@ -92,9 +92,15 @@ NLX_Status EditOverlayText(NLX_Camera& camera, int32_t deviceIndex,
     NLX_Status status = camera.GetOrCreateOverlayText(deviceIndex, style, object, &created);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    if (!created && same(*object))
-        return NLX_STATUS_OK;
-    change(*object);
+    {
+        // Found again under the lock: another thread may have removed it.
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        if (camera.FindOverlayTextObject(deviceIndex, object) != NLX_STATUS_OK || !object)
+            return NLX_FAIL(NLX_STATUS_NOT_FOUND);
+        if (!created && same(*object))
+            return NLX_STATUS_OK;
+        change(*object);
+    }
     if (created || notify) {
         NLX_DeviceProperties* root = camera.GetDeviceProperties();
         camera.NotifyPropertyChanged(root, kCodeTreeChanging);
@@ -212,22 +218,29 @@ NLX_Status NLX_Camera::GetOrCreateOverlayText(int32_t deviceIndex,
     NLX_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
     if (!overlay)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    if (NLX_VideoOverlayObject* found = overlay->GetObjectForDeviceIndex(deviceIndex)) {
-        object = AsText(found);
-        if (object)
-            return NLX_STATUS_OK;
-        // an image object gives its number up to the new text object
-        found->SetDeviceIndex(-1);
+    int32_t added = -1;
+    NLX_Status status = NLX_STATUS_OK;
+    {
+        NLX_ConfigurationHold hold(m_properties.get());
+        if (NLX_VideoOverlayObject* found = overlay->GetObjectForDeviceIndex(deviceIndex)) {
+            object = AsText(found);
+            if (object)
+                return NLX_STATUS_OK;
+            // an image object gives its number up to the new text object
+            found->SetDeviceIndex(-1);
+        }
+        std::unique_ptr<NLX_VideoOverlayObjectText> text(new (std::nothrow)
+                                                             NLX_VideoOverlayObjectText());
+        if (!text)
+            return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        text->SetDeviceIndex(deviceIndex);
+        ApplyOverlayTextStyle(style, *text);
+        added = static_cast<int32_t>(overlay->GetObjectCount());
+        object = text.get();
+        status = overlay->AddObject(std::move(text));
     }
-    std::unique_ptr<NLX_VideoOverlayObjectText> text(new (std::nothrow)
-                                                         NLX_VideoOverlayObjectText());
-    if (!text)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    text->SetDeviceIndex(deviceIndex);
-    ApplyOverlayTextStyle(style, *text);
-    ShowNewOverlayObject(*this, *video, static_cast<int32_t>(overlay->GetObjectCount()));
-    object = text.get();
-    NLX_Status status = overlay->AddObject(std::move(text));
+    // The outputs' setters take the lock and report themselves.
+    ShowNewOverlayObject(*this, *video, added);
     if (created)
         *created = true;
     NotifyPropertyChanged(overlay, kCodeOverlayGroup);

@@ -164,6 +164,7 @@ void NLX_Camera::MarkCameraParametersForRead() {
 void NLX_Camera::ApplyRefreshDefaults(int32_t mode) {
     NLX_CameraParameters* p = m_parameters.get();
     auto propertiesKnown = [&] {
+        NLX_ConfigurationHold hold(m_properties.get());
         if (m_properties)
             m_properties->SetPropertiesRead(1);
     };
@@ -242,8 +243,10 @@ NLX_Status NLX_Camera::Refresh(int32_t mode) {
     } else if (mode == 4) {
         MarkAnalyticsUnit(*this);
     } else {
-        if (m_properties)
+        if (m_properties) {
+            NLX_ConfigurationHold hold(m_properties.get());
             m_properties->SetPropertiesRead(0);
+        }
         MarkCameraParametersForRead();
         MarkSensorReadings(*this);
         MarkExposureGroup(*this);

@@ -1,11 +1,13 @@
 // Replies that do more than store one value: writes that invalidate other
 // readings, position replies, text entries, the exposure and idle re-reads,
-// and the replies that ask for a fresh start. The plain reads and writes
-// fall through to the setting table (CameraResponse.cpp).
+// and the replies that ask for a fresh start. Each is the handler of its
+// rows in the message table (CameraMessages.cpp); the plain reads and writes
+// are stored through the table (CameraResponse.cpp).
 
 #include <algorithm>
 
 #include "camera/Camera.h"
+#include "camera/CameraMessages.h"
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -27,6 +29,8 @@ bool IsNotYet(NLX_Status status) {
 bool IsOneOf(int32_t id, std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
+
+using Row = NLX_CameraMessageRow;
 
 void LogBanner(const wchar_t* line) {
     const wchar_t* stars = L"     **********************************";
@@ -230,402 +234,377 @@ NLX_Status NLX_Camera::PositionListTimedOut(bool& process) {
     return NLX_STATUS_TIME_OUT;
 }
 
-// True when the message has a row here; status is the handler's outcome.
-bool NLX_Camera::HandleSpecificReply(NLX_Message& message, NLX_Status& status) {
-    const int32_t id = message.GetMessageId();
-    NLX_CameraParameters* p = m_parameters.get();
-    status = NLX_STATUS_OK;
-    auto write = [&](NLX_CameraSettingRecord& r) {
-        status = CompleteWrite(r.writeState, message);
-        AfterWrite(&message, r.writeState, r.readState);
-    };
-    auto read = [&](NLX_CameraSettingRecord& r, int32_t code) {
-        status = StoreReplyInt(r.readState, r.value, message, code);
-    };
-    auto setting = [&](NLX_eCameraSetting s) -> NLX_CameraSettingRecord& { return m_settings[s]; };
-    auto axisAfterMove = [&](int32_t axis) {
-        NLX_CameraAxis& a = p->GetAxis(axis);
-        a.readState = kNotRead;
-        AfterWrite(&message, a.writeState, a.readState);
-    };
-    auto writeThenExposure = [&](NLX_eCameraSetting s) {
-        status = CompleteWrite(m_settings[s].writeState, message);
+// ---- the special replies of the message table
+
+NLX_Status NLX_Camera::ReplyIgnored(const Row&, NLX_Message&) {
+    return NLX_STATUS_OK;
+}
+
+// A move command: the axis (the row's) is read again once it has settled.
+NLX_Status NLX_Camera::ReplyAxisMove(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraAxis& axis = m_parameters->GetAxis(row.which);
+    axis.readState = kNotRead;
+    AfterWrite(&message, axis.writeState, axis.readState);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyAxisPosition(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraAxis& axis = m_parameters->GetAxis(row.which);
+    const NLX_Status status = StoreReplyInt(axis.readState, axis.position, message, row.code);
+    AfterWrite(&message, axis.writeState, axis.readState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyPanTiltPosition(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraAxis& pan = m_parameters->GetAxis(NLX_CameraParameters::kPan);
+    NLX_CameraAxis& tilt = m_parameters->GetAxis(NLX_CameraParameters::kTilt);
+    const NLX_Status status = StoreReplyItem(0, pan.readState, pan.position, pan.writeState,
+                                             message, true, NLX_CAMERA_CODE_PAN);
+    const NLX_Status second = StoreReplyItem(1, tilt.readState, tilt.position, tilt.writeState,
+                                             message, true, NLX_CAMERA_CODE_TILT);
+    return status == NLX_STATUS_OK ? second : status;
+}
+
+NLX_Status NLX_Camera::ReplyPositionWaitComplete(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    for (int32_t index = 0; index < NLX_CameraParameters::kAxisCount; ++index)
+        AfterWrite(&message, m_parameters->GetAxis(index).writeState,
+                   m_parameters->GetAxis(index).readState);
+    return NLX_STATUS_OK;
+}
+
+// Either way the zoom range follows the maximum: the zoom is read again.
+NLX_Status NLX_Camera::ReplyDigitalZoomMaximum(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraSettingRecord& maximum = m_parameters->digitalZoomMaximum;
+    NLX_Status status = NLX_STATUS_OK;
+    if (row.kind == NLX_eCameraMessageKind::kWrite) {
+        status = CompleteWrite(maximum.writeState, message);
+        AfterWrite(&message, maximum.writeState, maximum.readState);
+    } else {
+        status = StoreReplyInt(maximum.readState, maximum.value, message, row.code);
+    }
+    NLX_AtomicI32& zoom = m_parameters->GetAxis(NLX_CameraParameters::kZoom).readState;
+    if (zoom.load() != kDelayed)
+        zoom = kNotRead;
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyAutoIrisSet(const Row&, NLX_Message& message) {
+    CompleteExposureWrites(&message);
+    RereadIdleStatus();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyAutoFocusSet(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    AfterWrite(&message, m_parameters->autoFocus.writeState, m_parameters->autoFocus.readState);
+    RereadIdleStatus();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyBrightness(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraAxis& brightness = m_parameters->GetAxis(NLX_CameraParameters::kBrightness);
+    if (row.kind != NLX_eCameraMessageKind::kRead) {
+        const NLX_Status status = CompleteWrite(brightness.writeState, message);
         CompleteExposureWrites(&message);
-    };
-
-    if (p != nullptr) {
-        switch (id) {
-            case NLX_MESSID_PAN_36:
-            case NLX_MESSID_PAN_38:
-                axisAfterMove(NLX_CameraParameters::kPan);
-                return true;
-            case NLX_MESSID_TILT_48:
-            case NLX_MESSID_TILT_50:
-                axisAfterMove(NLX_CameraParameters::kTilt);
-                return true;
-            case NLX_MESSID_ZOOM_66:
-            case NLX_MESSID_ZOOM_67:
-            case NLX_MESSID_ZOOM_70:
-                axisAfterMove(NLX_CameraParameters::kZoom);
-                return true;
-            case NLX_MESSID_PAN_TILT_POSITION_GET: {
-                NLX_CameraAxis& pan = p->GetAxis(NLX_CameraParameters::kPan);
-                NLX_CameraAxis& tilt = p->GetAxis(NLX_CameraParameters::kTilt);
-                status = StoreReplyItem(0, pan.readState, pan.position, pan.writeState, message,
-                                        true, 9);
-                const NLX_Status second =
-                    StoreReplyItem(1, tilt.readState, tilt.position, tilt.writeState, message, true,
-                                   NLX_CAMERA_CODE_TILT);
-                if (status == NLX_STATUS_OK)
-                    status = second;
-                return true;
-            }
-            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET:
-            case NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_GET: {
-                if (id == NLX_MESSID_DIGITAL_ZOOM_MAXIMUM_SET)
-                    write(p->digitalZoomMaximum);
-                else
-                    read(p->digitalZoomMaximum, NLX_CAMERA_CODE_DIGITAL_ZOOM_MAXIMUM);
-                NLX_AtomicI32& zoom = p->GetAxis(NLX_CameraParameters::kZoom).readState;
-                if (zoom.load() != kDelayed)
-                    zoom = kNotRead;
-                return true;
-            }
-            case NLX_MESSID_AUTO_IRIS_SET:
-                CompleteExposureWrites(&message);
-                RereadIdleStatus();
-                return true;
-            case NLX_MESSID_AUTO_FOCUS_SET:
-                AfterWrite(&message, p->autoFocus.writeState, p->autoFocus.readState);
-                RereadIdleStatus();
-                return true;
-            case NLX_MESSID_POSITION_WAIT_COMPLETE:
-                for (int32_t index = 0; index < NLX_CameraParameters::kAxisCount; ++index)
-                    AfterWrite(&message, p->GetAxis(index).writeState, p->GetAxis(index).readState);
-                return true;
-            case NLX_MESSID_BRIGHTNESS_SET:
-            case NLX_MESSID_BRIGHTNESS_GET: {
-                NLX_CameraAxis& brightness = p->GetAxis(NLX_CameraParameters::kBrightness);
-                if (id == NLX_MESSID_BRIGHTNESS_SET) {
-                    status = CompleteWrite(brightness.writeState, message);
-                    CompleteExposureWrites(&message);
-                } else {
-                    status = StoreReplyInt(brightness.readState, brightness.position, message,
-                                           NLX_CAMERA_CODE_BRIGHTNESS);
-                    AfterWrite(&message, brightness.writeState, brightness.readState);
-                }
-                return true;
-            }
-            case NLX_MESSID_NORTH_SET:
-                status = CompleteWrite(setting(NLX_CS_NorthCommand).writeState, message);
-                for (int32_t axis : {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt})
-                    AfterWrite(&message, p->GetAxis(axis).writeState, p->GetAxis(axis).readState);
-                return true;
-            case NLX_MESSID_IRIS_POSITION_GET:
-            case NLX_MESSID_GAIN_POSITION_GET: {
-                NLX_CameraAxis& a =
-                    p->GetAxis(id == NLX_MESSID_IRIS_POSITION_GET ? NLX_CameraParameters::kIris
-                                                                  : NLX_CameraParameters::kGain);
-                status = StoreReplyInt(a.readState, a.position, message,
-                                       id == NLX_MESSID_IRIS_POSITION_GET ? 44 : 45);
-                AfterWrite(&message, a.writeState, a.readState);
-                return true;
-            }
-            case NLX_MESSID_EXPOSURE_COMPENSATION_MODE_SET:
-                write(setting(NLX_CS_ExposureCompensationMode));
-                AfterWrite(&message, setting(NLX_CS_ExposureCompensationMode).writeState,
-                           p->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
-                return true;
-            case NLX_MESSID_CONTRAST_COMMAND:
-                write(setting(NLX_CS_ContrastCommand));
-                AfterWrite(&message, setting(NLX_CS_ContrastCommand).writeState,
-                           p->GetAxis(NLX_CameraParameters::kContrast).readState);
-                return true;
-            default:
-                break;
-        }
+        return status;
     }
+    const NLX_Status status =
+        StoreReplyInt(brightness.readState, brightness.position, message, row.code);
+    AfterWrite(&message, brightness.writeState, brightness.readState);
+    return status;
+}
 
-    switch (id) {
-        case NLX_MESSID_TOUR_SET: {
-            uint32_t index = 0;
-            if (message.GetRequestArgUInt(0, index) == NLX_STATUS_OK &&
-                index < static_cast<uint32_t>(NLX_CAMERA_TOUR_COUNT)) {
-                NLX_AtomicI32& state = m_tours.entries[index].writeState;
-                if (state.load() == kWriting)
-                    status = CompleteWrite(state, message);
-                NotifySettingChanged(NLX_CAMERA_CODE_TOURS);
-            }
-            RereadIdleStatus();
-            return true;
-        }
-        case NLX_MESSID_TOUR_START:
-        case NLX_MESSID_TOUR_STOP:
-            RereadIdleStatus();
-            return true;
-        case NLX_MESSID_ZONE_NAME_SET:
-        case NLX_MESSID_ZONE_NAME_GET: {
-            uint32_t index = 0;
-            status = message.GetRequestArgUInt(0, index);
-            if (status != NLX_STATUS_OK || index >= NLX_CAMERA_ZONE_COUNT) {
-                status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
-                return true;
-            }
-            NLX_CameraZone& zone = m_zones.entries[index];
-            if (id == NLX_MESSID_ZONE_NAME_SET) {
-                status = CompleteWrite(zone.nameWriteState, message);
-                NotifySettingChanged(NLX_CAMERA_CODE_ZONE_NAMES);
-                if (NLX_NeedsRead(zone.nameReadState.load()))
-                    m_zones.namesReadState = kNotRead;
-            } else {
-                status = StoreReplyTextEntry(TextTable::kZones, m_zones.namesReadState, message,
-                                             NLX_CAMERA_CODE_ZONE_NAMES);
-            }
-            if (NLX_NeedsRead(zone.nameReadState.load()))
-                AfterWrite(&message, zone.nameWriteState, m_zones.namesReadState);
-            return true;
-        }
-        case NLX_MESSID_BUFFER_WRITE:
-        case NLX_MESSID_BUFFER_READ:
-            LogBanner(id == NLX_MESSID_BUFFER_WRITE ? L"     ***   File Write Complete      ***"
-                                                    : L"     ***   File Read Complete       ***");
-            if (id == NLX_MESSID_BUFFER_WRITE)
-                Refresh(0);
-            return true;
-        case NLX_MESSID_WHITE_BALANCE_MODE_SET:
-            write(setting(NLX_CS_WhiteBalanceMode));
-            AfterWrite(&message, m_redGain.writeState, m_redGain.readState);
-            AfterWrite(&message, m_blueGain.writeState, m_blueGain.readState);
-            return true;
-        case NLX_MESSID_ID_LINE_COUNT_GET: {
-            NLX_CameraSettingRecord& count = m_idLines.count;
-            status = StoreReplyInt(count.readState, count.value, message, NLX_CAMERA_CODE_ID_LINES);
-            if (status != NLX_STATUS_OK) {
-                status = NLX_FAIL(status);
-                return true;
-            }
-            AfterWrite(&message, m_idLines.groupWriteState, count.readState);
-            if (NLX_NeedsRead(count.readState.load()))
-                AfterWrite(&message, m_idLines.groupWriteState, m_idLines.groupReadState);
-            return true;
-        }
-        case NLX_MESSID_ID_LINES_AT_TOP_SET:
-        case NLX_MESSID_ID_LINES_GROUPED_SET:
-            status =
-                CompleteWrite(setting(id == NLX_MESSID_ID_LINES_AT_TOP_SET ? NLX_CS_IdLinesAtTop
-                                                                           : NLX_CS_IdLinesGrouped)
-                                  .writeState,
-                              message);
-            NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
-            return true;
-        case NLX_MESSID_ID_LINES_AT_TOP_GET:
-        case NLX_MESSID_ID_LINES_GROUPED_GET:
-            read(setting(id == NLX_MESSID_ID_LINES_AT_TOP_GET ? NLX_CS_IdLinesAtTop
-                                                              : NLX_CS_IdLinesGrouped),
-                 NLX_CAMERA_CODE_ID_LINES);
-            if (status != NLX_STATUS_OK)
-                status = NLX_FAIL(status);
-            return true;
-        case NLX_MESSID_MAXIMUM_AGC_SET:
-            writeThenExposure(NLX_CS_MaximumAgc);
-            return true;
-        case NLX_MESSID_SHUTTER_SPEED_SET:
-            writeThenExposure(NLX_CS_ShutterSpeed);
-            return true;
-        case NLX_MESSID_DAY_NIGHT_MODE_SET:
-            writeThenExposure(NLX_CS_DayNightMode);
-            return true;
-        case NLX_MESSID_EXPOSURE_MODE_SET:
-            writeThenExposure(NLX_CS_ExposureMode);
-            return true;
-        case NLX_MESSID_DEFOG_MODE_SET:
-            writeThenExposure(NLX_CS_DefogMode);
-            return true;
-        case NLX_MESSID_DEFOG_AUTO_SET:
-            writeThenExposure(NLX_CS_DefogAuto);
-            return true;
-        case NLX_MESSID_HIGH_SENSITIVITY_SET:
-            writeThenExposure(NLX_CS_HighSensitivity);
-            return true;
-        case NLX_MESSID_WIDE_DYNAMIC_RANGE_SET:
-            writeThenExposure(NLX_CS_WideDynamicRange);
-            return true;
-        case NLX_MESSID_SLOW_SHUTTER_SET:
-            writeThenExposure(NLX_CS_SlowShutter);
-            return true;
-        case NLX_MESSID_PRESSURE_LIMITS_SET:
-        case NLX_MESSID_TEMPERATURE_LIMITS_SET: {
-            NLX_CameraSettingRecord& limits =
-                setting(id == NLX_MESSID_PRESSURE_LIMITS_SET ? NLX_CS_PressureLimits
-                                                             : NLX_CS_TemperatureLimits);
-            status = CompleteWrite(limits.writeState, message);
-            limits.readState = kNotRead;
-            return true;
-        }
-        case NLX_MESSID_SERIAL_PROTOCOL_SET:
-        case NLX_MESSID_RESET:
-        case NLX_MESSID_CAMERA_SETTINGS_RESET:
-        case NLX_MESSID_CAN_FILE_INSTALL:
-        case NLX_MESSID_CAN_2207:
-        case NLX_MESSID_CAN_FILE_INSTALL_MULTI:
-        case NLX_MESSID_VIDEO_INTERFACE_INSTALL:
-        case NLX_MESSID_FILE_INSTALL:
-        case NLX_MESSID_MULTI_FILE_INSTALL: {
-            if (id >= NLX_MESSID_FILE_INSTALL) {
-                // The device asks for a fresh start when value says so.
-                int32_t again = 1;
-                if (message.GetResponseInt(id == NLX_MESSID_MULTI_FILE_INSTALL ? 0 : 2, again) !=
-                    NLX_STATUS_OK)
-                    again = 1;
-                if (id == NLX_MESSID_FILE_INSTALL || id == NLX_MESSID_MULTI_FILE_INSTALL)
-                    LogBanner(L"     ***   File Install Complete    ***");
-                if (again == 0)
-                    return true;
-            }
-            Refresh(1);
-            return true;
-        }
-        case NLX_MESSID_DEVICE_TIME_SET:
-            Refresh(0);
-            return true;
-        case NLX_MESSID_ANALOG_SERIAL_INSTALL:
-            if (m_protocol != NLX_PROTOCOL_KVX_SERIAL_INSTALL)
-                Refresh(1);
-            return true;
-        case NLX_MESSID_OSD_MENU_COMMAND:
-        case NLX_MESSID_OSD_MENU_CHARACTER: {
-            NLX_CameraSettingRecord& r =
-                setting(id == NLX_MESSID_OSD_MENU_COMMAND ? NLX_CS_OsdMenuCommand
-                                                          : NLX_CS_OsdMenuCharacter);
-            status = CompleteWrite(r.writeState, message);
-            if (r.writeState.load() != kNotWritten)
-                r.pending = id == NLX_MESSID_OSD_MENU_COMMAND ? -1 : 0;
-            DropAxisMovesInMenu();
-            AfterWrite(&message, setting(NLX_CS_OsdMenuState).writeState,
-                       setting(NLX_CS_OsdMenuState).readState);
-            return true;
-        }
-        case NLX_MESSID_WHITE_BALANCE_GAINS_GET: {
-            // One reply, both gains.
-            status =
-                StoreReplyItem(0, m_redGain.readState, m_redGain.readValue, m_redGain.writeState,
-                               message, false, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
-            const NLX_Status blue =
-                StoreReplyItem(1, m_blueGain.readState, m_blueGain.readValue, m_blueGain.writeState,
-                               message, false, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
-            if (status == NLX_STATUS_OK)
-                status = blue;
-            NotifySettingChanged(NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
-            return true;
-        }
-        case NLX_MESSID_WHITE_BALANCE_GAIN_SET:
-            // Only the pair that went out completes; the other keeps its mark.
-            for (WhiteBalanceGainPair* pair : {&m_redGain, &m_blueGain}) {
-                if (pair->writeState.load() == kWriting)
-                    status = CompleteWrite(pair->writeState, message);
-                AfterWrite(&message, pair->writeState, pair->readState);
-                if (pair->writeState.load() != kNotWritten)
-                    pair->type = -1;
-            }
-            return true;
-        case NLX_MESSID_CAMERA_PRESET_COUNT_GET:
-            status = StoreReplyInt(m_settingsPresets.countReadState, m_settingsPresets.count,
-                                   message, NLX_CAMERA_CODE_CAMERA_PRESETS);
-            if (status != NLX_STATUS_OK)
-                status = NLX_FAIL(status);
-            return true;
-        case NLX_MESSID_CAMERA_PRESET_SAVE:
-        case NLX_MESSID_CAMERA_PRESET_RECALL:
-        case NLX_MESSID_CAMERA_PRESET_RESET: {
-            uint32_t index = 0;
-            status = message.GetRequestArgUInt(0, index);
-            if (status != NLX_STATUS_OK || index >= NLX_CAMERA_SETTINGS_PRESET_COUNT) {
-                status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
-                return true;
-            }
-            NLX_CameraSettingsPreset& preset = m_settingsPresets.entries[index];
-            NLX_AtomicI32& state = id == NLX_MESSID_CAMERA_PRESET_SAVE     ? preset.saveWriteState
-                                   : id == NLX_MESSID_CAMERA_PRESET_RECALL ? preset.recallWriteState
-                                                                           : preset.resetWriteState;
+NLX_Status NLX_Camera::ReplyNorthSet(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    const NLX_Status status = CompleteWrite(m_settings[row.which].writeState, message);
+    for (int32_t axis : {NLX_CameraParameters::kPan, NLX_CameraParameters::kTilt})
+        AfterWrite(&message, m_parameters->GetAxis(axis).writeState,
+                   m_parameters->GetAxis(axis).readState);
+    return status;
+}
+
+// A write of the exposure group: every other exposure reading follows it.
+NLX_Status NLX_Camera::ReplyExposureWrite(const Row& row, NLX_Message& message) {
+    const NLX_Status status = CompleteWrite(m_settings[row.which].writeState, message);
+    CompleteExposureWrites(&message);
+    return status;
+}
+
+// A mode write whose axis (exposure compensation, contrast) is read again.
+NLX_Status NLX_Camera::ReplyExposureCompensationModeSet(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraSettingRecord& mode = m_settings[row.which];
+    const NLX_Status status = CompleteWrite(mode.writeState, message);
+    AfterWrite(&message, mode.writeState, mode.readState);
+    AfterWrite(&message, mode.writeState,
+               m_parameters->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyContrastCommand(const Row& row, NLX_Message& message) {
+    if (!m_parameters)
+        return ReplyPlain(row, message);
+    NLX_CameraSettingRecord& command = m_settings[row.which];
+    const NLX_Status status = CompleteWrite(command.writeState, message);
+    AfterWrite(&message, command.writeState, command.readState);
+    AfterWrite(&message, command.writeState,
+               m_parameters->GetAxis(NLX_CameraParameters::kContrast).readState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyWhiteBalanceModeSet(const Row& row, NLX_Message& message) {
+    NLX_CameraSettingRecord& mode = m_settings[row.which];
+    const NLX_Status status = CompleteWrite(mode.writeState, message);
+    AfterWrite(&message, mode.writeState, mode.readState);
+    AfterWrite(&message, m_redGain.writeState, m_redGain.readState);
+    AfterWrite(&message, m_blueGain.writeState, m_blueGain.readState);
+    return status;
+}
+
+// One reply, both gains.
+NLX_Status NLX_Camera::ReplyWhiteBalanceGains(const Row&, NLX_Message& message) {
+    const NLX_Status status =
+        StoreReplyItem(0, m_redGain.readState, m_redGain.readValue, m_redGain.writeState, message,
+                       false, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
+    const NLX_Status blue =
+        StoreReplyItem(1, m_blueGain.readState, m_blueGain.readValue, m_blueGain.writeState,
+                       message, false, NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
+    NotifySettingChanged(NLX_CAMERA_CODE_WHITE_BALANCE_GAINS);
+    return status == NLX_STATUS_OK ? blue : status;
+}
+
+// Only the pair that went out completes; the other keeps its mark.
+NLX_Status NLX_Camera::ReplyWhiteBalanceGainSet(const Row&, NLX_Message& message) {
+    NLX_Status status = NLX_STATUS_OK;
+    for (WhiteBalanceGainPair* pair : {&m_redGain, &m_blueGain}) {
+        if (pair->writeState.load() == kWriting)
+            status = CompleteWrite(pair->writeState, message);
+        AfterWrite(&message, pair->writeState, pair->readState);
+        if (pair->writeState.load() != kNotWritten)
+            pair->type = -1;
+    }
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyLimitsSet(const Row& row, NLX_Message& message) {
+    NLX_CameraSettingRecord& limits = m_settings[row.which];
+    const NLX_Status status = CompleteWrite(limits.writeState, message);
+    limits.readState = kNotRead;
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyTourSet(const Row&, NLX_Message& message) {
+    NLX_Status status = NLX_STATUS_OK;
+    uint32_t index = 0;
+    if (message.GetRequestArgUInt(0, index) == NLX_STATUS_OK &&
+        index < static_cast<uint32_t>(NLX_CAMERA_TOUR_COUNT)) {
+        NLX_AtomicI32& state = m_tours.entries[index].writeState;
+        if (state.load() == kWriting)
             status = CompleteWrite(state, message);
-            if (status != NLX_STATUS_OK)
-                status = NLX_FAIL(status);
-            return true;
-        }
-        case NLX_MESSID_OVERLAY_COMMAND:
-            status = CompleteWrite(setting(NLX_CS_OverlayCommand).writeState, message);
-            for (NLX_eCameraSetting s : {NLX_CS_OverlayOffsetX, NLX_CS_OverlayOffsetY})
-                AfterWrite(&message, setting(s).writeState, setting(s).readState);
-            return true;
-        case NLX_MESSID_MULTI_DROP_ID_SET:
-            NotifySettingChanged(NLX_CAMERA_CODE_MULTI_DROP_ID);
-            return true;
-        case NLX_MESSID_IDLE_SETTINGS_GET: {
-            const NLX_eCameraSetting idle[] = {NLX_CS_IdleAction, NLX_CS_IdleTimeout,
-                                               NLX_CS_IdleIndex};
-            for (size_t k = 0; k < 3; ++k) {
-                NLX_CameraSettingRecord& r = setting(idle[k]);
-                const NLX_Status s = StoreReplyItem(k, r.readState, r.value, r.writeState, message,
-                                                    true, 81 + int32_t(k));
-                if (status == NLX_STATUS_OK)
-                    status = s;
-            }
-            return true;
-        }
-        case NLX_MESSID_IDLE_STATUS_GET: {
-            NLX_AtomicI32 none{0};
-            for (size_t k = 0; k < 2; ++k) {
-                NLX_CameraSettingRecord& r = setting(k == 0 ? NLX_CS_IdleState : NLX_CS_IdleTime);
-                const NLX_Status s =
-                    StoreReplyItem(k, r.readState, r.value, none, message, true, 84 + int32_t(k));
-                if (status == NLX_STATUS_OK)
-                    status = s;
-            }
-            return true;
-        }
-        case NLX_MESSID_DIAGNOSTICS_RUN: {
-            NLX_CameraSettingRecord& run = setting(NLX_CS_DiagnosticsRun);
-            AfterWrite(&message, run.writeState, setting(NLX_CS_DiagnosticsRunState).readState);
-            AfterWrite(&message, run.writeState, setting(NLX_CS_DiagnosticsStatus).readState);
-            return true;
-        }
-        case NLX_MESSID_DIAGNOSTICS_RUN_STATE_GET:
-            read(setting(NLX_CS_DiagnosticsRunState), NLX_CAMERA_CODE_DIAGNOSTICS_RUN_STATE);
-            if (!IsNotYet(setting(NLX_CS_DiagnosticsRunState).readState.load()))
-                CompleteDelayedRead(&m_diagnosticsListReadState, false);
-            return true;
-        case NLX_MESSID_DIAGNOSTICS_LIST_GET:
-            m_diagnosticsListReadState = message.GetStatus();
-            NotifySettingChanged(NLX_CAMERA_CODE_DIAGNOSTICS_STATUS);
-            return true;
-        case NLX_MESSID_SENSOR_LOG_FLAG_SET:
-            write(setting(NLX_CS_SensorLogFlags));
-            return true;
-        default:
-            break;
+        NotifySettingChanged(NLX_CAMERA_CODE_TOURS);
     }
-    if (IsOneOf(id, {NLX_MESSID_ZOOM_68,
-                     NLX_MESSID_ZOOM_69,
-                     NLX_MESSID_IRIS_80,
-                     NLX_MESSID_IRIS_81,
-                     NLX_MESSID_IRIS_82,
-                     NLX_MESSID_FOCUS_96,
-                     NLX_MESSID_FOCUS_97,
-                     NLX_MESSID_FOCUS_98,
-                     NLX_MESSID_ZONE_DELETE,
-                     NLX_MESSID_ZONE_LEFT_LIMIT_SET,
-                     NLX_MESSID_ZONE_RIGHT_LIMIT_SET,
-                     NLX_MESSID_PRIVACY_ZONE_ENABLE_SET,
-                     NLX_MESSID_SECTOR_ENABLE_SET,
-                     NLX_MESSID_REFRESH,
-                     NLX_MESSID_VIDEO_EDIT,
-                     NLX_MESSID_VIDEO_SOURCES_APPLY,
-                     NLX_MESSID_VIDEO_OUTPUTS_APPLY,
-                     NLX_MESSID_MOTOR_POWER_TOGGLE,
-                     NLX_MESSID_ANALYTICS_DEFAULTS_GET,
-                     NLX_MESSID_KVX_PROPERTIES_SET,
-                     NLX_MESSID_CONSOLE_COMMAND,
-                     NLX_MESSID_PASS_THROUGH}))
-        return true;
-    return false;
+    RereadIdleStatus();
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyTourCommand(const Row&, NLX_Message&) {
+    RereadIdleStatus();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyZoneName(const Row& row, NLX_Message& message) {
+    uint32_t index = 0;
+    NLX_Status status = message.GetRequestArgUInt(0, index);
+    if (status != NLX_STATUS_OK || index >= NLX_CAMERA_ZONE_COUNT)
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    NLX_CameraZone& zone = m_zones.entries[index];
+    if (row.kind == NLX_eCameraMessageKind::kWrite) {
+        status = CompleteWrite(zone.nameWriteState, message);
+        NotifySettingChanged(NLX_CAMERA_CODE_ZONE_NAMES);
+        if (NLX_NeedsRead(zone.nameReadState.load()))
+            m_zones.namesReadState = kNotRead;
+    } else {
+        status = StoreReplyTextEntry(TextTable::kZones, m_zones.namesReadState, message,
+                                     NLX_CAMERA_CODE_ZONE_NAMES);
+    }
+    if (NLX_NeedsRead(zone.nameReadState.load()))
+        AfterWrite(&message, zone.nameWriteState, m_zones.namesReadState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyIdLineCount(const Row&, NLX_Message& message) {
+    NLX_CameraSettingRecord& count = m_idLines.count;
+    const NLX_Status status =
+        StoreReplyInt(count.readState, count.value, message, NLX_CAMERA_CODE_ID_LINES);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    AfterWrite(&message, m_idLines.groupWriteState, count.readState);
+    if (NLX_NeedsRead(count.readState.load()))
+        AfterWrite(&message, m_idLines.groupWriteState, m_idLines.groupReadState);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyIdLinesFlagSet(const Row& row, NLX_Message& message) {
+    const NLX_Status status = CompleteWrite(m_settings[row.which].writeState, message);
+    NotifySettingChanged(NLX_CAMERA_CODE_ID_LINES);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyIdLinesFlagGet(const Row& row, NLX_Message& message) {
+    NLX_CameraSettingRecord& flag = m_settings[row.which];
+    const NLX_Status status =
+        StoreReplyInt(flag.readState, flag.value, message, NLX_CAMERA_CODE_ID_LINES);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_Camera::ReplyCameraPresetCount(const Row&, NLX_Message& message) {
+    const NLX_Status status =
+        StoreReplyInt(m_settingsPresets.countReadState, m_settingsPresets.count, message,
+                      NLX_CAMERA_CODE_CAMERA_PRESETS);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_Camera::ReplyCameraPreset(const Row& row, NLX_Message& message) {
+    uint32_t index = 0;
+    NLX_Status status = message.GetRequestArgUInt(0, index);
+    if (status != NLX_STATUS_OK || index >= NLX_CAMERA_SETTINGS_PRESET_COUNT)
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    NLX_CameraSettingsPreset& preset = m_settingsPresets.entries[index];
+    NLX_AtomicI32& state =
+        row.states == NLX_eCameraMessageStates::kCameraPresetSave     ? preset.saveWriteState
+        : row.states == NLX_eCameraMessageStates::kCameraPresetRecall ? preset.recallWriteState
+                                                                      : preset.resetWriteState;
+    status = CompleteWrite(state, message);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+// The menu's command or character; a menu that opens takes the axis keys.
+NLX_Status NLX_Camera::ReplyOsdMenu(const Row& row, NLX_Message& message) {
+    NLX_CameraSettingRecord& r = m_settings[row.which];
+    const NLX_Status status = CompleteWrite(r.writeState, message);
+    if (r.writeState.load() != kNotWritten)
+        r.pending = row.which == NLX_CS_OsdMenuCommand ? -1 : 0;
+    DropAxisMovesInMenu();
+    AfterWrite(&message, m_settings[NLX_CS_OsdMenuState].writeState,
+               m_settings[NLX_CS_OsdMenuState].readState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyOverlayCommand(const Row& row, NLX_Message& message) {
+    const NLX_Status status = CompleteWrite(m_settings[row.which].writeState, message);
+    for (NLX_eCameraSetting s : {NLX_CS_OverlayOffsetX, NLX_CS_OverlayOffsetY})
+        AfterWrite(&message, m_settings[s].writeState, m_settings[s].readState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyIdleSettings(const Row&, NLX_Message& message) {
+    NLX_Status status = NLX_STATUS_OK;
+    const NLX_eCameraSetting idle[] = {NLX_CS_IdleAction, NLX_CS_IdleTimeout, NLX_CS_IdleIndex};
+    for (size_t k = 0; k < 3; ++k) {
+        NLX_CameraSettingRecord& r = m_settings[idle[k]];
+        const NLX_Status s = StoreReplyItem(k, r.readState, r.value, r.writeState, message, true,
+                                            81 + static_cast<int32_t>(k));
+        if (status == NLX_STATUS_OK)
+            status = s;
+    }
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyIdleStatus(const Row&, NLX_Message& message) {
+    NLX_Status status = NLX_STATUS_OK;
+    NLX_AtomicI32 none{0};
+    for (size_t k = 0; k < 2; ++k) {
+        NLX_CameraSettingRecord& r = m_settings[k == 0 ? NLX_CS_IdleState : NLX_CS_IdleTime];
+        const NLX_Status s = StoreReplyItem(k, r.readState, r.value, none, message, true,
+                                            84 + static_cast<int32_t>(k));
+        if (status == NLX_STATUS_OK)
+            status = s;
+    }
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyDiagnosticsRun(const Row& row, NLX_Message& message) {
+    NLX_CameraSettingRecord& run = m_settings[row.which];
+    AfterWrite(&message, run.writeState, m_settings[NLX_CS_DiagnosticsRunState].readState);
+    AfterWrite(&message, run.writeState, m_settings[NLX_CS_DiagnosticsStatus].readState);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyDiagnosticsRunState(const Row& row, NLX_Message& message) {
+    NLX_CameraSettingRecord& state = m_settings[row.which];
+    const NLX_Status status = StoreReplyInt(state.readState, state.value, message, row.code);
+    if (!IsNotYet(state.readState.load()))
+        CompleteDelayedRead(&m_diagnosticsListReadState, false);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyDiagnosticsList(const Row& row, NLX_Message& message) {
+    m_diagnosticsListReadState = message.GetStatus();
+    NotifySettingChanged(row.code);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplySensorLogFlagSet(const Row&, NLX_Message& message) {
+    NLX_CameraSettingRecord& flags = m_settings[NLX_CS_SensorLogFlags];
+    const NLX_Status status = CompleteWrite(flags.writeState, message);
+    AfterWrite(&message, flags.writeState, flags.readState);
+    return status;
+}
+
+NLX_Status NLX_Camera::ReplyMultiDropIdSet(const Row&, NLX_Message&) {
+    NotifySettingChanged(NLX_CAMERA_CODE_MULTI_DROP_ID);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyBuffer(const Row& row, NLX_Message&) {
+    const bool write = row.id == NLX_MESSID_BUFFER_WRITE;
+    LogBanner(write ? L"     ***   File Write Complete      ***"
+                    : L"     ***   File Read Complete       ***");
+    if (write)
+        Refresh(0);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyDeviceTimeSet(const Row&, NLX_Message&) {
+    Refresh(0);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyFreshStart(const Row&, NLX_Message&) {
+    Refresh(1);
+    return NLX_STATUS_OK;
+}
+
+// An install asks for a fresh start unless its reply says otherwise.
+NLX_Status NLX_Camera::ReplyFileInstall(const Row& row, NLX_Message& message) {
+    const bool multi = row.id == NLX_MESSID_MULTI_FILE_INSTALL;
+    int32_t again = 1;
+    if (message.GetResponseInt(multi ? 0 : 2, again) != NLX_STATUS_OK)
+        again = 1;
+    if (row.id == NLX_MESSID_FILE_INSTALL || multi)
+        LogBanner(L"     ***   File Install Complete    ***");
+    if (again != 0)
+        Refresh(1);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyAnalogSerialInstall(const Row&, NLX_Message&) {
+    if (m_protocol != NLX_PROTOCOL_KVX_SERIAL_INSTALL)
+        Refresh(1);
+    return NLX_STATUS_OK;
 }

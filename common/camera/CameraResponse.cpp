@@ -136,6 +136,7 @@ NLX_Status NLX_Camera::QueueDelayedRead(NLX_AtomicI32& readState, uint32_t delay
 }
 
 bool NLX_Camera::PropertiesNeedReading() const {
+    NLX_ConfigurationHold hold(m_properties.get());
     return m_properties && m_properties->GetPropertiesRead() == 0;
 }
 
@@ -266,94 +267,26 @@ NLX_Status NLX_Camera::ScreenStatus(NLX_Message& message, NLX_Status status, boo
     }
 }
 
+NLX_Status NLX_Camera::HandleSpecialReply(NLX_Message& message, bool& handled) {
+    NLX_CameraMessageRow row;
+    handled = NLX_FindCameraMessage(message.GetMessageId(), row) && row.reply != nullptr;
+    return handled ? (this->*row.reply)(row, message) : NLX_STATUS_OK;
+}
+
 NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
     const int32_t id = message.GetMessageId();
-    NLX_CameraParameters* parameters = m_parameters.get();
-    bool handled = false;
-    const NLX_Status compound = HandleCompoundReply(message, handled);
-    if (handled)
-        return compound;
-    switch (id) {
-        case NLX_MESSID_MODEL_GET: {
-            int32_t model = 0;
-            NLX_Status status = message.GetResponseInt(0, model);
-            if (status != NLX_STATUS_OK)
-                return NLX_FAIL(status);
-            status = VerifyModel(message);
-            if (status != NLX_STATUS_OK) {
-                NLX_LOG(NLX_LOG_ERROR, L"Failed to verify camera model");
-                return NLX_FAIL(status);
-            }
-            // Open state 2 follows once the identification reads are done.
-            if (!m_readingFinished.load())
-                NLX_LOG(NLX_LOG_EVENT, L"Open camera model %d succeeded; reading camera state.",
-                        model);
-            if (parameters != nullptr) {
-                parameters->modelMustBeRead = false;
-                if (parameters->model.exchange(model) != model)
-                    SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ);
-            }
-            return NLX_STATUS_OK;
-        }
-        case NLX_MESSID_DEFAULTS_GET:
-            if (parameters != nullptr)
-                parameters->defaultsMustBeRead = false;
-            NotifySettingChanged(NLX_CAMERA_CODE_DEVICE_MODE);
-            return NLX_STATUS_OK;
-        case NLX_MESSID_PROPERTIES_GET:
-            if (m_properties && m_properties->GetPropertiesRead() == 0)
-                m_properties->SetPropertiesRead(1);
-            return NLX_STATUS_OK;
-        case NLX_MESSID_DEVICE_TIME_GET: {
-            std::wstring text;
-            const NLX_Status status = message.GetResponseString(0, text);
-            m_settings[NLX_CS_DeviceTime].readState = status;
-            NLX_Timestamp& deviceTime = m_times[0];
-            if (status != NLX_STATUS_OK || text.empty()) {
-                deviceTime.Invalidate();
-                return NLX_STATUS_OK;
-            }
-            NLX_Timestamp parsed;
-            const NLX_Status parse = parsed.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
-            if (parse != NLX_STATUS_OK)
-                return NLX_FAIL(parse);
-            deviceTime = parsed;
-            NotifySettingChanged(NLX_CAMERA_CODE_DEVICE_TIME);
-            return NLX_STATUS_OK;
-        }
-        case NLX_MESSID_UPTIME_GET: {
-            std::string bytes;
-            const NLX_Status status = message.GetResponseBytes(0, bytes);
-            m_settings[NLX_CS_Uptime].readState = status;
-            int64_t seconds = 0;
-            if (status == NLX_STATUS_OK && bytes.size() == 8) {
-                for (unsigned char c : bytes)
-                    seconds = static_cast<int64_t>((static_cast<uint64_t>(seconds) << 8) | c);
-                m_uptime = seconds * 1000;
-                NotifySettingChanged(NLX_CAMERA_CODE_UPTIME);
-            } else {
-                m_uptime = 0;
-            }
-            return NLX_STATUS_OK;
-        }
-        case NLX_MESSID_SERIAL_NUMBER_GET: {
-            std::wstring text;
-            const NLX_Status status = message.GetResponseString(0, text);
-            m_serialNumber.readState = status;
-            if (status == NLX_STATUS_OK) {
-                m_serialNumber.text = text;
-                if (NLX_CameraCallback* callback = m_callback.load())
-                    callback->OnPropertyChanged(this, nullptr, 28);
-            }
-            return NLX_STATUS_OK;
-        }
-        default:
-            break;
-    }
+    NLX_CameraMessageRow row;
+    const bool known = NLX_FindCameraMessage(id, row);
+    if (known && row.reply != nullptr)
+        return (this->*row.reply)(row, message);
+    if (known && row.kind == NLX_eCameraMessageKind::kCommand)
+        return NLX_STATUS_OK;
+    return ReplyPlain(row, message);
+}
 
-    NLX_Status specific = NLX_STATUS_OK;
-    if (HandleSpecificReply(message, specific))
-        return specific;
+// A read stores its value, a write completes and asks for its reading.
+NLX_Status NLX_Camera::ReplyPlain(const Row&, NLX_Message& message) {
+    const int32_t id = message.GetMessageId();
     WalkTarget target;
     if (FindReadTarget(id, target)) {
         if (target.kind == WalkTarget::kInt)
@@ -380,6 +313,89 @@ NLX_Status NLX_Camera::HandleReply(NLX_Message& message) {
     }
     NLX_LOG(NLX_LOG_ABORT, L"Unknown Child messageId %d (0x%X)", id, id);
     return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+// ---- the open's identification and the device's texts
+
+NLX_Status NLX_Camera::ReplyModel(const Row&, NLX_Message& message) {
+    int32_t model = 0;
+    NLX_Status status = message.GetResponseInt(0, model);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = VerifyModel(message);
+    if (status != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Failed to verify camera model");
+        return NLX_FAIL(status);
+    }
+    // Open state 2 follows once the identification reads are done.
+    if (!m_readingFinished.load())
+        NLX_LOG(NLX_LOG_EVENT, L"Open camera model %d succeeded; reading camera state.", model);
+    if (NLX_CameraParameters* parameters = m_parameters.get()) {
+        parameters->modelMustBeRead = false;
+        if (parameters->model.exchange(model) != model)
+            SetAllReadStates(NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyDefaults(const Row&, NLX_Message&) {
+    if (NLX_CameraParameters* parameters = m_parameters.get())
+        parameters->defaultsMustBeRead = false;
+    NotifySettingChanged(NLX_CAMERA_CODE_DEVICE_MODE);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyProperties(const Row&, NLX_Message&) {
+    NLX_ConfigurationHold hold(m_properties.get());
+    if (m_properties && m_properties->GetPropertiesRead() == 0)
+        m_properties->SetPropertiesRead(1);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyDeviceTime(const Row&, NLX_Message& message) {
+    std::wstring text;
+    const NLX_Status status = message.GetResponseString(0, text);
+    m_settings[NLX_CS_DeviceTime].readState = status;
+    NLX_Timestamp& deviceTime = m_times[0];
+    if (status != NLX_STATUS_OK || text.empty()) {
+        deviceTime.Invalidate();
+        return NLX_STATUS_OK;
+    }
+    NLX_Timestamp parsed;
+    const NLX_Status parse = parsed.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+    if (parse != NLX_STATUS_OK)
+        return NLX_FAIL(parse);
+    deviceTime = parsed;
+    NotifySettingChanged(NLX_CAMERA_CODE_DEVICE_TIME);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplyUptime(const Row&, NLX_Message& message) {
+    std::string bytes;
+    const NLX_Status status = message.GetResponseBytes(0, bytes);
+    m_settings[NLX_CS_Uptime].readState = status;
+    int64_t seconds = 0;
+    if (status == NLX_STATUS_OK && bytes.size() == 8) {
+        for (unsigned char c : bytes)
+            seconds = static_cast<int64_t>((static_cast<uint64_t>(seconds) << 8) | c);
+        m_uptime = seconds * 1000;
+        NotifySettingChanged(NLX_CAMERA_CODE_UPTIME);
+    } else {
+        m_uptime = 0;
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Camera::ReplySerialNumber(const Row&, NLX_Message& message) {
+    std::wstring text;
+    const NLX_Status status = message.GetResponseString(0, text);
+    m_serialNumber.readState = status;
+    if (status == NLX_STATUS_OK) {
+        m_serialNumber.text = text;
+        if (NLX_CameraCallback* callback = m_callback.load())
+            callback->OnPropertyChanged(this, nullptr, 28);
+    }
+    return NLX_STATUS_OK;
 }
 
 void NLX_Camera::FinishFailedReply(NLX_Status status) {

@@ -388,6 +388,29 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     std::array<std::unique_ptr<NLX_DevicePropertiesBase>, kChildCount> m_children;
 };
 
+// Holds the configuration lock of a root for its scope; nothing without a
+// root. The tree rule of HACKING.md: every change, and every read that must
+// see the tree whole, runs inside one; notifications follow after it.
+class NLX_ConfigurationHold {
+  public:
+    explicit NLX_ConfigurationHold(const NLX_DevicePropertiesBase* root) {
+        if (root != nullptr) {
+            m_lock = &root->GetLock();
+            m_lock->Enter(m_token);
+        }
+    }
+    ~NLX_ConfigurationHold() {
+        if (m_lock != nullptr)
+            m_lock->Leave(m_token);
+    }
+    NLX_ConfigurationHold(const NLX_ConfigurationHold&) = delete;
+    NLX_ConfigurationHold& operator=(const NLX_ConfigurationHold&) = delete;
+
+  private:
+    NLX_Lock* m_lock = nullptr;
+    int m_token = 0;
+};
+
 #undef NLX_DP_GET
 #undef NLX_DP_SET
 #undef NLX_DP_EDIT

@@ -59,7 +59,7 @@ class CameraCompoundTest : public nlx_test::LogTest {
     NLX_Status Handle(Reply& reply) {
         NLX_LockObject hold(camera.GetLock());
         bool handled = false;
-        const NLX_Status status = camera.HandleCompoundReply(reply, handled);
+        const NLX_Status status = camera.HandleSpecialReply(reply, handled);
         EXPECT_TRUE(handled) << reply.GetMessageId();
         return status;
     }

@@ -18,6 +18,7 @@ class CameraWalkTest : public nlx_test::LogTest {
     void SetUp() override {
         ScriptedDevice::Instance().Reset();
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateScriptedMessage);
+        clock = std::make_unique<NLX_TestClock>();
         camera = std::make_unique<nlx_test::WalkCamera>();
         // The model the device reports: no reset of the states on its reply.
         camera->GetCameraParameters()->model = 6;
@@ -30,7 +31,20 @@ class CameraWalkTest : public nlx_test::LogTest {
         WaitForIdle();
         camera->Shutdown();
         camera.reset();
+        clock.reset();
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
+    }
+    // Waits for the condition; whenever no message is out, the test clock
+    // moves on, so that the delayed re-reads (a second after a write) fall due.
+    template <class Condition>
+    bool WaitWhileTimePasses(Condition condition) {
+        return nlx_test::WaitUntil([&] {
+            if (condition())
+                return true;
+            if (camera->GetChildCount() == 0 && camera->GetSettingSemaphore().GetCount() == 1)
+                clock->Advance(100);
+            return false;
+        });
     }
     // The walk has ended when the semaphore is free again.
     bool WaitForIdle() {
@@ -64,6 +78,7 @@ class CameraWalkTest : public nlx_test::LogTest {
         return static_cast<size_t>(std::find(sent.begin(), sent.end(), id) - sent.begin());
     }
 
+    std::unique_ptr<NLX_TestClock> clock;  // the re-read delays
     nlx_test::OpenStateCallback callback;
     std::unique_ptr<nlx_test::WalkCamera> camera;
 };

@@ -64,7 +64,7 @@ TEST_F(CameraWalkTest, RedAndBlueGainsGoOutAsTwoPairsRedFirst) {
     }
     // The gains are read again after the write settles; one read of 249
     // fills both.
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return Sent(249); }));
+    ASSERT_TRUE(WaitWhileTimePasses([&] { return Sent(249); }));
     ASSERT_TRUE(WaitForIdle());
     const std::vector<int32_t> later = ScriptedDevice::Instance().Sent();
     EXPECT_EQ(std::count(later.begin(), later.end(), 249), 1);
@@ -107,7 +107,7 @@ TEST_F(CameraWalkTest, AWaitingAxisAsksForThePositionWaitBeforeItsRead) {
     zoom.waitTarget = 50;
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     // The ordinary reads follow once the wait has settled.
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return Sent(37) && Sent(71); }));
+    ASSERT_TRUE(WaitWhileTimePasses([&] { return Sent(37) && Sent(71); }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Prefix(1), (std::vector<int32_t>{113}));
     EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(113),

@@ -1,5 +1,6 @@
 // A camera on real links: the link tests' frame responder behind socat, over
-// loopback UDP and over a pseudo-terminal serial line.
+// loopback UDP and over a pseudo-terminal serial line. The camera sends and
+// handles the replies itself; the test watches the setting they fill.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,37 +23,39 @@ std::string ResponderCommand() {
            "/../comms/peer/frame_responder.py";
 }
 
-// A learn camera that keeps the status of every exchange it completes.
+// Every message of the camera is a frame the responder echoes; its reply's
+// value is the frame's sequence number.
+constexpr uint32_t kSequence = 42;
+
+NLX_Status CreateEchoedFrame(int32_t, NLX_Message*& out) {
+    auto* frame = new nlx_test::FrameMessage;
+    frame->payload = "E";
+    frame->SetSequenceNumber(kSequence);
+    frame->SetResponsesExpected(1);
+    out = frame;
+    return NLX_STATUS_OK;
+}
+
+// A learn camera that reads one setting through its own send and reply
+// handling: the tracking information, a plain read.
 class LinkCamera : public NLX_CameraLearn {
   public:
     LinkCamera() : NLX_CameraLearn(static_cast<NLX_eMessageProtocol>(6)) {}
     ~LinkCamera() override { StopForDestruction(); }
-    NLX_Status OnChildComplete(NLX_Message* message) override {
-        // Test frames are no camera settings: taken out and released here.
-        completed.push_back(message->GetStatus());
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        return NLX_STATUS_OK;
-    }
-    // Sends one frame through the camera's transport and waits for it.
-    NLX_Status Exchange(const std::string& payload) {
-        const size_t before = completed.size();
-        auto* request = new nlx_test::FrameMessage;
-        request->Initialize(this, nlx_test::kFrameMessageId);
-        request->SetProtocol(6);
-        request->payload = payload;
-        request->SetSequenceNumber(static_cast<uint32_t>(before + 1));
-        request->SetRetryLimit(3);
-        request->SetResponsesExpected(1);
-        AddChild(request);
-        NLX_Status status = GetCommParams()->GetTransport()->QueueMessage(request);
+    // The reading's state once its reply was handled.
+    NLX_Status Exchange() {
+        NLX_CameraSettingRecord& record = GetSetting(NLX_CS_TrackingInformation);
+        record.value = 0;
+        NLX_Status status = ReadTrackingInfo();
         if (status != NLX_STATUS_OK)
             return status;
-        if (!nlx_test::WaitUntil([&] { return completed.size() > before; }, 10000))
+        if (!nlx_test::WaitUntil(
+                [&] { return record.readState.load() != NLX_STATUS_COM_READ_STATUS_IN_PROGRESS; },
+                10000))
             return NLX_STATUS_TIME_OUT;
-        return completed.back();
+        return record.readState.load();
     }
-    std::vector<NLX_Status> completed;  // worker thread, read after the wait
+    int32_t ReadValue() { return GetSetting(NLX_CS_TrackingInformation).value.load(); }
 };
 
 class CameraLinkTest : public nlx_test::LogTest {
@@ -62,10 +65,19 @@ class CameraLinkTest : public nlx_test::LogTest {
         NLX_REQUIRE_PROGRAM(kPython, "python3");
         camera.SetCallback(&callback);
         camera.GetLinkParams()->SetResponseTimeouts(1000, 1000);
+        // The walk is kept busy: only the test's reads go out.
+        ASSERT_EQ(camera.GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+        creator = NLX_ChooseMessageCreator(&camera, 6, NLX_MESSID_TRACKING_INFORMATION_GET).creator;
+        ASSERT_NE(creator, NLX_CREATE_NOTHING);
+        registered = NLX_GetMessageCreator(creator);
+        NLX_RegisterMessageCreator(creator, &CreateEchoedFrame);
     }
     void TearDown() override {
         camera.Shutdown();
         nlx_test::DrainWorker();
+        if (creator != NLX_CREATE_NOTHING)
+            NLX_RegisterMessageCreator(creator, registered);
+        camera.GetSettingSemaphore().Release(1);
     }
     bool StartUdpResponder() {
         port = nlx_test::FreeLoopbackPort(SOCK_DGRAM);
@@ -99,6 +111,8 @@ class CameraLinkTest : public nlx_test::LogTest {
 
     nlx_test::RecordingCameraCallback callback;
     LinkCamera camera;
+    NLX_MessageCreatorId creator = NLX_CREATE_NOTHING;
+    NLX_MessageCreator registered = nullptr;  // the slot's creator before the test
     nlx_test::PeerProcess udp;
     nlx_test::PeerProcess serial;
     int port = 0;
@@ -106,11 +120,11 @@ class CameraLinkTest : public nlx_test::LogTest {
 };
 
 TEST_F(CameraLinkTest, ConnectsOverUdpThenReplacesItWithASerialLine) {
-    NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
     ASSERT_TRUE(StartUdpResponder());
     ASSERT_EQ(camera.Connect(UdpAddress()), 0);
     EXPECT_EQ(camera.GetLinkParams()->GetTransportType(), 0);
-    EXPECT_EQ(camera.Exchange("Eudp"), 0);
+    EXPECT_EQ(camera.Exchange(), 0);
+    EXPECT_EQ(camera.ReadValue(), static_cast<int32_t>(kSequence));
     EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 1);
 
     if (!StartSerialResponder())
@@ -118,8 +132,8 @@ TEST_F(CameraLinkTest, ConnectsOverUdpThenReplacesItWithASerialLine) {
     ASSERT_EQ(camera.Connect(SerialAddress()), 0);
     EXPECT_EQ(camera.GetLinkParams()->GetTransportType(), 2);
     EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 3);  // the UDP link went, the serial came
-    EXPECT_EQ(camera.Exchange("Eserial"), 0);
-    NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+    EXPECT_EQ(camera.Exchange(), 0);
+    EXPECT_EQ(camera.ReadValue(), static_cast<int32_t>(kSequence));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
   protected:
     void SetUp() override {
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateLinkSimMessage);
+        clock = std::make_unique<NLX_TestClock>();
         camera = std::make_unique<MovesLinkedCamera>();
         // The model the simulator reports: its reply resets nothing.
         camera->GetCameraParameters()->model = 8;
@@ -50,6 +51,7 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
         WaitForIdle();
         camera->Shutdown();
         camera.reset();
+        clock.reset();
         nlx_test::LinkCounters::Instance().Reset(nullptr);
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
     }
@@ -62,6 +64,19 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
     bool WaitForRequest(int32_t id, size_t count = 1, int32_t milliseconds = kReadBackWait) {
         return nlx_test::WaitUntil([&] { return peer.RequestsOf(id).size() >= count; },
                                    milliseconds);
+    }
+    // A read-back follows its write a second later: whenever no message is
+    // out, the test clock moves on until the request has arrived.
+    bool WaitForReadBack(int32_t id) {
+        return nlx_test::WaitUntil(
+            [&] {
+                if (!peer.RequestsOf(id).empty())
+                    return true;
+                if (camera->GetChildCount() == 0 && camera->GetSettingSemaphore().GetCount() == 1)
+                    clock->Advance(100);
+                return false;
+            },
+            kReadBackWait);
     }
     std::vector<int32_t> Ids() {
         std::vector<int32_t> ids;
@@ -84,6 +99,7 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
     }
 
     nlx_test::SimulatorPeer peer;
+    std::unique_ptr<NLX_TestClock> clock;  // the read-back delays
     nlx_test::OpenStateCallback callback;
     std::unique_ptr<MovesLinkedCamera> camera;
 
@@ -93,7 +109,7 @@ class CameraSimulatorMovesTest : public nlx_test::LogTest {
 
 TEST_F(CameraSimulatorMovesTest, AWriteGoesOutThenItsReadBack) {
     ASSERT_EQ(camera->SetCameraPower(1), NLX_STATUS_OK);
-    ASSERT_TRUE(WaitForRequest(174));
+    ASSERT_TRUE(WaitForReadBack(174));
     ASSERT_TRUE(WaitForIdle());
     const std::vector<int32_t> ids = Ids();
     ASSERT_GE(ids.size(), 2u);
@@ -120,7 +136,7 @@ TEST_F(CameraSimulatorMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunning
 
     // The stop ends the hold: the stopped axis is read again.
     ASSERT_EQ(camera->SetAxisCommand(NLX_CameraParameters::kPan, 1, 0, 0), NLX_STATUS_OK);
-    ASSERT_TRUE(WaitForRequest(37));
+    ASSERT_TRUE(WaitForReadBack(37));
     ASSERT_TRUE(WaitForIdle());
     const std::vector<ReceivedRequest> lists = peer.RequestsOf(kPositionList);
     ASSERT_EQ(lists.size(), 2u);
@@ -133,7 +149,7 @@ TEST_F(CameraSimulatorMovesTest, ASpeedMoveHoldsThePositionReadsAndStopsARunning
 
 TEST_F(CameraSimulatorMovesTest, AGoToPresetReadsThePositionsAgain) {
     ASSERT_EQ(camera->GotoPreset(2), NLX_STATUS_OK);
-    ASSERT_TRUE(WaitForRequest(71));
+    ASSERT_TRUE(WaitForReadBack(71));
     ASSERT_TRUE(WaitForIdle());
     ASSERT_EQ(peer.RequestsOf(129).size(), 1u);
     EXPECT_EQ(peer.RequestsOf(129)[0].args, std::vector<uint32_t>{2});
