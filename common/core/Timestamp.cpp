@@ -252,9 +252,10 @@ bool ReadFraction(TextIn<C>& in, int32_t& milliseconds, size_t maxDigits) {
     return true;
 }
 
-// hh:mm:ss[.fraction][Z|[+|-]hh:mm]: the time part of the xs: forms.
+// hh:mm:ss[.fraction][Z|[+|-]hh:mm]: the time part of the xs: forms. The
+// offset is given back in minutes east of UTC (0 for "Z" or none).
 template <class C>
-NLX_Status ReadXsTime(TextIn<C>& in, NLX_Timestamp& t) {
+NLX_Status ReadXsTime(TextIn<C>& in, NLX_Timestamp& t, int32_t* offset = nullptr) {
     if (!in.Digits(2, t.hour) || !in.Take(':') || !in.Digits(2, t.minute) || !in.Take(':') ||
         !in.Digits(2, t.second))
         return NLX_STATUS_OPERATION_FAILED;
@@ -263,12 +264,14 @@ NLX_Status ReadXsTime(TextIn<C>& in, NLX_Timestamp& t) {
         return NLX_STATUS_OPERATION_FAILED;
     if (in.AtEnd() || in.Take('Z'))
         return in.AtEnd() ? NLX_STATUS_OK : NLX_STATUS_OPERATION_FAILED;
-    // A numeric offset is checked for form; the fields keep the time as written.
-    if (!in.Take('+'))
-        in.Take('-');
+    int32_t sign = 1;
+    if (!in.Take('+') && in.Take('-'))
+        sign = -1;
     int32_t offsetHours = 0, offsetMinutes = 0;
     if (!in.Digits(2, offsetHours) || !in.Take(':') || !in.Digits(2, offsetMinutes) || !in.AtEnd())
         return NLX_STATUS_OPERATION_FAILED;
+    if (offset)
+        *offset = sign * (offsetHours * 60 + offsetMinutes);
     return NLX_STATUS_OK;
 }
 
@@ -291,10 +294,14 @@ NLX_Status ParseXsDateTime(NLX_Timestamp& t, TextIn<C>& in) {
     if (!in.Take('-') || !in.Digits(2, t.month) || !in.Take('-') || !in.Digits(2, t.day) ||
         !in.Take('T'))
         return NLX_STATUS_OPERATION_FAILED;
-    NLX_Status status = ReadXsTime(in, t);
+    int32_t offset = 0;
+    NLX_Status status = ReadXsTime(in, t, &offset);
     if (status != NLX_STATUS_OK)
         return status;
     t.dayOfWeek = WeekdayOf(t.year, t.month, t.day);
+    // a time with an offset is held in UTC, as the "Z" form writes it back
+    if (offset != 0 && t.IsValid())
+        return t.AddMinutes(-offset);
     return NLX_STATUS_OK;
 }
 

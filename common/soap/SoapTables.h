@@ -6,7 +6,10 @@
 
 #include "xml/Token.h"
 
+// A row whose name is no C++ identifier ("TLS1.1") gives its name as text;
+// its id is named after the identifier (TLS1_1).
 #define NLX_SOAP_ROW(name, id, ns)
+#define NLX_SOAP_ROW_TEXT(name, text, id, ns)
 #define NLX_SOAP_TABLE(suffix, ...)                          \
     class NLX_Token##suffix : public NLX_Token {             \
       public:                                                \
@@ -16,11 +19,13 @@
 #include "soap/OnvifTables.inc"
 #include "soap/SoapTables.inc"
 #undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW_TEXT
 #undef NLX_SOAP_ROW
 
 // The ids of each table by row name, NLX_TokenSoapEnvelopeId::Body and so
 // on; code names ids only through these.
 #define NLX_SOAP_ROW(name, id, ns) name = id,
+#define NLX_SOAP_ROW_TEXT(name, text, id, ns) name = id,
 #define NLX_SOAP_TABLE(suffix, ...)         \
     namespace NLX_Token##suffix##Id {       \
         enum Row : int32_t { __VA_ARGS__ }; \
@@ -28,6 +33,7 @@
 #include "soap/OnvifTables.inc"
 #include "soap/SoapTables.inc"
 #undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW_TEXT
 #undef NLX_SOAP_ROW
 
 // Every table of the two files, for checks that walk them all.

@@ -500,6 +500,13 @@ NLX_Status NLX_Token::AddAttributeEnum(const wchar_t* name, const wchar_t* ns, i
     return 0;
 }
 
+NLX_Status NLX_Token::AddAttributeEnum(const wchar_t* name, const wchar_t* ns, int32_t value,
+                                       const NLX_TokenEntry* enumTable) {
+    const NLX_TokenEntry* row = enumTable;
+    while (row->name != nullptr && row->id != value) ++row;
+    return StoreAttribute(name, ns, row->name != nullptr ? row->name : L"???", false);
+}
+
 NLX_Status NLX_Token::AddAttributeQName(const wchar_t* name, const wchar_t* ns,
                                         const NLX_XsQName& value) {
     std::wstring text;
@@ -596,6 +603,7 @@ NLX_Status NLX_Token::ReadNext(NLX_XmlReader& reader) {
 NLX_Status NLX_Token::ReadEndTag(NLX_XmlReader& reader) {
     int32_t id = m_id;
     NLX_Status status = ReadNext(reader);
+    while (status == 0 && m_element.Kind() == NLX_XML_NODE_COMMENT) status = ReadNext(reader);
     if (status == 0 && (m_element.Kind() != NLX_XML_NODE_END || m_id != id)) {
         status = NLX_STATUS_FILE_INVALID_FORMAT;
     }
@@ -631,6 +639,12 @@ bool NLX_Token::IsEndOf(const NLX_Token& parent) const {
 }
 
 // ---- values of the text
+
+bool NLX_Token::IsTextXsTrue() const {
+    std::wstring_view text = SkipLeadingWhitespace(m_element.Text());
+    while (!text.empty() && IsListWhitespace(text.back())) text.remove_suffix(1);
+    return text == L"true" || text == L"1";
+}
 
 NLX_Status NLX_Token::GetTextInt(int32_t& value) const {
     NLX_Status status = NLX_XmlParseInt(m_element.Text(), value);
@@ -793,6 +807,16 @@ bool NLX_Token::GetAttributeBool(const wchar_t* name, const wchar_t* ns, bool* p
     return GetAttributeNs(name, ns, present) == L"true";
 }
 
+bool NLX_Token::GetAttributeXsBool(const wchar_t* name, const wchar_t* ns, bool* present) const {
+    const std::wstring* value = m_element.FindAttribute(name, ns);
+    std::wstring_view text = value ? SkipLeadingWhitespace(*value) : std::wstring_view();
+    while (!text.empty() && IsListWhitespace(text.back())) text.remove_suffix(1);
+    bool result = text == L"true" || text == L"1";
+    if (present)
+        *present = result;
+    return result;
+}
+
 NLX_Status NLX_Token::GetAttributeInt(const wchar_t* name, const wchar_t* ns, int32_t& value,
                                       bool* present) const {
     NLX_Status status = NLX_XmlParseInt(GetAttributeNs(name, ns, present), value);
@@ -862,6 +886,17 @@ NLX_Status NLX_Token::GetAttributeEnum(const wchar_t* name, const wchar_t* ns, i
     const NLX_EnumName* row = enumTable;
     while (row->name != nullptr && (!present || text != row->name)) ++row;
     value = row->value;
+    if (found)
+        *found = row->name != nullptr;
+    return 0;
+}
+
+NLX_Status NLX_Token::GetAttributeEnum(const wchar_t* name, const wchar_t* ns, int32_t& value,
+                                       const NLX_TokenEntry* enumTable, bool* found) const {
+    const std::wstring* text = m_element.FindAttribute(name, ns);
+    const NLX_TokenEntry* row = enumTable;
+    while (row->name != nullptr && (text == nullptr || *text != row->name)) ++row;
+    value = row->name != nullptr ? row->id : -1;
     if (found)
         *found = row->name != nullptr;
     return 0;

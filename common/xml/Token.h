@@ -110,6 +110,10 @@ class NLX_Token {
     NLX_Status AddAttributeBool(const wchar_t* name, const wchar_t* ns, bool value);
     NLX_Status AddAttributeEnum(const wchar_t* name, const wchar_t* ns, int32_t value,
                                 const NLX_EnumName* enumTable);
+    // The value's name in a table of the element-enumeration form; "???"
+    // when the table lacks the value, as SetElementEnum writes it.
+    NLX_Status AddAttributeEnum(const wchar_t* name, const wchar_t* ns, int32_t value,
+                                const NLX_TokenEntry* enumTable);
     NLX_Status AddAttributeQName(const wchar_t* name, const wchar_t* ns, const NLX_XsQName& value);
     NLX_Status AddAttributeList(const wchar_t* name, const wchar_t* ns,
                                 const std::vector<std::wstring>& items, int32_t form);
@@ -125,6 +129,7 @@ class NLX_Token {
 
     // ---- reading
     NLX_Status ReadNext(NLX_XmlReader& reader);
+    // The next node but comments must be the end tag of the current element.
     NLX_Status ReadEndTag(NLX_XmlReader& reader);
     NLX_Status ReadEndElement(NLX_XmlReader& reader);
     // Skips the current element whole, nested children of any name included;
@@ -133,6 +138,9 @@ class NLX_Token {
     bool IsEndOf(const NLX_Token& parent) const;
     bool IsEmptyElement() const { return m_element.Kind() == NLX_XML_NODE_EMPTY; }
     bool IsTextTrue() const { return m_element.Text() == L"true"; }
+    // An XML Schema boolean: "true" or "1", blanks around allowed; any other
+    // text is false.
+    bool IsTextXsTrue() const;
 
     // ---- values of the text. Integers are decimal, or hexadecimal after
     // "0x"; text that does not scan gives 0 and status 0, a value out of
@@ -162,6 +170,9 @@ class NLX_Token {
     std::wstring GetAttributeNs(const wchar_t* name, const wchar_t* ns,
                                 bool* present = nullptr) const;
     bool GetAttributeBool(const wchar_t* name, const wchar_t* ns, bool* present = nullptr) const;
+    // An XML Schema boolean ("true" or "1"); present only when true, so an
+    // attribute read as false is written back as absent.
+    bool GetAttributeXsBool(const wchar_t* name, const wchar_t* ns, bool* present = nullptr) const;
     NLX_Status GetAttributeInt(const wchar_t* name, const wchar_t* ns, int32_t& value,
                                bool* present = nullptr) const;
     NLX_Status GetAttributeUInt(const wchar_t* name, const wchar_t* ns, uint32_t& value,
@@ -179,6 +190,10 @@ class NLX_Token {
     // flag when missing or unknown. Always 0.
     NLX_Status GetAttributeEnum(const wchar_t* name, const wchar_t* ns, int32_t& value,
                                 const NLX_EnumName* enumTable, bool* found = nullptr) const;
+    // The same over a table of the element-enumeration form: the row's id,
+    // or -1 and a false found flag.
+    NLX_Status GetAttributeEnum(const wchar_t* name, const wchar_t* ns, int32_t& value,
+                                const NLX_TokenEntry* enumTable, bool* found = nullptr) const;
 
     static std::wstring FormatList(const std::vector<std::wstring>& items, int32_t form);
     static void ParseList(const std::wstring& text, int32_t form, std::vector<std::wstring>& items);

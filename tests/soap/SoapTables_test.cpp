@@ -49,6 +49,7 @@ TEST(SoapTables, EachIdEnumeratorNamesItsRow) {
         std::vector<NamedId> ids;
     };
 #define NLX_SOAP_ROW(name, id, ns) {L"" #name, ids::name},
+#define NLX_SOAP_ROW_TEXT(name, text, id, ns) {text, ids::name},
 #define NLX_SOAP_TABLE(suffix, ...)                         \
     {L"NLX_Token" #suffix, NLX_Token##suffix::Table(), [] { \
          namespace ids = NLX_Token##suffix##Id;             \
@@ -59,6 +60,7 @@ TEST(SoapTables, EachIdEnumeratorNamesItsRow) {
 #include "soap/SoapTables.inc"
     };
 #undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW_TEXT
 #undef NLX_SOAP_ROW
     EXPECT_EQ(std::size(tables), NLX_SoapNameTables().size());
     for (const TableIds& t : tables) {

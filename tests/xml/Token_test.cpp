@@ -373,3 +373,62 @@ TEST(TokenTables, SharedIdsReadBothAndWriteTheFirst) {
 }
 
 }  // namespace
+
+TEST_F(TokenTest, XmlSchemaBooleansAndEnumerationAttributes) {
+    NLX_XmlReader r;
+    ASSERT_EQ(r.Open("<obj t=\"true\" o=\"1\" f=\"false\" z=\"0\" u=\"TRUE\" s=\" 1 \" e=\"Green\" "
+                     "g=\"Blue\"><x> 1 </x><x>0</x><x>yes</x><x>true</x></obj>",
+                     NLX_XML_FORM_STANDARD),
+              0);
+    TestToken t;
+    ASSERT_EQ(t.ReadNext(r), 0);
+    struct Case {
+        const wchar_t* name;
+        bool value;
+    };
+    for (const Case& c : {Case{L"t", true}, Case{L"o", true}, Case{L"f", false}, Case{L"z", false},
+                          Case{L"u", false}, Case{L"s", true}, Case{L"missing", false}}) {
+        bool present = !c.value;
+        EXPECT_EQ(t.GetAttributeXsBool(c.name, nullptr, &present), c.value) << c.name;
+        EXPECT_EQ(present, c.value) << c.name << ": false counts as absent";
+    }
+    // the configuration files' reader still takes only "true"
+    EXPECT_FALSE(t.GetAttributeBool(L"o", nullptr));
+    int32_t value = 0;
+    bool found = false;
+    const NLX_TokenEntry plain[] = {
+        {L"Red", 0, nullptr}, {L"Green", 1, nullptr}, {nullptr, -1, nullptr}};
+    EXPECT_EQ(t.GetAttributeEnum(L"e", nullptr, value, plain, &found), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(t.GetAttributeEnum(L"g", nullptr, value, plain, &found), 0);
+    EXPECT_EQ(value, -1);
+    EXPECT_FALSE(found);
+    std::vector<bool> texts;
+    while (t.ReadNext(r) == 0 && t.Id() == 2) {
+        texts.push_back(t.IsTextXsTrue());
+        ASSERT_EQ(t.ReadEndElement(r), 0);
+    }
+    EXPECT_EQ(texts, (std::vector<bool>{true, false, false, true}));
+
+    std::string out = Write([&](NLX_XmlWriter&, TestToken& w) {
+        w.SetElement(1);
+        EXPECT_EQ(w.AddAttributeEnum(L"a", nullptr, 1, plain), 0);
+        EXPECT_EQ(w.AddAttributeEnum(L"b", nullptr, 7, plain), 0);
+        w.WriteElement();
+    });
+    EXPECT_EQ(out, "<alpha a=\"Green\" b=\"???\"></alpha>\r\n");
+}
+
+TEST_F(TokenTest, EndTagMayFollowComments) {
+    NLX_XmlReader r;
+    ASSERT_EQ(
+        r.Open("<x>1<!--a--><!--b--></x><alpha>2<!--c--><beta/></alpha>", NLX_XML_FORM_STANDARD),
+        0);
+    TestToken t;
+    ASSERT_EQ(t.ReadNext(r), 0);
+    EXPECT_EQ(t.ReadEndElement(r), 0);
+    ASSERT_EQ(t.ReadNext(r), 0);
+    log.ExpectErrors();
+    EXPECT_EQ(t.ReadEndElement(r), 602) << "an element is no end tag, comments or not";
+}

@@ -1,0 +1,427 @@
+#include "onvif-types/OnvifType.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// The token of one Read or Write: the type's name table, and an element
+// taken from a per-thread store of one element per nesting level, so that
+// the names and texts of a call reuse the storage of the calls before it
+// and the walk allocates nothing of its own once warm.
+class OnvifToken : public NLX_Token {
+  public:
+    explicit OnvifToken(const NLX_TokenEntry* table) : m_table(table), m_level(Store().depth++) {
+        std::vector<NLX_XmlElement>& levels = Store().levels;
+        if (m_level >= kCachedLevels)
+            return;
+        if (m_level >= levels.size())
+            levels.resize(m_level + 1);
+        std::swap(Element(), levels[m_level]);
+        Element().Clear();
+    }
+    ~OnvifToken() override {
+        if (m_level < kCachedLevels)
+            std::swap(Element(), Store().levels[m_level]);
+        --Store().depth;
+    }
+    OnvifToken(const OnvifToken&) = delete;
+    OnvifToken& operator=(const OnvifToken&) = delete;
+
+    const NLX_TokenEntry* GetNameTable() const override { return m_table; }
+
+  private:
+    // the reader ends a document deeper than its limit, a little above this
+    static constexpr size_t kCachedLevels = NLX_XML_MAX_DEPTH + 8;
+    struct Levels {
+        std::vector<NLX_XmlElement> levels;
+        size_t depth = 0;
+    };
+    static Levels& Store() {
+        thread_local Levels store;
+        return store;
+    }
+
+    const NLX_TokenEntry* m_table;
+    size_t m_level;
+};
+
+template <class T>
+T& As(void* at) {
+    return *static_cast<T*>(at);
+}
+
+bool HasFlag(const NLX_OnvifMember& m) {
+    return m.occurrence == NLX_ONVIF_OCC_FLAG || m.occurrence == NLX_ONVIF_OCC_FLAG_SET;
+}
+
+// Attributes are unqualified unless their row says otherwise.
+const wchar_t* AttributeNamespace(const NLX_OnvifMember& m) {
+    return m.qualified ? m.ns : nullptr;
+}
+
+NLX_Status Trace(const NLX_OnvifTypeInfo& info, int32_t line, NLX_Status status) {
+    NLX_TraceError(info.source(), line, status);
+    return status;
+}
+
+NLX_Status ReadAttribute(const NLX_OnvifMember& m, NLX_SoapType& object, const NLX_Token& parent) {
+    void* at = m.member(object);
+    bool* present = HasFlag(m) ? m.flag(object) : nullptr;
+    const wchar_t* ns = AttributeNamespace(m);
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            As<std::wstring>(at) = parent.GetAttributeNs(m.name, ns, present);
+            return 0;
+        case NLX_ONVIF_KIND_INT:
+            return parent.GetAttributeInt(m.name, ns, As<int32_t>(at), present);
+        case NLX_ONVIF_KIND_FLOAT:
+            As<float>(at) = parent.GetAttributeFloat(m.name, ns, present);
+            return 0;
+        case NLX_ONVIF_KIND_DOUBLE:
+            As<double>(at) = parent.GetAttributeDouble(m.name, ns, present);
+            return 0;
+        case NLX_ONVIF_KIND_BOOL:
+            As<bool>(at) = parent.GetAttributeXsBool(m.name, ns, present);
+            return 0;
+        case NLX_ONVIF_KIND_ENUM:
+            return parent.GetAttributeEnum(m.name, ns, As<int32_t>(at), m.values, present);
+        case NLX_ONVIF_KIND_QNAME:
+            As<NLX_XsQName>(at) = parent.GetAttributeQName(m.name, ns, present);
+            return 0;
+        case NLX_ONVIF_KIND_WORDS:
+            As<std::vector<std::wstring>>(at) =
+                parent.GetAttributeList(m.name, ns, NLX_TOKEN_LIST_BLANKS, present);
+            return 0;
+        case NLX_ONVIF_KIND_INTWORDS:
+            return parent.GetAttributeIntList(m.name, ns, NLX_TOKEN_LIST_BLANKS,
+                                              As<std::vector<int32_t>>(at), present);
+        default:
+            return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    }
+}
+
+NLX_Status WriteAttribute(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_Token& parent) {
+    void* at = m.member(object);
+    const wchar_t* ns = AttributeNamespace(m);
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            return parent.AddAttribute(m.name, ns, As<std::wstring>(at));
+        case NLX_ONVIF_KIND_INT:
+            return parent.AddAttributeInt(m.name, ns, As<int32_t>(at));
+        case NLX_ONVIF_KIND_FLOAT:
+            return parent.AddAttributeFloat(m.name, ns, As<float>(at));
+        case NLX_ONVIF_KIND_DOUBLE:
+            return parent.AddAttributeDouble(m.name, ns, As<double>(at));
+        case NLX_ONVIF_KIND_BOOL:
+            return parent.AddAttributeBool(m.name, ns, As<bool>(at));
+        case NLX_ONVIF_KIND_ENUM:
+            return parent.AddAttributeEnum(m.name, ns, As<int32_t>(at), m.values);
+        case NLX_ONVIF_KIND_QNAME:
+            return parent.AddAttributeQName(m.name, ns, As<NLX_XsQName>(at));
+        case NLX_ONVIF_KIND_WORDS:
+            return parent.AddAttributeList(m.name, ns, As<std::vector<std::wstring>>(at),
+                                           NLX_TOKEN_LIST_BLANKS);
+        case NLX_ONVIF_KIND_INTWORDS:
+            return parent.AddAttributeIntList(m.name, ns, As<std::vector<int32_t>>(at),
+                                              NLX_TOKEN_LIST_BLANKS);
+        default:
+            return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    }
+}
+
+// The value of a simple element from the token's text, stored or appended.
+NLX_Status TakeText(const NLX_OnvifMember& m, void* at, const NLX_Token& token) {
+    const bool list = m.occurrence == NLX_ONVIF_OCC_LIST;
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            if (list)
+                As<std::vector<std::wstring>>(at).push_back(token.Text());
+            else
+                As<std::wstring>(at) = token.Text();
+            return 0;
+        case NLX_ONVIF_KIND_INT: {
+            int32_t value = 0;
+            NLX_Status status = token.GetTextInt(value);
+            if (list)
+                As<std::vector<int32_t>>(at).push_back(value);
+            else
+                As<int32_t>(at) = value;
+            return status;
+        }
+        case NLX_ONVIF_KIND_FLOAT:
+            if (list)
+                As<std::vector<float>>(at).push_back(token.GetTextFloat());
+            else
+                As<float>(at) = token.GetTextFloat();
+            return 0;
+        case NLX_ONVIF_KIND_ENUM:
+            if (list)
+                As<std::vector<int32_t>>(at).push_back(token.GetTextEnum(m.values));
+            else
+                As<int32_t>(at) = token.GetTextEnum(m.values);
+            return 0;
+        default:
+            break;
+    }
+    if (list)
+        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_BOOL:
+            As<bool>(at) = token.IsTextXsTrue();
+            return 0;
+        case NLX_ONVIF_KIND_DURATION:
+            return token.GetTextDuration(As<NLX_Duration>(at), 0);
+        case NLX_ONVIF_KIND_TIME:
+            return token.GetTextTimestamp(As<NLX_Timestamp>(at), m.form);
+        case NLX_ONVIF_KIND_QNAME:
+            As<NLX_XsQName>(at) = token.GetTextQName();
+            return 0;
+        case NLX_ONVIF_KIND_WORDS:
+            token.GetTextList(As<std::vector<std::wstring>>(at), NLX_TOKEN_LIST_BLANKS);
+            return 0;
+        default:
+            return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    }
+}
+
+// Makes the token's current element the member's, with one value as text.
+NLX_Status SetValue(const NLX_OnvifMember& m, const void* at, NLX_Token& token) {
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            token.SetElementString(m.id, *static_cast<const std::wstring*>(at));
+            return 0;
+        case NLX_ONVIF_KIND_INT:
+            token.SetElementInt(m.id, *static_cast<const int32_t*>(at));
+            return 0;
+        case NLX_ONVIF_KIND_FLOAT:
+            token.SetElementFloat(m.id, *static_cast<const float*>(at));
+            return 0;
+        case NLX_ONVIF_KIND_BOOL:
+            token.SetElementBool(m.id, *static_cast<const bool*>(at));
+            return 0;
+        case NLX_ONVIF_KIND_ENUM:
+            token.SetElementEnum(m.id, *static_cast<const int32_t*>(at), m.values);
+            return 0;
+        case NLX_ONVIF_KIND_DURATION:
+            token.SetElementDuration(m.id, *static_cast<const NLX_Duration*>(at), 0);
+            return 0;
+        case NLX_ONVIF_KIND_TIME:
+            token.SetElementTimestamp(m.id, *static_cast<const NLX_Timestamp*>(at), m.form);
+            return 0;
+        case NLX_ONVIF_KIND_QNAME:
+            token.SetElementQName(m.id, *static_cast<const NLX_XsQName*>(at));
+            return 0;
+        case NLX_ONVIF_KIND_WORDS:
+            token.SetElementList(m.id, *static_cast<const std::vector<std::wstring>*>(at),
+                                 NLX_TOKEN_LIST_BLANKS);
+            return 0;
+        default:
+            return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    }
+}
+
+NLX_Status WriteChild(const NLX_OnvifMember& m, NLX_SoapType* child, NLX_XmlWriter& writer,
+                      NLX_Token& token) {
+    if (child == nullptr)
+        return 0;
+    token.SetElement(m.id);
+    return child->Write(writer, token);
+}
+
+NLX_Status WriteScalarList(const NLX_OnvifMember& m, void* at, NLX_Token& token) {
+    auto each = [&](const auto& items) -> NLX_Status {
+        for (const auto& item : items) {
+            NLX_Status status = SetValue(m, &item, token);
+            if (status == 0)
+                status = token.WriteElement();
+            if (status != 0)
+                return status;
+        }
+        return 0;
+    };
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            return each(As<std::vector<std::wstring>>(at));
+        case NLX_ONVIF_KIND_INT:
+        case NLX_ONVIF_KIND_ENUM:
+            return each(As<std::vector<int32_t>>(at));
+        case NLX_ONVIF_KIND_FLOAT:
+            return each(As<std::vector<float>>(at));
+        default:
+            return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    }
+}
+
+NLX_Status WriteMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlWriter& writer,
+                       NLX_Token& token) {
+    void* at = m.member(object);
+    if (m.kind == NLX_ONVIF_KIND_CLASS) {
+        if (m.occurrence != NLX_ONVIF_OCC_LIST)
+            return WriteChild(m, m.child->get(at), writer, token);
+        for (size_t i = 0, n = m.child->count(at); i < n; ++i) {
+            NLX_Status status = WriteChild(m, m.child->item(at, i), writer, token);
+            if (status != 0)
+                return status;
+        }
+        return 0;
+    }
+    if (m.occurrence == NLX_ONVIF_OCC_LIST)
+        return WriteScalarList(m, at, token);
+    if (HasFlag(m) && !*m.flag(object))
+        return 0;
+    NLX_Status status = SetValue(m, at, token);
+    return status != 0 ? status : token.WriteElement();
+}
+
+NLX_Status ReadMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlReader& reader,
+                      NLX_Token& token) {
+    void* at = m.member(object);
+    if (m.kind == NLX_ONVIF_KIND_CLASS) {
+        NLX_SoapType* child = nullptr;
+        NLX_Status status = m.occurrence == NLX_ONVIF_OCC_LIST ? m.child->append(at, child)
+                                                               : m.child->create(at, child);
+        return status != 0 ? status : child->Read(reader, token);
+    }
+    NLX_Status status = TakeText(m, at, token);
+    if (status == 0)
+        status = token.ReadEndElement(reader);
+    if (status != 0)
+        return status;
+    if (HasFlag(m))
+        *m.flag(object) = true;
+    return 0;
+}
+
+// The element member with the token's id; null for any other node.
+const NLX_OnvifMember* ElementMember(const NLX_OnvifTypeInfo& info, int32_t id) {
+    if (id < 0 || static_cast<size_t>(id) >= info.memberCount)
+        return nullptr;
+    const NLX_OnvifMember& m = info.members[id];
+    return m.id == id && !m.attribute ? &m : nullptr;
+}
+
+NLX_Status ReadUnknown(const NLX_OnvifTypeInfo& info, NLX_XmlReader& reader, NLX_Token& token) {
+    if (info.read == NLX_ONVIF_READ_CLOSED)
+        return Trace(info, __LINE__, NLX_STATUS_FILE_INVALID_FORMAT);
+    return token.SkipElement(reader);
+}
+
+}  // namespace
+
+const NLX_SourceFile& NLX_OnvifTypesSource() {
+    static const NLX_SourceFile file(L"OnvifTypes");
+    return file;
+}
+
+NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NLX_XmlReader& reader,
+                         NLX_Token& parent) {
+    OnvifToken token(info.table());
+    for (const NLX_OnvifMember& m : info.Members()) {
+        if (HasFlag(m))
+            *m.flag(object) = false;
+    }
+    for (const NLX_OnvifMember& m : info.Members()) {
+        if (!m.attribute)
+            continue;
+        NLX_Status status = ReadAttribute(m, object, parent);
+        if (status != 0)
+            return status;
+    }
+    if (info.text != nullptr)
+        *info.text(object) = parent.Text();
+    if (parent.IsEmptyElement())
+        return 0;
+    for (;;) {
+        NLX_Status status = token.ReadNext(reader);
+        if (status != 0)
+            return status;
+        if (token.IsEndOf(parent))
+            return 0;
+        const NLX_XmlNodeKind kind = token.Element().Kind();
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END)
+            return Trace(info, __LINE__, NLX_STATUS_FILE_INVALID_FORMAT);
+        const NLX_OnvifMember* m = ElementMember(info, token.Id());
+        status =
+            m != nullptr ? ReadMember(*m, object, reader, token) : ReadUnknown(info, reader, token);
+        if (status != 0)
+            return status;
+    }
+}
+
+NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
+                          NLX_XmlWriter& writer, NLX_Token& parent) {
+    OnvifToken token(info.table());
+    token.SetWriter(&writer);
+    parent.SetWriter(&writer);
+    for (const NLX_OnvifMember& m : info.Members()) {
+        if (!m.attribute || (HasFlag(m) && !*m.flag(object)))
+            continue;
+        NLX_Status status = WriteAttribute(m, object, parent);
+        if (status != 0)
+            return status;
+    }
+    if (info.write == NLX_ONVIF_WRITE_EMPTY)
+        return parent.WriteElement();
+    NLX_Status status = parent.WriteStartElement();
+    if (status != 0)
+        return status;
+    for (const NLX_OnvifMember& m : info.Members()) {
+        if (m.attribute)
+            continue;
+        status = WriteMember(m, object, writer, token);
+        if (status != 0)
+            return status;
+    }
+    return parent.WriteEndElement();
+}
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::vector<const NLX_OnvifTypeInfo*> classes;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+void NLX_OnvifRegisterClasses(std::span<const NLX_OnvifTypeInfo* const> classes) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    for (const NLX_OnvifTypeInfo* info : classes) {
+        if (std::find(registry.classes.begin(), registry.classes.end(), info) ==
+            registry.classes.end())
+            registry.classes.push_back(info);
+    }
+}
+
+std::vector<const NLX_OnvifTypeInfo*> NLX_OnvifRegistry() {
+    std::span<const NLX_OnvifTypeInfo* const> schema = NLX_OnvifSchemaTypes();
+    std::vector<const NLX_OnvifTypeInfo*> classes(schema.begin(), schema.end());
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    classes.insert(classes.end(), registry.classes.begin(), registry.classes.end());
+    return classes;
+}
+
+const NLX_OnvifTypeInfo* NLX_OnvifFindClass(std::wstring_view className) {
+    for (const NLX_OnvifTypeInfo* info : NLX_OnvifRegistry()) {
+        if (className == info->className)
+            return info;
+    }
+    return nullptr;
+}

@@ -1,0 +1,239 @@
+#pragma once
+// The mechanism of the ONVIF schema types. Each type is a plain struct
+// NLX_Onvif + type name, with public members named after its elements and
+// attributes, made from the rows of a type data file (Basic.inc, Ptz.inc ...)
+// together with its descriptor and its name table (NLX_TokenOnvif + type
+// name, soap/SoapTables.h). One generic Read and one generic Write walk the
+// descriptor, so a type has no code of its own: adding a type is adding rows.
+//
+// The rows of a data file (one row a line):
+//   NLX_ONVIF_ENUM(Name, L"value 0", L"value 1", ...)
+//       a value table NLX_OnvifEnum + Name; a value's index is its position.
+//   NLX_ONVIF_TYPE(Type, READ, WRITE, Base, member rows...)
+//       READ   CLOSED  an element the type does not take fails with 602
+//              OPEN    such an element is skipped whole
+//              OPAQUE  the element's leading text is kept in `text` and every
+//                      child skipped (with attributes: attribute-only types
+//                      that keep their text); written without content
+//       WRITE  CONTAINER  start tag, the children in table order, end tag
+//              EMPTY      the element alone, with its attributes
+//       Base   SoapType, or the type whose members this one inherits
+//              (OnvifDeviceEntity, OnvifConfigurationEntity ...)
+//   Member rows, in table order (child elements first, then attributes):
+//   NLX_ONVIF_E(id, Name, KIND, OCC, ARG, INIT)       a child element
+//   NLX_ONVIF_A(id, Name, KIND, OCC, ARG, INIT)       an unqualified attribute
+//   NLX_ONVIF_IE(...), NLX_ONVIF_IA(...)              the same, for a member
+//       the base holds: a derived type repeats the base's rows in its table
+//   NLX_ONVIF_ET(id, Member, L"Name", KIND, OCC, ARG, INIT)  an element whose
+//       name is no identifier ("TLS1.1"); the member takes the identifier
+//     KIND  STRING, SECRET (a string that is never traced), INT, FLOAT,
+//           DOUBLE, BOOL, ENUM (ARG: the value table), DURATION, TIME (ARG:
+//           the timestamp form, NLX_TOKEN_TIME_XS), QNAME, WORDS (strings
+//           separated by blanks in one text), INTWORDS (the same of
+//           integers), CLASS (ARG: the child type without NLX_Onvif)
+//     OCC   ONE       always written; a missing one keeps its value
+//           FLAG      written while <Name>Present is set; Read sets it when
+//                     the member was read
+//           FLAG_SET  the same, with the flag set by the constructor
+//           PTR       an owned pointer (std::unique_ptr), written when set
+//           LIST      a vector, one element per item (of a CLASS: owned
+//                     pointers)
+//     INIT  the constructor value; empty for 0, false, empty, null (-1 for
+//           enumerations, unset for timestamps)
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/SourceFile.h"
+#include "core/Status.h"
+#include "core/Timestamp.h"
+#include "soap/SoapTables.h"
+#include "soap/SoapType.h"
+#include "xml/Namespace.h"
+#include "xml/Token.h"
+
+enum NLX_OnvifKind : uint8_t {
+    NLX_ONVIF_KIND_STRING,
+    NLX_ONVIF_KIND_SECRET,
+    NLX_ONVIF_KIND_INT,
+    NLX_ONVIF_KIND_FLOAT,
+    NLX_ONVIF_KIND_DOUBLE,
+    NLX_ONVIF_KIND_BOOL,
+    NLX_ONVIF_KIND_ENUM,
+    NLX_ONVIF_KIND_DURATION,
+    NLX_ONVIF_KIND_TIME,
+    NLX_ONVIF_KIND_QNAME,
+    NLX_ONVIF_KIND_WORDS,
+    NLX_ONVIF_KIND_INTWORDS,
+    NLX_ONVIF_KIND_CLASS,
+};
+
+enum NLX_OnvifOccurrence : uint8_t {
+    NLX_ONVIF_OCC_ONE,
+    NLX_ONVIF_OCC_FLAG,
+    NLX_ONVIF_OCC_FLAG_SET,
+    NLX_ONVIF_OCC_PTR,
+    NLX_ONVIF_OCC_LIST,
+};
+
+enum NLX_OnvifReadVariant : uint8_t {
+    NLX_ONVIF_READ_CLOSED,
+    NLX_ONVIF_READ_OPEN,
+    NLX_ONVIF_READ_OPAQUE,
+};
+
+enum NLX_OnvifWriteForm : uint8_t {
+    NLX_ONVIF_WRITE_CONTAINER,
+    NLX_ONVIF_WRITE_EMPTY,
+};
+
+// A value table: {name, index, no namespace} rows ended by {null, -1, null}.
+template <size_t N>
+struct NLX_OnvifEnumTable {
+    NLX_TokenEntry rows[N + 1];
+};
+
+template <size_t N>
+constexpr NLX_OnvifEnumTable<N> NLX_OnvifMakeEnum(const wchar_t* const (&names)[N]) {
+    NLX_OnvifEnumTable<N> table{};
+    for (size_t i = 0; i < N; ++i) table.rows[i] = {names[i], static_cast<int32_t>(i), nullptr};
+    table.rows[N] = {nullptr, -1, nullptr};
+    return table;
+}
+
+constexpr int32_t NLX_OnvifEnumInitial() {
+    return -1;
+}
+constexpr int32_t NLX_OnvifEnumInitial(int32_t value) {
+    return value;
+}
+
+// A new default object in the owning slot, the one it held deleted; 101
+// with the slot null when no memory is left.
+template <class T>
+NLX_Status NLX_NewPointee(std::unique_ptr<T>& slot) {
+    slot.reset(new (std::nothrow) T());
+    return slot ? 0 : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+}
+
+template <class T>
+void NLX_DeletePointee(std::unique_ptr<T>& slot) {
+    slot.reset();
+}
+
+// Deletes every item and empties the vector; its capacity stays.
+template <class T>
+void NLX_DeleteVectorItems(std::vector<std::unique_ptr<T>>& items) {
+    items.clear();
+}
+
+// What the generic code does with a child type's owning pointer and list.
+struct NLX_OnvifChildOps {
+    NLX_Status (*create)(void* slot, NLX_SoapType*& object);
+    NLX_SoapType* (*get)(void* slot);
+    NLX_Status (*append)(void* list, NLX_SoapType*& object);
+    size_t (*count)(const void* list);
+    NLX_SoapType* (*item)(void* list, size_t index);
+};
+
+template <class T>
+struct NLX_OnvifChildOpsOf {
+    using Slot = std::unique_ptr<T>;
+    using List = std::vector<Slot>;
+    static NLX_Status Create(void* slot, NLX_SoapType*& object) {
+        Slot& pointee = *static_cast<Slot*>(slot);
+        NLX_Status status = NLX_NewPointee(pointee);
+        object = pointee.get();
+        return status;
+    }
+    static NLX_SoapType* Get(void* slot) { return static_cast<Slot*>(slot)->get(); }
+    static NLX_Status Append(void* list, NLX_SoapType*& object) {
+        Slot item(new (std::nothrow) T());
+        object = item.get();
+        if (!item)
+            return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        static_cast<List*>(list)->push_back(std::move(item));
+        return 0;
+    }
+    static size_t Count(const void* list) { return static_cast<const List*>(list)->size(); }
+    static NLX_SoapType* Item(void* list, size_t index) {
+        return (*static_cast<List*>(list))[index].get();
+    }
+    static constexpr NLX_OnvifChildOps kOps = {&Create, &Get, &Append, &Count, &Item};
+};
+
+struct NLX_OnvifTypeInfo;
+
+// One member row: the name-table entry and how the member is held.
+struct NLX_OnvifMember {
+    int32_t id = -1;
+    const wchar_t* name = nullptr;
+    const wchar_t* ns = nullptr;
+    NLX_OnvifKind kind = NLX_ONVIF_KIND_STRING;
+    NLX_OnvifOccurrence occurrence = NLX_ONVIF_OCC_ONE;
+    bool attribute = false;
+    bool inherited = false;  // the member is the base's
+    bool qualified = false;  // an attribute written with its entry's namespace
+    bool secret = false;
+    const NLX_TokenEntry* values = nullptr;    // ENUM
+    const NLX_OnvifChildOps* child = nullptr;  // CLASS
+    const NLX_OnvifTypeInfo* (*childInfo)() = nullptr;
+    int32_t form = 0;  // TIME
+    void* (*member)(NLX_SoapType& object) = nullptr;
+    bool* (*flag)(NLX_SoapType& object) = nullptr;  // the presence flag, if any
+    bool flagInitial = false;
+    const wchar_t* initial = nullptr;  // the constructor value as the row gives it
+};
+
+// The descriptor of one type, which the registry lists.
+struct NLX_OnvifTypeInfo {
+    const wchar_t* className;
+    const NLX_TokenEntry* (*table)();
+    const NLX_OnvifMember* members;
+    size_t memberCount;
+    NLX_OnvifReadVariant read;
+    NLX_OnvifWriteForm write;
+    const NLX_OnvifTypeInfo* base;
+    // the source-file object of the family, which the traces name
+    const NLX_SourceFile& (*source)();
+    std::unique_ptr<NLX_SoapType> (*create)();
+    std::wstring* (*text)(NLX_SoapType& object);  // OPAQUE: the kept text
+
+    std::span<const NLX_OnvifMember> Members() const { return {members, memberCount}; }
+};
+
+template <class T>
+constexpr const NLX_OnvifTypeInfo* NLX_OnvifInfoOf() {
+    if constexpr (requires { T::kInfo; })
+        return &T::kInfo;
+    else
+        return nullptr;
+}
+
+template <class T>
+std::unique_ptr<NLX_SoapType> NLX_OnvifCreate() {
+    return std::unique_ptr<NLX_SoapType>(new (std::nothrow) T());
+}
+
+// The one source-file object of the ONVIF types ("OnvifTypes").
+const NLX_SourceFile& NLX_OnvifTypesSource();
+
+// Read and Write of every type (the Parts' algorithms over the descriptor).
+NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NLX_XmlReader& reader,
+                         NLX_Token& parent);
+NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
+                          NLX_XmlWriter& writer, NLX_Token& parent);
+
+// Every type class: the ONVIF types, then what later libraries register
+// (the message classes) at start-up.
+std::vector<const NLX_OnvifTypeInfo*> NLX_OnvifRegistry();
+// The ONVIF schema types of the data files (onvif-types/OnvifTypes.cpp).
+std::span<const NLX_OnvifTypeInfo* const> NLX_OnvifSchemaTypes();
+void NLX_OnvifRegisterClasses(std::span<const NLX_OnvifTypeInfo* const> classes);
+const NLX_OnvifTypeInfo* NLX_OnvifFindClass(std::wstring_view className);
