@@ -8,21 +8,73 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/Settings.h"
 
 // Message box styles and answers (the values the stored texts and callers use).
+// The low four bits choose the button set, the next four the icon, the next
+// four the default button (the first of the set when 0).
 inline constexpr uint32_t NLX_MB_OK = 0x00;
 inline constexpr uint32_t NLX_MB_OKCANCEL = 0x01;
+inline constexpr uint32_t NLX_MB_ABORTRETRYIGNORE = 0x02;
 inline constexpr uint32_t NLX_MB_YESNOCANCEL = 0x03;
 inline constexpr uint32_t NLX_MB_YESNO = 0x04;
+inline constexpr uint32_t NLX_MB_RETRYCANCEL = 0x05;
+inline constexpr uint32_t NLX_MB_TYPEMASK = 0x0F;
 inline constexpr uint32_t NLX_MB_ICONERROR = 0x10;
 inline constexpr uint32_t NLX_MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t NLX_MB_ICONWARNING = 0x30;
 inline constexpr uint32_t NLX_MB_ICONINFORMATION = 0x40;
+inline constexpr uint32_t NLX_MB_ICONMASK = 0xF0;
+inline constexpr uint32_t NLX_MB_DEFBUTTON1 = 0x000;
+inline constexpr uint32_t NLX_MB_DEFBUTTON2 = 0x100;
+inline constexpr uint32_t NLX_MB_DEFBUTTON3 = 0x200;
+inline constexpr uint32_t NLX_MB_DEFBUTTON4 = 0x300;
+inline constexpr uint32_t NLX_MB_DEFMASK = 0xF00;
 
 inline constexpr int NLX_IDOK = 1;
 inline constexpr int NLX_IDCANCEL = 2;
+inline constexpr int NLX_IDABORT = 3;
+inline constexpr int NLX_IDRETRY = 4;
+inline constexpr int NLX_IDIGNORE = 5;
 inline constexpr int NLX_IDYES = 6;
 inline constexpr int NLX_IDNO = 7;
+
+// System colour indexes of GetThemeColor.
+inline constexpr int NLX_SYSCOLOR_SCROLLBAR = 0;
+inline constexpr int NLX_SYSCOLOR_BACKGROUND = 1;
+inline constexpr int NLX_SYSCOLOR_ACTIVECAPTION = 2;
+inline constexpr int NLX_SYSCOLOR_INACTIVECAPTION = 3;
+inline constexpr int NLX_SYSCOLOR_MENU = 4;
+inline constexpr int NLX_SYSCOLOR_WINDOW = 5;
+inline constexpr int NLX_SYSCOLOR_WINDOWFRAME = 6;
+inline constexpr int NLX_SYSCOLOR_MENUTEXT = 7;
+inline constexpr int NLX_SYSCOLOR_WINDOWTEXT = 8;
+inline constexpr int NLX_SYSCOLOR_CAPTIONTEXT = 9;
+inline constexpr int NLX_SYSCOLOR_APPWORKSPACE = 12;
+inline constexpr int NLX_SYSCOLOR_HIGHLIGHT = 13;
+inline constexpr int NLX_SYSCOLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int NLX_SYSCOLOR_BTNFACE = 15;
+inline constexpr int NLX_SYSCOLOR_BTNSHADOW = 16;
+inline constexpr int NLX_SYSCOLOR_GRAYTEXT = 17;
+inline constexpr int NLX_SYSCOLOR_BTNTEXT = 18;
+inline constexpr int NLX_SYSCOLOR_BTNHIGHLIGHT = 20;
+inline constexpr int NLX_SYSCOLOR_3DDKSHADOW = 21;
+inline constexpr int NLX_SYSCOLOR_3DLIGHT = 22;
+inline constexpr int NLX_SYSCOLOR_INFOTEXT = 23;
+inline constexpr int NLX_SYSCOLOR_INFOBK = 24;
+inline constexpr int NLX_SYSCOLOR_HOTLIGHT = 26;
+
+// One screen of the desktop, in place of a display adapter's monitor.
+// Rectangles are in desktop coordinates, right and bottom exclusive.
+struct NLX_ScreenInfo {
+    std::wstring name;  // the platform's name for it ("HDMI-1")
+    NLX_Rect rect;
+    NLX_Rect workArea;  // the rectangle without panels and docks
+    bool primary = false;
+    bool operator==(const NLX_ScreenInfo&) const = default;
+};
 
 class NLX_UIServices {
   public:
@@ -42,6 +94,9 @@ class NLX_UIServices {
 
     // A colour of the current theme (0xAABBGGRR), by the system colour index.
     virtual uint32_t GetThemeColor(int index) const = 0;
+
+    // The desktop's screens in its own order; empty without a desktop.
+    virtual std::vector<NLX_ScreenInfo> GetScreens() const { return {}; }
 };
 
 // The installed services, or null before the program installs them.

@@ -3,7 +3,9 @@
 namespace nlx_test {
 
 UIServicesStandIn::UIServicesStandIn()
-    : m_uiThread(std::this_thread::get_id()), m_previous(NLX_GetUIServices()) {
+    : m_uiThread(std::this_thread::get_id()),
+      m_screens{{L"Screen 1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true}},
+      m_previous(NLX_GetUIServices()) {
     NLX_SetUIServices(this);
 }
 
@@ -43,6 +45,16 @@ uint32_t UIServicesStandIn::GetThemeColor(int index) const {
     // A fixed grey ramp is enough for tests.
     uint32_t v = static_cast<uint32_t>(index * 8) & 0xFF;
     return 0xFF000000u | v << 16 | v << 8 | v;
+}
+
+std::vector<NLX_ScreenInfo> UIServicesStandIn::GetScreens() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_screens;
+}
+
+void UIServicesStandIn::SetScreens(std::vector<NLX_ScreenInfo> screens) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_screens = std::move(screens);
 }
 
 int UIServicesStandIn::RunPosted() {
