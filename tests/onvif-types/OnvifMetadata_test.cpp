@@ -110,6 +110,10 @@ TEST_F(OnvifMetadataTest, ConfigTypeIsAQName) {
     ASSERT_EQ(ReadOnvif(again, written), 0) << written;
     EXPECT_TRUE(again.AnalyticsEngineConfiguration->AnalyticsModule[0]->Type.Equals(
         L"CellMotionEngine", L"urn:vendor:analytics"));
+    NLX_OnvifConfig plain;
+    ASSERT_EQ(ReadOnvif(plain, "<Config Name=\"m\" Type=\"LineDetector\"" + kNs + "/>"), 0);
+    EXPECT_TRUE(plain.Type.Equals(L"LineDetector", NLX_NAMESPACE_ONVIF_SCHEMA))
+        << "a Type without prefix is in the default namespace";
     EXPECT_NE(written.find("<RuleEngineConfiguration></RuleEngineConfiguration>"),
               std::string::npos)
         << "no Rule element for no rules";
