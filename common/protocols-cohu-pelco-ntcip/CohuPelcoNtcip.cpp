@@ -1,0 +1,8 @@
+#include "protocols-cohu-pelco-ntcip/CohuPelcoNtcip.h"
+
+#include "comms/MessageFactory.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
+
+void NLX_RegisterCohuPelcoNtcipProtocols() {
+    NLX_RegisterMessageCreator(NLX_CREATE_PELCO_D, &NLX_MessagePelcoD::Create);
+}
