@@ -2,7 +2,9 @@
 
 #include "comms/MessageFactory.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoD.h"
 
 void NLX_RegisterCohuPelcoNtcipProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_PELCO_D, &NLX_MessagePelcoD::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PELCO_D, &NLX_CreateMessageSequencePelcoD);
 }

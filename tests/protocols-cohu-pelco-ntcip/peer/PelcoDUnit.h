@@ -139,6 +139,7 @@ class PelcoLinkCamera : public NLX_CameraQuillarbor {
         GetCameraParameters()->zoomTeleMagnification = 3000;
         GetCameraParameters()->digitalZoomMaximum.value = 100;
         GetSettingsPresets().count = 4;
+        GetCameraParameters()->model = 6;
     }
 
     NLX_Status OnChildComplete(NLX_Message* message) override {
@@ -163,20 +164,21 @@ class PelcoLinkCamera : public NLX_CameraQuillarbor {
         return NLX_STATUS_OK;
     }
 
-    // Queues one request on the link without waiting.
-    NLX_Status Queue(int32_t id, const std::vector<uint32_t>& args = {}) {
+    // Queues one request on the link (a sequence runs on the worker)
+    // without waiting.
+    NLX_Status Queue(int32_t id, const std::vector<uint32_t>& args = {},
+                     const std::wstring* text = nullptr) {
         NLX_Message* message = nullptr;
         NLX_Status status = NLX_CreateDeviceMessage(this, id, message);
         if (status != NLX_STATUS_OK)
             return status;
         for (uint32_t a : args) message->AppendRequestArgUInt(a);
-        auto* physical = dynamic_cast<NLX_MessagePhysical*>(message);
-        if (!physical) {
-            message->Release();
-            return NLX_STATUS_INTERNAL_ERROR;
-        }
+        if (text)
+            message->AppendRequestArgString(*text);
         AddChild(message);
-        return GetCommParams()->GetTransport()->QueueMessage(physical);
+        if (auto* physical = dynamic_cast<NLX_MessagePhysical*>(message))
+            return GetCommParams()->GetTransport()->QueueMessage(physical);
+        return message->RunAsync(0);
     }
     size_t ResultCount() {
         std::lock_guard<std::mutex> hold(m_resultsLock);
@@ -187,11 +189,12 @@ class PelcoLinkCamera : public NLX_CameraQuillarbor {
         return m_results;
     }
     // One request, waited for.
-    PelcoResult Exchange(int32_t id, const std::vector<uint32_t>& args = {}) {
+    PelcoResult Exchange(int32_t id, const std::vector<uint32_t>& args = {},
+                         const std::wstring* text = nullptr) {
         const size_t before = ResultCount();
         PelcoResult failed;
         failed.id = id;
-        if ((failed.status = Queue(id, args)) != NLX_STATUS_OK)
+        if ((failed.status = Queue(id, args, text)) != NLX_STATUS_OK)
             return failed;
         if (!WaitUntil([&] { return ResultCount() > before; }, 20000)) {
             failed.status = NLX_STATUS_TIME_OUT;

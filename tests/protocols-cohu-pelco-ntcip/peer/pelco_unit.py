@@ -181,6 +181,14 @@ class Unit:
         self.settings[command] = data
         return self.general(checksum)
 
+    def camera_command(self, frame, write):
+        """A 3-byte command for a passed-through camera (81 00 FF: off); the
+        unit acknowledges it with the plain address + alarm checksum."""
+        self.log("OK " + frame.hex().upper())
+        if self.next_failure() == "silence":
+            return
+        write(self.general(self.address))
+
     def reply(self, frame, write):
         request, line = self.check(frame)
         self.log(line)
@@ -216,7 +224,8 @@ def serve_serial(unit, path):
     while True:
         buffer += port.read(64)
         while buffer:
-            start = buffer.find(bytes([unit.sync()]))
+            starts = [i for i in (buffer.find(bytes([unit.sync()])), buffer.find(b"\x81")) if i >= 0]
+            start = min(starts) if starts else -1
             if start < 0:
                 unit.log("BAD garbage " + bytes(buffer).hex().upper())
                 buffer.clear()
@@ -224,6 +233,13 @@ def serve_serial(unit, path):
             if start > 0:
                 unit.log("BAD garbage " + bytes(buffer[:start]).hex().upper())
                 del buffer[:start]
+            if buffer[0] == 0x81:
+                if len(buffer) < 3:
+                    break
+                frame = bytes(buffer[:3])
+                del buffer[:3]
+                unit.camera_command(frame, port.write)
+                continue
             if len(buffer) < unit.frame_length():
                 break
             frame = bytes(buffer[: unit.frame_length()])
