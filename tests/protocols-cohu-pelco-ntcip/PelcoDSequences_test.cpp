@@ -50,7 +50,9 @@ TEST_F(PelcoDSequenceUnitTest, FactoryMakesTheSequenceOfEachIdentifier) {
     };
     log.ExpectErrors();
     for (const Row& r : {Row{16, true}, Row{17, true}, Row{112, true}, Row{113, true},
-                         Row{130, true}, Row{276, true}, Row{37, false}}) {
+                         Row{130, true}, Row{144, true}, Row{200, true}, Row{225, true},
+                         Row{229, true}, Row{242, true}, Row{245, true}, Row{250, true},
+                         Row{273, true}, Row{276, true}, Row{287, true}, Row{37, false}}) {
         SCOPED_TRACE(r.id);
         NLX_Message* out = nullptr;
         const NLX_Status status = NLX_CreateMessageSequencePelcoD(r.id, out);

@@ -16,6 +16,7 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoDOperations.h"
 
 namespace {
 
@@ -36,7 +37,16 @@ const SequenceRow kSequences[] = {
     {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequencePelcoDPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
     {NLX_MESSID_PRESET_NAME_SET, &Make<NLX_MessageSequencePelcoDPresetNameSet>},
+    {NLX_MESSID_TOUR_SET, &Make<NLX_MessageSequencePelcoDTourSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET, &Make<NLX_MessageSequencePelcoDImageStabilizationSet>},
+    {NLX_MESSID_SERIAL_PROTOCOL_SET, &Make<NLX_MessageSequencePelcoDCommProtocolSet>},
+    {NLX_MESSID_RESET, &Make<NLX_MessageSequencePelcoDReset>},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, &Make<NLX_MessageSequencePelcoDVideoOutputFormatSet>},
+    {NLX_MESSID_OSD_MENU_COMMAND, &Make<NLX_MessageSequencePelcoDMenuMove>},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, &Make<NLX_MessageSequencePelcoDWhiteBalanceGainSet>},
+    {NLX_MESSID_CAMERA_SETTINGS_RESET, &Make<NLX_MessageSequencePelcoDCameraSettingsReset>},
     {NLX_MESSID_CAMERA_PASS_THROUGH_SET, &Make<NLX_MessageSequencePelcoDCameraPassThroughSet>},
+    {NLX_MESSID_MULTI_DROP_ID_SET, &Make<NLX_MessageSequencePelcoDMultiDropIDSet>},
 };
 
 bool IsPelcoP(const NLX_MessageDevice* device) {

@@ -94,9 +94,10 @@ class Unit:
             address = frame[1]
             c1, c2 = frame[2], frame[3]
             checksum = frame[6]
-        if address != self.address:
+        broadcast = frame[1] == 254
+        if address != self.address and not broadcast:
             return None, "BAD address " + hexed
-        return (c1, c2, frame[4], frame[5], checksum), "OK " + hexed
+        return (c1, c2, frame[4], frame[5], checksum, broadcast), "OK " + hexed
 
     # ---- replies
 
@@ -194,10 +195,18 @@ class Unit:
         self.log(line)
         if request is None:
             return
+        c1, c2, d1, d2, checksum, broadcast = request
+        if broadcast:
+            # Every unit takes a broadcast and none answers it; the
+            # configuration command sets the address and the configuration byte.
+            if c1 == 0 and c2 == 0x0F and d1 != 0:
+                self.address = d1
+                self.config = d2
+            return
         failure = self.next_failure()
         if failure == "silence":
             return
-        answer = bytearray(self.answer(*request))
+        answer = bytearray(self.answer(c1, c2, d1, d2, checksum))
         if failure == "badsum":
             answer[-1] ^= 0x5A
         if failure == "garbage":
