@@ -243,3 +243,23 @@ TEST_F(PelcoDOperationTest, TourWithoutResponsesWaitsOutLongDwells) {
     EXPECT_EQ(answering.count.load(), 3 + 15 + 1);
     camera.GetLinkParams()->SetTransport(&link);
 }
+
+// A protocol change: the read states start again, code 32 is reported, and
+// the next child of a sequence is made by the new protocol's slot.
+TEST_F(PelcoDOperationTest, ProtocolChangeIsFollowedByTheNextChild) {
+    camera.GetSetting(NLX_CS_ExposureMode).readState = 0;
+    const int before = codes.codes.load();
+    ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_COHU), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetMessageProtocol(), NLX_PROTOCOL_COHU);
+    EXPECT_EQ(codes.codes.load(), before + 1);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_ExposureMode).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    NLX_Message* query = nullptr;
+    ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
+    EXPECT_NE(dynamic_cast<CohuQueryStandIn*>(query), nullptr);
+    query->Release();
+    ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_PELCO_D), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
+    EXPECT_NE(dynamic_cast<NLX_MessageSequencePelcoDModelGet*>(query), nullptr);
+    query->Release();
+}
