@@ -10,6 +10,7 @@
 #include "camera/CameraHelpers.h"
 #include "camera/CameraMessages.h"
 #include "camera/CameraParameters.h"
+#include "comms/AxisCommandList.h"
 #include "comms/CameraCommParams.h"
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
@@ -304,6 +305,7 @@ NLX_Status NLX_MessageSequencePelcoDModelGet::Succeed() {
     if (status != NLX_STATUS_OK)
         return Fail(status);
     if (NLX_Camera* camera = Camera()) {
+        camera->SetModelDescription(m_identity.text);
         if (camera->GetVersion(NLX_MessageDevice::kApplication) != m_identity.version)
             camera->SetApplicationVersion(m_identity.version, true);
     }
@@ -524,22 +526,13 @@ bool Moves(int32_t command, int32_t value, bool stepNeedsValue) {
 }  // namespace
 
 NLX_Status NLX_MessageSequencePelcoDPositionListSet::ReadList() {
-    for (AxisRequest& axis : m_axes) axis = AxisRequest();
-    const size_t count = GetRequestArgCount();
-    if (count % 4 != 0)
-        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    for (size_t i = 0; i < count; i += 4) {
-        int32_t q[4] = {};
-        for (size_t k = 0; k < 4; ++k) {
-            const NLX_Status status = GetRequestArgInt(i + k, q[k]);
-            if (status != NLX_STATUS_OK)
-                return NLX_FAIL(status);
-        }
-        if (q[0] < 0 || q[0] >= 10 || q[1] < 0 || q[1] >= 6)
-            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-        m_axes[q[0]] = {q[1], q[2], q[3]};
+    NLX_AxisCommandList list;
+    const NLX_Status status = list.Read(*this);
+    for (int32_t axis = 0; axis < 10; ++axis) {
+        const NLX_AxisCommandList::Entry& e = list.Get(axis);
+        m_axes[axis] = {e.command, e.speed, e.value};
     }
-    return NLX_STATUS_OK;
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 void NLX_MessageSequencePelcoDPositionListSet::Quick(NLX_Message* child) const {

@@ -49,6 +49,7 @@ TEST_F(PelcoDSequenceTest, ModelGetIdentifiesTheUnit) {
     EXPECT_EQ(version.minor, 10);  // ':' is '0' + 10
     EXPECT_EQ(version.build, 0);
     EXPECT_EQ(version.suffix, NLX_VERSION_SUFFIX_RELEASE);
+    EXPECT_EQ(camera.GetModelDescription(), L"QZ720P-H.264");
     // Query, pan and tilt queries, as raw extended commands.
     EXPECT_EQ(Frames(), (std::vector<std::string>{"OK FF010045000046", "OK FF010051000052",
                                                   "OK FF010053000054"}));
