@@ -20,11 +20,17 @@ Frame::Frame(QWidget* parent) : QMainWindow(parent) {
     m_prompt->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_prompt, 1);
     OnMenuSelect(0);
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     this, [this] { UpdateToolBars(); });
+    m_idle = QObject::connect(QAbstractEventDispatcher::instance(),
+                              &QAbstractEventDispatcher::aboutToBlock, this,
+                              [this] { UpdateToolBars(); });
 }
 
-Frame::~Frame() = default;
+Frame::~Frame() {
+    // The menus and the widgets go after this part of the frame: they must
+    // not reach it on their way.
+    QObject::disconnect(m_idle);
+    for (QMenu* menu : findChildren<QMenu*>()) menu->disconnect();
+}
 
 void Frame::SetView(QWidget* view) {
     setCentralWidget(view);

@@ -82,6 +82,7 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     std::vector<DockPane*> m_panes;
     std::map<int, std::vector<int>> m_siteOrder;
     std::map<int, std::vector<int32_t>> m_carried;
+    QMetaObject::Connection m_idle;
 };
 
 // The dock site of an area and back.
