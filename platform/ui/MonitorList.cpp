@@ -41,8 +41,8 @@ bool NearestScreen(const NLX_Rect& rect, NLX_ScreenInfo& found) {
     int64_t bestOverlap = -1;
     int64_t bestDistance = INT64_MAX;
     for (const NLX_ScreenInfo& screen : screens) {
-        int64_t overlap = OverlapArea(rect, screen.rect);
-        int64_t distance = Distance(rect, screen.rect);
+        int64_t overlap = OverlapArea(rect, screen.Rect());
+        int64_t distance = Distance(rect, screen.Rect());
         if (overlap > bestOverlap ||
             (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
             best = &screen;
@@ -76,13 +76,13 @@ NLX_Status NLX_MonitorList::Refresh() {
         NLX_MonitorRecord record;
         record.monitor = static_cast<uint32_t>(i + 1);
         // A screen without an area has no monitor information to read.
-        if (IsEmpty(screen.rect)) {
+        if (IsEmpty(screen.Rect())) {
             NLX_LOG(NLX_LOG_ERROR, L"Error reading monitor info for 0x%08X: %S", record.monitor,
                     error);
             NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             continue;
         }
-        record.rect = screen.rect;
+        record.rect = screen.Rect();
         record.workArea = screen.workArea;
         record.flags = screen.primary ? NLX_MonitorRecord::kPrimary : 0;
         record.deviceName = screen.name;
@@ -122,11 +122,12 @@ void NLX_ClipRectToMonitor(NLX_Rect& rect, uint32_t flags) {
         return;
     int32_t w = rect.right - rect.left;
     int32_t h = rect.bottom - rect.top;
-    int32_t dx = screen.workArea.left - screen.rect.left;
-    int32_t dy = screen.workArea.top - screen.rect.top;
+    NLX_Rect whole = screen.Rect();
+    int32_t dx = screen.workArea.left - whole.left;
+    int32_t dy = screen.workArea.top - whole.top;
     if (flags & NLX_CLIP_WORKSPACE)
         Offset(rect, dx, dy);
-    const NLX_Rect& target = (flags & NLX_CLIP_WORKAREA) ? screen.workArea : screen.rect;
+    const NLX_Rect& target = (flags & NLX_CLIP_WORKAREA) ? screen.workArea : whole;
     if (flags & NLX_CLIP_CENTER) {
         rect.left = target.left + (target.right - target.left - w) / 2;
         rect.top = target.top + (target.bottom - target.top - h) / 2;

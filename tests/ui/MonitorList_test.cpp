@@ -47,13 +47,25 @@ TEST(MonitorList, QtScreensInOrderAndClipping) {
         << output;
 }
 
+NLX_ScreenInfo Screen(std::wstring name, NLX_Rect rect, NLX_Rect work, bool primary) {
+    NLX_ScreenInfo screen;
+    screen.name = std::move(name);
+    screen.x = rect.left;
+    screen.y = rect.top;
+    screen.width = rect.right - rect.left;
+    screen.height = rect.bottom - rect.top;
+    screen.workArea = work;
+    screen.primary = primary;
+    return screen;
+}
+
 // Fixed screens, since Qt's offscreen platform makes the work area the
 // whole screen.
 class FixedScreens : public nlx_test::LogTest {
   protected:
     void SetUp() override {
-        screens.SetScreens({{L"A", {0, 0, 1920, 1080}, {0, 30, 1920, 1080}, true},
-                            {L"B", {1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, false}});
+        screens.SetScreens({Screen(L"A", {0, 0, 1920, 1080}, {0, 30, 1920, 1080}, true),
+                            Screen(L"B", {1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, false)});
     }
     nlx_test::UIServicesStandIn screens;
 };
@@ -117,9 +129,9 @@ TEST_F(FixedScreens, AWindowsPlacementAsShown) {
 
 TEST_F(FixedScreens, UnreadableScreensAreLeftOut) {
     log.ExpectErrors();
-    screens.SetScreens({{L"A", {0, 0, 0, 0}, {}, true},
-                        {L"", {0, 0, 100, 100}, {0, 0, 100, 100}, false},
-                        {L"C", {0, 0, 100, 100}, {0, 0, 100, 100}, false}});
+    screens.SetScreens({Screen(L"A", {0, 0, 0, 0}, {}, true),
+                        Screen(L"", {0, 0, 100, 100}, {0, 0, 100, 100}, false),
+                        Screen(L"C", {0, 0, 100, 100}, {0, 0, 100, 100}, false)});
     NLX_MonitorList monitors;
     ASSERT_EQ(monitors.Refresh(), NLX_STATUS_OK);
     ASSERT_EQ(monitors.GetCount(), 1u);
