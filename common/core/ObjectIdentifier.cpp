@@ -1,6 +1,7 @@
 #include "core/ObjectIdentifier.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,9 @@ NLX_Status NLX_ObjectIdentifier::DecodeArc(uint32_t& position, uint32_t& value) 
     value = 0;
     while (position < length) {
         uint8_t b = encoded[position++];
+        // an arc wider than 32 bits is refused, not cut to its low bits
+        if (value > UINT32_MAX >> 7)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         value = value << 7 | (b & 0x7F);
         if ((b & 0x80) == 0)
             return NLX_STATUS_OK;
