@@ -86,6 +86,11 @@ TEST_F(LogTest, ObjectIdentifierErrors) {
     ASSERT_EQ(oid.SetEncoded(wide, 6), NLX_STATUS_OK);
     EXPECT_EQ(oid.ToDottedText(text), NLX_STATUS_OPERATION_FAILED);
     EXPECT_EQ(text, "1.3");
+    // A padded arc (leading 0x80) is not the minimal encoding BER asks for.
+    const uint8_t padded[] = {0x2B, 0x80, 0x06};
+    ASSERT_EQ(oid.SetEncoded(padded, 3), NLX_STATUS_OK);
+    EXPECT_EQ(oid.ToDottedText(text), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(text, "1.3");
     const uint8_t widest[] = {0x2B, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F};
     ASSERT_EQ(oid.SetEncoded(widest, 6), NLX_STATUS_OK);
     EXPECT_EQ(oid.ToDottedText(text), NLX_STATUS_OK);
