@@ -76,6 +76,7 @@ TARGETS = {
     "settingsstore": (lambda: literals("tests/core/SettingsStore_test.cpp"), looks(rb"(\[|=)"), [b""]),
     "config": (lambda: files("tests/deviceprops/fixtures/*.xml"), looks(rb"<properties"), [b"\x01"]),
     "bmp": (lambda: bitmaps(), looks(rb"^BM"), [b""]),
+    "onvif": (lambda: files("tests/onvif-types/fixtures/*.xml"), looks(rb"<"), None),
 }
 
 
@@ -101,6 +102,21 @@ def bitmaps():
                            2835, 0, 0)
         out.append(header + info + palette + pixels)
     return out
+
+
+def onvif_selectors(data):
+    """The two bytes of the type (fuzz/onvif.cpp) that the root names: the
+    types in the order of the data files."""
+    names = []
+    for part in re.findall(r'#include "onvif-types/(\w+\.inc)"',
+                           (TOP / "common/onvif-types/TypeFiles.inc").read_text()):
+        names += re.findall(r"^NLX_ONVIF_TYPE\((\w+),",
+                            (TOP / "common/onvif-types" / part).read_text(), re.M)
+    root = re.search(rb"<(?:\w+:)?(\w+)[\s>]", data.split(b"?>", 1)[-1])
+    if root is None or root.group(1).decode() not in names:
+        return [b"\x00\x00"]
+    index = names.index(root.group(1).decode())
+    return [bytes([index >> 8, index & 0xFF])]
 
 
 def timestamp_selectors(data):
@@ -138,7 +154,8 @@ def main():
         for data in inputs():
             if not keep(data):
                 continue
-            pick = timestamp_selectors if target == "timestamp" else http_selectors
+            pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors}.get(
+                target, http_selectors)
             for selector in selectors if selectors is not None else pick(data):
                 seed = selector + data
                 name = hashlib.sha1(seed).hexdigest()[:16]
