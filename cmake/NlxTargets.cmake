@@ -19,9 +19,23 @@ if(NLX_TSAN)
   target_compile_options(nlx_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(nlx_options INTERFACE -fsanitize=thread)
 endif()
+# The fuzz build: every library is instrumented for the fuzzer's coverage and
+# built with AddressSanitizer and UndefinedBehaviorSanitizer; the programs of
+# fuzz/ link the fuzzer itself.
+if(NLX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NLX_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  if(NLX_SANITIZE OR NLX_TSAN)
+    message(FATAL_ERROR "NLX_FUZZ brings its own sanitizers")
+  endif()
+  target_compile_options(nlx_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(nlx_options INTERFACE -fsanitize=address,undefined)
+endif()
 # Checked builds (the sanitizer builds the tests run in) abort on misuse that
 # other builds only log, such as destroying a thread that still runs.
-if(NLX_SANITIZE OR NLX_TSAN)
+if(NLX_SANITIZE OR NLX_TSAN OR NLX_FUZZ)
   target_compile_definitions(nlx_options INTERFACE NLX_CHECKED_BUILD)
 endif()
 

@@ -312,7 +312,7 @@ template <class CharT>
 void FormatAppend(std::basic_string<CharT>& out, std::basic_string_view<CharT> format,
                   std::span<const NLX_FormatArg> args) {
     size_t next = 0;
-    const NLX_FormatArg none;
+    const NLX_FormatArg none{};
     size_t i = 0;
     const size_t n = format.size();
     while (i < n) {

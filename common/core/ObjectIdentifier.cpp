@@ -1,6 +1,7 @@
 #include "core/ObjectIdentifier.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -102,8 +103,14 @@ NLX_Status NLX_ObjectIdentifier::AppendArc(uint32_t value) {
 
 NLX_Status NLX_ObjectIdentifier::DecodeArc(uint32_t& position, uint32_t& value) const {
     value = 0;
+    const uint32_t first = position;
     while (position < length) {
         uint8_t b = encoded[position++];
+        // an arc wider than 32 bits is refused, not cut to its low bits, and
+        // so is one padded with a leading 0x80 (BER arcs are minimal, and
+        // the padded one would never equal the same identifier)
+        if (value > UINT32_MAX >> 7 || (position - 1 == first && b == 0x80))
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         value = value << 7 | (b & 0x7F);
         if ((b & 0x80) == 0)
             return NLX_STATUS_OK;

@@ -401,6 +401,12 @@ NLX_Status NLX_XmlReader::ReadComment(NLX_XmlElement& element) {
 }
 
 NLX_Status NLX_XmlReader::Decode(const std::string& bytes, bool high, std::wstring& text) {
+    // XML has no NUL character, raw or as a reference: a name or text with
+    // one would be cut short wherever it is used or written again.
+    if (bytes.find('\0') != std::string::npos) {
+        NLX_LOG(NLX_LOG_ERROR, L"XML NUL character in a name or text");
+        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
     if (!high) {
         Widen(bytes, text);
         return 0;

@@ -80,6 +80,21 @@ TEST_F(LogTest, ObjectIdentifierErrors) {
     EXPECT_EQ(text, "1.3.6");
     EXPECT_EQ(NLX_ObjectIdentifier{}.ToDottedText(text), NLX_STATUS_OPERATION_FAILED);
     EXPECT_EQ(text, "");
+    // An arc wider than 32 bits is refused, not cut to its low bits; the
+    // widest that fits still reads.
+    const uint8_t wide[] = {0x2B, 0xD1, 0xD1, 0xD1, 0xD1, 0x2E};
+    ASSERT_EQ(oid.SetEncoded(wide, 6), NLX_STATUS_OK);
+    EXPECT_EQ(oid.ToDottedText(text), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(text, "1.3");
+    // A padded arc (leading 0x80) is not the minimal encoding BER asks for.
+    const uint8_t padded[] = {0x2B, 0x80, 0x06};
+    ASSERT_EQ(oid.SetEncoded(padded, 3), NLX_STATUS_OK);
+    EXPECT_EQ(oid.ToDottedText(text), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(text, "1.3");
+    const uint8_t widest[] = {0x2B, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F};
+    ASSERT_EQ(oid.SetEncoded(widest, 6), NLX_STATUS_OK);
+    EXPECT_EQ(oid.ToDottedText(text), NLX_STATUS_OK);
+    EXPECT_EQ(text, "1.3.4294967295");
 
     uint8_t full[128];
     memset(full, 0x01, sizeof(full));

@@ -188,6 +188,22 @@ TEST_F(XmlReaderTest, CrossedEndTagEndsTheDocument) {
     }
 }
 
+// XML has no NUL character: one in a name, a value or a text, raw or as a
+// reference, makes the document invalid instead of a name or text that is
+// cut short where it is used or written again.
+TEST_F(XmlReaderTest, ANulCharacterIsRefusedWhereverItStands) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "<dns\0\0hostname></dnshostname>"s, "<a b=\"x\0y\"></a>"s, "<a>b/\x14\0\0</a>"s,
+        "<a><![CDATA[x\0y]]></a>"s,         "<a>x&#0;y</a>"s,      "<a>x&#x0;y</a>"s,
+    };
+    log.ExpectErrors();
+    for (const std::string& data : cases) {
+        std::vector<NLX_XmlElement> nodes;
+        EXPECT_EQ(ReadAll(data, nodes), NLX_STATUS_FILE_INVALID_FORMAT) << nodes.size();
+    }
+}
+
 TEST_F(XmlReaderTest, DepthAndSizeAreBounded) {
     log.ExpectErrors();
     std::string deep;

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Gathers the fuzz targets' seed corpora from the tests' own inputs.
+
+For each target it takes the string literals of the tests that feed the same
+parser (and whole golden files), keeps those that look like the format, puts
+the target's selector byte in front where the target has one, and writes each
+as one file named after its digest into fuzz/corpus/<target>/. Run it again
+after new tests; inputs already there stay.
+"""
+import ast
+import hashlib
+import pathlib
+import re
+
+TOP = pathlib.Path(__file__).resolve().parent.parent
+LITERAL = re.compile(r'(?:u8|L)?"((?:[^"\\\n]|\\.)*)"')
+
+
+def literals(path):
+    """The string literals of a C++ file, adjacent pieces joined."""
+    text = (TOP / path).read_text(errors="replace")
+    out = []
+    for match in re.finditer(r'((?:(?:u8|L)?"(?:[^"\\\n]|\\.)*"\s*)+)', text):
+        pieces = LITERAL.findall(match.group(1))
+        joined = "".join(pieces)
+        try:
+            value = ast.literal_eval('"' + joined.replace('"', '\\"') + '"')
+        except (SyntaxError, ValueError):
+            continue
+        out.append(value.encode("utf-8", errors="replace"))
+    return out
+
+
+def files(pattern):
+    return [p.read_bytes() for p in sorted(TOP.glob(pattern))]
+
+
+def looks(regex):
+    compiled = re.compile(regex)
+    return lambda data: compiled.search(data) is not None
+
+
+# A WS-Discovery probe as a camera's discovery sends it.
+PROBE = (b'<?xml version="1.0" encoding="UTF-8"?>'
+         b'<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"'
+         b' xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"'
+         b' xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery">'
+         b'<s:Header><a:Action s:mustUnderstand="1">'
+         b'http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</a:Action>'
+         b'<a:MessageID>urn:uuid:0a6dc791-2be6-4991-9af1-454778a1917a</a:MessageID>'
+         b'<a:To s:mustUnderstand="1">urn:schemas-xmlsoap-org:ws:2005:04:discovery</a:To>'
+         b'<d:AppSequence InstanceId="7" MessageNumber="3"/></s:Header>'
+         b'<s:Body><d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types>'
+         b'<d:Scopes>onvif://www.onvif.org/type/video_encoder</d:Scopes></d:Probe></s:Body>'
+         b'</s:Envelope>')
+
+# target: (inputs, keep, selector bytes put in front)
+TARGETS = {
+    "xml": (lambda: literals("tests/xml/XmlReader_test.cpp") + files("tests/deviceprops/fixtures/*.xml"),
+            looks(rb"<"), [b"\x00", b"\x03"]),
+    "base64": (lambda: literals("tests/core/Checksums_test.cpp") + literals("tests/core/StringConvert_test.cpp"),
+               looks(rb"^[A-Za-z0-9+/=]{2,}$"), [b""]),
+    "address": (lambda: literals("tests/core/Address_test.cpp"),
+                looks(rb"^[\x20-\x7e]{1,80}$"), [b""]),
+    "timestamp": (lambda: literals("tests/core/Timestamp_test.cpp"),
+                  looks(rb"^[\x20-\x7e]{4,40}$"), None),
+    "oid": (lambda: literals("tests/core/ObjectIdentifier_test.cpp"),
+            looks(rb"^[0-9.]+$"), [b"\x01"]),
+    "http": (lambda: literals("tests/comms/HttpCodec_test.cpp") + literals("tests/comms/MessageHttp_test.cpp"),
+             looks(rb"^(HTTP/1\.[01] |GET |POST |PUT |HEAD )"), None),
+    "url": (lambda: literals("tests/comms/Url_test.cpp"), looks(rb"^[\x21-\x7e]{3,}$"), [b""]),
+    "timezone": (lambda: literals("tests/xml/TimeZone_test.cpp"),
+                 looks(rb"^[<A-Za-z][^ ]{2,60}$"), [b"\x00", b"\x01"]),
+    "soap": (lambda: literals("tests/soap/SoapDocument_test.cpp") + literals("tests/soap/WsTypes_test.cpp") + [PROBE],
+             looks(rb"Envelope"), [b""]),
+    "settingsstore": (lambda: literals("tests/core/SettingsStore_test.cpp"), looks(rb"(\[|=)"), [b""]),
+    "config": (lambda: files("tests/deviceprops/fixtures/*.xml"), looks(rb"<properties"), [b"\x01"]),
+    "bmp": (lambda: bitmaps(), looks(rb"^BM"), [b""]),
+    "onvif": (lambda: files("tests/onvif-types/fixtures/*.xml"), looks(rb"<"), None),
+}
+
+
+def http_selectors(data):
+    """A response, or a request (high bit), read in one piece or in small ones."""
+    if data.startswith(b"HTTP/"):
+        return [b"\x7f", b"\x00"]
+    return [b"\xff", b"\x80"]
+
+
+def bitmaps():
+    """Small BMP files of every bit depth the images read."""
+    import struct
+    out = []
+    for bits in (1, 4, 8, 24, 32):
+        width, height = 3, 2
+        stride = ((width * bits + 31) // 32) * 4
+        palette = b"".join(bytes([i, i, i, 0]) for i in range(1 << bits)) if bits <= 8 else b""
+        pixels = bytes((x * 37) & 0xFF for x in range(stride * height))
+        offset = 14 + 40 + len(palette)
+        header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835,
+                           2835, 0, 0)
+        out.append(header + info + palette + pixels)
+    return out
+
+
+def onvif_selectors(data):
+    """The two bytes of the type (fuzz/onvif.cpp) that the root names: the
+    types in the order of the data files."""
+    names = []
+    for part in re.findall(r'#include "onvif-types/(\w+\.inc)"',
+                           (TOP / "common/onvif-types/TypeFiles.inc").read_text()):
+        names += re.findall(r"^NLX_ONVIF_TYPE\((\w+),",
+                            (TOP / "common/onvif-types" / part).read_text(), re.M)
+    root = re.search(rb"<(?:\w+:)?(\w+)[\s>]", data.split(b"?>", 1)[-1])
+    if root is None or root.group(1).decode() not in names:
+        return [b"\x00\x00"]
+    index = names.index(root.group(1).decode())
+    return [bytes([index >> 8, index & 0xFF])]
+
+
+def timestamp_selectors(data):
+    """The format bytes (fuzz/timestamp.cpp) a time text may be in."""
+    if data.startswith((b"P", b"-P")):
+        return [b"\x08"]
+    if b"GMT" in data:
+        return [b"\x05"]
+    if b"/" in data:
+        return [b"\x03"]
+    if b"T" in data:
+        return [b"\x04"]
+    if b":" in data:
+        return [b"\x01", b"\x02"]
+    return [b"\x00"]
+
+
+def token_dictionary(target):
+    """The XML words and every element name of the token tables, for the
+    targets that read the configuration's XML."""
+    rows = re.findall(r"NLX_TOKEN_ROW\((\w+),", (TOP / "common/xml/TokenTables.inc").read_text())
+    syntax = (TOP / "fuzz/dict/xml.dict").read_text()
+    words = "".join(f'"<{name}>"\n"</{name}>"\n' for name in sorted(set(rows)))
+    (TOP / "fuzz/dict" / f"{target}.dict").write_text(
+        syntax + "# element names of the token tables (gather_seeds.py)\n" + words)
+
+
+def main():
+    for target in ("config", "font"):
+        token_dictionary(target)
+    for target, (inputs, keep, selectors) in TARGETS.items():
+        folder = TOP / "fuzz" / "corpus" / target
+        folder.mkdir(parents=True, exist_ok=True)
+        seen = 0
+        for data in inputs():
+            if not keep(data):
+                continue
+            pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors}.get(
+                target, http_selectors)
+            for selector in selectors if selectors is not None else pick(data):
+                seed = selector + data
+                name = hashlib.sha1(seed).hexdigest()[:16]
+                (folder / name).write_bytes(seed)
+                seen += 1
+        print(f"{target}: {seen} seeds")
+
+
+if __name__ == "__main__":
+    main()
