@@ -86,3 +86,15 @@ TEST_F(PelcoDOperationLinkTest, ProtocolAndAddressGoToEveryUnitAsABroadcast) {
     EXPECT_EQ(camera.GetLinkParams()->GetAddress().GetDeviceAddress(), 5);
     EXPECT_TRUE(log.Contains(L"PelcoD - Camera address is currently 5"));
 }
+
+// A tour stored as a pattern: each entry is watched until the unit's pan
+// reading stands still for five readings.
+TEST_F(PelcoDOperationLinkTest, TourIsStoredAsAPattern) {
+    const Frames frames = Operation(NLX_MESSID_TOUR_SET, {0, 3, 5});
+    ASSERT_EQ(frames.size(), 3u + 6u + 1u);
+    EXPECT_EQ(frames[0], "OK FF010000020003");  // stop pattern
+    EXPECT_EQ(frames[1], "OK FF01001F000121");  // pattern 1 starts
+    EXPECT_EQ(frames[2], "OK FF010007050411");  // preset 4 with 5 s dwell
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "OK FF010051000052"), 6);
+    EXPECT_EQ(frames.back(), "OK FF010021000022");  // the pattern ends
+}
