@@ -130,6 +130,17 @@ TEST_P(KvxLinkTest, GetsAndSetsRoundTrip) {
     EXPECT_EQ(peer->Requests().size(), 4u);
 }
 
+TEST_P(KvxLinkTest, TheLogOfAPasswordReadHoldsNoPassword) {
+    if (!Start(GetParam()))
+        GTEST_SKIP() << "/dev is not writable for the pseudo-terminals' names";
+    peer->Store(NLX_KMGID_USER_PASSWORD_INDEXED + 65536, KvxValue::Text("Zq7secret"));
+    const nlx_test::Completion done = Exchange(NLX_MESSID_USER_PASSWORD_GET, {NLX_Variant(1u)});
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"<NLX_KMGID_USER_PASSWORD_INDEXED[1]==*****>"));
+    EXPECT_FALSE(log.Contains(L"Zq7secret"));
+    EXPECT_FALSE(log.Contains(L"5A 71 37"));  // nor its bytes in a dump
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, KvxLinkTest,
                          testing::Values(KvxLink::kUdp, KvxLink::kTcp, KvxLink::kSerial),
                          [](const testing::TestParamInfo<KvxLink>& info) {
