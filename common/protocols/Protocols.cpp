@@ -2,10 +2,12 @@
 
 #include "comms/MessageFactory.h"
 #include "kvxprotocol/MessageKvx.h"
+#include "protocols-cohu-pelco-ntcip/CohuPelcoNtcip.h"
 #include "protocols-other/OtherProtocols.h"
 
 void NLX_RegisterAllProtocols() {
     NLX_RegisterCommsProtocols();
+    NLX_RegisterCohuPelcoNtcipProtocols();
     NLX_RegisterOtherProtocols();
     NLX_RegisterKvxProtocol();
 }

@@ -3,43 +3,97 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
+#include <thread>
 
 #include "comms/NetworkInterface.h"
 #include "support/LogCapture.h"
-#include "support/NetworkNamespace.h"
 #include "support/PeerTools.h"
 
 namespace {
+
+// Runs a program with its arguments (no shell); its exit code and output.
+int RunProgram(std::vector<std::string> argv, std::string* output = nullptr) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDERR_FILENO);
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char block[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], block, sizeof(block))) > 0)
+        text.append(block, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0)
+        return -1;
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 class NamespaceFixture : public nlx_test::LogTest {
   protected:
     void SetUp() override {
         NLX_REQUIRE_PROGRAM("ip", "iproute2");
-        if (!nlx_test::NetworkNamespace::Allowed() || !ns.Create("nlxif")) {
+        name = "nlxif" + std::to_string(getpid());
+        if (geteuid() != 0 || RunProgram({"ip", "netns", "add", name}) != 0) {
             GTEST_SKIP() << "network namespaces cannot be made here (root and iproute2 are needed)";
         }
+        made = true;
         // A dummy interface where the kernel has them, else a veth pair.
         if (Ip({"link", "add", "nlx0", "type", "dummy"}) != 0) {
-            ASSERT_TRUE(ns.AddVethPair("nlx0", "nlx1"));
+            ASSERT_EQ(Ip({"link", "add", "nlx0", "type", "veth", "peer", "name", "nlx1"}), 0);
             ASSERT_EQ(Ip({"link", "set", "nlx1", "up"}), 0);
         }
-        ASSERT_TRUE(ns.AddAddress("nlx0", "192.168.1.5/24"));
-        ASSERT_TRUE(ns.AddAddress("nlx0", "10.0.0.7/8"));
+        ASSERT_EQ(Ip({"addr", "add", "192.168.1.5/24", "dev", "nlx0"}), 0);
+        ASSERT_EQ(Ip({"addr", "add", "10.0.0.7/8", "dev", "nlx0"}), 0);
+        ASSERT_EQ(Ip({"link", "set", "nlx0", "up"}), 0);
         ASSERT_EQ(Ip({"route", "add", "default", "via", "192.168.1.1", "dev", "nlx0"}), 0);
     }
+    void TearDown() override {
+        if (made)
+            RunProgram({"ip", "netns", "del", name});
+    }
     int Ip(std::vector<std::string> args, std::string* output = nullptr) {
-        return ns.Ip(std::move(args), output);
+        args.insert(args.begin(), {"ip", "-n", name});
+        return RunProgram(args, output);
     }
     // Loads the list on a thread that has entered the namespace; the test's
     // own thread stays where it is.
     NLX_Status LoadInside(NLX_NetworkInterfaceList& list) {
         NLX_Status status = NLX_STATUS_OPERATION_FAILED;
-        ns.RunInside([&] { status = list.Load(); });
+        std::thread inside([&] {
+            int fd = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            if (setns(fd, CLONE_NEWNET) == 0)
+                status = list.Load();
+            close(fd);
+        });
+        inside.join();
         return status;
     }
 
-    nlx_test::NetworkNamespace ns;
+    std::string name;
+    bool made = false;
 };
 
 uint32_t PrefixMask(int prefix) {

@@ -1,13 +1,11 @@
 #pragma once
-// Network namespaces of a test's own, so that tests can use real-looking
-// addresses and broadcasts that never leave the machine: a namespace made
-// and removed with the object, veth pairs between namespaces, addresses,
-// and test threads that run inside one. Making namespaces needs root and
-// iproute2; without root a test skips.
+// Network namespaces a test makes for itself: named after the test process,
+// configured with `ip -n`, entered by one thread at a time (the test's own
+// thread stays where it is), and removed with the object. Interfaces are
+// dummies where the kernel has them, else veth pairs.
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -15,87 +13,57 @@
 #include <thread>
 #include <vector>
 
-namespace nlx_test {
+#include "comms/peer/PeerProcess.h"
 
-// Runs a program with its arguments (no shell); its exit code, and its
-// standard output when asked for.
-inline int RunCommand(std::vector<std::string> argv, std::string* output = nullptr) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDERR_FILENO);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string text;
-    char block[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], block, sizeof(block))) > 0)
-        text.append(block, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0)
-        return -1;
-    if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+namespace nlx_test {
 
 class NetworkNamespace {
   public:
-    NetworkNamespace() = default;
-    ~NetworkNamespace() { Remove(); }
+    // 'tag' tells the namespaces of one test program apart.
+    explicit NetworkNamespace(const std::string& tag)
+        : m_name("nlx" + tag + std::to_string(getpid())) {}
+    ~NetworkNamespace() {
+        if (m_made)
+            RunProgram({"ip", "netns", "del", m_name});
+    }
     NetworkNamespace(const NetworkNamespace&) = delete;
     NetworkNamespace& operator=(const NetworkNamespace&) = delete;
 
-    // True when namespaces can be made here (root); the tests that need one
-    // skip otherwise.
-    static bool Allowed() { return geteuid() == 0; }
-
-    // Makes the namespace "<prefix><process id>" with its loopback up.
-    bool Create(const std::string& prefix) {
-        m_name = prefix + std::to_string(getpid());
-        if (RunCommand({"ip", "netns", "add", m_name}) != 0) {
-            m_name.clear();
+    // False when namespaces cannot be made here (no root): the test skips.
+    bool Create() {
+        if (geteuid() != 0 || RunProgram({"ip", "netns", "add", m_name}) != 0)
             return false;
-        }
+        m_made = true;
         return Ip({"link", "set", "lo", "up"}) == 0;
     }
-    void Remove() {
-        if (!m_name.empty())
-            RunCommand({"ip", "netns", "del", m_name});
-        m_name.clear();
-    }
-    const std::string& Name() const { return m_name; }
+    const std::string& GetName() const { return m_name; }
 
-    // `ip -n <name> ...`: its exit code and output.
-    int Ip(std::vector<std::string> args, std::string* output = nullptr) const {
+    // `ip -n <name> args...`: its exit status.
+    int Ip(std::vector<std::string> args) const {
         args.insert(args.begin(), {"ip", "-n", m_name});
-        return RunCommand(std::move(args), output);
+        return RunProgram(args);
     }
-    // An address ("192.168.1.5/24") on an interface, which is then up.
-    bool AddAddress(const std::string& device, const std::string& cidr) const {
-        return Ip({"addr", "add", cidr, "dev", device}) == 0 &&
-               Ip({"link", "set", device, "up"}) == 0;
+    // An interface that is up with the addresses ("192.168.1.5/24").
+    bool AddDummy(const std::string& device, const std::vector<std::string>& addresses) {
+        if (Ip({"link", "add", device, "type", "dummy"}) != 0 &&
+            (Ip({"link", "add", device, "type", "veth", "peer", "name", device + "p"}) != 0 ||
+             Ip({"link", "set", device + "p", "up"}) != 0))
+            return false;
+        for (const std::string& a : addresses)
+            if (Ip({"addr", "add", a, "dev", device}) != 0)
+                return false;
+        return Ip({"link", "set", device, "up"}) == 0;
     }
-    // A veth pair with one end here and the other in 'other' (or here too).
-    bool AddVethPair(const std::string& end, const std::string& otherEnd,
-                     const NetworkNamespace* other = nullptr) const {
-        return RunCommand({"ip", "link", "add", end, "netns", m_name, "type", "veth", "peer",
-                           "name", otherEnd, "netns", (other ? other : this)->m_name}) == 0;
+    // A veth pair from this namespace to the other, both ends up.
+    bool AddVeth(const std::string& device, const NetworkNamespace& other,
+                 const std::string& peerDevice) {
+        return RunProgram({"ip", "link", "add", device, "netns", m_name, "type", "veth", "peer",
+                           "name", peerDevice, "netns", other.m_name}) == 0 &&
+               Ip({"link", "set", device, "up"}) == 0 &&
+               other.Ip({"link", "set", peerDevice, "up"}) == 0;
     }
-
-    // Runs the body on a thread of its own that has entered the namespace
-    // (the caller's thread stays where it is); false when it could not.
+    // Runs the function on a thread inside the namespace; false when it
+    // could not enter.
     bool RunInside(const std::function<void()>& body) const {
         bool entered = false;
         std::thread inside([&] {
@@ -110,9 +78,15 @@ class NetworkNamespace {
         inside.join();
         return entered;
     }
+    // The argument vector that runs a program inside.
+    std::vector<std::string> Exec(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"ip", "netns", "exec", m_name});
+        return args;
+    }
 
   private:
     std::string m_name;
+    bool m_made = false;
 };
 
 }  // namespace nlx_test

@@ -21,7 +21,6 @@
 #include "soap/SoapTestUtil.h"
 #include "soap/WsDiscovery.h"
 #include "support/LogCapture.h"
-#include "support/NetworkNamespace.h"
 #include "support/PeerTools.h"
 #include "xml/XmlTestUtil.h"
 
@@ -68,21 +67,31 @@ std::unique_ptr<Received> MakeDocument() {
 class WsddTest : public nlx_test::LogTest {
   protected:
     void SetUp() override {
+        std::string suffix = std::to_string(getpid());
+        m_device = "nlxwd" + suffix;
+        m_client = "nlxwc" + suffix;
         NLX_REQUIRE_PROGRAM("/usr/sbin/wsdd", "wsdd");
         NLX_REQUIRE_PROGRAM("/usr/bin/python3", "python3");
         NLX_REQUIRE_PROGRAM("ip", "iproute2");
-        if (!nlx_test::NetworkNamespace::Allowed())
+        if (geteuid() != 0)
             GTEST_SKIP() << "network namespaces need root";
-        if (!m_device.Create("nlxwd")) {
+        if (Run({"ip", "netns", "add", m_device}) != 0) {
             GTEST_SKIP() << "network namespaces cannot be made here";
         }
-        ASSERT_TRUE(m_client.Create("nlxwc"));
-        ASSERT_TRUE(m_device.AddVethPair("nlxwd0", "nlxwc0", &m_client));
-        ASSERT_TRUE(m_device.AddAddress("nlxwd0", std::string(kDeviceAddress) + "/24"));
-        ASSERT_TRUE(m_client.AddAddress("nlxwc0", std::string(kClientAddress) + "/24"));
+        m_made = true;
+        ASSERT_EQ(Run({"ip", "netns", "add", m_client}), 0);
+        ASSERT_EQ(Run({"ip", "link", "add", "nlxwd0", "netns", m_device, "type", "veth", "peer",
+                       "name", "nlxwc0", "netns", m_client}),
+                  0);
+        ASSERT_EQ(
+            Ip(m_device, {"addr", "add", std::string(kDeviceAddress) + "/24", "dev", "nlxwd0"}), 0);
+        ASSERT_EQ(
+            Ip(m_client, {"addr", "add", std::string(kClientAddress) + "/24", "dev", "nlxwc0"}), 0);
         for (const auto& [ns, dev] :
-             {std::pair{&m_device, "nlxwd0"}, std::pair{&m_client, "nlxwc0"}}) {
-            ASSERT_EQ(ns->Ip({"route", "add", "224.0.0.0/4", "dev", dev}), 0);
+             {std::pair{m_device, "nlxwd0"}, std::pair{m_client, "nlxwc0"}}) {
+            ASSERT_EQ(Ip(ns, {"link", "set", "lo", "up"}), 0);
+            ASSERT_EQ(Ip(ns, {"link", "set", dev, "up"}), 0);
+            ASSERT_EQ(Ip(ns, {"route", "add", "224.0.0.0/4", "dev", dev}), 0);
         }
         m_socket = ClientSocket();
         ASSERT_GE(m_socket, 0);
@@ -92,14 +101,29 @@ class WsddTest : public nlx_test::LogTest {
         StopWsdd();
         if (m_socket >= 0)
             close(m_socket);
-        m_device.Remove();
-        m_client.Remove();
+        if (m_made) {
+            Run({"ip", "netns", "del", m_device});
+            Run({"ip", "netns", "del", m_client});
+        }
+    }
+
+    static int Run(const std::vector<std::string>& args) { return nlx_test::RunProgram(args); }
+    static int Ip(const std::string& ns, std::vector<std::string> args) {
+        args.insert(args.begin(), {"ip", "-n", ns});
+        return Run(args);
     }
 
     // A UDP socket of the client namespace on port 3702, in the group.
     int ClientSocket() {
         int result = -1;
-        m_client.RunInside([&] {
+        std::thread inside([&] {
+            int nsFd = open(("/run/netns/" + m_client).c_str(), O_RDONLY | O_CLOEXEC);
+            if (nsFd < 0)
+                return;
+            bool entered = setns(nsFd, CLONE_NEWNET) == 0;
+            close(nsFd);
+            if (!entered)
+                return;
             int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             int on = 1;
             setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -121,23 +145,15 @@ class WsddTest : public nlx_test::LogTest {
             }
             result = s;
         });
+        inside.join();
         return result;
     }
 
     void StartWsdd() {
-        std::vector<std::string> args = {"ip",
-                                         "netns",
-                                         "exec",
-                                         m_device.Name(),
-                                         "/usr/bin/python3",
-                                         "/usr/sbin/wsdd",
-                                         "-i",
-                                         "nlxwd0",
-                                         "-4",
-                                         "-n",
-                                         "TESTHOST",
-                                         "-v",
-                                         "-v"};
+        std::vector<std::string> args = {
+            "ip", "netns",  "exec", m_device, "/usr/bin/python3", "/usr/sbin/wsdd",
+            "-i", "nlxwd0", "-4",   "-n",     "TESTHOST",         "-v",
+            "-v"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -220,8 +236,9 @@ class WsddTest : public nlx_test::LogTest {
                   static_cast<ssize_t>(xml.size()));
     }
 
-    nlx_test::NetworkNamespace m_device;
-    nlx_test::NetworkNamespace m_client;
+    std::string m_device;
+    std::string m_client;
+    bool m_made = false;
     int m_socket = -1;
     pid_t m_wsdd = 0;
 };
