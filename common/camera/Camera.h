@@ -606,6 +606,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     bool IsPanTiltZoomWritePending() const;
     void FindPendingPreset();
     NLX_Status GetDeviceGuid(NLX_Guid& guid) const override;
+    NLX_MacAddress GetMacAddress() const override;
     NLX_Status SetMacAddress(const NLX_MacAddress& mac);
     // The model description text that the model get (or the learn) found,
     // kept under the camera lock.

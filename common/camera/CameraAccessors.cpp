@@ -472,6 +472,11 @@ NLX_Status NLX_Camera::GetDeviceGuid(NLX_Guid& guid) const {
     return NLX_STATUS_OK;
 }
 
+NLX_MacAddress NLX_Camera::GetMacAddress() const {
+    NLX_LockObject hold(m_lock);
+    return m_macAddress;
+}
+
 NLX_Status NLX_Camera::SetMacAddress(const NLX_MacAddress& mac) {
     NLX_LockObject hold(m_lock);
     m_macAddress = mac;

@@ -20,6 +20,10 @@ bool NLX_MessageDevice::IsFeatureSupported(int32_t) const {
     return false;
 }
 
+NLX_MacAddress NLX_MessageDevice::GetMacAddress() const {
+    return NLX_MacAddress();
+}
+
 NLX_Version NLX_MessageDevice::GetVersion(VersionSlot) const {
     NLX_Version none;
     none.Invalidate();

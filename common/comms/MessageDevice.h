@@ -46,6 +46,8 @@ class NLX_MessageDevice : public NLX_MessageParent {
     // The device's own message protocol (NLX_eMessageProtocol); -1 by default.
     virtual int32_t GetMessageProtocol() const;
     virtual bool IsFeatureSupported(int32_t feature) const;
+    // The device's own MAC address (all zero until it is known).
+    virtual NLX_MacAddress GetMacAddress() const;
 
     // Versions, for the sequences that read them; an invalid version for a
     // slot the device does not keep.

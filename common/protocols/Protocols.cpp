@@ -1,6 +1,7 @@
 #include "protocols/Protocols.h"
 
 #include "comms/MessageFactory.h"
+#include "kvxprotocol/MessageKvx.h"
 #include "protocols-cohu-pelco-ntcip/CohuPelcoNtcip.h"
 #include "protocols-other/OtherProtocols.h"
 
@@ -8,4 +9,5 @@ void NLX_RegisterAllProtocols() {
     NLX_RegisterCommsProtocols();
     NLX_RegisterCohuPelcoNtcipProtocols();
     NLX_RegisterOtherProtocols();
+    NLX_RegisterKvxProtocol();
 }

@@ -1,4 +1,4 @@
-#include "kvxprotocol/FlashImage.h"
+#include "kvxprotocol/flash/FlashImage.h"
 
 #include <gtest/gtest.h>
 
@@ -291,8 +291,9 @@ TEST_F(FlashImageTest, HeaderSizesOutsideTheirRangeFailBeforeTheCrc) {
 TEST_F(FlashImageTest, FileTypeTableHoldsSixteen) {
     NLX_FlashImageFile image;
     SetVersion(image);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         ASSERT_EQ(image.AddFileType(NLX_KMFTID_RAM_DISK, "app"), NLX_STATUS_OK);
+    }
     log.ExpectErrors();
     EXPECT_EQ(image.AddFileType(NLX_KMFTID_RAM_DISK, "app"), NLX_STATUS_NO_MORE_ITEMS);
     NLX_BufferRam out;

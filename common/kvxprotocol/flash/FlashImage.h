@@ -20,7 +20,8 @@
 #include "core/Variant.h"
 #include "core/Version.h"
 
-// The file type ids a flash image may carry.
+// The file type ids of the maker's protocol; a flash image carries 65 to 82.
+inline constexpr uint32_t NLX_KMFTID_UNKNOWN = 0;
 inline constexpr uint32_t NLX_KMFTID_UBL = 64;  // refused in an image
 inline constexpr uint32_t NLX_KMFTID_UBOOT = 65;
 inline constexpr uint32_t NLX_KMFTID_UIMAGE = 66;
@@ -30,6 +31,8 @@ inline constexpr uint32_t NLX_KMFTID_CONFIGURATION = 72;
 inline constexpr uint32_t NLX_KMFTID_OPERATIONS_LOG = 73;
 inline constexpr uint32_t NLX_KMFTID_CHILD_APPLICATION = 74;
 inline constexpr uint32_t NLX_KMFTID_VIDEO_INTERFACE = 82;
+inline constexpr uint32_t NLX_KMFTID_RAW_FLASH = 95;
+inline constexpr uint32_t NLX_KMFTID_CONSOLE_COMMAND = 111;
 
 // Header item ids with a meaning.
 inline constexpr uint32_t NLX_FLASH_ITEM_TIME = 1;             // ASCII, time format 19

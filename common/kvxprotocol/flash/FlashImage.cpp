@@ -1,4 +1,4 @@
-#include "kvxprotocol/FlashImage.h"
+#include "kvxprotocol/flash/FlashImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,474 @@
+#pragma once
+// A scripted device of the maker's protocol for the link tests: a peer
+// thread on loopback UDP, TCP or one end of a socat pseudo-terminal pair
+// answers Gets and Sets from a property store, with the failure modes of the
+// loopback simulator (tests/support/SimulatorPeer.h) and a foreign MAC
+// filter. Its frame and field coding is written here from the protocol's
+// tables, apart from the library's, so that a fault there cannot hide here.
+//
+// The store maps packed property ids to typed values; an id it lacks
+// answers null, a Set stores its values, and a status set for an id follows
+// that id's value as a status field (id 120).
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Lock.h"
+
+namespace kvx_test {
+
+enum class KvxLink { kUdp, kTcp, kSerial };
+
+enum class KvxFault {
+    kNone,
+    kNoReply,
+    kReplyToNthSend,      // each request is answered from its nth send on
+    kWrongSequence,       // the reply carries the next sequence number
+    kGarbageBeforeFrame,  // bytes that are no frame start precede the reply
+    kReplyFromOtherPort,  // UDP: the reply leaves from a second socket
+    kSplitReply,          // the reply goes out in two writes
+    kForeignMac,          // the reply carries a Mac option of another device
+};
+
+// A value of the store, as the wire types it.
+struct KvxValue {
+    enum Kind { kNull, kInt, kText, kBytes } kind = kNull;
+    int32_t number = 0;
+    std::string bytes;  // UTF-8 for text
+
+    static KvxValue Int(int32_t v) { return {kInt, v, {}}; }
+    static KvxValue Text(const std::string& utf8) { return {kText, 0, utf8}; }
+    static KvxValue Bytes(const std::string& b) { return {kBytes, 0, b}; }
+    bool operator==(const KvxValue&) const = default;
+};
+
+// One request as the device read it.
+struct KvxRequest {
+    uint32_t type = 0;  // 0 Get, 2 Set
+    uint32_t sequence = 0;
+    uint32_t options = 0;
+    std::vector<uint32_t> ids;     // asked for, or set
+    std::vector<KvxValue> values;  // of a Set
+};
+
+// ---------------------------------------------------------------- coding
+
+// Varints: 0-247 as themselves, 249-252 then 1-4 bytes, 255 all ones.
+inline void PutVarint(std::string& out, uint32_t v) {
+    if (v <= 247) {
+        out.push_back(static_cast<char>(v));
+    } else if (v == 0xFFFFFFFFu) {
+        out.push_back(static_cast<char>(255));
+    } else {
+        const int width = v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFF ? 3 : 4;
+        out.push_back(static_cast<char>(248 + width));
+        for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>(v >> (8 * i)));
+    }
+}
+
+inline void PutValue(std::string& out, const KvxValue& v) {
+    switch (v.kind) {
+        case KvxValue::kNull:
+            out.push_back(0);
+            return;
+        case KvxValue::kInt: {
+            const int32_t n = v.number;
+            const int width = n >= -128 && n <= 127           ? 1
+                              : n >= -32768 && n <= 32767     ? 2
+                              : n >= -8388608 && n <= 8388607 ? 3
+                                                              : 4;
+            out.push_back(static_cast<char>(width));
+            for (int i = width - 1; i >= 0; --i)
+                out.push_back(static_cast<char>(static_cast<uint32_t>(n) >> (8 * i)));
+            return;
+        }
+        default:
+            out.push_back(v.kind == KvxValue::kText ? 16 : 17);
+            PutVarint(out, static_cast<uint32_t>(v.bytes.size()));
+            out += v.bytes;
+            return;
+    }
+}
+
+// Reads one frame from the start of a byte string.
+class FrameReader {
+  public:
+    explicit FrameReader(const std::string& bytes) : m_bytes(bytes) {}
+    bool Varint(uint32_t& v) {
+        uint8_t first = 0;
+        if (!Byte(first))
+            return false;
+        if (first <= 247) {
+            v = first;
+            return true;
+        }
+        if (first == 255) {
+            v = 0xFFFFFFFFu;
+            return true;
+        }
+        if (first < 249 || first > 252)
+            return Bad();
+        v = 0;
+        for (int i = 0; i < first - 248; ++i) {
+            uint8_t b = 0;
+            if (!Byte(b))
+                return false;
+            v = v << 8 | b;
+        }
+        return true;
+    }
+    bool Byte(uint8_t& b) {
+        if (m_at >= m_bytes.size())
+            return Short();
+        b = static_cast<uint8_t>(m_bytes[m_at++]);
+        return true;
+    }
+    bool Take(size_t n, std::string& out) {
+        if (n > m_bytes.size() - m_at)
+            return Short();
+        out = m_bytes.substr(m_at, n);
+        m_at += n;
+        return true;
+    }
+    bool Value(KvxValue& v) {
+        uint32_t type = 0;
+        if (!Varint(type))
+            return false;
+        if (type == 0) {
+            v = {};
+        } else if (type >= 1 && type <= 4) {
+            std::string raw;
+            if (!Take(type, raw))
+                return false;
+            uint32_t n = static_cast<uint8_t>(raw[0]) & 0x80 ? 0xFFFFFFFFu : 0;
+            for (char c : raw) n = n << 8 | static_cast<uint8_t>(c);
+            v = KvxValue::Int(static_cast<int32_t>(n));
+        } else if (type == 16 || type == 17) {
+            uint32_t n = 0;
+            std::string raw;
+            if (!Varint(n) || !Take(n, raw))
+                return false;
+            v = type == 16 ? KvxValue::Text(raw) : KvxValue::Bytes(raw);
+        } else {
+            return Bad();
+        }
+        return true;
+    }
+    // A whole request: its length, or 0 while incomplete; false for no frame.
+    bool Request(KvxRequest& request, size_t& length) {
+        length = 0;
+        std::string text;
+        if (!Take(5, text))
+            return !m_bad;
+        if (text != "<KVX>")
+            return false;
+        uint32_t options = 0;
+        if (!Varint(options))
+            return !m_bad;
+        request.options = options;
+        for (uint32_t i = 0; i < options; ++i) {
+            uint32_t kind = 0, n = 0;
+            if (!Varint(kind) || !Varint(n) || !Take(n, text))
+                return !m_bad;
+        }
+        uint32_t count = 0;
+        if (!Varint(request.sequence) || !Varint(request.type) || !Varint(count))
+            return !m_bad;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = 0;
+            if (!Varint(id))
+                return !m_bad;
+            request.ids.push_back(id);
+            if (request.type == 2) {
+                KvxValue v;
+                if (!Value(v))
+                    return !m_bad;
+                request.values.push_back(v);
+            }
+        }
+        if (request.type != 0 && request.type != 2)
+            return false;
+        length = m_at;
+        return true;
+    }
+
+  private:
+    bool Short() { return false; }
+    bool Bad() {
+        m_bad = true;
+        return false;
+    }
+    const std::string& m_bytes;
+    size_t m_at = 0;
+    bool m_bad = false;
+};
+
+// ---------------------------------------------------------------- device
+
+class ScriptedKvxDevice {
+  public:
+    explicit ScriptedKvxDevice(KvxLink link, int serialFd = -1) : m_link(link) {
+        if (link == KvxLink::kSerial) {
+            m_socket = serialFd;
+        } else {
+            m_socket = Bound(link == KvxLink::kTcp ? SOCK_STREAM : SOCK_DGRAM, port);
+            if (link == KvxLink::kTcp)
+                listen(m_socket, 4);
+        }
+        m_other = Bound(SOCK_DGRAM, otherPort);
+        if (pipe(m_wake) != 0)
+            m_wake[0] = m_wake[1] = -1;
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~ScriptedKvxDevice() {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
+        const char stop = 1;
+        if (write(m_wake[1], &stop, 1) != 1) {
+        }
+        m_thread.join();
+        for (int fd : {m_socket, m_other, m_connection, m_wake[0], m_wake[1]})
+            if (fd != -1)
+                close(fd);
+    }
+    ScriptedKvxDevice(const ScriptedKvxDevice&) = delete;
+    ScriptedKvxDevice& operator=(const ScriptedKvxDevice&) = delete;
+
+    void Store(uint32_t id, const KvxValue& value) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_store[id] = value;
+    }
+    std::optional<KvxValue> Stored(uint32_t id) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_store.find(id);
+        return it == m_store.end() ? std::nullopt : std::optional<KvxValue>(it->second);
+    }
+    // The status field that follows this id's value.
+    void StoreStatus(uint32_t id, int32_t status) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_statuses[id] = status;
+    }
+    void SetFault(KvxFault fault, int nth = 2) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_fault = fault;
+        m_nth = nth;
+    }
+    // The pause between the two writes of a split reply, on the framework
+    // clock.
+    void SetSplitGap(int milliseconds) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_splitGapMs = milliseconds;
+    }
+    std::vector<KvxRequest> Requests() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_requests;
+    }
+    int Replies() const { return m_replies.load(); }
+
+    int port = 0;
+    int otherPort = 0;
+
+  private:
+    static int Bound(int type, int& boundPort) {
+        const int s = socket(AF_INET, type, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+        socklen_t size = sizeof(at);
+        getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
+        boundPort = ntohs(at.sin_port);
+        return s;
+    }
+    bool Stopping() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_stop;
+    }
+
+    void Run() {
+        char buffer[4096];
+        std::string stream;
+        if (m_link == KvxLink::kSerial)
+            m_connection = m_socket, m_socket = -1;
+        while (!Stopping()) {
+            pollfd p[3] = {
+                {m_wake[0], POLLIN, 0}, {m_socket, POLLIN, 0}, {m_connection, POLLIN, 0}};
+            if (poll(p, 3, -1) <= 0 || (p[0].revents & POLLIN))
+                continue;
+            if (m_link == KvxLink::kUdp) {
+                if (p[1].revents & POLLIN)
+                    ReadDatagram(buffer, sizeof(buffer));
+                continue;
+            }
+            if (m_socket != -1 && (p[1].revents & POLLIN)) {
+                const int accepted = accept(m_socket, nullptr, nullptr);
+                if (accepted >= 0) {
+                    if (m_connection != -1)
+                        close(m_connection);
+                    int one = 1;
+                    setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+                    m_connection = accepted;
+                    stream.clear();
+                }
+            }
+            if (m_connection != -1 && (p[2].revents & (POLLIN | POLLHUP | POLLERR)))
+                ReadStream(buffer, sizeof(buffer), stream);
+        }
+    }
+    void ReadDatagram(char* buffer, size_t size) {
+        sockaddr_in from = {};
+        socklen_t length = sizeof(from);
+        const ssize_t n =
+            recvfrom(m_socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n <= 0)
+            return;
+        const std::string frame(buffer, static_cast<size_t>(n));
+        KvxRequest request;
+        size_t used = 0;
+        if (FrameReader(frame).Request(request, used) && used > 0)
+            Reply(frame.substr(0, used), request, &from);
+    }
+    void ReadStream(char* buffer, size_t size, std::string& stream) {
+        const ssize_t n = read(m_connection, buffer, size);
+        if (n <= 0) {
+            if (m_link == KvxLink::kTcp) {
+                close(m_connection);
+                m_connection = -1;
+            }
+            return;
+        }
+        stream.append(buffer, static_cast<size_t>(n));
+        for (;;) {
+            const size_t start = stream.find('<');
+            if (start == std::string::npos) {
+                stream.clear();
+                return;
+            }
+            stream.erase(0, start);
+            KvxRequest request;
+            size_t used = 0;
+            if (!FrameReader(stream).Request(request, used)) {
+                stream.erase(0, 1);
+                continue;
+            }
+            if (used == 0)
+                return;
+            Reply(stream.substr(0, used), request, nullptr);
+            stream.erase(0, used);
+        }
+    }
+
+    std::string Answer(const KvxRequest& request, uint32_t sequence, bool foreignMac) {
+        std::string out = "<KVX>";
+        if (foreignMac) {
+            out += std::string("\x01\x05\x06\x02\x00\x00\x00\x00\x63", 9);
+        } else {
+            out.push_back(0);
+        }
+        PutVarint(out, sequence);
+        PutVarint(out, request.type + 1);
+        std::string fields;
+        uint32_t count = 0;
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (size_t i = 0; i < request.ids.size(); ++i) {
+            const uint32_t id = request.ids[i];
+            if (request.type == 2)
+                m_store[id] = request.values[i];
+            auto it = m_store.find(id);
+            PutVarint(fields, id);
+            PutValue(fields, it == m_store.end() ? KvxValue{} : it->second);
+            ++count;
+            auto status = m_statuses.find(id);
+            if (status != m_statuses.end()) {
+                PutVarint(fields, 120);
+                fields.push_back(18);
+                for (int b = 3; b >= 0; --b)
+                    fields.push_back(
+                        static_cast<char>(static_cast<uint32_t>(status->second) >> (8 * b)));
+                ++count;
+            }
+        }
+        PutVarint(out, count);
+        return out + fields;
+    }
+
+    void Reply(const std::string& frame, const KvxRequest& request, const sockaddr_in* to) {
+        KvxFault fault;
+        int nth, gap, sends;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            fault = m_fault;
+            nth = m_nth;
+            gap = m_splitGapMs;
+            m_sendsOfLast = frame == m_last ? m_sendsOfLast + 1 : 1;
+            m_last = frame;
+            sends = m_sendsOfLast;
+            m_requests.push_back(request);
+        }
+        if (fault == KvxFault::kNoReply || (fault == KvxFault::kReplyToNthSend && sends < nth))
+            return;
+        uint32_t sequence = request.sequence;
+        if (fault == KvxFault::kWrongSequence)
+            sequence = sequence == 207 ? 48 : sequence + 1;
+        std::string reply = Answer(request, sequence, fault == KvxFault::kForeignMac);
+        if (fault == KvxFault::kGarbageBeforeFrame)
+            reply = std::string("\x00\x55<K\xAA", 5) + reply;
+        const int from = fault == KvxFault::kReplyFromOtherPort ? m_other : m_socket;
+        if (fault == KvxFault::kSplitReply) {
+            const size_t half = reply.size() / 2;
+            Send(from, reply.substr(0, half), to);
+            NLX_WaitFor(m_lock, m_stopped, gap, [&] { return m_stop; });
+            Send(from, reply.substr(half), to);
+        } else {
+            Send(from, reply, to);
+        }
+        ++m_replies;
+    }
+    void Send(int socket, const std::string& bytes, const sockaddr_in* to) {
+        if (to)
+            sendto(socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(to),
+                   sizeof(*to));
+        else if (m_connection != -1 && write(m_connection, bytes.data(), bytes.size()) < 0) {
+        }
+    }
+
+    const KvxLink m_link;
+    int m_socket = -1;
+    int m_other = -1;
+    int m_connection = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    KvxFault m_fault = KvxFault::kNone;
+    int m_nth = 2;
+    int m_splitGapMs = 20;
+    std::string m_last;
+    int m_sendsOfLast = 0;
+    std::atomic<int> m_replies{0};
+    std::map<uint32_t, KvxValue> m_store;
+    std::map<uint32_t, int32_t> m_statuses;
+    std::vector<KvxRequest> m_requests;
+};
+
+}  // namespace kvx_test
