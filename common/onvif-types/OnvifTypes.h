@@ -7,6 +7,7 @@
 #include "onvif-types/OnvifCapabilities.h"
 #include "onvif-types/OnvifImaging.h"
 #include "onvif-types/OnvifMetadata.h"
+#include "onvif-types/OnvifNetworkServices.h"
 #include "onvif-types/OnvifOptions.h"
 #include "onvif-types/OnvifProfile.h"
 #include "onvif-types/OnvifPtz.h"
