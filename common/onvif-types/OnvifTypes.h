@@ -9,6 +9,7 @@
 #include "onvif-types/OnvifMetadata.h"
 #include "onvif-types/OnvifNetworkServices.h"
 #include "onvif-types/OnvifOptions.h"
+#include "onvif-types/OnvifOsd.h"
 #include "onvif-types/OnvifProfile.h"
 #include "onvif-types/OnvifPtz.h"
 #include "onvif-types/OnvifVideo.h"

@@ -45,6 +45,10 @@ const Sample kSamples[] = {
      NLX_NAMESPACE_ONVIF_DEVICE},
     {"ip-filter.xml", L"IPAddressFilter", &NLX_OnvifIPAddressFilter::kInfo,
      NLX_NAMESPACE_ONVIF_DEVICE},
+    {"osd-configuration.xml", L"OSDs", &NLX_OnvifOSDConfiguration::kInfo,
+     NLX_NAMESPACE_ONVIF_MEDIA},
+    {"osd-options.xml", L"OSDOptions", &NLX_OnvifOSDConfigurationOptions::kInfo,
+     NLX_NAMESPACE_ONVIF_MEDIA},
 };
 
 NLX_Status ReadSample(const Sample& sample, const std::string& xml) {

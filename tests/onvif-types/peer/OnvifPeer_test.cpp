@@ -119,6 +119,10 @@ TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
          NLX_NAMESPACE_ONVIF_DEVICE},
         {"ip-filter.xml", L"IPAddressFilter", &NLX_OnvifIPAddressFilter::kInfo,
          NLX_NAMESPACE_ONVIF_DEVICE},
+        {"osd-configuration.xml", L"OSDs", &NLX_OnvifOSDConfiguration::kInfo,
+         NLX_NAMESPACE_ONVIF_MEDIA},
+        {"osd-options.xml", L"OSDOptions", &NLX_OnvifOSDConfigurationOptions::kInfo,
+         NLX_NAMESPACE_ONVIF_MEDIA},
     };
     for (const Case& c : cases) {
         std::unique_ptr<NLX_SoapType> object = c.info->create();
