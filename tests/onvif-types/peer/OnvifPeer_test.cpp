@@ -109,6 +109,20 @@ TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
          NLX_NAMESPACE_ONVIF_DEVICE},
         {"video-encoder-options.xml", L"Options", &NLX_OnvifVideoEncoderConfigurationOptions::kInfo,
          NLX_NAMESPACE_ONVIF_MEDIA},
+        {"dns.xml", L"DNSInformation", &NLX_OnvifDNSInformation::kInfo, NLX_NAMESPACE_ONVIF_DEVICE},
+        {"ntp.xml", L"NTPInformation", &NLX_OnvifNTPInformation::kInfo, NLX_NAMESPACE_ONVIF_DEVICE},
+        {"hostname.xml", L"HostnameInformation", &NLX_OnvifHostnameInformation::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"gateway.xml", L"NetworkGateway", &NLX_OnvifNetworkGateway::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"zero-configuration.xml", L"ZeroConfiguration", &NLX_OnvifNetworkZeroConfiguration::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"ip-filter.xml", L"IPAddressFilter", &NLX_OnvifIPAddressFilter::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"osd-configuration.xml", L"OSDs", &NLX_OnvifOSDConfiguration::kInfo,
+         NLX_NAMESPACE_ONVIF_MEDIA},
+        {"osd-options.xml", L"OSDOptions", &NLX_OnvifOSDConfigurationOptions::kInfo,
+         NLX_NAMESPACE_ONVIF_MEDIA},
     };
     for (const Case& c : cases) {
         std::unique_ptr<NLX_SoapType> object = c.info->create();
