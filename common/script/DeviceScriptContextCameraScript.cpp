@@ -1,5 +1,6 @@
 #include "script/DeviceScriptContextCameraScript.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -279,6 +280,118 @@ const NLX_DeviceScriptCameraVariable kVariables[] = {
 };
 // clang-format on
 
+// ---- functions: device operations
+
+using Arguments = std::vector<Value>;
+
+NLX_Status WaitMs(NLX_Camera&, NLX_DeviceScriptContext& context, const Arguments& arguments,
+                  Value&) {
+    // A negative time would read as a wait of weeks: it only yields.
+    context.RequestWait(static_cast<uint32_t>(std::max(arguments[0].integer, 0)));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status Log(NLX_Camera&, NLX_DeviceScriptContext&, const Arguments& arguments, Value&) {
+    NLX_LOG(NLX_LOG_INFO, L"%S", arguments[0].text);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status StartDiagnostics(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments&,
+                            Value&) {
+    return camera.StartDiagnostics(1);
+}
+
+NLX_Status TestApplySerial(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments&, Value&) {
+    NLX_Camera::SerialSettings settings;
+    const NLX_Status status = ReadProperties(camera, [&](NLX_DeviceProperties& p) {
+        settings.protocol = static_cast<int32_t>(p.GetSerialProtocol());
+        settings.baudRate = static_cast<int32_t>(p.GetSerialBaudRate());
+        settings.mode = static_cast<int32_t>(p.GetSerialMode());
+        settings.receiveTermination = p.GetSerialRxTerm() ? 1 : 0;
+        settings.transmitTermination = p.GetSerialTxTerm() ? 1 : 0;
+        settings.expectResponse = p.GetSerialExpectResponse() ? 1 : 0;
+        settings.multiDropId = static_cast<int32_t>(p.GetMultiDropId());
+    });
+    if (status != NLX_STATUS_OK)
+        return status;
+    return camera.TestApplySerialSettings(settings);
+}
+
+NLX_Status TestApplyVideoOutputs(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments&,
+                                 Value&) {
+    return camera.ApplyVideoOutputSettings();
+}
+
+NLX_Status TestApplyVideoSources(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments&,
+                                 Value&) {
+    return camera.ApplyVideoSourceSettings();
+}
+
+NLX_Status TestApplyIpSettings(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments&,
+                               Value&) {
+    NLX_Camera::IpSettings settings;
+    const NLX_Status status = ReadProperties(camera, [&](NLX_DeviceProperties& p) {
+        settings.configMode = static_cast<int32_t>(p.GetIpConfigMode());
+        settings.address = p.GetAddress().GetText();
+        settings.netmask = p.GetNetmask().GetText();
+        settings.gateway = p.GetGateway().GetText();
+        settings.mtu = static_cast<int32_t>(p.GetEthernetMtu());
+    });
+    if (status != NLX_STATUS_OK)
+        return status;
+    return camera.TestApplyIpSettings(settings);
+}
+
+NLX_Status TestApplyConfigSetupState(NLX_Camera& camera, NLX_DeviceScriptContext&,
+                                     const Arguments& arguments, Value&) {
+    int32_t state = 0;
+    const NLX_Status status =
+        ReadProperties(camera, [&](NLX_DeviceProperties& p) { state = p.GetConfigSetup(); });
+    if (status != NLX_STATUS_OK)
+        return status;
+    return camera.TestApplyConfigSetupState(state, arguments[0].integer != 0);
+}
+
+NLX_Status SaveSettingsToFlash(NLX_Camera& camera, NLX_DeviceScriptContext&,
+                               const Arguments& arguments, Value&) {
+    return camera.SaveSettingsToFlash(arguments[0].integer);
+}
+
+// Stored and marked for writing; 106 past the device's presets.
+NLX_Status SetPresetName(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments& arguments,
+                         Value&) {
+    return camera.WritePresetName(arguments[0].integer, arguments[1].text);
+}
+
+NLX_Status Refresh(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments& arguments,
+                   Value&) {
+    return camera.Refresh(arguments[0].integer);
+}
+
+NLX_Status ResetSettings(NLX_Camera& camera, NLX_DeviceScriptContext&, const Arguments& arguments,
+                         Value&) {
+    return camera.ResetSettings(arguments[0].integer);
+}
+
+constexpr int32_t kNone = NLX_SCRIPT_TYPE_NONE;
+
+// clang-format off
+const NLX_DeviceScriptCameraFunction kFunctions[] = {
+    {L"wait",                      {{L"timems", kInteger}, {}}, kNone, WaitMs},
+    {L"log",                       {{L"string", kString}, {}}, kNone, Log},
+    {L"startdiagnostics",          {}, kNone, StartDiagnostics},
+    {L"testapplyserial",           {}, kNone, TestApplySerial},
+    {L"testapplyvideooutputs",     {}, kNone, TestApplyVideoOutputs},
+    {L"testapplyvideosources",     {}, kNone, TestApplyVideoSources},
+    {L"testapplyipsettings",       {}, kNone, TestApplyIpSettings},
+    {L"testapplyconfigsetupstate", {{L"applyimmediately", kInteger}, {}}, kNone, TestApplyConfigSetupState},
+    {L"savesettingstoflash",       {{L"saveoption", kInteger}, {}}, kNone, SaveSettingsToFlash},
+    {L"setpresetname",             {{L"presetindex", kInteger}, {L"presetname", kString}}, kNone, SetPresetName},
+    {L"refresh",                   {{L"refreshoption", kInteger}, {}}, kNone, Refresh},
+    {L"resetsettings",             {{L"resettype", kInteger}, {}}, kNone, ResetSettings},
+};
+// clang-format on
+
 }  // namespace
 
 const NLX_DeviceScriptCameraVariable* NLX_DeviceScriptCameraVariables(size_t& count) {
@@ -295,6 +408,28 @@ NLX_Status NLX_DeviceScriptCameraVariableCallback::OnGet(NLX_DeviceScriptVariabl
     return m_row.read(m_camera, value);
 }
 
+const NLX_DeviceScriptCameraFunction* NLX_DeviceScriptCameraFunctions(size_t& count) {
+    count = std::size(kFunctions);
+    return kFunctions;
+}
+
+NLX_DeviceScriptFunctionCamera::NLX_DeviceScriptFunctionCamera(
+    NLX_Camera& camera, const NLX_DeviceScriptCameraFunction& row)
+    : NLX_DeviceScriptFunction(row.name), m_camera(camera), m_row(row) {
+    for (const NLX_DeviceScriptCameraFunction::Argument& argument : row.arguments)
+        if (argument.name)
+            AddArgument(argument.name, argument.type);
+    SetResultType(row.resultType);
+}
+
+NLX_Status NLX_DeviceScriptFunctionCamera::Execute(NLX_DeviceScriptContext& context,
+                                                   const std::vector<Value>& arguments,
+                                                   Value& result) {
+    if (arguments.size() != GetArgumentCount())
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return m_row.execute(m_camera, context, arguments, result);
+}
+
 NLX_Status NLX_DeviceScriptContextCameraScript::Initialize(NLX_Camera& camera) {
     NLX_Status status = RegisterBuiltIns();
     if (status != NLX_STATUS_OK)
@@ -303,5 +438,10 @@ NLX_Status NLX_DeviceScriptContextCameraScript::Initialize(NLX_Camera& camera) {
     for (const NLX_DeviceScriptCameraVariable& row : kVariables)
         AddVariable(row.name, row.type,
                     std::make_unique<NLX_DeviceScriptCameraVariableCallback>(camera, row));
+    for (const NLX_DeviceScriptCameraFunction& row : kFunctions) {
+        status = AddFunction(std::make_unique<NLX_DeviceScriptFunctionCamera>(camera, row));
+        if (status != NLX_STATUS_OK)
+            return NLX_TRACED(status);
+    }
     return NLX_STATUS_OK;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "camera/Camera.h"
 #include "camera/CameraModels.h"
@@ -156,6 +159,72 @@ TEST_F(CameraScriptTest, CameraVariablesCannotBeDeclaredAgain) {
     log.ExpectErrors();
     EXPECT_EQ(Run("set pan = 1"), NLX_STATUS_SCRIPT_BUILD_ERROR);
     EXPECT_EQ(handler.GetErrors().back().GetKind(), NLX_SCRIPT_ERROR_VARIABLE_DECLARED);
+}
+
+TEST_F(CameraScriptTest, RegistersTheDeviceOperationsAsDeclared) {
+    struct Row {
+        const wchar_t* name;
+        std::vector<std::pair<std::wstring, int32_t>> arguments;
+    };
+    const int32_t i = NLX_SCRIPT_TYPE_INTEGER;
+    const Row rows[] = {
+        {L"wait", {{L"timems", i}}},
+        {L"log", {{L"string", NLX_SCRIPT_TYPE_STRING}}},
+        {L"startdiagnostics", {}},
+        {L"testapplyserial", {}},
+        {L"testapplyvideooutputs", {}},
+        {L"testapplyvideosources", {}},
+        {L"testapplyipsettings", {}},
+        {L"testapplyconfigsetupstate", {{L"applyimmediately", i}}},
+        {L"savesettingstoflash", {{L"saveoption", i}}},
+        {L"setpresetname", {{L"presetindex", i}, {L"presetname", NLX_SCRIPT_TYPE_STRING}}},
+        {L"refresh", {{L"refreshoption", i}}},
+        {L"resetsettings", {{L"resettype", i}}},
+    };
+    size_t count = 0;
+    const NLX_DeviceScriptCameraFunction* table = NLX_DeviceScriptCameraFunctions(count);
+    ASSERT_GE(count, std::size(rows));
+    for (size_t n = 0; n < std::size(rows); ++n) {
+        EXPECT_STREQ(table[n].name, rows[n].name);
+        const NLX_DeviceScriptFunction* function = context.FindFunction(rows[n].name);
+        ASSERT_NE(function, nullptr) << rows[n].name;
+        EXPECT_EQ(function->GetResultType(), NLX_SCRIPT_TYPE_NONE) << rows[n].name;
+        ASSERT_EQ(function->GetArgumentCount(), rows[n].arguments.size()) << rows[n].name;
+        for (size_t a = 0; a < rows[n].arguments.size(); ++a) {
+            EXPECT_EQ(function->GetArgument(a).GetName(), rows[n].arguments[a].first);
+            EXPECT_EQ(function->GetArgument(a).GetType(), rows[n].arguments[a].second);
+        }
+    }
+}
+
+TEST_F(CameraScriptTest, WaitYieldsAndLogWritesItsTextUnchanged) {
+    ASSERT_EQ(Run("log('100% at 5%d') wait(1000) log('after')"), NLX_STATUS_OK);
+    EXPECT_TRUE(context.IsWaitRequested());
+    EXPECT_EQ(context.GetWaitMilliseconds(), 1000u);
+    EXPECT_TRUE(log.Contains(L"100% at 5%d"));
+    EXPECT_FALSE(log.Contains(L"after"));  // the slice ended at the wait
+    // A negative time only yields.
+    context.ClearWait();
+    ASSERT_EQ(Run("wait(-5)"), NLX_STATUS_OK);
+    EXPECT_TRUE(context.IsWaitRequested());
+    EXPECT_EQ(context.GetWaitMilliseconds(), 0u);
+}
+
+TEST_F(CameraScriptTest, PresetNamesAreMarkedForWritingWithinTheDevicesPresets) {
+    log.ExpectErrors();
+    ASSERT_EQ(Run("setpresetname(2, 'gate') setpresetname(64, 'nowhere') set x = 1"),
+              NLX_STATUS_OK);
+    EXPECT_EQ(Value(L"x").integer, 1);  // a refused call does not stop the script
+    EXPECT_EQ(camera.GetPresetName(2u), L"gate");
+    NLX_DeviceScriptFunction* function = context.FindFunction(L"setpresetname");
+    std::vector<NLX_DeviceScriptPrimaryExpression> arguments(2);
+    arguments[0].type = NLX_SCRIPT_TYPE_INTEGER;
+    arguments[0].integer = 64;
+    arguments[1].type = NLX_SCRIPT_TYPE_STRING;
+    NLX_DeviceScriptPrimaryExpression result;
+    EXPECT_EQ(function->Execute(context, arguments, result), NLX_STATUS_INVALID_PARAMETER);
+    arguments[0].integer = -1;
+    EXPECT_EQ(function->Execute(context, arguments, result), NLX_STATUS_INVALID_PARAMETER);
 }
 
 }  // namespace
