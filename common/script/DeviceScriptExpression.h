@@ -41,6 +41,7 @@ class NLX_DeviceScriptExpression {
 
     int32_t kind;
     const NLX_DeviceScriptSourceEntry* position;  // may be null
+    int32_t height = 1;                           // levels of nodes, this one included
 
   protected:
     NLX_DeviceScriptExpression(const NLX_DeviceScriptExpression&) = default;

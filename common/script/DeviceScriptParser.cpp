@@ -1,5 +1,6 @@
 #include "script/DeviceScriptParser.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,10 @@ bool IsOneOf(int32_t kind, const int32_t* ops) {
     return false;
 }
 
+int32_t HeightOf(const NLX_DeviceScriptExpressionPtr& node) {
+    return node ? node->height : 0;
+}
+
 }  // namespace
 
 NLX_Status NLX_DeviceScriptParser::Parse(NLX_Buffer& input, NLX_DeviceScriptErrorHandler* handler,
@@ -36,6 +41,7 @@ NLX_Status NLX_DeviceScriptParser::Parse(NLX_Buffer& input, NLX_DeviceScriptErro
     m_handler = handler;
     m_info = info;
     m_statements.clear();
+    m_depth = 0;
     NLX_Status status = m_tokenizer.Tokenize(input, handler, info);
     if (status != NLX_STATUS_OK)
         return status;
@@ -53,9 +59,25 @@ NLX_Status NLX_DeviceScriptParser::Report(int32_t kind, const NLX_DeviceScriptSo
     return m_handler->Report(kind, position, first, second);
 }
 
+NLX_Status NLX_DeviceScriptParser::ReportTooDeep() {
+    return Report(NLX_SCRIPT_ERROR_UNEXPECTED_TOKEN, m_reader.GetPosition(), m_reader.GetText());
+}
+
+NLX_Status NLX_DeviceScriptParser::SetHeight(NLX_DeviceScriptExpression& node, int32_t tallestChild,
+                                             const NLX_DeviceScriptSourceEntry* position,
+                                             const std::wstring& text) {
+    node.height = tallestChild + 1;
+    if (node.height > NLX_SCRIPT_MAX_NESTING)
+        return Report(NLX_SCRIPT_ERROR_UNEXPECTED_TOKEN, position, text);
+    return NLX_STATUS_OK;
+}
+
 // ---- statements
 
 NLX_Status NLX_DeviceScriptParser::ParseStatement(NLX_DeviceScriptStatementList& block) {
+    const Level level(m_depth);
+    if (level.TooDeep())
+        return ReportTooDeep();
     const std::wstring& text = m_reader.GetText();
     const NLX_DeviceScriptSourceEntry* position = m_reader.GetPosition();
     // Each statement joins its block before its parts are parsed, so that a
@@ -139,6 +161,9 @@ NLX_Status NLX_DeviceScriptParser::ParseBlock(NLX_DeviceScriptStatementList& blo
 // ---- expressions
 
 NLX_Status NLX_DeviceScriptParser::ParseExpression(NLX_DeviceScriptExpressionPtr& out) {
+    const Level level(m_depth);
+    if (level.TooDeep())
+        return ReportTooDeep();
     const std::wstring first = m_reader.GetText();
     NLX_Status status = ParseOr(out);
     if (status != NLX_STATUS_OK || m_reader.GetKind() != NLX_SCRIPT_TOKEN_ASSIGN)
@@ -146,6 +171,7 @@ NLX_Status NLX_DeviceScriptParser::ParseExpression(NLX_DeviceScriptExpressionPtr
     if (!NLX_IsScriptIdentifier(out.get()))
         return Report(NLX_SCRIPT_ERROR_EXPECTED, out->position, L"identifier", first);
     const NLX_DeviceScriptSourceEntry* position = m_reader.GetPosition();
+    const std::wstring opText = m_reader.GetText();
     status = m_reader.Advance();
     if (status != NLX_STATUS_OK)
         return status;
@@ -153,6 +179,9 @@ NLX_Status NLX_DeviceScriptParser::ParseExpression(NLX_DeviceScriptExpressionPtr
         NLX_SCRIPT_EXPRESSION_ASSIGN, position, NLX_SCRIPT_TOKEN_ASSIGN, std::move(out), nullptr);
     // Right to left: a = b = 5 assigns b first.
     status = ParseExpression(assign->right);
+    if (status == NLX_STATUS_OK)
+        status = SetHeight(*assign, std::max(HeightOf(assign->left), HeightOf(assign->right)),
+                           position, opText);
     out = std::move(assign);
     return status;
 }
@@ -164,12 +193,17 @@ NLX_Status NLX_DeviceScriptParser::ParseBinary(NLX_DeviceScriptExpressionPtr& ou
     while (status == NLX_STATUS_OK && IsOneOf(m_reader.GetKind(), ops)) {
         const int32_t op = m_reader.GetKind();
         const NLX_DeviceScriptSourceEntry* position = m_reader.GetPosition();
+        const std::wstring opText = m_reader.GetText();
         status = m_reader.Advance();
         if (status != NLX_STATUS_OK)
             break;
         auto node = std::make_unique<NLX_DeviceScriptBinaryExpression>(kind, position, op,
                                                                        std::move(out), nullptr);
+        // A long chain grows the tree without growing the recursion.
         status = (this->*next)(node->right);
+        if (status == NLX_STATUS_OK)
+            status = SetHeight(*node, std::max(HeightOf(node->left), HeightOf(node->right)),
+                               position, opText);
         out = std::move(node);
     }
     return status;
@@ -203,12 +237,18 @@ NLX_Status NLX_DeviceScriptParser::ParseUnary(NLX_DeviceScriptExpressionPtr& out
     const int32_t op = m_reader.GetKind();
     if (op != NLX_SCRIPT_TOKEN_NOT && op != NLX_SCRIPT_TOKEN_MINUS)
         return ParseCall(out);
+    const Level level(m_depth);
+    if (level.TooDeep())
+        return ReportTooDeep();
     const NLX_DeviceScriptSourceEntry* position = m_reader.GetPosition();
+    const std::wstring opText = m_reader.GetText();
     NLX_Status status = m_reader.Advance();
     if (status != NLX_STATUS_OK)
         return status;
     auto node = std::make_unique<NLX_DeviceScriptUnaryExpression>(position, op, nullptr);
     status = ParseUnary(node->operand);
+    if (status == NLX_STATUS_OK)
+        status = SetHeight(*node, HeightOf(node->operand), position, opText);
     out = std::move(node);
     return status;
 }
@@ -220,11 +260,17 @@ NLX_Status NLX_DeviceScriptParser::ParseCall(NLX_DeviceScriptExpressionPtr& out)
         // After one call the expression is a call node: f(1)(2) fails here.
         if (!NLX_IsScriptIdentifier(out.get()))
             return Report(NLX_SCRIPT_ERROR_EXPECTED, out->position, L"identifier", first);
-        auto call = std::make_unique<NLX_DeviceScriptCallExpression>(m_reader.GetPosition(),
-                                                                     std::move(out));
+        const NLX_DeviceScriptSourceEntry* position = m_reader.GetPosition();
+        auto call = std::make_unique<NLX_DeviceScriptCallExpression>(position, std::move(out));
         status = m_reader.Advance();
         if (status == NLX_STATUS_OK && m_reader.GetKind() != NLX_SCRIPT_TOKEN_CLOSE)
             status = ParseArguments(*call);
+        if (status == NLX_STATUS_OK) {
+            int32_t tallest = HeightOf(call->callee);
+            for (const auto& argument : call->arguments)
+                tallest = std::max(tallest, HeightOf(argument));
+            status = SetHeight(*call, tallest, position, L"(");
+        }
         if (status == NLX_STATUS_OK)
             status = m_reader.Expect(NLX_SCRIPT_TOKEN_CLOSE, L")");
         out = std::move(call);

@@ -16,6 +16,11 @@
 //   primary := "(" expression ")" | identifier | string | number
 // Statements are chosen by the current token's text, so a string literal
 // 'set' starts a set statement (and fails at its Expect, which tests kinds).
+//
+// Nesting is limited: a statement or expression that opens a level beyond
+// NLX_SCRIPT_MAX_NESTING, or a node whose tree grows deeper than that, ends
+// the parse with an unexpected-token error at the token that went too deep.
+// Parsing, checking, evaluating and freeing the tree all recurse per level.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +32,8 @@
 #include "script/DeviceScriptToken.h"
 
 class NLX_Buffer;
+
+inline constexpr int32_t NLX_SCRIPT_MAX_NESTING = 256;
 
 class NLX_DeviceScriptParser {
   public:
@@ -41,7 +48,25 @@ class NLX_DeviceScriptParser {
   private:
     enum class Owner { kWhile, kIf };
 
+    // Counts one level of the parser's recursion for its lifetime.
+    class Level {
+      public:
+        explicit Level(int32_t& depth) : m_depth(depth) { ++m_depth; }
+        ~Level() { --m_depth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        bool TooDeep() const { return m_depth > NLX_SCRIPT_MAX_NESTING; }
+
+      private:
+        int32_t& m_depth;
+    };
+
     bool AtEnd() const;
+    NLX_Status ReportTooDeep();
+    // Places the node one level above its tallest child; fails at the given
+    // token when that is deeper than the limit.
+    NLX_Status SetHeight(NLX_DeviceScriptExpression& node, int32_t tallestChild,
+                         const NLX_DeviceScriptSourceEntry* position, const std::wstring& text);
     NLX_Status Report(int32_t kind, const NLX_DeviceScriptSourceEntry* position,
                       const std::wstring& first, const std::wstring& second = {});
 
@@ -72,4 +97,5 @@ class NLX_DeviceScriptParser {
     NLX_DeviceScriptTokenizer m_tokenizer;
     NLX_DeviceScriptTokenReader m_reader;
     NLX_DeviceScriptStatementList m_statements;
+    int32_t m_depth = 0;
 };

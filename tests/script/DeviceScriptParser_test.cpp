@@ -179,6 +179,45 @@ TEST_F(ParserTest, ErrorsNameTheirPlace) {
     EXPECT_EQ(errors.back().Format(), L"burn.txt(1): error 3: Unxpected token '&'");
 }
 
+std::string Repeat(std::string_view text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// Deep nesting ends the parse with an error instead of exhausting the stack,
+// whether it comes from recursion or from a long chain of one operator.
+TEST_F(ParserTest, NestingIsLimited) {
+    log.ExpectErrors();
+    const int kHuge = 100000;
+    struct Case {
+        std::string text;
+        const wchar_t* token;
+    };
+    const Case cases[] = {
+        {Repeat("(", kHuge), L"("},
+        {"x = " + Repeat("-", kHuge) + "1", L"-"},
+        {Repeat("!", kHuge) + "1", L"!"},
+        {Repeat("while 1 ", kHuge), L"1"},
+        {Repeat("f(", kHuge), L"f"},
+        {"x = 1" + Repeat(" + 1", kHuge), L"+"},
+        {Repeat("a = ", kHuge) + "1", L"a"},
+        {"x = (" + Repeat("1 * ", 200) + "1)" + Repeat(" - 1", 100), L"-"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = handler.GetErrors().size();
+        EXPECT_EQ(Parse(c.text), NLX_STATUS_SCRIPT_BUILD_ERROR) << c.text.substr(0, 20);
+        ASSERT_EQ(handler.GetErrors().size(), before + 1) << c.text.substr(0, 20);
+        const NLX_DeviceScriptError& error = handler.GetErrors().back();
+        EXPECT_EQ(error.GetKind(), NLX_SCRIPT_ERROR_UNEXPECTED_TOKEN) << c.text.substr(0, 20);
+        EXPECT_EQ(error.GetFirstText(), c.token) << c.text.substr(0, 20);
+    }
+    // Well below the limit everything parses.
+    EXPECT_EQ(Parse("x = " + Repeat("(", 200) + "1" + Repeat(")", 200)), NLX_STATUS_OK);
+    EXPECT_EQ(Parse("x = " + Repeat("-", 200) + "1" + Repeat(" + 1", 50)), NLX_STATUS_OK);
+    EXPECT_EQ(Parse(Repeat("if 1 ", 200) + Repeat("end ", 200)), NLX_STATUS_OK);
+}
+
 TEST_F(ParserTest, AnUnreadableNumberFailsWithoutAMessage) {
     log.ExpectErrors();
     EXPECT_EQ(Parse("x = ."), NLX_STATUS_INVALID_DATA);
