@@ -1,13 +1,14 @@
 #pragma once
 // Services that the framework calls and the user interface provides: posting
-// work to the user-interface thread, message boxes, the clipboard and the
-// theme's colours. The programs install their Qt forms at start-up; tests and
-// tools install stand-ins.
+// work to the user-interface thread, message boxes, the clipboard, the
+// theme's colours and the list of screens. The programs install their Qt forms at start-up; tests
+// and tools install stand-ins.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Message box styles and answers (the values the stored texts and callers use).
 inline constexpr uint32_t NLX_MB_OK = 0x00;
@@ -23,6 +24,19 @@ inline constexpr int NLX_IDOK = 1;
 inline constexpr int NLX_IDCANCEL = 2;
 inline constexpr int NLX_IDYES = 6;
 inline constexpr int NLX_IDNO = 7;
+
+// One screen of the desktop, as the render device sees it in place of a
+// display adapter and its monitor.
+struct NLX_ScreenInfo {
+    std::wstring name;         // the output's name ("DP-1"); empty when unknown
+    std::wstring description;  // maker and model; empty when unknown
+    // The screen's place on the virtual desktop, in pixels.
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;  // Hz; 0 when unknown
+};
 
 class NLX_UIServices {
   public:
@@ -42,6 +56,9 @@ class NLX_UIServices {
 
     // A colour of the current theme (0xAABBGGRR), by the system colour index.
     virtual uint32_t GetThemeColor(int index) const = 0;
+
+    // The screens, the primary one first; empty without a display.
+    virtual std::vector<NLX_ScreenInfo> GetScreens() const { return {}; }
 };
 
 // The installed services, or null before the program installs them.

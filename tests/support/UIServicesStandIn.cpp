@@ -4,6 +4,12 @@ namespace nlx_test {
 
 UIServicesStandIn::UIServicesStandIn()
     : m_uiThread(std::this_thread::get_id()), m_previous(NLX_GetUIServices()) {
+    NLX_ScreenInfo screen;
+    screen.name = L"TEST-1";
+    screen.width = 1920;
+    screen.height = 1080;
+    screen.refreshRate = 60;
+    m_screens.push_back(screen);
     NLX_SetUIServices(this);
 }
 
@@ -43,6 +49,16 @@ uint32_t UIServicesStandIn::GetThemeColor(int index) const {
     // A fixed grey ramp is enough for tests.
     uint32_t v = static_cast<uint32_t>(index * 8) & 0xFF;
     return 0xFF000000u | v << 16 | v << 8 | v;
+}
+
+std::vector<NLX_ScreenInfo> UIServicesStandIn::GetScreens() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_screens;
+}
+
+void UIServicesStandIn::SetScreens(std::vector<NLX_ScreenInfo> screens) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_screens = std::move(screens);
 }
 
 int UIServicesStandIn::RunPosted() {

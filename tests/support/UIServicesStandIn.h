@@ -31,11 +31,14 @@ class UIServicesStandIn : public NLX_UIServices {
     bool GetClipboardText(std::wstring& text) override;
     bool SetClipboardText(std::wstring_view text) override;
     uint32_t GetThemeColor(int index) const override;
+    std::vector<NLX_ScreenInfo> GetScreens() const override;
 
     // Runs what was posted so far; returns how many ran.
     int RunPosted();
     void SetAnswer(int answer) { m_answer = answer; }
     std::vector<ShownMessageBox> Shown() const;
+    // One 1920 x 1080 screen until a test sets its own list.
+    void SetScreens(std::vector<NLX_ScreenInfo> screens);
 
   private:
     std::thread::id m_uiThread;
@@ -45,6 +48,7 @@ class UIServicesStandIn : public NLX_UIServices {
     std::wstring m_clipboard;
     bool m_hasClipboard = false;
     int m_answer = NLX_IDOK;
+    std::vector<NLX_ScreenInfo> m_screens;
     NLX_UIServices* m_previous;
 };
 
