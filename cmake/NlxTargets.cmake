@@ -57,6 +57,17 @@ endfunction()
 # start an outside peer (label "peer").
 function(nlx_add_tests subsystem)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  nlx_add_test_programs(${subsystem} GTest::gmock_main ${ARG_DEPS})
+endfunction()
+
+# nlx_add_gui_tests(<name> DEPS <libs...>): the same for tests of the Qt user
+# interface; their main owns a QApplication on the headless platform.
+function(nlx_add_gui_tests subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  nlx_add_test_programs(${subsystem} nlx_testsupport_gui ${ARG_DEPS})
+endfunction()
+
+function(nlx_add_test_programs subsystem main)
   file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB peer_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/peer/*.cpp)
   foreach(kind unit peer)
@@ -65,7 +76,7 @@ function(nlx_add_tests subsystem)
     endif()
     set(exe ${subsystem}_${kind}_tests)
     add_executable(${exe} ${${kind}_sources})
-    target_link_libraries(${exe} PRIVATE nlx_testsupport ${ARG_DEPS} GTest::gmock_main)
+    target_link_libraries(${exe} PRIVATE nlx_testsupport ${ARGN} ${main})
     target_compile_definitions(${exe} PRIVATE NLX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     gtest_discover_tests(${exe} PROPERTIES LABELS ${kind} DISCOVERY_TIMEOUT 60)
   endforeach()

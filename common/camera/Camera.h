@@ -604,6 +604,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void FindPendingPreset();
     NLX_Status GetDeviceGuid(NLX_Guid& guid) const override;
     NLX_Status SetMacAddress(const NLX_MacAddress& mac);
+    // The model description text that the model get (or the learn) found,
+    // kept under the camera lock.
+    void SetModelDescription(const std::wstring& text);
+    std::wstring GetModelDescription() const;
     void NotifyVersionsChanged() { NotifySettingChanged(60); }
     void NotifyScriptState(NLX_DeviceScript* script, int32_t state);
     void SetFeatures(std::initializer_list<int32_t> features);
@@ -1120,6 +1124,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_AtomicI32 m_startupMode{0};
     NLX_AtomicI32 m_bootId{0};
     NLX_MacAddress m_macAddress;
+    std::wstring m_modelDescription;
     std::wstring m_text;
 
     NLX_Semaphore m_settingSemaphore{1, 1};

@@ -103,6 +103,18 @@ int32_t NLX_ScaleMagnitude(int32_t value, int32_t range, int32_t scale) {
     return static_cast<int32_t>(value < 0 ? -result : result);
 }
 
+int32_t NLX_MapFloatToRange(float value, float inMin, float inMax, int32_t outMin, int32_t outMax) {
+    return NLX_InterpolateInt(value, inMin, inMax, outMin, outMax);
+}
+
+float NLX_MapIntToFloatRange(int32_t value, int32_t inMin, int32_t inMax, float outMin,
+                             float outMax) {
+    if (inMin == inMax)
+        return outMin;
+    const double t = (static_cast<double>(value) - inMin) / (static_cast<double>(inMax) - inMin);
+    return static_cast<float>(outMin + t * (static_cast<double>(outMax) - outMin));
+}
+
 float NLX_InterpolateFloat(float value, float from, float to, float a, float b) {
     if (from == to)
         return a;
@@ -114,6 +126,16 @@ bool NLX_IsPositionCommand(int32_t command) {
 }
 
 // ---- accessors
+
+void NLX_Camera::SetModelDescription(const std::wstring& text) {
+    NLX_LockObject hold(m_lock);
+    m_modelDescription = text;
+}
+
+std::wstring NLX_Camera::GetModelDescription() const {
+    NLX_LockObject hold(m_lock);
+    return m_modelDescription;
+}
 
 int32_t NLX_Camera::GetFocusAutoEnabled() const {
     if (!m_parameters)

@@ -140,6 +140,11 @@ void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader) {
     g_ntcipLoader.store(loader);
 }
 
+NLX_Status NLX_LoadNtcipMib() {
+    NLX_NtcipMibLoader loader = g_ntcipLoader.load();
+    return loader ? loader() : NLX_STATUS_OK;
+}
+
 // ---- Quillarbor
 
 NLX_CameraQuillarbor::NLX_CameraQuillarbor(NLX_eMessageProtocol protocol, int32_t)
@@ -374,6 +379,8 @@ NLX_Status NLX_CameraQuillarborII::UpdateFeatures(bool notify) {
 
 NLX_CameraSony::NLX_CameraSony() : NLX_Camera(20, static_cast<NLX_eMessageProtocol>(19)) {
     SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
+    if (NLX_CameraParameters* parameters = GetCameraParameters())
+        parameters->model = 20;
     if (NLX_DeviceProperties* properties = GetDeviceProperties())
         properties->SetPropertiesRead(1);
     if (NLX_CameraLinkParams* params = GetLinkParams()) {
@@ -418,6 +425,8 @@ NLX_CameraHitachi::NLX_CameraHitachi(int32_t model,
                                      std::initializer_list<int32_t> baudRates, Identity identity)
     : NLX_Camera(model, static_cast<NLX_eMessageProtocol>(2)), m_identity(identity) {
     SetCameraParameters(std::move(parameters));
+    if (NLX_CameraParameters* own = GetCameraParameters())
+        own->model = model;
     if (NLX_DeviceProperties* properties = GetDeviceProperties())
         properties->SetPropertiesRead(1);
     for (int32_t flag : {0, 2, 3, 8, 49}) SetFeature(flag, true);

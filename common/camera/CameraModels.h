@@ -14,6 +14,8 @@
 // none is installed.
 using NLX_NtcipMibLoader = NLX_Status (*)();
 void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader);
+// Runs the installed loader; 0 when none is installed.
+NLX_Status NLX_LoadNtcipMib();
 
 // The maker's first product line.
 class NLX_CameraQuillarbor : public NLX_Camera {

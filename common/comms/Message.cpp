@@ -26,17 +26,19 @@ void NLX_MessageParent::CancelChildrenAndWait(int milliseconds) {
     if (m_destroying.exchange(true))
         return;
     NLX_MessageParent::Cancel();
-    if (GetChildCount() != 0) {
-        NLX_WorkerThread* worker = NLX_WorkerThread::Instance();
-        if (worker && worker->GetThread().IsCurrentThread()) {
-            // The children complete on the worker, in tasks queued behind
-            // this one: a wait here could only run out.
-            NLX_LOG(NLX_LOG_ERROR,
-                    L"MessageParent - 0x%08X destroyed on the worker thread with %u messages "
-                    L"in progress",
-                    reinterpret_cast<uintptr_t>(this), static_cast<uint32_t>(GetChildCount()));
-            return;
-        }
+    // Nothing to wait for: no clock is read, so that a pooled message deleted
+    // with its pool at the program's exit does not need one.
+    if (GetChildCount() == 0)
+        return;
+    NLX_WorkerThread* worker = NLX_WorkerThread::Instance();
+    if (worker && worker->GetThread().IsCurrentThread()) {
+        // The children complete on the worker, in tasks queued behind
+        // this one: a wait here could only run out.
+        NLX_LOG(NLX_LOG_ERROR,
+                L"MessageParent - 0x%08X destroyed on the worker thread with %u messages "
+                L"in progress",
+                reinterpret_cast<uintptr_t>(this), static_cast<uint32_t>(GetChildCount()));
+        return;
     }
     NLX_WaitFor(m_leftMutex, m_leftCv, milliseconds, [this] { return GetChildCount() == 0; });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Services that the framework calls and the user interface provides: posting
-// work to the user-interface thread, message boxes, the clipboard, the
-// theme's colours and the list of screens. The programs install their Qt forms at start-up; tests
-// and tools install stand-ins.
+// work to the user-interface thread, message boxes, the clipboard and the
+// theme's colours. The programs install their Qt forms at start-up; tests and
+// tools install stand-ins.
 
 #include <cstdint>
 #include <functional>
@@ -10,32 +10,70 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Settings.h"
+
 // Message box styles and answers (the values the stored texts and callers use).
+// The low four bits choose the button set, the next four the icon, the next
+// four the default button (the first of the set when 0).
 inline constexpr uint32_t NLX_MB_OK = 0x00;
 inline constexpr uint32_t NLX_MB_OKCANCEL = 0x01;
+inline constexpr uint32_t NLX_MB_ABORTRETRYIGNORE = 0x02;
 inline constexpr uint32_t NLX_MB_YESNOCANCEL = 0x03;
 inline constexpr uint32_t NLX_MB_YESNO = 0x04;
+inline constexpr uint32_t NLX_MB_RETRYCANCEL = 0x05;
+inline constexpr uint32_t NLX_MB_TYPEMASK = 0x0F;
 inline constexpr uint32_t NLX_MB_ICONERROR = 0x10;
 inline constexpr uint32_t NLX_MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t NLX_MB_ICONWARNING = 0x30;
 inline constexpr uint32_t NLX_MB_ICONINFORMATION = 0x40;
+inline constexpr uint32_t NLX_MB_ICONMASK = 0xF0;
+inline constexpr uint32_t NLX_MB_DEFBUTTON1 = 0x000;
+inline constexpr uint32_t NLX_MB_DEFBUTTON2 = 0x100;
+inline constexpr uint32_t NLX_MB_DEFBUTTON3 = 0x200;
+inline constexpr uint32_t NLX_MB_DEFBUTTON4 = 0x300;
+inline constexpr uint32_t NLX_MB_DEFMASK = 0xF00;
 
 inline constexpr int NLX_IDOK = 1;
 inline constexpr int NLX_IDCANCEL = 2;
+inline constexpr int NLX_IDABORT = 3;
+inline constexpr int NLX_IDRETRY = 4;
+inline constexpr int NLX_IDIGNORE = 5;
 inline constexpr int NLX_IDYES = 6;
 inline constexpr int NLX_IDNO = 7;
 
-// One screen of the desktop, as the render device sees it in place of a
-// display adapter and its monitor.
+// System colour indexes of GetThemeColor.
+inline constexpr int NLX_SYSCOLOR_SCROLLBAR = 0;
+inline constexpr int NLX_SYSCOLOR_BACKGROUND = 1;
+inline constexpr int NLX_SYSCOLOR_ACTIVECAPTION = 2;
+inline constexpr int NLX_SYSCOLOR_INACTIVECAPTION = 3;
+inline constexpr int NLX_SYSCOLOR_MENU = 4;
+inline constexpr int NLX_SYSCOLOR_WINDOW = 5;
+inline constexpr int NLX_SYSCOLOR_WINDOWFRAME = 6;
+inline constexpr int NLX_SYSCOLOR_MENUTEXT = 7;
+inline constexpr int NLX_SYSCOLOR_WINDOWTEXT = 8;
+inline constexpr int NLX_SYSCOLOR_CAPTIONTEXT = 9;
+inline constexpr int NLX_SYSCOLOR_APPWORKSPACE = 12;
+inline constexpr int NLX_SYSCOLOR_HIGHLIGHT = 13;
+inline constexpr int NLX_SYSCOLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int NLX_SYSCOLOR_BTNFACE = 15;
+inline constexpr int NLX_SYSCOLOR_BTNSHADOW = 16;
+inline constexpr int NLX_SYSCOLOR_GRAYTEXT = 17;
+inline constexpr int NLX_SYSCOLOR_BTNTEXT = 18;
+inline constexpr int NLX_SYSCOLOR_BTNHIGHLIGHT = 20;
+inline constexpr int NLX_SYSCOLOR_3DDKSHADOW = 21;
+inline constexpr int NLX_SYSCOLOR_3DLIGHT = 22;
+inline constexpr int NLX_SYSCOLOR_INFOTEXT = 23;
+inline constexpr int NLX_SYSCOLOR_INFOBK = 24;
+inline constexpr int NLX_SYSCOLOR_HOTLIGHT = 26;
+
+// One screen of the desktop, in place of a display adapter's monitor.
+// Rectangles are in desktop coordinates, right and bottom exclusive.
 struct NLX_ScreenInfo {
-    std::wstring name;         // the output's name ("DP-1"); empty when unknown
-    std::wstring description;  // maker and model; empty when unknown
-    // The screen's place on the virtual desktop, in pixels.
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t refreshRate = 0;  // Hz; 0 when unknown
+    std::wstring name;  // the platform's name for it ("HDMI-1")
+    NLX_Rect rect;
+    NLX_Rect workArea;  // the rectangle without panels and docks
+    bool primary = false;
+    bool operator==(const NLX_ScreenInfo&) const = default;
 };
 
 class NLX_UIServices {
@@ -57,7 +95,7 @@ class NLX_UIServices {
     // A colour of the current theme (0xAABBGGRR), by the system colour index.
     virtual uint32_t GetThemeColor(int index) const = 0;
 
-    // The screens, the primary one first; empty without a display.
+    // The desktop's screens in its own order; empty without a desktop.
     virtual std::vector<NLX_ScreenInfo> GetScreens() const { return {}; }
 };
 

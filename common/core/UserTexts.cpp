@@ -10,10 +10,7 @@
 
 namespace {
 
-struct Resource {
-    int32_t id;
-    const wchar_t* text;
-};
+using Resource = NLX_StringResource;
 
 // The program's string table, sorted by id.
 constexpr Resource kStrings[] = {
@@ -309,15 +306,49 @@ std::wstring Lookup(const EnumTable& table, int32_t value) {
 
 }  // namespace
 
+namespace {
+
+// The program's own table, registered at start-up.
+std::span<const NLX_StringResource> g_programStrings;
+
+const Resource* FindString(std::span<const NLX_StringResource> table, int32_t id) {
+    auto found = std::lower_bound(table.begin(), table.end(), id,
+                                  [](const Resource& r, int32_t key) { return r.id < key; });
+    return found != table.end() && found->id == id ? &*found : nullptr;
+}
+
+}  // namespace
+
 void NLX_LoadStringResource(int32_t id, std::wstring& text) {
-    const Resource* end = std::end(kStrings);
-    const Resource* found = std::lower_bound(
-        std::begin(kStrings), end, id, [](const Resource& r, int32_t key) { return r.id < key; });
-    if (found != end && found->id == id) {
+    const Resource* found = FindString(kStrings, id);
+    if (found == nullptr)
+        found = FindString(g_programStrings, id);
+    if (found) {
         text = found->text;
     } else {
         text.clear();
     }
+}
+
+void NLX_RegisterStringTable(std::span<const NLX_StringResource> table) {
+    g_programStrings = table;
+}
+
+std::span<const NLX_StringResource> NLX_CoreStringTable() {
+    return kStrings;
+}
+
+std::span<const NLX_StringResource> NLX_ProgramStringTable() {
+    return g_programStrings;
+}
+
+std::wstring NLX_StringPrompt(std::wstring_view text) {
+    return std::wstring(text.substr(0, text.find(L'\n')));
+}
+
+std::wstring NLX_StringTip(std::wstring_view text) {
+    size_t last = text.rfind(L'\n');
+    return last == std::wstring_view::npos ? std::wstring() : std::wstring(text.substr(last + 1));
 }
 
 void NLX_UnknownValueText(std::wstring_view kindWord, int32_t value, std::wstring& text) {

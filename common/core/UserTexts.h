@@ -4,6 +4,7 @@
 // a bare number: a value without a text gives "Unknown <kind>: <value>".
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,24 @@
 // communications subsystem).
 enum NLX_eMessageProtocol : int32_t;
 
-// The string-table text of an id; empty when the id has none.
+struct NLX_StringResource {
+    int32_t id;
+    const wchar_t* text;
+};
+
+// The string-table text of an id; empty when the id has none. The core's
+// table is looked up first, then the program's.
 void NLX_LoadStringResource(int32_t id, std::wstring& text);
+// The program's table, sorted by id; registered once at start-up, before
+// other threads run. The table must outlive every lookup.
+void NLX_RegisterStringTable(std::span<const NLX_StringResource> table);
+std::span<const NLX_StringResource> NLX_CoreStringTable();
+std::span<const NLX_StringResource> NLX_ProgramStringTable();
+// Texts of commands and controls read "prompt\ntip": the prompt is the text
+// before the first line break (all of it without one), the tip the text
+// after the last (empty without one).
+std::wstring NLX_StringPrompt(std::wstring_view text);
+std::wstring NLX_StringTip(std::wstring_view text);
 
 // "Unknown camera model: 16".
 void NLX_UnknownValueText(std::wstring_view kindWord, int32_t value, std::wstring& text);

@@ -17,9 +17,21 @@ namespace {
 // The screens stand in for the adapters; the virtual desktop is 32-bit BGRA.
 constexpr NLX_RenderFormat kDisplayFormat = NLX_RenderFormat::X8R8G8B8;
 
+// Adapter 0 is the primary screen, as Direct3D numbers them.
 std::vector<NLX_ScreenInfo> Screens() {
     NLX_UIServices* services = NLX_GetUIServices();
-    return services ? services->GetScreens() : std::vector<NLX_ScreenInfo>();
+    std::vector<NLX_ScreenInfo> screens =
+        services ? services->GetScreens() : std::vector<NLX_ScreenInfo>();
+    std::stable_partition(screens.begin(), screens.end(),
+                          [](const NLX_ScreenInfo& s) { return s.primary; });
+    return screens;
+}
+
+int32_t WidthOf(const NLX_ScreenInfo& s) {
+    return std::max(s.rect.right - s.rect.left, 0);
+}
+int32_t HeightOf(const NLX_ScreenInfo& s) {
+    return std::max(s.rect.bottom - s.rect.top, 0);
 }
 
 bool ScreenAt(uint32_t adapter, NLX_ScreenInfo& screen) {
@@ -447,8 +459,8 @@ NLX_RenderResult NLX_RenderSystem::GetAdapterIdentifier(
     NLX_ScreenInfo screen;
     if (!ScreenAt(adapter, screen))
         return NLX_D3DERR_INVALIDCALL;
+    // a screen has a name only: the driver fields stay empty or 0
     NLX_WideToUtf8(screen.name, identifier.deviceName);
-    NLX_WideToUtf8(screen.description, identifier.description);
     return NLX_D3D_OK;
 }
 
@@ -458,9 +470,8 @@ NLX_RenderResult NLX_RenderSystem::GetAdapterDisplayMode(uint32_t adapter,
     NLX_ScreenInfo screen;
     if (!ScreenAt(adapter, screen))
         return NLX_D3DERR_INVALIDCALL;
-    mode.width = static_cast<uint32_t>(std::max(screen.width, 0));
-    mode.height = static_cast<uint32_t>(std::max(screen.height, 0));
-    mode.refreshRate = static_cast<uint32_t>(std::max(screen.refreshRate, 0));
+    mode.width = static_cast<uint32_t>(WidthOf(screen));
+    mode.height = static_cast<uint32_t>(HeightOf(screen));
     mode.format = kDisplayFormat;
     return NLX_D3D_OK;
 }
@@ -479,18 +490,18 @@ NLX_RenderScreen NLX_RenderSystem::ScreenFromWindow(NLX_WindowHandle window) con
     int64_t bestArea = -1;
     int64_t bestDistance = INT64_MAX;
     for (size_t i = 0; i < screens.size(); ++i) {
-        const NLX_ScreenInfo& s = screens[i];
-        const int64_t left = std::max<int64_t>(w.left, s.x);
-        const int64_t right = std::min<int64_t>(w.right, int64_t{s.x} + s.width);
-        const int64_t top = std::max<int64_t>(w.top, s.y);
-        const int64_t bottom = std::min<int64_t>(w.bottom, int64_t{s.y} + s.height);
+        const NLX_Rect& s = screens[i].rect;
+        const int64_t left = std::max<int64_t>(w.left, s.left);
+        const int64_t right = std::min<int64_t>(w.right, s.right);
+        const int64_t top = std::max<int64_t>(w.top, s.top);
+        const int64_t bottom = std::min<int64_t>(w.bottom, s.bottom);
         const int64_t area =
             right > left && bottom > top ? (right - left) * (bottom - top) : int64_t{0};
         // the gap between the two boxes, for a window on no screen
         const int64_t dx =
-            std::max<int64_t>({0, s.x - int64_t{w.right}, w.left - (int64_t{s.x} + s.width)});
+            std::max<int64_t>({0, int64_t{s.left} - w.right, int64_t{w.left} - s.right});
         const int64_t dy =
-            std::max<int64_t>({0, s.y - int64_t{w.bottom}, w.top - (int64_t{s.y} + s.height)});
+            std::max<int64_t>({0, int64_t{s.top} - w.bottom, int64_t{w.top} - s.bottom});
         const int64_t distance = dx * dx + dy * dy;
         if (area > bestArea || (area == 0 && bestArea == 0 && distance < bestDistance)) {
             best = static_cast<NLX_RenderScreen>(i);
@@ -505,10 +516,10 @@ void NLX_RenderSystem::GetVirtualScreenSize(int32_t& width, int32_t& height) con
     std::vector<NLX_ScreenInfo> screens = Screens();
     int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
     for (const NLX_ScreenInfo& s : screens) {
-        left = std::min<int64_t>(left, s.x);
-        top = std::min<int64_t>(top, s.y);
-        right = std::max<int64_t>(right, int64_t{s.x} + s.width);
-        bottom = std::max<int64_t>(bottom, int64_t{s.y} + s.height);
+        left = std::min<int64_t>(left, s.rect.left);
+        top = std::min<int64_t>(top, s.rect.top);
+        right = std::max<int64_t>(right, s.rect.right);
+        bottom = std::max<int64_t>(bottom, s.rect.bottom);
     }
     width = screens.empty() ? 0 : static_cast<int32_t>(right - left);
     height = screens.empty() ? 0 : static_cast<int32_t>(bottom - top);

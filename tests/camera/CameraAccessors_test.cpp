@@ -65,6 +65,24 @@ TEST(CameraHelpersTest, InterpolateAndPositionCommands) {
         EXPECT_EQ(NLX_IsPositionCommand(command), expected[command]) << command;
 }
 
+// Truncation toward zero both ways, and the empty input range.
+TEST(CameraHelpersTest, MapFloatToRangeAndIntToFloatRange) {
+    const struct {
+        float value, inMin, inMax;
+        int32_t outMin, outMax, expected;
+    } cases[] = {
+        {0.5f, 0.0f, 1.0f, 0, 255, 127},      {1.0f, 0.0f, 1.0f, 0, 255, 255},
+        {-0.5f, -1.0f, 1.0f, -100, 100, -50}, {-0.999f, -1.0f, 1.0f, -100, 100, -99},
+        {0.7f, 0.5f, 0.5f, 3, 9, 3},          {2.0f, 1.0f, 3.0f, 10, 0, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NLX_MapFloatToRange(c.value, c.inMin, c.inMax, c.outMin, c.outMax), c.expected)
+            << c.value;
+    EXPECT_FLOAT_EQ(NLX_MapIntToFloatRange(50, 0, 100, -1.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(NLX_MapIntToFloatRange(65535, 0, 65535, 0.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(NLX_MapIntToFloatRange(7, 4, 4, 0.25f, 1.0f), 0.25f);
+}
+
 TEST_F(CameraAccessorsTest, ClampWrapsAFullTurnAndLimitsOthers) {
     const struct {
         int32_t low, high, position, expected;

@@ -12,14 +12,8 @@
 
 namespace {
 
-NLX_ScreenInfo Screen(const wchar_t* name, int32_t x, int32_t width, int32_t height) {
-    NLX_ScreenInfo s;
-    s.name = name;
-    s.description = std::wstring(L"Panel ") + name;
-    s.x = x;
-    s.width = width;
-    s.height = height;
-    return s;
+NLX_ScreenInfo Screen(const wchar_t* name, int32_t x, int32_t width, int32_t height, bool primary) {
+    return {name, {x, 0, x + width, height}, {x, 0, x + width, height}, primary};
 }
 
 class VideoDeviceTest : public nlx_test::LogTest {
@@ -69,7 +63,8 @@ TEST_F(VideoDeviceTest, AFailingCallIsLoggedWithItsResult) {
 }
 
 TEST_F(VideoDeviceTest, TheDeviceIsMadeOnTheScreenOfTheWindow) {
-    ui.SetScreens({Screen(L"DP-1", 0, 1920, 1080), Screen(L"DP-2", 1920, 2560, 1440)});
+    // the primary screen is listed second: it is still adapter 0
+    ui.SetScreens({Screen(L"DP-2", 1920, 2560, 1440, false), Screen(L"DP-1", 0, 1920, 1080, true)});
     nlx_test::RenderTestWindow second({2000, 100, 2640, 580}, 640, 480);
     NLX_VideoDeviceD3D* d3d = Make(&second);
     NLX_RenderCreationParameters creation;
@@ -81,10 +76,9 @@ TEST_F(VideoDeviceTest, TheDeviceIsMadeOnTheScreenOfTheWindow) {
     EXPECT_TRUE(log.Contains(L"D3D - Virtual display size is 4480 x 1440"));
     EXPECT_TRUE(log.Contains(L"D3D - Adapter information for 2 adapters:"));
     EXPECT_TRUE(
-        log.Contains(L"D3D - Adapter 1: name: 'DP-2'; desc: 'Panel DP-2'; size: 2560 x "
+        log.Contains(L"D3D - Adapter 1: name: 'DP-2'; desc: ''; size: 2560 x "
                      L"1440; drv: '' ver: 0.0.0.0; ven: 0x00000000;"));
-    EXPECT_TRUE(
-        log.Contains(L"D3D - Current display adapter index 1: 'Panel DP-2'; size 2560 x 1440"));
+    EXPECT_TRUE(log.Contains(L"D3D - Current display adapter index 1: ''; size 2560 x 1440"));
     EXPECT_TRUE(log.Contains(L"D3D - Failed to load DXVA2: "));
     EXPECT_EQ(log.EntriesOfType(NLX_LOG_INFO).size(), 2u);  // the adapter and the manager lines
     EXPECT_TRUE(log.Contains(

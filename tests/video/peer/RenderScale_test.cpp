@@ -43,10 +43,7 @@ TEST_F(RenderScaleTest, Yv12StretchMatchesFfmpegBilinear) {
     ASSERT_EQ(expected.size(), 640u * 480 * 4);
 
     nlx_test::UIServicesStandIn ui;
-    NLX_ScreenInfo screen;
-    screen.width = 640;
-    screen.height = 480;
-    ui.SetScreens({screen});
+    ui.SetScreens({{L"Screen 1", {0, 0, 640, 480}, {0, 0, 640, 480}, true}});
     nlx_test::RenderTestWindow window({0, 0, 640, 480}, 640, 480);
     NLX_VideoDisplayD3D display;
     ASSERT_EQ(display.Initialize(), 0);

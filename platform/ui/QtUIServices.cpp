@@ -1,0 +1,165 @@
+#include "platform/ui/QtUIServices.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPalette>
+#include <QScreen>
+#include <QThread>
+#include <future>
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/QtString.h"
+
+namespace ui {
+namespace {
+
+const QEvent::Type kWorkEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Owns the posted work: Qt deletes an undelivered event, and the work with it.
+class WorkEvent : public QEvent {
+  public:
+    explicit WorkEvent(std::function<void()> work)
+        : QEvent(kWorkEventType), m_work(std::move(work)) {}
+    void Run() { m_work(); }
+
+  private:
+    std::function<void()> m_work;
+};
+
+class WorkReceiver : public QObject {
+  public:
+    bool event(QEvent* event) override {
+        if (event->type() != kWorkEventType)
+            return QObject::event(event);
+        static_cast<WorkEvent*>(event)->Run();
+        return true;
+    }
+};
+
+struct PaletteColor {
+    int index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+// System colours by index, in the palette's terms.
+constexpr PaletteColor kPaletteColors[] = {
+    {NLX_SYSCOLOR_SCROLLBAR, QPalette::Active, QPalette::Mid},
+    {NLX_SYSCOLOR_BACKGROUND, QPalette::Active, QPalette::Dark},
+    {NLX_SYSCOLOR_ACTIVECAPTION, QPalette::Active, QPalette::Highlight},
+    {NLX_SYSCOLOR_INACTIVECAPTION, QPalette::Inactive, QPalette::Highlight},
+    {NLX_SYSCOLOR_MENU, QPalette::Active, QPalette::Window},
+    {NLX_SYSCOLOR_WINDOW, QPalette::Active, QPalette::Base},
+    {NLX_SYSCOLOR_WINDOWFRAME, QPalette::Active, QPalette::Shadow},
+    {NLX_SYSCOLOR_MENUTEXT, QPalette::Active, QPalette::WindowText},
+    {NLX_SYSCOLOR_WINDOWTEXT, QPalette::Active, QPalette::Text},
+    {NLX_SYSCOLOR_CAPTIONTEXT, QPalette::Active, QPalette::HighlightedText},
+    {NLX_SYSCOLOR_APPWORKSPACE, QPalette::Active, QPalette::Dark},
+    {NLX_SYSCOLOR_HIGHLIGHT, QPalette::Active, QPalette::Highlight},
+    {NLX_SYSCOLOR_HIGHLIGHTTEXT, QPalette::Active, QPalette::HighlightedText},
+    {NLX_SYSCOLOR_BTNFACE, QPalette::Active, QPalette::Button},
+    {NLX_SYSCOLOR_BTNSHADOW, QPalette::Active, QPalette::Mid},
+    {NLX_SYSCOLOR_GRAYTEXT, QPalette::Disabled, QPalette::Text},
+    {NLX_SYSCOLOR_BTNTEXT, QPalette::Active, QPalette::ButtonText},
+    {NLX_SYSCOLOR_BTNHIGHLIGHT, QPalette::Active, QPalette::Light},
+    {NLX_SYSCOLOR_3DDKSHADOW, QPalette::Active, QPalette::Shadow},
+    {NLX_SYSCOLOR_3DLIGHT, QPalette::Active, QPalette::Midlight},
+    {NLX_SYSCOLOR_INFOTEXT, QPalette::Active, QPalette::ToolTipText},
+    {NLX_SYSCOLOR_INFOBK, QPalette::Active, QPalette::ToolTipBase},
+    {NLX_SYSCOLOR_HOTLIGHT, QPalette::Active, QPalette::Link},
+};
+
+NLX_Rect RectOf(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+}  // namespace
+
+QtUIServices::QtUIServices()
+    : m_receiver(std::make_unique<WorkReceiver>()), m_previous(NLX_GetUIServices()) {
+    NLX_SetUIServices(this);
+}
+
+QtUIServices::~QtUIServices() {
+    m_closed.store(true, std::memory_order_release);
+    NLX_SetUIServices(m_previous);
+    // Deleting the receiver deletes its undelivered events and their work.
+    m_receiver.reset();
+}
+
+bool QtUIServices::IsUIThread() const {
+    return QThread::currentThread() == m_receiver->thread();
+}
+
+bool QtUIServices::PostToUIThread(std::function<void()> work) {
+    if (m_closed.load(std::memory_order_acquire))
+        return false;
+    QCoreApplication::postEvent(m_receiver.get(), new WorkEvent(std::move(work)));
+    return true;
+}
+
+void QtUIServices::RunOnUIThread(const std::function<void()>& work) {
+    if (IsUIThread()) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    // A work item dropped unrun (services closing) still ends the wait.
+    auto signal = std::shared_ptr<std::promise<void>>(
+        &done, [](std::promise<void>* promise) { promise->set_value(); });
+    if (!PostToUIThread([work, signal] { work(); }))
+        return;
+    signal.reset();
+    finished.wait();
+}
+
+int QtUIServices::MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) {
+    int answer = NLX_IDCANCEL;
+    RunOnUIThread([&] { answer = GetMessageBoxes().Show(text, caption, style); });
+    return answer;
+}
+
+bool QtUIServices::GetClipboardText(std::wstring& text) {
+    bool found = false;
+    RunOnUIThread([&] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data == nullptr || !data->hasText())
+            return;
+        text = FromQString(data->text());
+        found = true;
+    });
+    return found;
+}
+
+bool QtUIServices::SetClipboardText(std::wstring_view text) {
+    RunOnUIThread([&] { QGuiApplication::clipboard()->setText(ToQString(text)); });
+    return true;
+}
+
+uint32_t QtUIServices::GetThemeColor(int index) const {
+    for (const PaletteColor& entry : kPaletteColors) {
+        if (entry.index != index)
+            continue;
+        QColor color = QGuiApplication::palette().color(entry.group, entry.role);
+        return static_cast<uint32_t>(color.alpha()) << 24 |
+               static_cast<uint32_t>(color.blue()) << 16 |
+               static_cast<uint32_t>(color.green()) << 8 | static_cast<uint32_t>(color.red());
+    }
+    return 0xFF000000u;
+}
+
+std::vector<NLX_ScreenInfo> QtUIServices::GetScreens() const {
+    std::vector<NLX_ScreenInfo> screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        screens.push_back({FromQString(screen->name()), RectOf(screen->geometry()),
+                           RectOf(screen->availableGeometry()), screen == primary});
+    }
+    return screens;
+}
+
+}  // namespace ui

@@ -1,0 +1,219 @@
+#include "platform/ui/QtUIServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "core/Clipboard.h"
+#include "core/Task.h"
+#include "core/UIThread.h"
+#include "platform/ui/MessageBox.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+
+namespace {
+
+struct TaskRecord {
+    std::vector<int> ran;
+    std::atomic<int> released{0};
+    std::atomic<int> offThread{0};
+};
+
+class RecordingTask : public NLX_Task {
+  public:
+    RecordingTask(TaskRecord& record, int number) : m_record(record), m_number(number) {}
+    ~RecordingTask() override { m_record.released++; }
+    NLX_Status Run() override {
+        if (!NLX_GetUIServices()->IsUIThread())
+            m_record.offThread++;
+        m_record.ran.push_back(m_number);
+        return NLX_STATUS_OK;
+    }
+
+  private:
+    TaskRecord& m_record;
+    int m_number;
+};
+
+class UIThreadOnQt : public nlx_test::LogTest {
+  protected:
+    void SetUp() override { ASSERT_EQ(ui.Initialize(), NLX_STATUS_OK); }
+    void TearDown() override { ui.Shutdown(); }
+    NLX_UIThread& ui = NLX_UIThread::Instance();
+};
+
+TEST_F(UIThreadOnQt, TasksFromAWorkerRunOnTheGuiThreadInPostingOrder) {
+    TaskRecord record;
+    std::thread worker([&] {
+        for (int i = 0; i < 1000; ++i) ui.PostTask(new RecordingTask(record, i));
+    });
+    worker.join();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return record.ran.size() == 1000; }));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(record.ran[i], i);
+    EXPECT_EQ(record.offThread.load(), 0);
+    EXPECT_EQ(record.released.load(), 1000);
+}
+
+TEST_F(UIThreadOnQt, PurgeReleasesQueuedTasksUnrunOnce) {
+    TaskRecord record;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) ui.PostTask(new RecordingTask(record, i));
+    });
+    worker.join();
+    EXPECT_EQ(ui.PurgeTasks(), NLX_STATUS_OK);
+    EXPECT_EQ(record.released.load(), 50);
+    // The posted events find the queue empty.
+    nlx_test::Pump();
+    EXPECT_TRUE(record.ran.empty());
+    EXPECT_EQ(record.released.load(), 50);
+}
+
+TEST(QtUIServices, UndeliveredWorkIsReleasedWithTheServices) {
+    auto owned = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = owned;
+    {
+        ui::QtUIServices inner;
+        EXPECT_TRUE(inner.PostToUIThread([owned] {}));
+        owned.reset();
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+// Presses a key in the modal box once it shows.
+void PressInModal(Qt::Key key) {
+    QTimer::singleShot(0, [key] {
+        nlx_test::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal)
+            QTest::keyClick(modal, key);
+    });
+}
+
+TEST(QtMessageBoxes, YesNoWithSecondDefaultAnswersNoOnEnter) {
+    std::unique_ptr<QMessageBox> box = ui::MakeMessageBox(
+        L"Delete?", L"Camera", NLX_MB_YESNO | NLX_MB_ICONWARNING | NLX_MB_DEFBUTTON2, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    box.reset();
+
+    PressInModal(Qt::Key_Return);
+    EXPECT_EQ(NLX_GetUIServices()->MessageBox(
+                  L"Delete?", L"Camera", NLX_MB_YESNO | NLX_MB_ICONWARNING | NLX_MB_DEFBUTTON2),
+              NLX_IDNO);
+}
+
+TEST(QtMessageBoxes, ButtonSetsDefaultsAndEscape) {
+    struct Case {
+        uint32_t style;
+        int onEnter;
+        int onEscape;  // 0: Escape does not close the box
+    } cases[] = {
+        {NLX_MB_OK, NLX_IDOK, NLX_IDOK},
+        {NLX_MB_OKCANCEL | NLX_MB_DEFBUTTON2, NLX_IDCANCEL, NLX_IDCANCEL},
+        {NLX_MB_ABORTRETRYIGNORE | NLX_MB_DEFBUTTON3, NLX_IDIGNORE, 0},
+        {NLX_MB_YESNOCANCEL, NLX_IDYES, NLX_IDCANCEL},
+        {NLX_MB_RETRYCANCEL, NLX_IDRETRY, NLX_IDCANCEL},
+        // A default beyond the set falls back to the first button.
+        {NLX_MB_YESNO | NLX_MB_DEFBUTTON4, NLX_IDYES, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        PressInModal(Qt::Key_Return);
+        EXPECT_EQ(ui::GetMessageBoxes().Show(L"t", L"c", c.style), c.onEnter);
+        std::unique_ptr<QMessageBox> box = ui::MakeMessageBox(L"t", L"c", c.style, nullptr);
+        box->show();
+        QTest::keyClick(box.get(), Qt::Key_Escape);
+        if (c.onEscape == 0) {
+            EXPECT_TRUE(box->isVisible());
+        } else {
+            EXPECT_FALSE(box->isVisible());
+            EXPECT_EQ(ui::MessageBoxAnswer(*box), c.onEscape);
+        }
+    }
+}
+
+TEST(QtMessageBoxes, OutsideTextIsPlainText) {
+    std::unique_ptr<QMessageBox> box =
+        ui::MakeMessageBox(L"<img src=x>Cam <b>1</b>", L"c", NLX_MB_OK, nullptr);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("<img src=x>Cam <b>1</b>"));
+}
+
+TEST(QtMessageBoxes, AWorkerThreadsBoxIsShownOnTheGuiThread) {
+    nlx_test::ScriptedMessageBoxes boxes;
+    boxes.Answer(NLX_IDRETRY);
+    std::atomic<int> answer{0};
+    std::thread worker([&] {
+        answer = NLX_GetUIServices()->MessageBox(L"Link lost", L"Cam", NLX_MB_RETRYCANCEL);
+    });
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return answer.load() != 0; }));
+    worker.join();
+    EXPECT_EQ(answer.load(), NLX_IDRETRY);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, L"Link lost");
+    EXPECT_EQ(boxes.Shown()[0].caption, L"Cam");
+    EXPECT_EQ(boxes.Shown()[0].style, NLX_MB_RETRYCANCEL);
+}
+
+TEST(QtUIServices, ClipboardTextRoundTrips) {
+    NLX_Clipboard clipboard;
+    ASSERT_EQ(clipboard.Open(), NLX_STATUS_OK);
+    ASSERT_EQ(clipboard.SetText(std::wstring(L"Kamera S\u00fcd \u2013 3")), NLX_STATUS_OK);
+    std::wstring text;
+    ASSERT_EQ(clipboard.GetText(text), NLX_STATUS_OK);
+    EXPECT_EQ(text, L"Kamera S\u00fcd \u2013 3");
+    std::string bytes;
+    ASSERT_EQ(clipboard.GetTextUtf8(bytes), NLX_STATUS_OK);
+    EXPECT_EQ(bytes,
+              "Kamera S\xc3\xbc"
+              "d \xe2\x80\x93 3");
+}
+
+TEST(QtUIServices, ThemeColorsComeFromThePaletteAsAbgr) {
+    QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 120, 215));
+    palette.setColor(QPalette::Active, QPalette::Base, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(palette);
+    EXPECT_EQ(NLX_GetUIServices()->GetThemeColor(NLX_SYSCOLOR_HIGHLIGHT), 0xFFD77800u);
+    EXPECT_EQ(NLX_GetUIServices()->GetThemeColor(NLX_SYSCOLOR_WINDOW), 0xFF563412u);
+    QApplication::setPalette(saved);
+}
+
+// Runs in a child process on two configured screens (see below).
+TEST(ScreenListChild, DISABLED_HoldsTheConfiguredScreens) {
+    std::vector<NLX_ScreenInfo> screens = NLX_GetUIServices()->GetScreens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].name, L"A");
+    EXPECT_EQ(screens[0].rect, (NLX_Rect{0, 0, 1920, 1080}));
+    EXPECT_TRUE(screens[0].primary);
+    EXPECT_EQ(screens[1].name, L"B");
+    EXPECT_EQ(screens[1].rect, (NLX_Rect{1920, 0, 3200, 1024}));
+    EXPECT_EQ(screens[1].workArea, screens[1].rect);
+    EXPECT_FALSE(screens[1].primary);
+}
+
+TEST(QtUIServices, ScreenListHoldsEveryScreenWithNameAndRectangle) {
+    nlx_test::TempFolder folder;
+    std::string config = folder / "screens.json";
+    std::ofstream(config) << R"({"screens": [
+        {"name": "A", "x": 0, "y": 0, "width": 1920, "height": 1080},
+        {"name": "B", "x": 1920, "y": 0, "width": 1280, "height": 1024}]})";
+    std::string output;
+    EXPECT_EQ(
+        nlx_test::RunTestsInChild("ScreenListChild.*", "offscreen:configfile=" + config, output), 0)
+        << output;
+}
+
+}  // namespace
