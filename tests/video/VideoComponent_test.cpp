@@ -94,6 +94,10 @@ class QueueStage : public NLX_VideoComponent {
                 return NLX_STATUS_OK;
         }
     }
+    NLX_Status OnThreadStart() override {
+        starts.fetch_add(1);
+        return NLX_VideoComponent::OnThreadStart();
+    }
     NLX_Status RunStep() override {
         NLX_VideoComponent* sender = nullptr;
         NLX_VideoFrame* frame = nullptr;
@@ -107,6 +111,7 @@ class QueueStage : public NLX_VideoComponent {
     std::vector<int32_t> states;
     int32_t refuse = -1;
     std::atomic<int> frames{0};
+    std::atomic<int> starts{0};
 };
 
 class VideoComponentTest : public nlx_test::LogTest {};
@@ -244,9 +249,10 @@ TEST_F(VideoComponentTest, TheThreadTakesQueuedFramesAndStopsWhileWaiting) {
 
     // a replaced thread of a running stage is stopped, and a new one runs
     ASSERT_EQ(stage.SetState(NLX_VIDEO_REQUEST_RUN), 0);
-    NLX_ThreadVideoComponent* first = stage.GetThread();
+    const int starts = stage.starts.load();
     ASSERT_EQ(stage.StartThread(L"Test Stage"), 0);
-    EXPECT_NE(stage.GetThread(), first);
+    ASSERT_EQ(stage.WaitThreadStarted(), 0);
+    EXPECT_EQ(stage.starts.load(), starts + 1);
     EXPECT_FALSE(stage.SleepUnlessStopping(0));
 }
 
