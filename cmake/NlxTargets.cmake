@@ -25,21 +25,26 @@ if(NLX_SANITIZE OR NLX_TSAN)
   target_compile_definitions(nlx_options INTERFACE NLX_CHECKED_BUILD)
 endif()
 
-# nlx_add_subsystem(<target> DEPS <libs...>): one static library from the
-# .cpp files of the current folder (its sub-folders are not part of it);
-# headers are included from common/, "core/Log.h", "video/pipeline/Scene.h".
+# nlx_add_subsystem(<target> [FOLDERS <sub-folders...>] DEPS <libs...>): one
+# static library from the .cpp files of the current folder and of the named
+# sub-folders (other sub-folders are not part of it); headers are included
+# from common/, "core/Log.h", "video/pipeline/Scene.h".
 # A subsystem folder holds more than one target by giving each further target
 # a sub-folder of its own, added to common/CMakeLists.txt at its place in the
 # order of building. A target may use only targets defined before it, so the
 # order of building is checked here and no cycle can form.
 function(nlx_add_subsystem target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
   foreach(dep IN LISTS ARG_DEPS)
     if(dep MATCHES "^nlx_" AND NOT TARGET ${dep})
       message(FATAL_ERROR "${target} uses ${dep}, which is not built before it")
     endif()
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     # a target whose first files are still to come
     add_library(${target} INTERFACE)

@@ -367,6 +367,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetZoomSpeedDefault() const;
     int32_t GetFocusSpeedDefault() const;
     int32_t MapZoomSpeedDefault(int32_t low, int32_t high) const;
+    // Stores the speed of the range low..high as the zoom's default speed,
+    // on 1..0xFFFF (0 at or below low, 0xFFFF at or above high).
+    void SetZoomSpeedDefault(int32_t speed, int32_t low, int32_t high);
     static int32_t GetLabelCapacity() { return 255; }
     void SetVideoInterfaceVersion(const NLX_Version& version, bool notify);
     void SetCameraInterfaceVersion(const NLX_Version& version, bool notify);

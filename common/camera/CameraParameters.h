@@ -91,6 +91,19 @@ class NLX_CameraParameters {
     NLX_Status ReversedPositionToMagnification(int32_t position, int32_t& magnification);
     NLX_Status MagnificationToReversedPosition(int32_t magnification, int32_t& position);
 
+    // The keys under which the continuous tasks of a kind wait on the
+    // camera's delay queue: opaque, distinct per camera.
+    enum ContinuousTask : int32_t {
+        kIrisTask,
+        kBrightnessTask,
+        kRedGainTask,
+        kBlueGainTask,
+        kContinuousTaskCount
+    };
+    uintptr_t GetContinuousTaskKey(ContinuousTask task) const {
+        return reinterpret_cast<uintptr_t>(&m_taskKeys[task]);
+    }
+
     NLX_CameraAxis& GetAxis(int32_t axis) { return m_axes[axis]; }
     const NLX_CameraAxis& GetAxis(int32_t axis) const { return m_axes[axis]; }
     NLX_CameraAxis* GetAxes() { return m_axes; }
@@ -140,6 +153,7 @@ class NLX_CameraParameters {
     NLX_Status FixZoomSpan();
 
     NLX_CameraAxis m_axes[kAxisCount];
+    uint8_t m_taskKeys[kContinuousTaskCount] = {};
     mutable std::mutex m_tableLock;
     std::vector<NLX_ZoomPair> m_optical;
     std::vector<NLX_ZoomPair> m_digital;

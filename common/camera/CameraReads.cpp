@@ -3,6 +3,7 @@
 // helpers. Accessors read single words without the lock, so a value and its
 // state may come from two moments.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -214,6 +215,13 @@ int32_t NLX_Camera::GetZoomSpeedDefault() const {
 int32_t NLX_Camera::GetFocusSpeedDefault() const {
     return m_parameters ? m_parameters->GetAxis(NLX_CameraParameters::kFocus).defaultSpeed.load()
                         : 0xFFFF;
+}
+
+void NLX_Camera::SetZoomSpeedDefault(int32_t speed, int32_t low, int32_t high) {
+    if (!m_parameters)
+        return;
+    const int32_t scaled = std::clamp(NLX_MapRange(speed, low, high, 0, 0xFFFF), 1, 0xFFFF);
+    m_parameters->GetAxis(NLX_CameraParameters::kZoom).defaultSpeed = scaled;
 }
 
 int32_t NLX_Camera::MapZoomSpeedDefault(int32_t low, int32_t high) const {

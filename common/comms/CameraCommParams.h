@@ -76,6 +76,12 @@ class NLX_CameraCommParams {
     int32_t GetCameraModel() const { return m_cameraModel; }
     void SetCameraModel(int32_t model) { m_cameraModel = model; }
 
+    // The checksum of the last request frame built for this link, for the
+    // protocols whose replies are checked against it (Pelco D compares its
+    // low byte). Kept per link: several links run at once.
+    uint32_t GetLastRequestChecksum() const { return m_lastRequestChecksum.load(); }
+    void SetLastRequestChecksum(uint32_t value) { m_lastRequestChecksum.store(value); }
+
     // All link parameters at one moment.
     NLX_CommSnapshot Snapshot() const;
 
@@ -104,6 +110,7 @@ class NLX_CameraCommParams {
     std::atomic<uint32_t> m_timeout2{1000};
     std::atomic<bool> m_responsesEnabled{true};
     int32_t m_cameraModel = 8;
+    std::atomic<uint32_t> m_lastRequestChecksum{0};
     NLX_CollectionSafeWaitable<NLX_Message> m_heldOff;
     NLX_Semaphore m_runLock{1, 1};
     std::mutex m_tokenLock;

@@ -66,13 +66,21 @@ inline constexpr int NLX_SYSCOLOR_INFOTEXT = 23;
 inline constexpr int NLX_SYSCOLOR_INFOBK = 24;
 inline constexpr int NLX_SYSCOLOR_HOTLIGHT = 26;
 
-// One screen of the desktop, in place of a display adapter's monitor.
-// Rectangles are in desktop coordinates, right and bottom exclusive.
+// One screen of the desktop, in place of a display adapter and its monitor.
 struct NLX_ScreenInfo {
-    std::wstring name;  // the platform's name for it ("HDMI-1")
-    NLX_Rect rect;
-    NLX_Rect workArea;  // the rectangle without panels and docks
+    std::wstring name;         // the output's name ("DP-1"); empty when unknown
+    std::wstring description;  // maker and model; empty when unknown
+    // The screen's place on the virtual desktop, in pixels.
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;  // Hz; 0 when unknown
+    // The screen without panels and docks, right and bottom exclusive.
+    NLX_Rect workArea;
     bool primary = false;
+
+    NLX_Rect Rect() const { return {x, y, x + width, y + height}; }
     bool operator==(const NLX_ScreenInfo&) const = default;
 };
 
@@ -95,7 +103,7 @@ class NLX_UIServices {
     // A colour of the current theme (0xAABBGGRR), by the system colour index.
     virtual uint32_t GetThemeColor(int index) const = 0;
 
-    // The desktop's screens in its own order; empty without a desktop.
+    // The screens, the primary one first; empty without a display.
     virtual std::vector<NLX_ScreenInfo> GetScreens() const { return {}; }
 };
 

@@ -229,6 +229,7 @@ constexpr Resource kStrings[] = {
     {726, L"User"},
     {727, L"Anonymous"},
     {730, L"HD 1080p x30 Zoom Low-Light WDR (K)"},
+    {57345, L"Press F1 for help"},  // the frames' idle prompt
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

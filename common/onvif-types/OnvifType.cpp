@@ -385,6 +385,19 @@ NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
     return parent.WriteEndElement();
 }
 
+void NLX_OnvifUnlinkChains(const NLX_OnvifTypeInfo& info, NLX_SoapType& object) {
+    for (const NLX_OnvifMember& m : info.Members()) {
+        if (m.kind != NLX_ONVIF_KIND_CLASS || m.occurrence != NLX_ONVIF_OCC_PTR ||
+            m.childInfo() != &info)
+            continue;
+        std::unique_ptr<NLX_SoapType> link(m.child->release(m.member(object)));
+        while (link) {
+            std::unique_ptr<NLX_SoapType> next(m.child->release(m.member(*link)));
+            link = std::move(next);
+        }
+    }
+}
+
 namespace {
 
 struct Registry {

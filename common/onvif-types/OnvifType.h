@@ -30,7 +30,8 @@
 //           DOUBLE, BOOL, ENUM (ARG: the value table), DURATION, TIME (ARG:
 //           the timestamp form, NLX_TOKEN_TIME_XS), QNAME, WORDS (strings
 //           separated by blanks in one text), INTWORDS (the same of
-//           integers), CLASS (ARG: the child type without NLX_Onvif)
+//           integers), CLASS (ARG: the child type without NLX_Onvif),
+//           EXTERNAL (ARG: a SOAP type's full name, NLX_WsnBaseFilterType)
 //     OCC   ONE       always written; a missing one keeps its value
 //           FLAG      written while <Name>Present is set; Read sets it when
 //                     the member was read
@@ -72,6 +73,8 @@ enum NLX_OnvifKind : uint8_t {
     NLX_ONVIF_KIND_WORDS,
     NLX_ONVIF_KIND_INTWORDS,
     NLX_ONVIF_KIND_CLASS,
+    // a class of the SOAP layer (ARG: its full name), held as CLASS is
+    NLX_ONVIF_KIND_EXTERNAL = NLX_ONVIF_KIND_CLASS,
 };
 
 enum NLX_OnvifOccurrence : uint8_t {
@@ -140,6 +143,8 @@ struct NLX_OnvifChildOps {
     NLX_Status (*append)(void* list, NLX_SoapType*& object);
     size_t (*count)(const void* list);
     NLX_SoapType* (*item)(void* list, size_t index);
+    // takes the pointee out of the slot; the caller owns it
+    NLX_SoapType* (*release)(void* slot);
 };
 
 template <class T>
@@ -165,7 +170,8 @@ struct NLX_OnvifChildOpsOf {
     static NLX_SoapType* Item(void* list, size_t index) {
         return (*static_cast<List*>(list))[index].get();
     }
-    static constexpr NLX_OnvifChildOps kOps = {&Create, &Get, &Append, &Count, &Item};
+    static NLX_SoapType* Release(void* slot) { return static_cast<Slot*>(slot)->release(); }
+    static constexpr NLX_OnvifChildOps kOps = {&Create, &Get, &Append, &Count, &Item, &Release};
 };
 
 struct NLX_OnvifTypeInfo;
@@ -229,6 +235,10 @@ NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NL
                          NLX_Token& parent);
 NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
                           NLX_XmlWriter& writer, NLX_Token& parent);
+// Part of every type's destructor: a pointer member of the type's own class
+// (a chain, such as nested transports) is freed link by link, so a chain as
+// deep as the reader allows is freed without a recursion of that depth.
+void NLX_OnvifUnlinkChains(const NLX_OnvifTypeInfo& info, NLX_SoapType& object);
 
 // Every type class: the ONVIF types, then what later libraries register
 // (the message classes) at start-up.

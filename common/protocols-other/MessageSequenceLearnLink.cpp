@@ -91,6 +91,12 @@ std::unique_ptr<NLX_Camera> MakeQuillarbor(int32_t protocol, bool second) {
 }  // namespace
 
 NLX_MessageSequenceLearnLink::~NLX_MessageSequenceLearnLink() {
+    {
+        // A probe in progress ends at once rather than at its time-out.
+        NLX_LockObject hold(m_lock);
+        if (m_transport)
+            m_transport->RequestShutdown();
+    }
     CancelChildrenAndWait();
     StopTransport();
 }

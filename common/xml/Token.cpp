@@ -848,7 +848,9 @@ NLX_XsQName NLX_Token::GetAttributeQName(const wchar_t* name, const wchar_t* ns,
     std::wstring text = GetAttributeNs(name, ns, present);
     NLX_XsQName qname;
     qname.SetFromText(text);
-    if (text.find(L':') != std::wstring::npos)
+    // a name without prefix is in the default namespace in scope, as XML
+    // Schema resolves QNames
+    if (!text.empty())
         qname.SetNamespace(m_element.ResolveNamespace(text));
     return qname;
 }

@@ -28,10 +28,10 @@ std::vector<NLX_ScreenInfo> Screens() {
 }
 
 int32_t WidthOf(const NLX_ScreenInfo& s) {
-    return std::max(s.rect.right - s.rect.left, 0);
+    return std::max(s.Rect().right - s.Rect().left, 0);
 }
 int32_t HeightOf(const NLX_ScreenInfo& s) {
-    return std::max(s.rect.bottom - s.rect.top, 0);
+    return std::max(s.Rect().bottom - s.Rect().top, 0);
 }
 
 bool ScreenAt(uint32_t adapter, NLX_ScreenInfo& screen) {
@@ -459,8 +459,9 @@ NLX_RenderResult NLX_RenderSystem::GetAdapterIdentifier(
     NLX_ScreenInfo screen;
     if (!ScreenAt(adapter, screen))
         return NLX_D3DERR_INVALIDCALL;
-    // a screen has a name only: the driver fields stay empty or 0
+    // a screen has no driver: those fields stay empty or 0
     NLX_WideToUtf8(screen.name, identifier.deviceName);
+    NLX_WideToUtf8(screen.description, identifier.description);
     return NLX_D3D_OK;
 }
 
@@ -472,6 +473,7 @@ NLX_RenderResult NLX_RenderSystem::GetAdapterDisplayMode(uint32_t adapter,
         return NLX_D3DERR_INVALIDCALL;
     mode.width = static_cast<uint32_t>(WidthOf(screen));
     mode.height = static_cast<uint32_t>(HeightOf(screen));
+    mode.refreshRate = static_cast<uint32_t>(std::max(screen.refreshRate, 0));
     mode.format = kDisplayFormat;
     return NLX_D3D_OK;
 }
@@ -490,7 +492,7 @@ NLX_RenderScreen NLX_RenderSystem::ScreenFromWindow(NLX_WindowHandle window) con
     int64_t bestArea = -1;
     int64_t bestDistance = INT64_MAX;
     for (size_t i = 0; i < screens.size(); ++i) {
-        const NLX_Rect& s = screens[i].rect;
+        const NLX_Rect s = screens[i].Rect();
         const int64_t left = std::max<int64_t>(w.left, s.left);
         const int64_t right = std::min<int64_t>(w.right, s.right);
         const int64_t top = std::max<int64_t>(w.top, s.top);
@@ -516,10 +518,10 @@ void NLX_RenderSystem::GetVirtualScreenSize(int32_t& width, int32_t& height) con
     std::vector<NLX_ScreenInfo> screens = Screens();
     int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
     for (const NLX_ScreenInfo& s : screens) {
-        left = std::min<int64_t>(left, s.rect.left);
-        top = std::min<int64_t>(top, s.rect.top);
-        right = std::max<int64_t>(right, s.rect.right);
-        bottom = std::max<int64_t>(bottom, s.rect.bottom);
+        left = std::min<int64_t>(left, s.Rect().left);
+        top = std::min<int64_t>(top, s.Rect().top);
+        right = std::max<int64_t>(right, s.Rect().right);
+        bottom = std::max<int64_t>(bottom, s.Rect().bottom);
     }
     width = screens.empty() ? 0 : static_cast<int32_t>(right - left);
     height = screens.empty() ? 0 : static_cast<int32_t>(bottom - top);

@@ -19,6 +19,8 @@ class Control {
     virtual ~Control() = default;
 
     Window* Owner() const { return m_owner; }
+    // The window is going: nothing more reaches it.
+    void Detach() { m_owner = nullptr; }
     int Id() const { return m_id; }
 
   protected:

@@ -19,7 +19,7 @@ class Desktop {
     virtual bool OpenFile(std::wstring_view path) = 0;
     // Starts arguments[0] with the rest as its arguments, never through a
     // shell. The program is an absolute path or a name found in the absolute
-    // folders of PATH; a relative path is refused (102).
+    // folders of PATH; a relative path is refused (200).
     virtual NLX_Status StartProgram(const std::vector<std::wstring>& arguments,
                                     std::wstring_view workingFolder) = 0;
     virtual void Beep() = 0;

@@ -59,8 +59,11 @@ class DotFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Period && m_field < 3) {
-                m_owner->SetFieldFocus(m_field + 1);
+            // A "." right after a full field moved on is the same step.
+            if (key->key() == Qt::Key_Period) {
+                auto* field = static_cast<QLineEdit*>(watched);
+                if (!field->text().isEmpty() && m_field < 3)
+                    m_owner->SetFieldFocus(m_field + 1);
                 return true;
             }
         }

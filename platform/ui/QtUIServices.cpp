@@ -156,8 +156,23 @@ std::vector<NLX_ScreenInfo> QtUIServices::GetScreens() const {
     std::vector<NLX_ScreenInfo> screens;
     QScreen* primary = QGuiApplication::primaryScreen();
     for (QScreen* screen : QGuiApplication::screens()) {
-        screens.push_back({FromQString(screen->name()), RectOf(screen->geometry()),
-                           RectOf(screen->availableGeometry()), screen == primary});
+        NLX_ScreenInfo info;
+        info.name = FromQString(screen->name());
+        QString maker = (screen->manufacturer() + QLatin1Char(' ') + screen->model()).trimmed();
+        info.description = FromQString(maker);
+        QRect area = screen->geometry();
+        info.x = area.x();
+        info.y = area.y();
+        info.width = area.width();
+        info.height = area.height();
+        info.refreshRate = static_cast<int32_t>(screen->refreshRate() + 0.5);
+        info.workArea = RectOf(screen->availableGeometry());
+        info.primary = screen == primary;
+        // The primary screen first, the others in the desktop's order.
+        if (info.primary)
+            screens.insert(screens.begin(), std::move(info));
+        else
+            screens.push_back(std::move(info));
     }
     return screens;
 }

@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/QtString.h"
 
 namespace ui {
@@ -33,10 +34,13 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) 
 
 Window::~Window() {
     KillTimers(this);
-    // The controls go with the widget, after this part of the window.
+    // The controls go with the widget, after this part of the window, and
+    // may still lose the focus on the way.
     for (QWidget* control : m_controls) {
         QObject::disconnect(control, &QObject::destroyed, this, nullptr);
         control->removeEventFilter(this);
+        if (auto* own = dynamic_cast<ui::Control*>(control))
+            own->Detach();
     }
 }
 

@@ -55,7 +55,7 @@ TEST(OnvifRegistry, EveryTypeHasOneDescriptorMatchingItsNameTable) {
         for (const NLX_OnvifMember& m : info->base->Members()) expected.push_back(m.name);
         EXPECT_EQ(inherited, expected);
     }
-    EXPECT_EQ(classes.size(), 74u);
+    EXPECT_EQ(classes.size(), 185u);
     EXPECT_EQ(NLX_OnvifPTZNode::kInfo.base, &NLX_OnvifDeviceEntity::kInfo);
     EXPECT_EQ(NLX_OnvifPTZConfiguration::kInfo.base, &NLX_OnvifConfigurationEntity::kInfo);
 }

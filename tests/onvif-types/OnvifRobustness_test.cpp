@@ -19,6 +19,7 @@ struct Sample {
     const char* file;
     const wchar_t* root;
     const NLX_OnvifTypeInfo* info;
+    const wchar_t* ns = NLX_NAMESPACE_ONVIF_SCHEMA;
 };
 
 const Sample kSamples[] = {
@@ -29,18 +30,24 @@ const Sample kSamples[] = {
     {"ptz-status.xml", L"PTZStatus", &NLX_OnvifPTZStatus::kInfo},
     {"imaging-1.xml", L"Imaging", &NLX_OnvifImagingSettings::kInfo},
     {"imaging-2.xml", L"Imaging", &NLX_OnvifImagingSettings20::kInfo},
+    {"video-source.xml", L"VideoSource", &NLX_OnvifVideoSource::kInfo},
+    {"profile.xml", L"Profiles", &NLX_OnvifProfile::kInfo, NLX_NAMESPACE_ONVIF_MEDIA},
+    {"capabilities.xml", L"Capabilities", &NLX_OnvifCapabilities::kInfo,
+     NLX_NAMESPACE_ONVIF_DEVICE},
+    {"video-encoder-options.xml", L"Options", &NLX_OnvifVideoEncoderConfigurationOptions::kInfo,
+     NLX_NAMESPACE_ONVIF_MEDIA},
 };
 
 NLX_Status ReadSample(const Sample& sample, const std::string& xml) {
     std::unique_ptr<NLX_SoapType> object = sample.info->create();
-    return ReadOnvif(*object, xml, sample.root);
+    return ReadOnvif(*object, xml, sample.root, sample.ns);
 }
 
 std::string WriteSample(const Sample& sample) {
     std::unique_ptr<NLX_SoapType> object = sample.info->create();
-    EXPECT_EQ(ReadOnvif(*object, Fixture(sample.file), sample.root), 0) << sample.file;
+    EXPECT_EQ(ReadOnvif(*object, Fixture(sample.file), sample.root, sample.ns), 0) << sample.file;
     std::string xml;
-    EXPECT_EQ(WriteOnvif(*object, sample.root, xml, 0), 0) << sample.file;
+    EXPECT_EQ(WriteOnvif(*object, sample.root, xml, 0, sample.ns), 0) << sample.file;
     return xml;
 }
 

@@ -17,8 +17,10 @@ inline constexpr char kSchema[] = "http://www.onvif.org/ver10/schema";
 // A root element of one name in the ONVIF schema namespace.
 class OnvifRootToken : public NLX_Token {
   public:
-    explicit OnvifRootToken(const std::wstring& name) : m_name(name) {
-        m_rows[0] = {m_name.c_str(), 0, NLX_NAMESPACE_ONVIF_SCHEMA};
+    explicit OnvifRootToken(const std::wstring& name,
+                            const wchar_t* ns = NLX_NAMESPACE_ONVIF_SCHEMA)
+        : m_name(name) {
+        m_rows[0] = {m_name.c_str(), 0, ns};
         m_rows[1] = {nullptr, -1, nullptr};
     }
     const NLX_TokenEntry* GetNameTable() const override { return m_rows; }
@@ -35,13 +37,13 @@ inline std::wstring OnvifRootName(const NLX_OnvifTypeInfo& info) {
 
 // Reads the root element (comments before it passed over) into the object;
 // the document must end with it. 108 when the root has another name.
-inline NLX_Status ReadOnvif(NLX_SoapType& object, const std::string& xml,
-                            const std::wstring& root) {
+inline NLX_Status ReadOnvif(NLX_SoapType& object, const std::string& xml, const std::wstring& root,
+                            const wchar_t* ns = NLX_NAMESPACE_ONVIF_SCHEMA) {
     NLX_XmlReader reader;
     NLX_Status status = reader.Open(xml, NLX_XML_FORM_STANDARD);
     if (status != 0)
         return status;
-    OnvifRootToken token(root);
+    OnvifRootToken token(root, ns);
     do {
         status = token.ReadNext(reader);
     } while (status == 0 && token.Element().Kind() == NLX_XML_NODE_COMMENT);
@@ -60,14 +62,15 @@ inline NLX_Status ReadOnvif(NLX_SoapType& object, const std::string& xml,
 }
 
 inline NLX_Status WriteOnvif(NLX_SoapType& object, const std::wstring& root, std::string& xml,
-                             uint32_t options = NLX_XML_WRITER_COMPACT) {
+                             uint32_t options = NLX_XML_WRITER_COMPACT,
+                             const wchar_t* ns = NLX_NAMESPACE_ONVIF_SCHEMA) {
     xml.clear();
     NLX_XmlWriter writer;
     writer.SetOptions(options);
     NLX_Status status = writer.Open(&xml, NLX_XML_FORM_BARE, L"");
     if (status != 0)
         return status;
-    OnvifRootToken token(root);
+    OnvifRootToken token(root, ns);
     token.SetWriter(&writer);
     token.SetElement(0);
     status = object.Write(writer, token);

@@ -450,4 +450,31 @@ TEST_F(LearnTest, ACancelAfterAFirstDeviceKeepsItAndEndsWith0) {
     EXPECT_EQ(LearnScript::Instance().LinksStopped(), LearnScript::Instance().LinksMade());
 }
 
+// The model's parent goes away while a probe waits: nothing keeps running.
+TEST_F(LearnTest, ALearnDestroyedMidLinkStopsItsTransport) {
+    std::atomic<bool> holding{false};
+    LearnScript::Instance().Set([&holding](const SentProbe&, NLX_Camera&) {
+        holding = true;
+        LearnReply reply;
+        reply.hold = true;
+        return reply;
+    });
+    log.ExpectErrors();
+    NLX_Address a = Address(L"ttyS0");
+    a.SetBaudRate(9600);
+    {
+        nlx_test::LearnParent local;
+        NLX_LearnOptions options;
+        options.Add(Option(a, NLX_PROTOCOL_PELCO_D));
+        auto* running = new NLX_MessageSequenceLearn;
+        running->SetOptions(options);
+        ASSERT_EQ(local.AddChild(running), NLX_STATUS_OK);
+        ASSERT_EQ(running->RunAsync(0), NLX_STATUS_OK);
+        ASSERT_TRUE(nlx_test::Eventually([&] { return holding.load(); }));
+    }
+    ASSERT_TRUE(nlx_test::DrainWorker());
+    EXPECT_EQ(LearnScript::Instance().LinksMade(), 1);
+    EXPECT_EQ(LearnScript::Instance().LinksStopped(), 1);
+}
+
 }  // namespace

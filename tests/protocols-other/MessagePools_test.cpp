@@ -7,6 +7,7 @@
 
 #include "comms/MessageFactory.h"
 #include "comms/MessageHttp.h"
+#include "protocols-other/MessageSonyVisca.h"
 #include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 
@@ -118,6 +119,8 @@ struct PooledClass {
 };
 const PooledClass kPooledClasses[] = {
     {"MsgHttp", &NLX_CreateMessageHttp, [] { return NLX_MessageHttpPool().GetCounters(); }},
+    {"MsgSonyVisca", &NLX_CreateMessageSonyVisca,
+     [] { return NLX_MessageSonyViscaPool().GetCounters(); }},
     {"MsgProbe", &CreatePooledProbe, [] { return PooledProbePool().GetCounters(); }},
 };
 

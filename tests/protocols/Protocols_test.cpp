@@ -15,7 +15,8 @@ class ProtocolsTest : public nlx_test::LogTest {};
 // slot was emptied.
 TEST_F(ProtocolsTest, TheStartUpListFillsTheSlotsOfEveryProtocolLibrary) {
     const NLX_MessageCreatorId filled[] = {NLX_CREATE_SIMULATOR, NLX_CREATE_HTTP,
-                                           NLX_CREATE_SEQUENCE_UNSUPPORTED};
+                                           NLX_CREATE_SEQUENCE_UNSUPPORTED, NLX_CREATE_PELCO_D,
+                                           NLX_CREATE_SEQUENCE_PELCO_D};
     nlx_test::FakeDevice device(NLX_PROTOCOL_SIMULATION);
     NLX_Message* m = nullptr;
     log.ExpectErrors();

@@ -3,9 +3,15 @@
 namespace nlx_test {
 
 UIServicesStandIn::UIServicesStandIn()
-    : m_uiThread(std::this_thread::get_id()),
-      m_screens{{L"Screen 1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true}},
-      m_previous(NLX_GetUIServices()) {
+    : m_uiThread(std::this_thread::get_id()), m_previous(NLX_GetUIServices()) {
+    NLX_ScreenInfo screen;
+    screen.name = L"TEST-1";
+    screen.width = 1920;
+    screen.height = 1080;
+    screen.refreshRate = 60;
+    screen.workArea = screen.Rect();
+    screen.primary = true;
+    m_screens.push_back(screen);
     NLX_SetUIServices(this);
 }
 

@@ -37,7 +37,7 @@ class UIServicesStandIn : public NLX_UIServices {
     int RunPosted();
     void SetAnswer(int answer) { m_answer = answer; }
     std::vector<ShownMessageBox> Shown() const;
-    // One 1920 x 1080 screen "Screen 1" until a test sets its own list.
+    // One 1920 x 1080 screen until a test sets its own list.
     void SetScreens(std::vector<NLX_ScreenInfo> screens);
 
   private:

@@ -196,11 +196,11 @@ TEST(ScreenListChild, DISABLED_HoldsTheConfiguredScreens) {
     std::vector<NLX_ScreenInfo> screens = NLX_GetUIServices()->GetScreens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].name, L"A");
-    EXPECT_EQ(screens[0].rect, (NLX_Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(screens[0].Rect(), (NLX_Rect{0, 0, 1920, 1080}));
     EXPECT_TRUE(screens[0].primary);
     EXPECT_EQ(screens[1].name, L"B");
-    EXPECT_EQ(screens[1].rect, (NLX_Rect{1920, 0, 3200, 1024}));
-    EXPECT_EQ(screens[1].workArea, screens[1].rect);
+    EXPECT_EQ(screens[1].Rect(), (NLX_Rect{1920, 0, 3200, 1024}));
+    EXPECT_EQ(screens[1].workArea, screens[1].Rect());
     EXPECT_FALSE(screens[1].primary);
 }
 

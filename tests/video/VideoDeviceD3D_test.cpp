@@ -13,7 +13,14 @@
 namespace {
 
 NLX_ScreenInfo Screen(const wchar_t* name, int32_t x, int32_t width, int32_t height, bool primary) {
-    return {name, {x, 0, x + width, height}, {x, 0, x + width, height}, primary};
+    NLX_ScreenInfo s;
+    s.name = name;
+    s.x = x;
+    s.width = width;
+    s.height = height;
+    s.workArea = s.Rect();
+    s.primary = primary;
+    return s;
 }
 
 class VideoDeviceTest : public nlx_test::LogTest {

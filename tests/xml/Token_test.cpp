@@ -184,6 +184,9 @@ TEST_F(TokenTest, Attributes) {
     EXPECT_EQ(ints, (std::vector<int32_t>{1, 1, 3}));
     NLX_XsQName qname = t.GetAttributeQName(L"qn", nullptr);
     EXPECT_TRUE(qname.Equals(L"Name", L"urn:Q"));
+    EXPECT_TRUE(t.GetAttributeQName(L"u", nullptr).Equals(L"minutes", L"urn:A"))
+        << "no prefix: the default namespace";
+    EXPECT_TRUE(t.GetAttributeQName(L"missing", nullptr).Equals(L"", L""));
     int32_t units = 0;
     bool found = false;
     EXPECT_EQ(t.GetAttributeEnum(L"u", nullptr, units, NLX_TimespanUnitNames, &found), 0);

@@ -22,9 +22,12 @@ constexpr char kCompare[] = R"(
 import sys
 import xml.etree.ElementTree as ET
 TT = '{http://www.onvif.org/ver10/schema}'
-def same(a, b):
+def same(a, b, name=''):
     if a == b:
         return True
+    if name == 'Type' and ':' in a and ':' in b:
+        # a QName comes back with the writer's own prefix
+        return a.split(':')[1] == b.split(':')[1]
     try:
         return abs(float(a) - float(b)) < 1e-6
     except ValueError:
@@ -37,7 +40,7 @@ def compare(fx, out, path, problems):
         if name not in out.attrib:
             if value != 'false':
                 problems.append('%s: attribute %s lost' % (path, name))
-        elif not same(' '.join(value.split()), out.attrib[name]):
+        elif not same(' '.join(value.split()), out.attrib[name], name):
             problems.append('%s: %s="%s" written "%s"' % (path, name, value, out.attrib[name]))
     for name in out.attrib:
         if name not in fx.attrib:
@@ -90,6 +93,7 @@ TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
         const char* file;
         const wchar_t* root;
         const NLX_OnvifTypeInfo* info;
+        const wchar_t* ns = NLX_NAMESPACE_ONVIF_SCHEMA;
     };
     const Case cases[] = {
         {"ptz-node.xml", L"PTZNode", &NLX_OnvifPTZNode::kInfo},
@@ -99,12 +103,19 @@ TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
         {"ptz-status.xml", L"PTZStatus", &NLX_OnvifPTZStatus::kInfo},
         {"imaging-1.xml", L"Imaging", &NLX_OnvifImagingSettings::kInfo},
         {"imaging-2.xml", L"Imaging", &NLX_OnvifImagingSettings20::kInfo},
+        {"video-source.xml", L"VideoSource", &NLX_OnvifVideoSource::kInfo},
+        {"profile.xml", L"Profiles", &NLX_OnvifProfile::kInfo, NLX_NAMESPACE_ONVIF_MEDIA},
+        {"capabilities.xml", L"Capabilities", &NLX_OnvifCapabilities::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"video-encoder-options.xml", L"Options", &NLX_OnvifVideoEncoderConfigurationOptions::kInfo,
+         NLX_NAMESPACE_ONVIF_MEDIA},
     };
     for (const Case& c : cases) {
         std::unique_ptr<NLX_SoapType> object = c.info->create();
-        ASSERT_EQ(nlx_test::ReadOnvif(*object, nlx_test::Fixture(c.file), c.root), 0) << c.file;
+        ASSERT_EQ(nlx_test::ReadOnvif(*object, nlx_test::Fixture(c.file), c.root, c.ns), 0)
+            << c.file;
         std::string xml;
-        ASSERT_EQ(nlx_test::WriteOnvif(*object, c.root, xml, 0), 0) << c.file;
+        ASSERT_EQ(nlx_test::WriteOnvif(*object, c.root, xml, 0, c.ns), 0) << c.file;
         std::string output;
         std::string path = std::string(NLX_TEST_SOURCE_DIR) + "/fixtures/" + c.file;
         ASSERT_EQ(nlx_test::RunProgram({kPython, "-c", kCompare, path}, &output, xml), 0) << xml;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/Bars.h"
@@ -28,8 +29,10 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds) {
     while (!condition()) {
         if (elapsed.elapsed() > milliseconds)
             return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A loop that may block, as the program's does: idle work runs too.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

@@ -43,7 +43,11 @@ TEST_F(RenderScaleTest, Yv12StretchMatchesFfmpegBilinear) {
     ASSERT_EQ(expected.size(), 640u * 480 * 4);
 
     nlx_test::UIServicesStandIn ui;
-    ui.SetScreens({{L"Screen 1", {0, 0, 640, 480}, {0, 0, 640, 480}, true}});
+    NLX_ScreenInfo screen;
+    screen.width = 640;
+    screen.height = 480;
+    screen.primary = true;
+    ui.SetScreens({screen});
     nlx_test::RenderTestWindow window({0, 0, 640, 480}, 640, 480);
     NLX_VideoDisplayD3D display;
     ASSERT_EQ(display.Initialize(), 0);

@@ -1,0 +1,4 @@
+#include "onvif-types/OnvifProfile.h"
+
+#define NLX_ONVIF_DATA "onvif-types/Profile.inc"
+#include "onvif-types/OnvifTypeDefine.inc"

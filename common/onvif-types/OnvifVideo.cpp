@@ -1,0 +1,4 @@
+#include "onvif-types/OnvifVideo.h"
+
+#define NLX_ONVIF_DATA "onvif-types/Video.inc"
+#include "onvif-types/OnvifTypeDefine.inc"

@@ -1,0 +1,72 @@
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
+
+#include <cstdio>
+
+namespace {
+
+const NLX_PelcoWhiteBalance kWhiteBalance[] = {
+    {1, 7, L"Auto"},
+    {2, 13, L"AutoIndoor"},
+    {3, 12, L"AutoOutdoor"},
+    {4, 15, L"AutoTracingWhiteMode"},
+    {5, 1, L"Manual"},
+    {6, 10, L"ManualOneShot"},
+    {7, 14, L"AutoOutdoorSunriseSunsetPriority"},
+    {8, 8, L"AutoSodiumVapor"},
+    {9, 11, L"AutoFixedSodiumVapor"},
+};
+
+const NLX_PelcoShutter kShutter[] = {
+    {0, 0},    {2, 1},    {4, 2},    {8, 3},     {15, 4},    {30, 5},    {60, 6},     {120, 9},
+    {180, 10}, {250, 11}, {500, 13}, {1000, 15}, {2000, 17}, {4000, 19}, {10000, 20}, {30000, 21},
+};
+
+const wchar_t* const kExposureModes[NLX_PELCO_EXPOSURE_MODE_COUNT] = {
+    L"Auto",     L"Manual",      L"ShutterPriority", L"IrisPriority", L"BrightnessPriority",
+    L"SpotAuto", L"ProgramAE01", L"ProgramAE02",     L"ProgramAE03",
+};
+
+constexpr int32_t kAutoMercuryVapor = 9;
+constexpr int32_t kAutoSodiumVapor = 8;
+
+}  // namespace
+
+const NLX_PelcoWhiteBalance* NLX_FindPelcoWhiteBalanceCode(uint32_t code) {
+    for (const NLX_PelcoWhiteBalance& row : kWhiteBalance)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+const NLX_PelcoWhiteBalance* NLX_FindPelcoWhiteBalanceMode(int32_t mode) {
+    if (mode == kAutoMercuryVapor)
+        mode = kAutoSodiumVapor;
+    for (const NLX_PelcoWhiteBalance& row : kWhiteBalance)
+        if (row.mode == mode)
+            return &row;
+    return nullptr;
+}
+
+const NLX_PelcoShutter* NLX_FindPelcoShutterCode(uint32_t code) {
+    for (const NLX_PelcoShutter& row : kShutter)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+const NLX_PelcoShutter* NLX_FindPelcoShutterDenominator(int32_t denominator) {
+    for (const NLX_PelcoShutter& row : kShutter)
+        if (row.denominator == denominator)
+            return &row;
+    return nullptr;
+}
+
+const wchar_t* NLX_PelcoExposureModeName(int32_t mode) {
+    return mode >= 0 && mode < NLX_PELCO_EXPOSURE_MODE_COUNT ? kExposureModes[mode] : nullptr;
+}
+
+std::wstring NLX_PelcoHex2(uint32_t value) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%02X", value);
+    return text;
+}

@@ -1,0 +1,188 @@
+#include "platform/ui/Frame.h"
+
+#include <QAbstractEventDispatcher>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "core/UserTexts.h"
+#include "platform/ui/DockModel.h"
+#include "platform/ui/DockPane.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/ToolBar.h"
+
+namespace ui {
+
+Frame::Frame(QWidget* parent) : QMainWindow(parent) {
+    setDockNestingEnabled(true);
+    m_prompt = new QLabel(this);
+    m_prompt->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(m_prompt, 1);
+    OnMenuSelect(0);
+    m_idle = QObject::connect(QAbstractEventDispatcher::instance(),
+                              &QAbstractEventDispatcher::aboutToBlock, this,
+                              [this] { UpdateToolBars(); });
+}
+
+Frame::~Frame() {
+    // The menus and the widgets go after this part of the frame: they must
+    // not reach it on their way.
+    QObject::disconnect(m_idle);
+    for (QMenu* menu : findChildren<QMenu*>()) menu->disconnect();
+}
+
+void Frame::SetView(QWidget* view) {
+    setCentralWidget(view);
+}
+
+void Frame::LoadMenu(std::span<const MenuTemplate> rows) {
+    menuBar()->clear();
+    BuildMenuBar(*menuBar(), rows, *this);
+}
+
+bool Frame::OpenMenuByMnemonic(QChar letter) {
+    QString wanted = QStringLiteral("&") + letter.toLower();
+    for (QAction* action : menuBar()->actions()) {
+        if (action->menu() && action->text().toLower().contains(wanted)) {
+            menuBar()->setActiveAction(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Frame::SetAccelerators(std::span<const AcceleratorTemplate> table) {
+    m_accelerators = std::make_unique<Accelerators>(*this, table, *this);
+}
+
+bool Frame::OnCmdMsg(int id, CommandUpdate* update) {
+    return RouteCommand(m_route, id, update) || m_commands.OnCmdMsg(id, update);
+}
+
+void Frame::SetPrompt(std::wstring_view text) {
+    m_prompt->setText(ToQString(text));
+}
+
+QLabel* Frame::AddIndicator(int id, int width, std::wstring_view text) {
+    auto* pane = new QLabel(ToQString(text), this);
+    pane->setTextFormat(Qt::PlainText);
+    pane->setFixedWidth(width);
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    statusBar()->addPermanentWidget(pane);
+    m_indicators[id] = pane;
+    return pane;
+}
+
+QLabel* Frame::Indicator(int id) const {
+    auto found = m_indicators.find(id);
+    return found == m_indicators.end() ? nullptr : found->second;
+}
+
+void Frame::SetIndicatorText(int id, std::wstring_view text) {
+    if (QLabel* pane = Indicator(id))
+        pane->setText(ToQString(text));
+}
+
+void Frame::SetIndicatorIcon(int id, const QIcon& icon) {
+    if (QLabel* pane = Indicator(id))
+        pane->setPixmap(icon.pixmap(16, 16));
+}
+
+int DockSiteOf(Qt::DockWidgetArea area) {
+    switch (area) {
+        case Qt::TopDockWidgetArea:
+            return kDockSiteTop;
+        case Qt::BottomDockWidgetArea:
+            return kDockSiteBottom;
+        case Qt::LeftDockWidgetArea:
+            return kDockSiteLeft;
+        case Qt::RightDockWidgetArea:
+            return kDockSiteRight;
+        default:
+            return 0;
+    }
+}
+
+int DockSiteOf(Qt::ToolBarArea area) {
+    switch (area) {
+        case Qt::TopToolBarArea:
+            return kDockSiteTop;
+        case Qt::BottomToolBarArea:
+            return kDockSiteBottom;
+        case Qt::LeftToolBarArea:
+            return kDockSiteLeft;
+        case Qt::RightToolBarArea:
+            return kDockSiteRight;
+        default:
+            return 0;
+    }
+}
+
+Qt::DockWidgetArea DockAreaOf(int site) {
+    switch (site) {
+        case kDockSiteBottom:
+            return Qt::BottomDockWidgetArea;
+        case kDockSiteLeft:
+            return Qt::LeftDockWidgetArea;
+        case kDockSiteRight:
+            return Qt::RightDockWidgetArea;
+        default:
+            return Qt::TopDockWidgetArea;
+    }
+}
+
+Qt::ToolBarArea ToolBarAreaOf(int site) {
+    switch (site) {
+        case kDockSiteBottom:
+            return Qt::BottomToolBarArea;
+        case kDockSiteLeft:
+            return Qt::LeftToolBarArea;
+        case kDockSiteRight:
+            return Qt::RightToolBarArea;
+        default:
+            return Qt::TopToolBarArea;
+    }
+}
+
+void Frame::AddBar(ToolBar* bar, int site, bool newRow) {
+    std::vector<int>& order = m_siteOrder[site];
+    if (newRow && !order.empty())
+        addToolBarBreak(ToolBarAreaOf(site));
+    if (newRow && !order.empty())
+        order.push_back(0);
+    addToolBar(ToolBarAreaOf(site), bar);
+    order.push_back(bar->Id());
+    m_toolBars.push_back(bar);
+}
+
+void Frame::AddPane(DockPane* pane, int site) {
+    addDockWidget(DockAreaOf(site), pane);
+    m_siteOrder[site].push_back(pane->Id());
+    m_panes.push_back(pane);
+}
+
+void Frame::UpdateToolBars() {
+    for (ToolBar* bar : m_toolBars)
+        if (bar->isVisible())
+            bar->UpdateButtons();
+}
+
+bool Frame::GetMessageString(int id, std::wstring& text) {
+    std::wstring full;
+    NLX_LoadStringResource(id, full);
+    text = NLX_StringPrompt(full);
+    return !full.empty();
+}
+
+void Frame::OnMenuSelect(int id) {
+    std::wstring text;
+    if (id == 0)
+        GetMessageString(kIdlePromptId, text);
+    else if (!GetMessageString(id, text))
+        text.clear();
+    SetPrompt(text);
+}
+
+}  // namespace ui

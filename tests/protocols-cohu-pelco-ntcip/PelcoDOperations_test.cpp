@@ -1,0 +1,265 @@
+// The Pelco D operations whose windows run for a minute and more, on the test
+// clock, against a link that answers only the configuration byte query; and
+// the layouts they refuse before sending anything.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "camera/CameraCallback.h"
+#include "core/Clock.h"
+#include "protocols-cohu-pelco-ntcip/PelcoDSupport.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoDOperations.h"
+#include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
+
+namespace {
+
+template <class F>
+bool Eventually(F condition, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Answers the configuration byte query (0x0045/0x0045) with 0x00 and nothing
+// else: every other request times out at once. Keeps the frames' words.
+class SilentUnitLink : public NLX_TransportQueue {
+  public:
+    NLX_Status QueueMessage(NLX_MessagePhysical* message) override {
+        uint32_t a = 0, b = 0;
+        message->GetRequestArgUInt(0, a);
+        message->GetRequestArgUInt(1, b);
+        const int32_t id = message->GetMessageId();
+        const bool configuration =
+            id == NLX_MESSID_PELCO_EXTENDED_COMMAND && a == 0x45 && b == 0x45;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const NLX_Address* to = message->GetDestinationAddress();
+            sent.push_back({id, a, b, to ? to->GetDeviceAddress() : -1});
+        }
+        if (configuration)
+            message->SetResponseUInt(0x80);  // bit 7 set: it is cleared in what goes out
+        message->SetStatus(configuration ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT);
+        return message->PostCompletion();
+    }
+    struct Sent {
+        int32_t id;
+        uint32_t a, b;
+        int32_t address;
+    };
+    std::vector<Sent> Sends() {
+        std::lock_guard<std::mutex> hold(lock);
+        return sent;
+    }
+    std::mutex lock;
+    std::vector<Sent> sent;
+};
+
+// The Cohu model query until the Cohu controller comes: a query that gets
+// no answer.
+std::atomic<int> g_cohuQueries{0};
+class CohuQueryStandIn : public NLX_MessageSequence {
+  public:
+    NLX_Status RunStep() override {
+        ++g_cohuQueries;
+        return HandleStepResult({nullptr, true, NLX_STATUS_TIME_OUT});
+    }
+};
+NLX_Status CreateCohuStandIn(int32_t, NLX_Message*& out) {
+    out = new CohuQueryStandIn;
+    return NLX_STATUS_OK;
+}
+
+class Codes : public NLX_CameraCallback {
+  public:
+    void OnSettingPending(NLX_Camera*, int32_t) override {}
+    void OnSettingChanged(NLX_Camera*, int32_t code) override { codes += code == 32; }
+    void OnOpenState(NLX_Camera*, int32_t, NLX_Status) override {}
+    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                                  const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
+    std::atomic<int> codes{0};
+};
+
+// A camera whose completed messages are counted, on the silent link.
+class OperationCamera : public nlx_test::PelcoCamera {
+  public:
+    NLX_Status OnChildComplete(NLX_Message* message) override {
+        last = message->GetStatus();
+        RemoveChildAndCheckCancelDone(message);
+        message->Release();
+        ++done;
+        return NLX_STATUS_OK;
+    }
+    std::atomic<int> done{0};
+    std::atomic<NLX_Status> last{NLX_STATUS_INTERNAL_ERROR};
+};
+
+class PelcoDOperationTest : public nlx_test::LogTest {
+  protected:
+    PelcoDOperationTest() {
+        camera.GetLinkParams()->SetTransport(&link);
+        camera.SetCallback(&codes);
+        NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, &CreateCohuStandIn);
+        g_cohuQueries = 0;
+    }
+    ~PelcoDOperationTest() override {
+        camera.Shutdown();
+        nlx_test::DrainWorker();
+        NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, nullptr);
+    }
+    // Runs one operation to its end, moving the test clock on while it waits.
+    NLX_Status Run(int32_t id, const std::vector<uint32_t>& args, uint32_t stepMs = 500) {
+        NLX_Message* message = nullptr;
+        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, id, message), NLX_STATUS_OK);
+        if (!message)
+            return NLX_STATUS_INTERNAL_ERROR;
+        for (uint32_t a : args) message->AppendRequestArgUInt(a);
+        const int before = camera.done.load();
+        camera.AddChild(message);
+        message->RunAsync(0);
+        for (int i = 0; i < 2000 && camera.done.load() == before; ++i) {
+            const size_t steps = log.EntriesOfType(NLX_LOG_MSG_SEQ).size();
+            clock.Advance(stepMs);
+            Eventually(
+                [&] {
+                    return log.EntriesOfType(NLX_LOG_MSG_SEQ).size() > steps ||
+                           camera.done.load() > before;
+                },
+                50);
+        }
+        EXPECT_GT(camera.done.load(), before);
+        return camera.last.load();
+    }
+
+    NLX_TestClock clock;
+    SilentUnitLink link;
+    Codes codes;
+    OperationCamera camera;
+};
+
+}  // namespace
+
+// Mended: the model query after a protocol change has the resets' window,
+// then the starting protocol comes back.
+TEST_F(PelcoDOperationTest, CommProtocolSetThatFindsNoUnitRestoresItsProtocol) {
+    log.ExpectErrors();
+    camera.GetCameraParameters()->model = 7;
+    EXPECT_EQ(Run(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_COHU}), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
+    EXPECT_GT(g_cohuQueries.load(), 1);  // the queries after the change went to Cohu
+    EXPECT_GE(codes.codes.load(), 2);    // there and back
+    // The broadcast: configuration 0x04 (Cohu), bit 7 cleared, to station 254.
+    const auto sends = link.Sends();
+    ASSERT_GE(sends.size(), 2u);
+    EXPECT_EQ(sends[1].id, NLX_MESSID_PELCO_EXTENDED_COMMAND);
+    EXPECT_EQ(sends[1].a, 0x000Fu);
+    EXPECT_EQ(sends[1].b, 0x0104u);
+    EXPECT_EQ(sends[1].address, 254);
+}
+
+TEST_F(PelcoDOperationTest, SettingsResetAlternatesProtocolsForNinetySeconds) {
+    log.ExpectErrors();
+    EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {0}), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
+    EXPECT_GT(g_cohuQueries.load(), 10);
+    EXPECT_GE(codes.codes.load(), 2);
+    EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {1}), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_TRUE(log.Contains(L"Unsupported settings reset type 1"));
+}
+
+// Mended: a unit found again only at its old address is a failed change.
+TEST_F(PelcoDOperationTest, MultiDropIdSetFallsBackToTheOldAddressAndFails) {
+    log.ExpectErrors();
+    EXPECT_EQ(Run(NLX_MESSID_MULTI_DROP_ID_SET, {300}, 2000), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(camera.GetLinkParams()->GetAddress().GetDeviceAddress(), 1);
+    EXPECT_TRUE(
+        log.Contains(L"PelcoD - Camera not found at address 254; switching back to address 1"));
+    const auto sends = link.Sends();
+    ASSERT_GE(sends.size(), 2u);
+    EXPECT_EQ(sends[1].b, 0xFE00u);  // the new address, 300 limited to 254
+}
+
+TEST_F(PelcoDOperationTest, LayoutsRefusedBeforeAnythingIsSent) {
+    log.ExpectErrors();
+    struct Refusal {
+        int32_t id;
+        std::vector<uint32_t> args;
+        NLX_Status status;
+    };
+    const Refusal refusals[] = {
+        {NLX_MESSID_TOUR_SET, {0, 1}, NLX_STATUS_INVALID_PARAMETER},
+        {NLX_MESSID_TOUR_SET, std::vector<uint32_t>(67, 1), NLX_STATUS_INVALID_PARAMETER},
+        {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, {2}, NLX_STATUS_COM_MESSAGE_BAD},
+        {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, {25}, NLX_STATUS_COM_MESSAGE_BAD},
+        {NLX_MESSID_OSD_MENU_COMMAND, {6}, NLX_STATUS_INVALID_PARAMETER},
+        {NLX_MESSID_WHITE_BALANCE_GAIN_SET, {7, 1}, NLX_STATUS_INVALID_PARAMETER},
+        {NLX_MESSID_WHITE_BALANCE_GAIN_SET, {0, 0}, NLX_STATUS_OK},  // nothing to change
+        {NLX_MESSID_WHITE_BALANCE_GAIN_SET, {1, 5}, NLX_STATUS_OK},  // pulses: not sent
+        {NLX_MESSID_SERIAL_PROTOCOL_SET, {5}, NLX_STATUS_INVALID_PARAMETER},
+    };
+    camera.SetFeatures({23, 24});
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.id);
+        const size_t before = link.Sends().size();
+        EXPECT_EQ(Run(r.id, r.args), r.status);
+        const size_t sent = link.Sends().size() - before;
+        // The protocol change asks for the configuration byte first.
+        EXPECT_EQ(sent, r.id == NLX_MESSID_SERIAL_PROTOCOL_SET ? 1u : 0u);
+    }
+    EXPECT_TRUE(log.Contains(L"Pelco-D - Unknown video format 2"));
+    EXPECT_TRUE(log.Contains(L"PelcoD - White balance gain pulse not supported."));
+}
+
+// Mended: without answers a tour waits out each dwell, so dwells above ten
+// seconds can be stored.
+TEST_F(PelcoDOperationTest, TourWithoutResponsesWaitsOutLongDwells) {
+    camera.GetLinkParams()->SetResponsesEnabled(false);
+    // The silent link answers nothing, and a link without responses counts
+    // every send as done: let every message succeed here.
+    struct Answering : NLX_TransportQueue {
+        NLX_Status QueueMessage(NLX_MessagePhysical* m) override {
+            ++count;
+            m->SetStatus(NLX_STATUS_OK);
+            return m->PostCompletion();
+        }
+        std::atomic<int> count{0};
+    } answering;
+    camera.GetLinkParams()->SetTransport(&answering);
+    EXPECT_EQ(Run(NLX_MESSID_TOUR_SET, {0, 3, 15}, 1000), NLX_STATUS_OK);
+    // Stop, start, the entry, 15 readings, the end.
+    EXPECT_EQ(answering.count.load(), 3 + 15 + 1);
+    camera.GetLinkParams()->SetTransport(&link);
+}
+
+// A protocol change: the read states start again, code 32 is reported, and
+// the next child of a sequence is made by the new protocol's slot.
+TEST_F(PelcoDOperationTest, ProtocolChangeIsFollowedByTheNextChild) {
+    camera.GetSetting(NLX_CS_ExposureMode).readState = 0;
+    const int before = codes.codes.load();
+    ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_COHU), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetMessageProtocol(), NLX_PROTOCOL_COHU);
+    EXPECT_EQ(codes.codes.load(), before + 1);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_ExposureMode).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    NLX_Message* query = nullptr;
+    ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
+    EXPECT_NE(dynamic_cast<CohuQueryStandIn*>(query), nullptr);
+    query->Release();
+    ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_PELCO_D), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
+    EXPECT_NE(dynamic_cast<NLX_MessageSequencePelcoDModelGet*>(query), nullptr);
+    query->Release();
+}
