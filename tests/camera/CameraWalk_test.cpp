@@ -253,8 +253,9 @@ TEST_F(CameraWalkTest, TheWalkGoesOnWhenTheSettersPassEndsDuringTheWorkersPass) 
         creationGate.changed.wait(hold, [&] { return creationGate.waiting; });
     }
     {
+        // The answer can reach the worker before the setter's send returns.
         std::unique_lock<std::mutex> hold(sendGate.lock);
-        EXPECT_TRUE(sendGate.sent);
+        sendGate.changed.wait(hold, [&] { return sendGate.sent; });
         sendGate.open = true;
         sendGate.changed.notify_all();
     }
