@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "WaitingDevice.h"
 #include "camera/CameraWalkTestSupport.h"
 #include "camera/peer/SimulatorLink.h"
 #include "comms/TransportEthernet.h"
@@ -41,27 +42,6 @@ class OpenedSignal : public nlx_test::RecordingCameraCallback {
     bool m_opened = false;
 };
 
-class RoundTripDevice : public nlx_test::FakeDevice {
-  public:
-    NLX_Status OnChildComplete(NLX_Message* child) override {
-        RemoveChild(child);
-        child->Release();
-        std::lock_guard<std::mutex> guard(m_lock);
-        ++m_done;
-        m_cv.notify_one();
-        return NLX_STATUS_OK;
-    }
-    void WaitFor(uint64_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_cv.wait(lock, [&] { return m_done >= count; });
-    }
-
-  private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    uint64_t m_done = 0;
-};
-
 NLX_Address PeerAddress(int port) {
     NLX_Address address;
     address.Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
@@ -72,7 +52,7 @@ NLX_Address PeerAddress(int port) {
 // Seconds per round trip of one read (camera power) through the transport
 // and the worker thread, as each message of the opening travels.
 double MeasureRoundTrip(int port, int count) {
-    RoundTripDevice device;
+    nlx_bench::WaitingDevice device;
     NLX_TransportEthernet transport;
     device.params.SetAddress(PeerAddress(port));
     device.params.SetTransport(&transport);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "WaitingDevice.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "comms/TransportEthernet.h"
@@ -137,30 +138,6 @@ NLX_Status CreateBytesMessage(int32_t, NLX_Message*& out) {
     return NLX_STATUS_OK;
 }
 
-class WaitingDevice : public nlx_test::FakeDevice {
-  public:
-    explicit WaitingDevice(int32_t protocol) : FakeDevice(protocol) {}
-    NLX_Status OnChildComplete(NLX_Message* child) override {
-        RemoveChild(child);
-        child->Release();
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            ++m_done;
-        }
-        m_cv.notify_one();
-        return NLX_STATUS_OK;
-    }
-    void WaitFor(uint64_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_cv.wait(lock, [&] { return m_done >= count; });
-    }
-
-  private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    uint64_t m_done = 0;
-};
-
 std::unique_ptr<NLX_Transport> StartLink(int port, NLX_CameraCommParams& params) {
     auto transport = std::make_unique<NLX_TransportEthernet>();
     NLX_Address address;
@@ -207,8 +184,8 @@ void KvxRoundTrip(benchmark::State& state) {
     const std::string response = ResponseA();
     AnsweringPeer kvxPeer(response, 6, 6);
     AnsweringPeer floorPeer(FloorFrame(response.size()), 3, 3);
-    WaitingDevice kvxDevice(NLX_PROTOCOL_KVX);
-    WaitingDevice floorDevice(NLX_PROTOCOL_COHU);
+    nlx_bench::WaitingDevice kvxDevice(NLX_PROTOCOL_KVX);
+    nlx_bench::WaitingDevice floorDevice(NLX_PROTOCOL_COHU);
     std::unique_ptr<NLX_Transport> kvxLink = StartLink(kvxPeer.port, kvxDevice.params);
     std::unique_ptr<NLX_Transport> floorLink = StartLink(floorPeer.port, floorDevice.params);
     const std::string floorRequest(RequestASize() - 4, 'q');

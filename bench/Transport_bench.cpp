@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "WaitingDevice.h"
 #include "comms/TransportEthernet.h"
 #include "comms/peer/FrameProtocol.h"
 #include "core/WorkerThread.h"
@@ -80,33 +81,6 @@ class EchoPeer {
     int m_socket;
     std::atomic<int> m_connection{-1};
     std::thread m_thread;
-};
-
-// A device that wakes the benchmark when its request completes.
-class WaitingDevice : public nlx_test::FakeDevice {
-  public:
-    WaitingDevice() : FakeDevice(NLX_PROTOCOL_COHU) {}
-    NLX_Status OnChildComplete(NLX_Message* child) override {
-        RemoveChild(child);
-        child->Release();
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            ++m_done;
-        }
-        // Notified after the lock is left, so that the woken benchmark does
-        // not block on it again (WaitForWorker keeps this alive until then).
-        m_cv.notify_one();
-        return NLX_STATUS_OK;
-    }
-    void WaitFor(uint64_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_cv.wait(lock, [&] { return m_done >= count; });
-    }
-
-  private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    uint64_t m_done = 0;
 };
 
 // Returns once the worker has finished every task posted before.
@@ -176,7 +150,7 @@ void TransportRoundTrip(benchmark::State& state) {
     EndSignal ended;
     NLX_RegisterMessageCreator(NLX_CREATE_COHU, &nlx_test::CreateFrameMessage);
     EchoPeer echo(tcp);
-    WaitingDevice device;
+    nlx_bench::WaitingDevice device(NLX_PROTOCOL_COHU);
     std::unique_ptr<NLX_Transport> transport = StartLoopbackLink(tcp, echo.port, device.params);
     uint64_t sent = 0;
     for (auto _ : state) {
