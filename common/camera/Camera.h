@@ -961,6 +961,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ReplyExposureWrite(const Row& row, NLX_Message& message);
     NLX_Status ReplyExposureCompensationModeSet(const Row& row, NLX_Message& message);
     NLX_Status ReplyContrastCommand(const Row& row, NLX_Message& message);
+    NLX_Status CompleteWriteRereadingAxis(const Row& row, NLX_Message& message, int32_t axis);
     NLX_Status ReplyWhiteBalanceModeSet(const Row& row, NLX_Message& message);
     NLX_Status ReplyWhiteBalanceGains(const Row& row, NLX_Message& message);
     NLX_Status ReplyWhiteBalanceGainSet(const Row& row, NLX_Message& message);

@@ -344,27 +344,25 @@ NLX_Status NLX_Camera::ReplyExposureWrite(const Row& row, NLX_Message& message) 
     return status;
 }
 
-// A mode write whose axis (exposure compensation, contrast) is read again.
-NLX_Status NLX_Camera::ReplyExposureCompensationModeSet(const Row& row, NLX_Message& message) {
+// A setting write after which an axis (exposure compensation, contrast) is
+// read again.
+NLX_Status NLX_Camera::CompleteWriteRereadingAxis(const Row& row, NLX_Message& message,
+                                                  int32_t axis) {
     if (!m_parameters)
         return ReplyPlain(row, message);
-    NLX_CameraSettingRecord& mode = m_settings[row.which];
-    const NLX_Status status = CompleteWrite(mode.writeState, message);
-    AfterWrite(&message, mode.writeState, mode.readState);
-    AfterWrite(&message, mode.writeState,
-               m_parameters->GetAxis(NLX_CameraParameters::kExposureCompensation).readState);
+    NLX_CameraSettingRecord& written = m_settings[row.which];
+    const NLX_Status status = CompleteWrite(written.writeState, message);
+    AfterWrite(&message, written.writeState, written.readState);
+    AfterWrite(&message, written.writeState, m_parameters->GetAxis(axis).readState);
     return status;
 }
 
+NLX_Status NLX_Camera::ReplyExposureCompensationModeSet(const Row& row, NLX_Message& message) {
+    return CompleteWriteRereadingAxis(row, message, NLX_CameraParameters::kExposureCompensation);
+}
+
 NLX_Status NLX_Camera::ReplyContrastCommand(const Row& row, NLX_Message& message) {
-    if (!m_parameters)
-        return ReplyPlain(row, message);
-    NLX_CameraSettingRecord& command = m_settings[row.which];
-    const NLX_Status status = CompleteWrite(command.writeState, message);
-    AfterWrite(&message, command.writeState, command.readState);
-    AfterWrite(&message, command.writeState,
-               m_parameters->GetAxis(NLX_CameraParameters::kContrast).readState);
-    return status;
+    return CompleteWriteRereadingAxis(row, message, NLX_CameraParameters::kContrast);
 }
 
 NLX_Status NLX_Camera::ReplyWhiteBalanceModeSet(const Row& row, NLX_Message& message) {
