@@ -110,7 +110,9 @@ class NLX_MessageKvx : public NLX_MessagePhysical {
     static uint32_t PeekNextSequenceNumber();
 
   private:
+    // The field codec, tracing only while the traffic log wants the text.
     NLX_MessageKvxFormat Format();
+    void UpdateFieldTracing();
     NLX_Status WriteGetRequest(const std::vector<uint32_t>& ids);
     NLX_Status ReadAddressOption(uint32_t kind, uint32_t length);
     NLX_Status ParseFieldList();
@@ -123,6 +125,7 @@ class NLX_MessageKvx : public NLX_MessagePhysical {
     NLX_Status BuildChoiceSet(int32_t messageId);
 
     bool m_disconnectAfterCompletion = false;
+    bool m_traceFields = true;
 };
 
 NLX_ObjectPool<NLX_MessageKvx>& NLX_MessageKvxPool();
