@@ -18,6 +18,7 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/KvxFrameWalk.h"
 #include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageSequenceKvx.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out) {
 
 void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {

@@ -136,6 +136,5 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out);
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode);
 
 // Fills the factory's slots of this library (NLX_RegisterAllProtocols calls
-// it): the message class. The sequence slot stays empty for now, so those
-// identifiers answer 202.
+// it): the message class and the sequence factory.
 void NLX_RegisterKvxProtocol();

@@ -444,7 +444,7 @@ TEST_F(MessageKvxTest, TheFactoryReachesTheClassThroughTheRegisteredSlot) {
               NLX_STATUS_OK);
     EXPECT_NE(dynamic_cast<NLX_MessageKvx*>(raw), nullptr);
     raw->Release();
-    // The sequences are still to come.
+    // A sequence whose class is still to come answers 202.
     log.ExpectErrors();
     NLX_Message* sequence = nullptr;
     EXPECT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_PROPERTIES_GET, sequence),
