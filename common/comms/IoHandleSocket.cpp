@@ -42,8 +42,9 @@ sockaddr_in SocketAddressOf(const NLX_Address& address) {
 
 void SetFromSocketAddress(NLX_Address& address, const sockaddr_in& from, int32_t kind) {
     address.Clear();
-    address.SetIpv4(ntohl(from.sin_addr.s_addr));
+    // The port first: the address text is then made once, by SetIpv4.
     address.SetPort(ntohs(from.sin_port));
+    address.SetIpv4(ntohl(from.sin_addr.s_addr));
     address.SetTransport(kind);
 }
 

@@ -393,10 +393,18 @@ void NLX_Message::NotifyCallback(int32_t step, int32_t percent, NLX_Status statu
         m_callback->OnMessageProgress(m_callbackContext, status, step, 0, percent);
 }
 
+std::wostringstream& NLX_Message::TraceText() {
+    if (!m_traceText)
+        m_traceText = std::make_unique<std::wostringstream>();
+    return *m_traceText;
+}
+
 void NLX_Message::ClearTraceText() {
-    m_traceText.str(std::wstring());
-    m_traceText.clear();
-    m_traceText << std::dec;
+    if (!m_traceText)
+        return;
+    m_traceText->str(std::wstring());
+    m_traceText->clear();
+    *m_traceText << std::dec;
 }
 
 void NLX_Message::LogTraffic(int32_t logType) {
@@ -406,7 +414,7 @@ void NLX_Message::LogTraffic(int32_t logType) {
         ClearTraceText();
         return;
     }
-    if (m_traceText.tellp() <= 0) {
+    if (!m_traceText || m_traceText->tellp() <= 0) {
         const wchar_t* words = L"??? Message";
         switch (logType) {
             case NLX_LOG_MSG_PARSED_DEVICE:
@@ -424,7 +432,7 @@ void NLX_Message::LogTraffic(int32_t logType) {
             default:
                 break;
         }
-        m_traceText << kBar << words;
+        TraceText() << kBar << words;
     }
     std::wstring address;
     const wchar_t* arrow = L" ??? ";
@@ -452,7 +460,7 @@ void NLX_Message::LogTraffic(int32_t logType) {
             break;
     }
     const std::wstring arrowText(arrow);
-    NLX_LOG(logType, L"%S%S %S", arrowText, address, m_traceText.str());
+    NLX_LOG(logType, L"%S%S %S", arrowText, address, GetTraceText());
     ClearTraceText();
 }
 

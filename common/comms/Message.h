@@ -186,8 +186,10 @@ class NLX_Message : public NLX_MessageParent {
     bool HasCallback() const { return m_callback != nullptr; }
     void NotifyCallback(int32_t step, int32_t percent, NLX_Status status);
 
-    std::wostringstream& TraceText() { return m_traceText; }
-    std::wstring GetTraceText() const { return m_traceText.str(); }
+    // Made on first use: most messages of a quiet log write no trace text,
+    // and a stream costs a locale set-up per message.
+    std::wostringstream& TraceText();
+    std::wstring GetTraceText() const { return m_traceText ? m_traceText->str() : std::wstring(); }
     void ClearTraceText();
     // Logs the trace text (or the type's banner) with its address and arrow.
     void LogTraffic(int32_t logType);
@@ -263,7 +265,7 @@ class NLX_Message : public NLX_MessageParent {
     template <class Read>
     NLX_Status ReadResponse(size_t i, Read read) const;
 
-    std::wostringstream m_traceText;
+    std::unique_ptr<std::wostringstream> m_traceText;
     int32_t m_attempts = 0;
     int32_t m_retryLimit = 3;
     int32_t m_responsesExpected = 1;

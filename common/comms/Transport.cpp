@@ -52,6 +52,7 @@ void Finish(NLX_MessagePhysical* message, NLX_Status status, int32_t step) {
 }  // namespace
 
 NLX_Transport::NLX_Transport(int32_t kind) : NLX_Thread(KindName(kind)), m_kind(kind) {
+    m_sendQueue.SetEventOnDemand();
     m_sendQueue.GetEvent().Create();
     CreateWakeupEvent();
     std::memset(m_inputBuffer, 0, sizeof(m_inputBuffer));
@@ -193,12 +194,20 @@ void NLX_Transport::DisconnectCommon() {
 NLX_Status NLX_Transport::SignalWakeup() {
     const int handle = GetWakeupEvent().GetHandle();
     NLX_LOG(NLX_LOG_DEV, L"%S - PrepareDisconnect event: 0x%08X", GetName(), handle);
+    m_sendQueue.InterruptWait();
     NLX_Status status = GetWakeupEvent().Signal();
     if (status != NLX_STATUS_OK) {
         NLX_LOG(NLX_LOG_ERROR, L"%S - PrepareDisconnect: Signal failed on event: 0x%08X", GetName(),
                 handle);
         return NLX_FAIL(status);
     }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_Transport::OnControlRequest() {
+    // The wake-up event reaches a select wait; a wait on the queue's count
+    // is ended here.
+    m_sendQueue.InterruptWait();
     return NLX_STATUS_OK;
 }
 
@@ -261,15 +270,13 @@ NLX_Status NLX_Transport::Run() {
         list.AddHandle(wakeHandle, 0);
         list.AddHandle(queueHandle, 0);
         ArmIdleRead(list);
-        // Messages left in the queue (a front requeue) are taken without
-        // sleeping; stale event counts only cost one more pass.
-        const int wait =
-            m_sendQueue.GetCount() > 0 ? 0 : CapWaitTimeout(static_cast<int>(m_idleTimeout.load()));
-        NLX_Status status = list.Wait(WaitTimeOf(wait));
+        bool selected = false;
+        NLX_Status status =
+            WaitForWork(list, CapWaitTimeout(static_cast<int>(m_idleTimeout.load())), selected);
         if (status == NLX_STATUS_OK || status == NLX_STATUS_TIME_OUT) {
-            if (status == NLX_STATUS_OK && list.IsSignalled(wakeHandle))
+            if (selected && status == NLX_STATUS_OK && list.IsSignalled(wakeHandle))
                 GetWakeupEvent().Consume();
-            if (status == NLX_STATUS_OK)
+            if (selected && status == NLX_STATUS_OK)
                 HandleIdleRead(list);
             if (IsShutdownRequested())
                 continue;
@@ -302,6 +309,19 @@ NLX_Status NLX_Transport::Run() {
                 std::wstring(NLX_StatusName(status)));
         Pause(1000);
     }
+}
+
+NLX_Status NLX_Transport::WaitForWork(NLX_SelectEventList& list, int waitMs, bool& selected) {
+    // With nothing to watch but the wake-up and the queue, the wait is on the
+    // queue's item count: a message then costs no select pass and no event
+    // read, only the wake-up of a condition.
+    selected = list.GetCount() > 2;
+    if (!selected)
+        return m_sendQueue.WaitForItem(waitMs) ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
+    // Messages left in the queue (a front requeue) are taken without
+    // sleeping; a stale event count only costs one more pass.
+    const int wait = m_sendQueue.ArmEvent() ? waitMs : 0;
+    return list.Wait(WaitTimeOf(wait));
 }
 
 NLX_Status NLX_Transport::WaitForLinkInput(int descriptor, uint32_t waitMs, bool& readable,

@@ -50,6 +50,8 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
 
     // NLX_Thread
     NLX_Status Run() override;
+    // Ends a wait of the link thread on the queue.
+    NLX_Status OnControlRequest() override;
     // Starts the link thread (Run).
     NLX_Status Start();
 
@@ -162,6 +164,10 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     NLX_Status ProcessFrame(NLX_MessagePhysical* request, NLX_MessagePhysical*& response,
                             uint32_t frameLength, bool& again);
     NLX_Status MatchResponse(NLX_MessagePhysical* request, NLX_MessagePhysical* response);
+    // The idle wait of the link thread for a message, the wake-up or the
+    // armed idle read (selected tells whether the list was waited on): 0,
+    // 203 on time-out, or the select failure.
+    NLX_Status WaitForWork(NLX_SelectEventList& list, int waitMs, bool& selected);
     // Reads what the link has into the input buffer.
     NLX_Status ReadInput(uint32_t& got);
     void WaitForSendInterval(const NLX_MessagePhysical* message);

@@ -125,6 +125,26 @@ NLX_Status NLX_Semaphore::Release(int32_t count) {
     return NLX_STATUS_OK;
 }
 
+bool NLX_Semaphore::WaitUntilAvailable(int milliseconds) {
+    return NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] {
+        if (m_interrupted) {
+            m_interrupted = false;
+            return true;
+        }
+        return m_count > 0;
+    });
+}
+
+void NLX_Semaphore::Interrupt() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_interrupted = true;
+        m_waking.fetch_add(1, std::memory_order_relaxed);
+    }
+    m_cv.notify_all();
+    m_waking.fetch_sub(1, std::memory_order_release);
+}
+
 int32_t NLX_Semaphore::GetCount() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_count;

@@ -164,6 +164,11 @@ class NLX_Semaphore {
     // the count is not positive.
     NLX_Status Release(int32_t count);
     int32_t GetCount() const;
+    // Waits up to the time for a count without taking it: true when a count
+    // is there or Interrupt ended the wait, false on time-out.
+    bool WaitUntilAvailable(int milliseconds);
+    // Ends the current WaitUntilAvailable, or the next one when none waits.
+    void Interrupt();
 
   private:
     mutable std::mutex m_mutex;
@@ -171,5 +176,6 @@ class NLX_Semaphore {
     int32_t m_count;
     int32_t m_maximum;
     bool m_valid;
+    bool m_interrupted = false;
     std::atomic<int32_t> m_waking{0};  // Release calls between the count and the wake-up
 };

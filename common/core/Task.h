@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "core/Lock.h"
 #include "core/SelectEvent.h"
@@ -65,32 +66,38 @@ class NLX_CollectionSafeWaitable {
     NLX_CollectionSafeWaitable& operator=(const NLX_CollectionSafeWaitable&) = delete;
 
     void PushBack(Item* item) {
+        bool signal = false;
         {
             NLX_LockObject hold(m_lock);
             m_container.push_back(item);
+            signal = TakeSignal();
         }
-        Added();
+        Added(signal);
     }
 
     void PushFront(Item* item) {
+        bool signal = false;
         {
             NLX_LockObject hold(m_lock);
             m_container.push_front(item);
+            signal = TakeSignal();
         }
-        Added();
+        Added(signal);
     }
 
     // The item goes after every queued item whose key is not later than its
     // own; keys are tick-like and compared across wrap-around.
     template <class KeyOf>
     void InsertOrdered(Item* item, uint32_t key, KeyOf keyOf) {
+        bool signal = false;
         {
             NLX_LockObject hold(m_lock);
             auto it = m_container.begin();
             while (it != m_container.end() && static_cast<int32_t>(key - keyOf(*it)) >= 0) ++it;
             m_container.insert(it, item);
+            signal = TakeSignal();
         }
-        Added();
+        Added(signal);
     }
 
     // Waits up to the time for an item and takes the front one; on failure
@@ -132,6 +139,29 @@ class NLX_CollectionSafeWaitable {
         return NLX_STATUS_NOT_FOUND;
     }
 
+    // Makes the event signal items on demand: an item signals it only after
+    // ArmEvent, once, so that a consumer that waits on the item count at other
+    // times (WaitForItem) pays no event write and read per item.
+    void SetEventOnDemand() {
+        NLX_LockObject hold(m_lock);
+        m_onDemand = true;
+    }
+    // With the event on demand, before a select wait on it: false when items
+    // are queued (take them without waiting), else true and the next item
+    // signals the event.
+    bool ArmEvent() {
+        NLX_LockObject hold(m_lock);
+        if (!m_container.empty())
+            return false;
+        m_armed = true;
+        return true;
+    }
+    // Waits up to the time for an item without taking it: true when one is
+    // there or InterruptWait ended the wait, false on time-out.
+    bool WaitForItem(int milliseconds) { return m_items.WaitUntilAvailable(milliseconds); }
+    // Ends the consumer's WaitForItem, or its next one.
+    void InterruptWait() { m_items.Interrupt(); }
+
     size_t GetCount() const {
         NLX_LockObject hold(m_lock);
         return m_container.size();
@@ -145,14 +175,22 @@ class NLX_CollectionSafeWaitable {
     // Called after the lock is left: a waiter woken by the count or the
     // event finds the item without blocking on the lock. The count never
     // exceeds the items held, since it rises after the item is in.
-    void Added() {
+    void Added(bool signal) {
         m_items.Release(1);
-        if (m_event.IsCreated())
+        if (signal && m_event.IsCreated())
             m_event.Signal();
+    }
+    // Under the lock: whether the item just added signals the event.
+    bool TakeSignal() {
+        if (!m_onDemand)
+            return true;
+        return std::exchange(m_armed, false);
     }
 
     std::deque<Item*> m_container;
     mutable NLX_Lock m_lock;
     NLX_Semaphore m_items;
     Event m_event;
+    bool m_onDemand = false;  // under m_lock, as m_armed
+    bool m_armed = false;
 };

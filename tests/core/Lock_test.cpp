@@ -107,6 +107,30 @@ TEST(Semaphore, ReleaseFromAnotherThreadWakesWaiters) {
     EXPECT_EQ(taken.load(), 4);
 }
 
+// The wait for a count leaves the count to the taker; an interrupt ends a
+// wait on the test clock that no count would end, and one given while nobody
+// waits ends only the next wait.
+TEST(Semaphore, WaitUntilAvailableLeavesTheCountAndEndsOnInterrupt) {
+    NLX_TestClock clock;
+    NLX_Semaphore items(0, 0x7FFFFFFF);
+    EXPECT_FALSE(items.WaitUntilAvailable(0));
+    ASSERT_EQ(items.Release(1), NLX_STATUS_OK);
+    EXPECT_TRUE(items.WaitUntilAvailable(30000));
+    EXPECT_EQ(items.GetCount(), 1);
+    EXPECT_EQ(items.Wait(0), NLX_STATUS_OK);
+
+    auto waited = std::async(std::launch::async, [&] { return items.WaitUntilAvailable(30000); });
+    ASSERT_TRUE(ClockWaitersReach(1));
+    items.Interrupt();
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(waited.get());
+
+    items.Interrupt();
+    EXPECT_TRUE(items.WaitUntilAvailable(0));
+    EXPECT_FALSE(items.WaitUntilAvailable(0));
+    EXPECT_EQ(items.GetCount(), 0);
+}
+
 // Timed waits on a test clock end when the clock passes the deadline, not
 // after real time, and not before.
 // A waiter that owns the semaphore deletes it as soon as it took its count,

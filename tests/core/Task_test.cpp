@@ -20,7 +20,8 @@ struct Item {
 
 using Queue = NLX_CollectionSafeWaitable<Item>;
 
-std::vector<int> Drain(Queue& queue) {
+template <class Q>
+std::vector<int> Drain(Q& queue) {
     std::vector<int> ids;
     Item* item = nullptr;
     while (queue.PopFront(0, item) == NLX_STATUS_OK) ids.push_back(item->id);
@@ -87,6 +88,37 @@ TEST_F(TaskQueueTest, SelectFlavourWakesASelectList) {
     EXPECT_EQ(out, &a);
     ASSERT_EQ(queue.PopFront(0, out), NLX_STATUS_OK);
     EXPECT_EQ(out, &b);
+}
+
+// On demand the event carries only the item pushed after an arming, once;
+// the count carries every item.
+TEST_F(TaskQueueTest, OnDemandEventSignalsOnlyAfterArming) {
+    NLX_CollectionSafeWaitable<Item, NLX_SelectEvent> queue;
+    queue.SetEventOnDemand();
+    ASSERT_EQ(queue.GetEvent().Create(), NLX_STATUS_OK);
+    const int handle = queue.GetEvent().GetHandle();
+    auto signalled = [&] {
+        NLX_SelectEventList list;
+        list.AddHandle(handle, 0);
+        return list.Wait({0, 0}) == NLX_STATUS_OK;
+    };
+    Item a{0, 1};
+    Item b{0, 2};
+    Item c{0, 3};
+    queue.PushBack(&a);
+    EXPECT_FALSE(signalled());
+    EXPECT_TRUE(queue.WaitForItem(0));
+    EXPECT_FALSE(queue.ArmEvent());  // an item is queued: take it without waiting
+    EXPECT_EQ(Drain(queue), (std::vector<int>{1}));
+    EXPECT_FALSE(queue.WaitForItem(0));
+
+    EXPECT_TRUE(queue.ArmEvent());
+    std::thread producer([&] { queue.PushFront(&b); });
+    producer.join();
+    queue.PushBack(&c);
+    EXPECT_TRUE(signalled());
+    EXPECT_FALSE(signalled());  // once for the arming, not per item
+    EXPECT_EQ(Drain(queue), (std::vector<int>{2, 3}));
 }
 
 TEST_F(TaskQueueTest, ProducersAndAConsumerOnSeveralThreads) {
