@@ -54,6 +54,25 @@ PROBE = (b'<?xml version="1.0" encoding="UTF-8"?>'
          b'<d:Scopes>onvif://www.onvif.org/type/video_encoder</d:Scopes></d:Probe></s:Body>'
          b'</s:Envelope>')
 
+def frames(path, header=b""):
+    """The byte frames a test writes as hexadecimal texts ("3C 4B 56") or
+    lists ({0x90, 0x50}); a text that starts with a space follows the
+    header its test puts in front."""
+    text = (TOP / path).read_text(errors="replace")
+    out = []
+    for match in re.finditer(r'"( ?[0-9A-F]{2}(?: [0-9A-F]{2})+)"', text):
+        data = bytes.fromhex(match.group(1))
+        out.append(header + data if match.group(1).startswith(" ") else data)
+    for match in re.finditer(r"\{\s*(0x[0-9A-Fa-f]{1,2}(?:\s*,\s*0x[0-9A-Fa-f]{1,2}){2,})\s*\}", text):
+        out.append(bytes(int(v, 16) for v in re.split(r"\s*,\s*", match.group(1))))
+    return out
+
+
+def requests(*ids):
+    """The request prefix of fuzz/MessageFuzz.h: the identifier, no arguments."""
+    return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
+
+
 # target: (inputs, keep, selector bytes put in front)
 TARGETS = {
     "xml": (lambda: literals("tests/xml/XmlReader_test.cpp") + files("tests/deviceprops/fixtures/*.xml"),
@@ -77,6 +96,16 @@ TARGETS = {
     "config": (lambda: files("tests/deviceprops/fixtures/*.xml"), looks(rb"<properties"), [b"\x01"]),
     "bmp": (lambda: bitmaps(), looks(rb"^BM"), [b""]),
     "onvif": (lambda: files("tests/onvif-types/fixtures/*.xml"), looks(rb"<"), None),
+    "kvx": (lambda: frames("tests/kvxprotocol/MessageKvx_test.cpp", b"<KVX>\x00\x30"),
+            looks(rb"^<KVX>"), requests(16, 37, 0x2003, 0x2004, 0x2007)),
+    "kvxframe": (lambda: frames("tests/kvxprotocol/MessageKvx_test.cpp", b"<KVX>\x00\x30"),
+                 looks(rb"^<KVX>"), [b""]),
+    "pelcod": (lambda: frames("tests/protocols-cohu-pelco-ntcip/PelcoDReplies_test.cpp"),
+               looks(rb"^[\xff\xa0]"), requests(16, 37, 49, 128, 145, 0x4004, 0x4005)),
+    "visca": (lambda: frames("tests/protocols-other/MessageSonyVisca_test.cpp"),
+              looks(rb"^[\x90-\xf0]"), requests(66, 71, 73, 84, 100, 174, 205, 28418, 28419)),
+    "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
+                looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
 
 
