@@ -68,6 +68,29 @@ def frames(path, header=b""):
     return out
 
 
+def saved_devices():
+    """The root contents of the saved-device tests in the document of the
+    internal format, the device element filled in, and the stored element of
+    each product line."""
+    head = (b"<?KVX internal XML format version 1.0?>\r\n<kvx>\r\n"
+            b"<softwareversion>3.10.0.r</softwareversion>\r\n")
+    out = []
+    for line in (b"quillarbor", b"quillarborii"):
+        device = b"<device><" + line + b"><camera></camera></" + line + b"></device>"
+        for root in literals("tests/camera/ConfigSavedDevice_test.cpp"):
+            if root.startswith(b"<kvxconfiguration"):
+                out.append(head + root.replace(b"%D", device) + b"\r\n</kvx>\r\n")
+        out.append(b"<kvx><" + line + b"><camera></camera></" + line + b"></kvx>")
+    return out
+
+
+def configfile_selectors(data):
+    """The kind and family byte of fuzz/configfile.cpp."""
+    if b"<kvxconfiguration" not in data:
+        return [b"\x05", b"\x85"]
+    return [bytes([kind]) for kind in range(5)] + [b"\x80"]
+
+
 def requests(*ids):
     """The request prefix of fuzz/MessageFuzz.h: the identifier, no arguments."""
     return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
@@ -104,6 +127,10 @@ TARGETS = {
                looks(rb"^[\xff\xa0]"), requests(16, 37, 49, 128, 145, 0x4004, 0x4005)),
     "visca": (lambda: frames("tests/protocols-other/MessageSonyVisca_test.cpp"),
               looks(rb"^[\x90-\xf0]"), requests(66, 71, 73, 84, 100, 174, 205, 28418, 28419)),
+    "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
+    "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
+                        for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
+               looks(rb"^[\x09-\x7e]{2,}$"), [b""]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
@@ -174,7 +201,7 @@ def token_dictionary(target):
 
 
 def main():
-    for target in ("config", "font"):
+    for target in ("config", "font", "configfile"):
         token_dictionary(target)
     for target, (inputs, keep, selectors) in TARGETS.items():
         folder = TOP / "fuzz" / "corpus" / target
@@ -183,7 +210,8 @@ def main():
         for data in inputs():
             if not keep(data):
                 continue
-            pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors}.get(
+            pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors,
+                    "configfile": configfile_selectors}.get(
                 target, http_selectors)
             for selector in selectors if selectors is not None else pick(data):
                 seed = selector + data
