@@ -91,6 +91,33 @@ def configfile_selectors(data):
     return [bytes([kind]) for kind in range(5)] + [b"\x80"]
 
 
+def rtp_streams():
+    """Short streams of each payload format: whole units, fragments and
+    aggregates, each packet after its two-byte length (fuzz/rtp.cpp)."""
+    import struct
+
+    def packet(sequence, marker, payload):
+        return struct.pack(">BBHII", 0x80, (0x80 if marker else 0) | 96, sequence, 3000,
+                           0x12345678) + payload
+
+    def stream(selector, payloads):
+        out = bytes([selector])
+        for sequence, (marker, payload) in enumerate(payloads):
+            data = packet(sequence, marker, payload)
+            out += struct.pack(">H", len(data)) + data
+        return out
+
+    h264 = [[(True, b"\x65\x88\x80\x10")],
+            [(False, b"\x7c\x85\x01\x02"), (False, b"\x7c\x05\x03"), (True, b"\x7c\x45\x04")],
+            [(True, b"\x78\x00\x02\x67\x42\x00\x02\x68\xce")]]
+    h265 = [[(True, b"\x26\x01\xaf\x00")],
+            [(False, b"\x62\x01\x93\x01"), (True, b"\x62\x01\x53\x02")],
+            [(True, b"\x60\x01\x00\x03\x40\x01\x0c\x00\x02\x42\x01")]]
+    mpeg4 = [[(False, b"\x00\x00\x01\xb6\x10"), (True, b"\x20\x30")]]
+    return ([stream(0x30, s) for s in h264] + [stream(0x31, s) for s in h265] +
+            [stream(0x32, s) for s in mpeg4])
+
+
 def requests(*ids):
     """The request prefix of fuzz/MessageFuzz.h: the identifier, no arguments."""
     return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
@@ -131,6 +158,9 @@ TARGETS = {
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
                looks(rb"^[\x09-\x7e]{2,}$"), [b""]),
+    "httpauth": (lambda: literals("tests/comms/HttpHeader_test.cpp") + literals("tests/comms/peer/Http_test.cpp"),
+                 looks(rb"^(Digest|Basic) "), [b""]),
+    "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
