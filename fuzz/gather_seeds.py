@@ -63,8 +63,12 @@ def frames(path, header=b""):
     for match in re.finditer(r'"( ?[0-9A-F]{2}(?: [0-9A-F]{2})+)"', text):
         data = bytes.fromhex(match.group(1))
         out.append(header + data if match.group(1).startswith(" ") else data)
-    for match in re.finditer(r"\{\s*(0x[0-9A-Fa-f]{1,2}(?:\s*,\s*0x[0-9A-Fa-f]{1,2}){2,})\s*\}", text):
-        out.append(bytes(int(v, 16) for v in re.split(r"\s*,\s*", match.group(1))))
+    byte = r"(?:0x[0-9A-Fa-f]{1,2}|[0-9]{1,3})"
+    for match in re.finditer(r"\{\s*(" + byte + r"(?:\s*,\s*" + byte + r"){2,})\s*\}", text):
+        values = [int(v, 16 if v.startswith("0x") else 10)
+                  for v in re.split(r"\s*,\s*", match.group(1))]
+        if all(v < 256 for v in values):
+            out.append(bytes(values))
     return out
 
 
@@ -161,6 +165,7 @@ TARGETS = {
     "httpauth": (lambda: literals("tests/comms/HttpHeader_test.cpp") + literals("tests/comms/peer/Http_test.cpp"),
                  looks(rb"^(Digest|Basic) "), [b""]),
     "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
+    "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
