@@ -122,10 +122,30 @@ def rtp_streams():
             [stream(0x32, s) for s in mpeg4])
 
 
+def wsnotification_selectors(data):
+    """The root byte of fuzz/wsnotification.cpp."""
+    return [b"\x01"] if data.startswith(b"<n:Filter") else [b"\x00"]
+
+
 def requests(*ids):
     """The request prefix of fuzz/MessageFuzz.h: the identifier, no arguments."""
     return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
 
+
+# An event and a subscription filter as ONVIF devices and clients send them.
+WSN = b' xmlns:n="http://docs.oasis-open.org/wsn/b-2" xmlns:tns1="http://www.onvif.org/ver10/topics"'
+NOTIFICATIONS = [
+    b"<n:Notify" + WSN + b' xmlns:a="http://www.w3.org/2005/08/addressing">'
+    b"<n:NotificationMessage><n:SubscriptionReference><a:Address>http://10.0.0.2/events</a:Address>"
+    b'</n:SubscriptionReference><n:Topic Dialect="http://www.onvif.org/ver10/tev/topicExpression/'
+    b'ConcreteSet">tns1:VideoSource/MotionAlarm</n:Topic><n:Message><tt:Message '
+    b'xmlns:tt="http://www.onvif.org/ver10/schema" UtcTime="2026-08-24T10:00:00Z"><tt:Source>'
+    b'<tt:SimpleItem Name="Source" Value="vs0"/></tt:Source><tt:Data><tt:SimpleItem Name="State" '
+    b'Value="true"/></tt:Data></tt:Message></n:Message></n:NotificationMessage></n:Notify>',
+    b"<n:Filter" + WSN + b'><n:TopicExpression Dialect="urn:concrete">tns1:VideoSource/MotionAlarm'
+    b'</n:TopicExpression><n:MessageContent Dialect="urn:xpath">boolean(//Data[@Name=\'State\'])'
+    b"</n:MessageContent></n:Filter>",
+]
 
 # target: (inputs, keep, selector bytes put in front)
 TARGETS = {
@@ -166,6 +186,7 @@ TARGETS = {
                  looks(rb"^(Digest|Basic) "), [b""]),
     "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
     "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
+    "wsnotification": (lambda: NOTIFICATIONS, looks(rb"<n:(Notify|Filter)"), None),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
@@ -246,7 +267,8 @@ def main():
             if not keep(data):
                 continue
             pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors,
-                    "configfile": configfile_selectors}.get(
+                    "configfile": configfile_selectors,
+                    "wsnotification": wsnotification_selectors}.get(
                 target, http_selectors)
             for selector in selectors if selectors is not None else pick(data):
                 seed = selector + data
