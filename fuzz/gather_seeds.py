@@ -127,6 +127,25 @@ def wsnotification_selectors(data):
     return [b"\x01"] if data.startswith(b"<n:Filter") else [b"\x00"]
 
 
+def pem_objects():
+    """An EC key and a certificate of it made by openssl, in PEM and DER, each
+    after the byte of fuzz/pem.cpp that picks it."""
+    import subprocess
+    import tempfile
+    out = []
+    with tempfile.TemporaryDirectory() as folder:
+        def run(*args):
+            subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+        run("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", "key.pem")
+        run("pkey", "-in", "key.pem", "-outform", "DER", "-out", "key.der")
+        run("req", "-new", "-x509", "-key", "key.pem", "-subj", "/CN=camera", "-days", "30",
+            "-out", "cert.pem")
+        run("x509", "-in", "cert.pem", "-outform", "DER", "-out", "cert.der")
+        for name, selector in (("cert.pem", 0), ("key.pem", 1), ("cert.der", 2), ("key.der", 3)):
+            out.append(bytes([selector]) + (pathlib.Path(folder) / name).read_bytes())
+    return out
+
+
 def requests(*ids):
     """The request prefix of fuzz/MessageFuzz.h: the identifier, no arguments."""
     return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
@@ -187,6 +206,7 @@ TARGETS = {
     "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
     "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
     "wsnotification": (lambda: NOTIFICATIONS, looks(rb"<n:(Notify|Filter)"), None),
+    "pem": (lambda: pem_objects(), looks(rb""), [b""]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
@@ -256,12 +276,18 @@ def token_dictionary(target):
         syntax + "# element names of the token tables (gather_seeds.py)\n" + words)
 
 
+# Targets whose seeds differ on every run.
+MADE_FRESH = {"pem"}
+
+
 def main():
     for target in ("config", "font", "configfile"):
         token_dictionary(target)
     for target, (inputs, keep, selectors) in TARGETS.items():
         folder = TOP / "fuzz" / "corpus" / target
         folder.mkdir(parents=True, exist_ok=True)
+        if target in MADE_FRESH and any(folder.iterdir()):
+            continue  # new keys each time: only for an empty folder
         seen = 0
         for data in inputs():
             if not keep(data):
