@@ -48,6 +48,13 @@ class OnvifToken : public NLX_Token {
     size_t m_level;
 };
 
+// The masks living on this thread (NLX_OnvifMaskSecrets).
+thread_local int t_masks = 0;
+
+bool Masked(const NLX_OnvifMember& m) {
+    return m.secret && t_masks > 0;
+}
+
 template <class T>
 T& As(void* at) {
     return *static_cast<T*>(at);
@@ -107,6 +114,8 @@ NLX_Status ReadAttribute(const NLX_OnvifMember& m, NLX_SoapType& object, const N
 NLX_Status WriteAttribute(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_Token& parent) {
     void* at = m.member(object);
     const wchar_t* ns = AttributeNamespace(m);
+    if (Masked(m))
+        return parent.AddAttribute(m.name, ns, NLX_LOG_SECRET_MASK);
     switch (m.kind) {
         case NLX_ONVIF_KIND_STRING:
         case NLX_ONVIF_KIND_SECRET:
@@ -140,6 +149,7 @@ NLX_Status TakeText(const NLX_OnvifMember& m, void* at, const NLX_Token& token) 
     switch (m.kind) {
         case NLX_ONVIF_KIND_STRING:
         case NLX_ONVIF_KIND_SECRET:
+        case NLX_ONVIF_KIND_USAGE:
             if (list)
                 As<std::vector<std::wstring>>(at).push_back(token.Text());
             else
@@ -192,9 +202,14 @@ NLX_Status TakeText(const NLX_OnvifMember& m, void* at, const NLX_Token& token) 
 
 // Makes the token's current element the member's, with one value as text.
 NLX_Status SetValue(const NLX_OnvifMember& m, const void* at, NLX_Token& token) {
+    if (Masked(m)) {
+        token.SetElementString(m.id, NLX_LOG_SECRET_MASK);
+        return 0;
+    }
     switch (m.kind) {
         case NLX_ONVIF_KIND_STRING:
         case NLX_ONVIF_KIND_SECRET:
+        case NLX_ONVIF_KIND_USAGE:
             token.SetElementString(m.id, *static_cast<const std::wstring*>(at));
             return 0;
         case NLX_ONVIF_KIND_INT:
@@ -227,12 +242,21 @@ NLX_Status SetValue(const NLX_OnvifMember& m, const void* at, NLX_Token& token) 
     }
 }
 
-NLX_Status WriteChild(const NLX_OnvifMember& m, NLX_SoapType* child, NLX_XmlWriter& writer,
+// The attribute of a certificate usage element, named by its table.
+const wchar_t* CriticalName() {
+    return NLX_TokenOnvifCertificateUsage::Table()[NLX_TokenOnvifCertificateUsageId::Critical].name;
+}
+
+NLX_Status WriteChild(const NLX_OnvifMember& m, void* child, NLX_XmlWriter& writer,
                       NLX_Token& token) {
     if (child == nullptr)
         return 0;
+    if (Masked(m)) {
+        token.SetElementString(m.id, NLX_LOG_SECRET_MASK);
+        return token.WriteElement();
+    }
     token.SetElement(m.id);
-    return child->Write(writer, token);
+    return m.child->write(child, writer, token);
 }
 
 NLX_Status WriteScalarList(const NLX_OnvifMember& m, void* at, NLX_Token& token) {
@@ -278,6 +302,8 @@ NLX_Status WriteMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlWr
     if (HasFlag(m) && !*m.flag(object))
         return 0;
     NLX_Status status = SetValue(m, at, token);
+    if (status == 0 && m.critical != nullptr)
+        status = token.AddAttributeBool(CriticalName(), nullptr, *m.critical(object));
     return status != 0 ? status : token.WriteElement();
 }
 
@@ -285,11 +311,13 @@ NLX_Status ReadMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlRea
                       NLX_Token& token) {
     void* at = m.member(object);
     if (m.kind == NLX_ONVIF_KIND_CLASS) {
-        NLX_SoapType* child = nullptr;
+        void* child = nullptr;
         NLX_Status status = m.occurrence == NLX_ONVIF_OCC_LIST ? m.child->append(at, child)
                                                                : m.child->create(at, child);
-        return status != 0 ? status : child->Read(reader, token);
+        return status != 0 ? status : m.child->read(child, reader, token);
     }
+    if (m.critical != nullptr)
+        *m.critical(object) = token.GetAttributeXsBool(CriticalName(), nullptr);
     NLX_Status status = TakeText(m, at, token);
     if (status == 0)
         status = token.ReadEndElement(reader);
@@ -315,6 +343,18 @@ NLX_Status ReadUnknown(const NLX_OnvifTypeInfo& info, NLX_XmlReader& reader, NLX
 }
 
 }  // namespace
+
+NLX_OnvifMaskSecrets::NLX_OnvifMaskSecrets() {
+    ++t_masks;
+}
+
+NLX_OnvifMaskSecrets::~NLX_OnvifMaskSecrets() {
+    --t_masks;
+}
+
+bool NLX_OnvifMaskSecrets::Active() {
+    return t_masks > 0;
+}
 
 const NLX_SourceFile& NLX_OnvifTypesSource() {
     static const NLX_SourceFile file(L"OnvifTypes");
