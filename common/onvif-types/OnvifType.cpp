@@ -1,6 +1,7 @@
 #include "onvif-types/OnvifType.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <mutex>
 #include <utility>
@@ -259,6 +260,43 @@ NLX_Status WriteChild(const NLX_OnvifMember& m, void* child, NLX_XmlWriter& writ
     return m.child->write(child, writer, token);
 }
 
+// A value its table lacks: written "???" by the types, refused by strict ones.
+bool IsUnnamedValue(const NLX_OnvifMember& m, int32_t value) {
+    for (const NLX_TokenEntry* row = m.values; row->name != nullptr; ++row) {
+        if (row->id == value)
+            return false;
+    }
+    return true;
+}
+
+NLX_Status CheckValues(const NLX_OnvifTypeInfo& info, const NLX_OnvifMember& m, void* at) {
+    if (!info.strict || m.kind != NLX_ONVIF_KIND_ENUM || HasFlag(m))
+        return 0;
+    if (m.occurrence == NLX_ONVIF_OCC_ONE)
+        return IsUnnamedValue(m, As<int32_t>(at))
+                   ? Trace(info, __LINE__, NLX_STATUS_INVALID_PARAMETER)
+                   : 0;
+    for (int32_t value : As<std::vector<int32_t>>(at)) {
+        if (IsUnnamedValue(m, value))
+            return Trace(info, __LINE__, NLX_STATUS_INVALID_PARAMETER);
+    }
+    return 0;
+}
+
+size_t ListSize(const NLX_OnvifMember& m, void* at) {
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_CLASS:
+            return m.child->count(at);
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            return As<std::vector<std::wstring>>(at).size();
+        case NLX_ONVIF_KIND_FLOAT:
+            return As<std::vector<float>>(at).size();
+        default:
+            return As<std::vector<int32_t>>(at).size();
+    }
+}
+
 NLX_Status WriteScalarList(const NLX_OnvifMember& m, void* at, NLX_Token& token) {
     auto each = [&](const auto& items) -> NLX_Status {
         for (const auto& item : items) {
@@ -307,9 +345,11 @@ NLX_Status WriteMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlWr
     return status != 0 ? status : token.WriteElement();
 }
 
-NLX_Status ReadMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlReader& reader,
-                      NLX_Token& token) {
+NLX_Status ReadMember(const NLX_OnvifTypeInfo& info, const NLX_OnvifMember& m, NLX_SoapType& object,
+                      NLX_XmlReader& reader, NLX_Token& token) {
     void* at = m.member(object);
+    if (m.occurrence == NLX_ONVIF_OCC_LIST && ListSize(m, at) >= NLX_ONVIF_MAX_LIST_ITEMS)
+        return Trace(info, __LINE__, NLX_STATUS_FILE_INVALID_FORMAT);
     if (m.kind == NLX_ONVIF_KIND_CLASS) {
         void* child = nullptr;
         NLX_Status status = m.occurrence == NLX_ONVIF_OCC_LIST ? m.child->append(at, child)
@@ -343,6 +383,20 @@ NLX_Status ReadUnknown(const NLX_OnvifTypeInfo& info, NLX_XmlReader& reader, NLX
 }
 
 }  // namespace
+
+namespace {
+std::atomic<const NLX_OnvifTypeInfo*> g_failCreation{nullptr};
+}  // namespace
+
+std::unique_ptr<NLX_SoapType> NLX_OnvifNewObject(const NLX_OnvifTypeInfo& info) {
+    if (g_failCreation.load() == &info)
+        return nullptr;
+    return info.create();
+}
+
+void NLX_OnvifFailCreation(const NLX_OnvifTypeInfo* info) {
+    g_failCreation.store(info);
+}
 
 NLX_OnvifMaskSecrets::NLX_OnvifMaskSecrets() {
     ++t_masks;
@@ -391,8 +445,8 @@ NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NL
         if (kind == NLX_XML_NODE_END)
             return Trace(info, __LINE__, NLX_STATUS_FILE_INVALID_FORMAT);
         const NLX_OnvifMember* m = ElementMember(info, token.Id());
-        status =
-            m != nullptr ? ReadMember(*m, object, reader, token) : ReadUnknown(info, reader, token);
+        status = m != nullptr ? ReadMember(info, *m, object, reader, token)
+                              : ReadUnknown(info, reader, token);
         if (status != 0)
             return status;
     }
@@ -412,6 +466,11 @@ NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
     }
     if (info.write == NLX_ONVIF_WRITE_EMPTY)
         return parent.WriteElement();
+    for (const NLX_OnvifMember& m : info.Members()) {
+        NLX_Status status = m.attribute ? 0 : CheckValues(info, m, m.member(object));
+        if (status != 0)
+            return status;
+    }
     NLX_Status status = parent.WriteStartElement();
     if (status != 0)
         return status;

@@ -26,6 +26,8 @@
 //       the base holds: a derived type repeats the base's rows in its table
 //   NLX_ONVIF_ET(id, Member, L"Name", KIND, OCC, ARG, INIT)  an element whose
 //       name is no identifier ("TLS1.1"); the member takes the identifier
+//   NLX_ONVIF_AT(id, Member, L"Name", KIND, OCC, ARG, INIT)  the same for an
+//       attribute ("X.509Token")
 //   NLX_ONVIF_EN(id, Name, KIND, OCC, ARG, INIT, NS)  an element in another
 //       namespace (NS: the key of NLX_NAMESPACE_..., XOP)
 //   NLX_ONVIF_AQ(id, Name, KIND, OCC, ARG, INIT, NS)  an attribute qualified
@@ -52,6 +54,12 @@
 //                     pointers)
 //     INIT  the constructor value; empty for 0, false, empty, null (-1 for
 //           enumerations, unset for timestamps)
+//
+// A group source may set NLX_ONVIF_DATA_STRICT (the messages do): a required
+// enumeration, or an item of an enumeration list, whose value its table
+// lacks is then not written as "???": Write returns 200 before the element.
+// Every list read from outside input ends at NLX_ONVIF_MAX_LIST_ITEMS items
+// (602).
 
 #include <cstddef>
 #include <cstdint>
@@ -206,6 +214,9 @@ struct NLX_OnvifChildOpsOf {
 
 struct NLX_OnvifTypeInfo;
 
+// Items of one list a document may hold; one more ends the read with 602.
+inline constexpr size_t NLX_ONVIF_MAX_LIST_ITEMS = 10000;
+
 // One member row: the name-table entry and how the member is held.
 struct NLX_OnvifMember {
     int32_t id = -1;
@@ -241,6 +252,7 @@ struct NLX_OnvifTypeInfo {
     const NLX_SourceFile& (*source)();
     std::unique_ptr<NLX_SoapType> (*create)();
     std::wstring* (*text)(NLX_SoapType& object);  // OPAQUE: the kept text
+    bool strict;                                  // NLX_ONVIF_DATA_STRICT
 
     std::span<const NLX_OnvifMember> Members() const { return {members, memberCount}; }
 };
@@ -257,6 +269,13 @@ template <class T>
 std::unique_ptr<NLX_SoapType> NLX_OnvifCreate() {
     return std::unique_ptr<NLX_SoapType>(new (std::nothrow) T());
 }
+
+// The registry's factory: a new default object of the class; null when no
+// memory is left.
+std::unique_ptr<NLX_SoapType> NLX_OnvifNewObject(const NLX_OnvifTypeInfo& info);
+// For tests: every NLX_OnvifNewObject of that class fails (null) until it is
+// called again with another class or null.
+void NLX_OnvifFailCreation(const NLX_OnvifTypeInfo* info);
 
 // The one source-file object of the ONVIF types ("OnvifTypes").
 const NLX_SourceFile& NLX_OnvifTypesSource();
