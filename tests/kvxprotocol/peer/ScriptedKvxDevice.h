@@ -9,6 +9,12 @@
 // The store maps packed property ids to typed values; an id it lacks
 // answers null, a Set stores its values, and a status set for an id follows
 // that id's value as a status field (id 120).
+//
+// Modes and reboots: the mode (id 2) and the unique boot ID (id 4) are
+// store entries. A Set of REBOOT (id 9) = 1 is answered, then the device
+// restarts: a new boot ID (unless it is scripted to keep it), silence for
+// the scripted down time on the framework clock, and optionally a return at
+// a second address (127.0.0.2), after which the first address is silent.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Lock.h"
 
 namespace kvx_test {
@@ -63,6 +70,8 @@ struct KvxRequest {
     uint32_t type = 0;  // 0 Get, 2 Set
     uint32_t sequence = 0;
     uint32_t options = 0;
+    bool atSecondAddress = false;
+    bool answered = false;
     std::vector<uint32_t> ids;     // asked for, or set
     std::vector<KvxValue> values;  // of a Set
 };
@@ -232,6 +241,8 @@ class ScriptedKvxDevice {
                 listen(m_socket, 4);
         }
         m_other = Bound(SOCK_DGRAM, otherPort);
+        if (link == KvxLink::kUdp)
+            m_second = Bound(SOCK_DGRAM, secondPort, "127.0.0.2");
         if (pipe(m_wake) != 0)
             m_wake[0] = m_wake[1] = -1;
         m_thread = std::thread([this] { Run(); });
@@ -246,7 +257,7 @@ class ScriptedKvxDevice {
         if (write(m_wake[1], &stop, 1) != 1) {
         }
         m_thread.join();
-        for (int fd : {m_socket, m_other, m_connection, m_wake[0], m_wake[1]})
+        for (int fd : {m_socket, m_other, m_second, m_connection, m_wake[0], m_wake[1]})
             if (fd != -1)
                 close(fd);
     }
@@ -282,17 +293,35 @@ class ScriptedKvxDevice {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_requests;
     }
+    // Reboots: how long the device is silent, whether the boot ID stays the
+    // same, and whether it comes back at the second address.
+    void ScriptReboot(uint32_t downMs, bool keepBootId, bool moveToSecondAddress) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_downMs = downMs;
+        m_keepBootId = keepBootId;
+        m_moveOnReboot = moveToSecondAddress;
+    }
+    int Reboots() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_reboots;
+    }
+    // True while the last request the device read went unanswered.
+    bool LastRequestSilent() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return !m_requests.empty() && !m_requests.back().answered;
+    }
     int Replies() const { return m_replies.load(); }
 
     int port = 0;
     int otherPort = 0;
+    int secondPort = 0;  // UDP at 127.0.0.2
 
   private:
-    static int Bound(int type, int& boundPort) {
+    static int Bound(int type, int& boundPort, const char* ip = "127.0.0.1") {
         const int s = socket(AF_INET, type, 0);
         sockaddr_in at = {};
         at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, ip, &at.sin_addr);
         bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
         socklen_t size = sizeof(at);
         getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
@@ -310,13 +339,17 @@ class ScriptedKvxDevice {
         if (m_link == KvxLink::kSerial)
             m_connection = m_socket, m_socket = -1;
         while (!Stopping()) {
-            pollfd p[3] = {
-                {m_wake[0], POLLIN, 0}, {m_socket, POLLIN, 0}, {m_connection, POLLIN, 0}};
-            if (poll(p, 3, -1) <= 0 || (p[0].revents & POLLIN))
+            pollfd p[4] = {{m_wake[0], POLLIN, 0},
+                           {m_socket, POLLIN, 0},
+                           {m_connection, POLLIN, 0},
+                           {m_second, POLLIN, 0}};
+            if (poll(p, 4, -1) <= 0 || (p[0].revents & POLLIN))
                 continue;
             if (m_link == KvxLink::kUdp) {
                 if (p[1].revents & POLLIN)
-                    ReadDatagram(buffer, sizeof(buffer));
+                    ReadDatagram(m_socket, buffer, sizeof(buffer));
+                if (p[3].revents & POLLIN)
+                    ReadDatagram(m_second, buffer, sizeof(buffer));
                 continue;
             }
             if (m_socket != -1 && (p[1].revents & POLLIN)) {
@@ -334,15 +367,16 @@ class ScriptedKvxDevice {
                 ReadStream(buffer, sizeof(buffer), stream);
         }
     }
-    void ReadDatagram(char* buffer, size_t size) {
+    void ReadDatagram(int socket, char* buffer, size_t size) {
         sockaddr_in from = {};
         socklen_t length = sizeof(from);
         const ssize_t n =
-            recvfrom(m_socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n <= 0)
             return;
         const std::string frame(buffer, static_cast<size_t>(n));
         KvxRequest request;
+        request.atSecondAddress = socket == m_second;
         size_t used = 0;
         if (FrameReader(frame).Request(request, used) && used > 0)
             Reply(frame.substr(0, used), request, &from);
@@ -414,6 +448,7 @@ class ScriptedKvxDevice {
     void Reply(const std::string& frame, const KvxRequest& request, const sockaddr_in* to) {
         KvxFault fault;
         int nth, gap, sends;
+        bool reboot = false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             fault = m_fault;
@@ -422,17 +457,27 @@ class ScriptedKvxDevice {
             m_sendsOfLast = frame == m_last ? m_sendsOfLast + 1 : 1;
             m_last = frame;
             sends = m_sendsOfLast;
-            m_requests.push_back(request);
+            const bool down = m_rebooting && NLX_ClockTicks() - m_rebootedAt < m_downMs;
+            const bool wrongAddress = request.atSecondAddress != m_atSecondAddress;
+            KvxRequest recorded = request;
+            recorded.answered = !down && !wrongAddress && fault != KvxFault::kNoReply &&
+                                !(fault == KvxFault::kReplyToNthSend && sends < nth);
+            m_requests.push_back(recorded);
+            if (!recorded.answered)
+                return;
+            for (size_t i = 0; i < request.ids.size(); ++i)
+                reboot = reboot || (request.type == 2 && request.ids[i] == kRebootId &&
+                                    request.values[i] == KvxValue::Int(1));
         }
-        if (fault == KvxFault::kNoReply || (fault == KvxFault::kReplyToNthSend && sends < nth))
-            return;
         uint32_t sequence = request.sequence;
         if (fault == KvxFault::kWrongSequence)
             sequence = sequence == 207 ? 48 : sequence + 1;
         std::string reply = Answer(request, sequence, fault == KvxFault::kForeignMac);
         if (fault == KvxFault::kGarbageBeforeFrame)
             reply = std::string("\x00\x55<K\xAA", 5) + reply;
-        const int from = fault == KvxFault::kReplyFromOtherPort ? m_other : m_socket;
+        const int from = request.atSecondAddress                  ? m_second
+                         : fault == KvxFault::kReplyFromOtherPort ? m_other
+                                                                  : m_socket;
         if (fault == KvxFault::kSplitReply) {
             const size_t half = reply.size() / 2;
             Send(from, reply.substr(0, half), to);
@@ -442,6 +487,21 @@ class ScriptedKvxDevice {
             Send(from, reply, to);
         }
         ++m_replies;
+        if (reboot)
+            Reboot();
+    }
+    void Reboot() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_reboots;
+        m_rebooting = true;
+        m_rebootedAt = NLX_ClockTicks();
+        if (!m_keepBootId) {
+            auto it = m_store.find(kBootId);
+            const int32_t old = it == m_store.end() ? 0 : it->second.number;
+            m_store[kBootId] = KvxValue::Int(old + 1);
+        }
+        if (m_moveOnReboot)
+            m_atSecondAddress = true;
     }
     void Send(int socket, const std::string& bytes, const sockaddr_in* to) {
         if (to)
@@ -451,9 +511,20 @@ class ScriptedKvxDevice {
         }
     }
 
+    static constexpr uint32_t kBootId = 4;
+    static constexpr uint32_t kRebootId = 9;
+
     const KvxLink m_link;
     int m_socket = -1;
     int m_other = -1;
+    int m_second = -1;
+    uint32_t m_downMs = 0;
+    bool m_keepBootId = false;
+    bool m_moveOnReboot = false;
+    bool m_atSecondAddress = false;
+    bool m_rebooting = false;
+    uint32_t m_rebootedAt = 0;
+    int m_reboots = 0;
     int m_connection = -1;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
