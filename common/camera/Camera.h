@@ -620,8 +620,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ReadModel();
     NLX_Status ReadDefaults();
     // What a camera block cannot report, stored as read (CameraBlockDefaults.cpp):
-    // a Sony VISCA block's ranges by model. 102 without camera parameters.
+    // a Sony VISCA block's ranges by model, a Hitachi block's fixed values.
+    // 102 without camera parameters.
     NLX_Status ApplySonyDefaults();
+    NLX_Status ApplyHitachi454RDefaults();
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();
