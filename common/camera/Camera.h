@@ -730,6 +730,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::wstring GetVideoSourceId(uint32_t index) const;
     std::wstring GetVideoEncoderId(uint32_t index) const;
     std::wstring GetVideoDisplayId(uint32_t index) const;
+    // The id of the PTZ configuration at the index; empty past the end.
+    std::wstring GetPtzId(uint32_t index) const;
     uint32_t GetVideoProfileCount() const;
     uint32_t GetVideoSourceCount() const;
     std::wstring GetMediaProfileName(const std::wstring& id) const;
