@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "video/peer/RtspSteps.h"
 #include "video/rtsp/RtspClient.h"
 
 namespace {
@@ -54,31 +53,10 @@ class UnitSink : public NLX_RtpSink {
     Bytes m_buffer = Bytes(1 << 20);
 };
 
-struct Result {
-    bool done = false;
-    int code = INT_MIN;
-    std::string text;
-};
-
-NLX_RtspResponseHandler Into(Result& result) {
-    return [&result](int code, std::string text) { result = {true, code, std::move(text)}; };
-}
-
-// Steps the client until the condition holds; false after 15 s.
-template <class F>
-bool StepUntil(NLX_RtspClient& client, F condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        client.SingleStep(50);
-    }
-    return true;
-}
-
-bool Await(NLX_RtspClient& client, const Result& result) {
-    return StepUntil(client, [&] { return result.done; });
-}
+using nlx_test::Await;
+using nlx_test::Into;
+using nlx_test::StepUntil;
+using Result = nlx_test::RtspResult;
 
 // One request as the responder recorded it.
 struct Recorded {
@@ -128,18 +106,13 @@ class RtspClientTest : public nlx_test::LogTest {
     static void SetUpTestSuite() {
         s_folder = new nlx_test::TempFolder();
         s_clip = *s_folder / "clip.h264";
-        ASSERT_EQ(nlx_test::RunProgram({"ffmpeg",     "-nostdin",
-                                        "-v",         "error",
-                                        "-f",         "lavfi",
-                                        "-i",         "testsrc=size=320x240:rate=25",
-                                        "-t",         "2",
-                                        "-c:v",       "libx264",
-                                        "-pix_fmt",   "yuv420p",
-                                        "-profile:v", "baseline",
-                                        "-g",         "25",
-                                        "-bsf:v",     "h264_mp4toannexb",
-                                        "-f",         "h264",
-                                        s_clip}),
+        ASSERT_EQ(nlx_test::RunProgram(
+                      {"ffmpeg",   "-nostdin", "-v",         "error",
+                       "-f",       "lavfi",    "-i",         "testsrc=size=320x240:rate=25",
+                       "-t",       "2",        "-c:v",       "libx264",
+                       "-pix_fmt", "yuv420p",  "-profile:v", "baseline",
+                       "-g",       "25",       "-bsf:v",     "h264_mp4toannexb",
+                       "-f",       "h264",     s_clip}),
                   0);
     }
     static void TearDownTestSuite() {
