@@ -298,6 +298,10 @@ TEST_F(RtspClientTest, Authentication) {
         }
         m_responder.Stop();
     }
+    // no credential reaches the log
+    for (const wchar_t* secret : {L"secret", L"wrong", L"c708659e42a91c71e9e855245635cd1f",
+                                  L"Authorization", L"YWRtaW46c2VjcmV0"})
+        EXPECT_FALSE(log.Contains(secret)) << nlx_test::Narrow(secret);
 }
 
 TEST_F(RtspClientTest, ARefusedPortReachesTheHandler) {
