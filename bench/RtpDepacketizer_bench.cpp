@@ -15,6 +15,14 @@
 #include "comms/peer/PeerProcess.h"
 #include "video/rtsp/RtpPacket.h"
 
+// Allocations are counted through the global operator new, replaced here; a
+// sanitizer build keeps its own and reports no count.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NLX_BENCH_COUNTS_ALLOCATIONS 0
+#else
+#define NLX_BENCH_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 
 thread_local bool t_counting = false;
@@ -22,6 +30,9 @@ thread_local size_t t_allocations = 0;
 
 }  // namespace
 
+#if NLX_BENCH_COUNTS_ALLOCATIONS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (t_counting)
         ++t_allocations;
@@ -35,6 +46,8 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -156,9 +169,10 @@ void RtpDepacketizerH264(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.delivered);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * packets.size()));
     state.counters["packets"] = static_cast<double>(packets.size());
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(allocations) /
-                           static_cast<double>(state.iterations() * packets.size()));
+    if (NLX_BENCH_COUNTS_ALLOCATIONS)
+        state.counters["allocations"] =
+            benchmark::Counter(static_cast<double>(allocations) /
+                               static_cast<double>(state.iterations() * packets.size()));
 }
 BENCHMARK(RtpDepacketizerH264);
 

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/Clock.h"
+#include "core/Lock.h"
 
 #include "support/LogCapture.h"
 #include "video/rtsp/Rtcp.h"
 #include "video/rtsp/RtpReceiver.h"
+#include "video/rtsp/RtspClient.h"
 #include "video/rtsp/RtspReply.h"
 #include "video/rtsp/SessionDescription.h"
 
@@ -283,6 +289,35 @@ TEST_F(RtspWireTest, ReceiverFiguresAndTimes) {
     const Bytes goodbye = SenderReportAndBye(ssrc, 3900000001u, 9000, true);
     receiver.OnRtcpPacket(goodbye.data(), goodbye.size());
     EXPECT_TRUE(bye);
+}
+
+// The client's steps on the test clock: a delayed task runs once its time
+// has come, and a zero-delay task from another thread (the stop's wake-up)
+// ends a wait under way at once.
+TEST_F(RtspWireTest, StepsRunDelayedTasksAndWakeForTheStop) {
+    NLX_TestClock clock;
+    NLX_RtspClient client("rtsp://127.0.0.1/none");
+    ASSERT_EQ(client.Create(), 0);
+    int ran = 0;
+    const uint64_t token = client.ScheduleDelayedTask(3000, [&ran] { ++ran; });
+    client.ScheduleDelayedTask(5000, [&ran] { ran += 10; });
+    client.UnscheduleDelayedTask(client.ScheduleDelayedTask(1000, [&ran] { ran += 100; }));
+    client.SingleStep(0);
+    EXPECT_EQ(ran, 0);
+    clock.Advance(3000);
+    client.SingleStep(0);
+    EXPECT_EQ(ran, 1);
+    client.UnscheduleDelayedTask(token);  // already run: nothing happens
+
+    std::atomic<uint8_t> watch{0};
+    std::thread stopper([&] {
+        while (NLX_ClockWaiterCount() == 0) std::this_thread::yield();
+        client.ScheduleDelayedTask(0, [&watch] { watch = 1; });
+    });
+    client.DoEventLoop(watch);  // the clock stands still: only the wake-up ends it
+    stopper.join();
+    EXPECT_EQ(watch.load(), 1);
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

@@ -189,11 +189,13 @@ NLX_Status NLX_RtspClient::Send(Request request) {
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
+    // The bytes go out in the next step, so that a failed write, like a
+    // refused connect, reaches the handlers there and never inside a send.
     request.cseq = ++m_cseq;
     Write(request);
     m_waiting.push_back(std::move(request));
-    if (m_state == State::Connected)
-        Flush();
+    if (m_wake.IsCreated())
+        m_wake.Signal();
     return NLX_STATUS_OK;
 }
 
