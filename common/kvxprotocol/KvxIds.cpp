@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,14 @@ std::wstring NLX_KvxOpLogTypeName(uint32_t type) {
 }
 
 bool NLX_KvxIsSecretId(uint32_t id) {
-    const IdRow* row = FindId(id & 0xFFFF);
-    return row && row->secret;
+    // Asked for every field of every frame: the few secret rows are kept apart.
+    static const std::vector<uint32_t> kSecret = [] {
+        std::vector<uint32_t> out;
+        for (const IdRow& row : kIds)
+            if (row.secret)
+                out.push_back(row.value);
+        return out;
+    }();
+    const uint32_t low = id & 0xFFFF;
+    return std::find(kSecret.begin(), kSecret.end(), low) != kSecret.end();
 }

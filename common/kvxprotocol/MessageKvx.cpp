@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iomanip>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/KvxFrameWalk.h"
 #include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageSequenceKvx.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out) {
 
 void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {
@@ -158,6 +161,7 @@ NLX_Status NLX_MessageKvx::ResetForReuse() {
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     m_disconnectAfterCompletion = false;
+    m_traceFields = true;
     return NLX_STATUS_OK;
 }
 
@@ -167,7 +171,15 @@ NLX_Status NLX_MessageKvx::ReturnToPool() {
 }
 
 NLX_MessageKvxFormat NLX_MessageKvx::Format() {
-    return NLX_MessageKvxFormat(TraceText(), Cursor());
+    return NLX_MessageKvxFormat(m_traceFields ? &TraceText() : nullptr, Cursor());
+}
+
+void NLX_MessageKvx::UpdateFieldTracing() {
+    // The names and values of the fields are most of a frame's cost; the
+    // header's pieces are cheap and always traced.
+    m_traceFields = NLX_LogWantsText(NLX_LOG_MSG_PARSED) || NLX_LogWantsText(NLX_LOG_RSP_PARSED) ||
+                    NLX_LogWantsText(NLX_LOG_MSG_PARSED_DEVICE) ||
+                    NLX_LogWantsText(NLX_LOG_RSP_PARSED_DEVICE);
 }
 
 // ---------------------------------------------------------------- framing
@@ -234,6 +246,7 @@ NLX_Status NLX_MessageKvx::WriteHeader() {
                              static_cast<uint32_t>(to.GetIgnoredMacCount()) +
                              (delay != 0 ? 1u : 0u) + (canId != -1 ? 1u : 0u);
     ClearTraceText();
+    UpdateFieldTracing();
     if (!HasSequenceNumber())
         AssignSequenceNumber();
     ClearRawBuffer();
@@ -286,6 +299,7 @@ NLX_Status NLX_MessageKvx::WriteHeader() {
 NLX_Status NLX_MessageKvx::ValidateRawReadBuffer() {
     SetReadPosition(0);
     ClearTraceText();
+    UpdateFieldTracing();
     ClearRequestArgs();
     char text[NLX_KVX_HEADER_TEXT_SIZE] = {};
     NLX_MessagePhysicalFormat cursor = Cursor();
@@ -458,7 +472,8 @@ NLX_Status NLX_MessageKvx::ReadFieldId(uint32_t& id) {
     NLX_Status status = ReadRawVarUint(id);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    TraceText() << L'<' << NLX_KvxGetIdName(id) << L"==";
+    if (m_traceFields)
+        TraceText() << L'<' << NLX_KvxGetIdName(id) << L"==";
     return NLX_STATUS_OK;
 }
 
@@ -697,7 +712,14 @@ NLX_Status NLX_MessageKvx::CheckResponseMatchesRequest() {
     if (!request)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     const int32_t id = request->GetMessageId();
-    Values v(*this);
+    // Most identifiers keep their values as parsed: copy them only for those
+    // that reshape them.
+    std::optional<Values> loaded;
+    auto values = [&]() -> Values& {
+        if (!loaded)
+            loaded.emplace(*this);
+        return *loaded;
+    };
     NLX_Status status = NLX_STATUS_OK;
     if (IsOneOf(id, {NLX_MESSID_PRESET_NAME_SET, NLX_MESSID_PRESET_NAME_GET,
                      NLX_MESSID_ZONE_NAME_SET, NLX_MESSID_ZONE_NAME_GET}) ||
@@ -706,46 +728,47 @@ NLX_Status NLX_MessageKvx::CheckResponseMatchesRequest() {
         uint32_t index = 0;
         if ((status = request->GetRequestArgUInt(0, index)) != NLX_STATUS_OK)
             return NLX_FAIL(status);
-        if (v.FirstMissing()) {
+        if (values().FirstMissing()) {
             NLX_Variant empty;
             if (id == NLX_MESSID_ZONE_NAME_GET || id == NLX_MESSID_ID_LINE_TEXT_GET)
                 empty.SetUnicodeString(L"");
             else
                 empty.SetUInt32(0);
-            if (v.values.empty()) {
-                v.values.push_back(empty);
-                v.statuses.push_back(NLX_STATUS_OK);
+            if (values().values.empty()) {
+                values().values.push_back(empty);
+                values().statuses.push_back(NLX_STATUS_OK);
             } else {
-                v.values[0] = empty;
+                values().values[0] = empty;
             }
         }
-        v.values.insert(v.values.begin(), NLX_Variant(index));
-        v.statuses.insert(v.statuses.begin(), v.statuses[0]);
-        v.statuses.back() = v.statuses[0];
+        values().values.insert(values().values.begin(), NLX_Variant(index));
+        values().statuses.insert(values().statuses.begin(), values().statuses[0]);
+        values().statuses.back() = values().statuses[0];
     } else if (IsOneOf(id,
                        {NLX_MESSID_CURRENT_PRESET_GET, NLX_MESSID_PAN_TILT_SPEED_MODE_GET,
                         NLX_MESSID_DIAGNOSTICS_RUN_STATE_GET, NLX_MESSID_DIAGNOSTICS_STATUS_GET})) {
-        if (v.FirstMissing())
-            v.SetOnly(NLX_Variant(0xFFFFFFFFu));
+        if (values().FirstMissing())
+            values().SetOnly(NLX_Variant(0xFFFFFFFFu));
     } else if (IsOneOf(
                    id,
                    {NLX_MESSID_ID_LINE_COUNT_GET, NLX_MESSID_ID_LINES_AT_TOP_GET,
                     NLX_MESSID_ID_LINES_GROUPED_GET, NLX_MESSID_STABILIZATION_DURING_PAN_TILT_GET,
                     NLX_MESSID_CAMERA_PASS_THROUGH_GET, NLX_MESSID_CAMERA_PRESET_COUNT_GET})) {
-        if (v.FirstMissing())
-            v.SetOnly(NLX_Variant(0u));
+        if (values().FirstMissing())
+            values().SetOnly(NLX_Variant(0u));
     } else if (id == NLX_MESSID_ZOOM_SPEED_SET) {
-        if (v.FirstMissing())
-            v.SetOnly(NLX_Variant(0xFFFFu));
+        if (values().FirstMissing())
+            values().SetOnly(NLX_Variant(0xFFFFu));
     } else if (id == NLX_MESSID_TOUR_GET) {
         // The tour's bytes become the tour index and one value per byte of
         // whole pairs.
         uint32_t tour = 0;
         std::string bytes;
-        if ((status = request->GetRequestArgUInt(0, tour)) != NLX_STATUS_OK || v.values.empty() ||
-            (status = v.values[0].GetOctetString(bytes)) != NLX_STATUS_OK)
+        if ((status = request->GetRequestArgUInt(0, tour)) != NLX_STATUS_OK ||
+            values().values.empty() ||
+            (status = values().values[0].GetOctetString(bytes)) != NLX_STATUS_OK)
             return NLX_FAIL(status != NLX_STATUS_OK ? status : NLX_STATUS_INVALID_PARAMETER);
-        Values list = v;
+        Values list = values();
         list.values.clear();
         list.statuses.clear();
         list.values.emplace_back(tour);
@@ -754,10 +777,11 @@ NLX_Status NLX_MessageKvx::CheckResponseMatchesRequest() {
             list.values.emplace_back(uint32_t{static_cast<uint8_t>(bytes[i + 1])});
         }
         list.statuses.assign(list.values.size(), NLX_STATUS_OK);
-        v = list;
+        values() = list;
     } else if (id == NLX_MESSID_DEVICE_MODE_GET) {
         int32_t mode = 0;
-        if (v.values.empty() || (status = v.values[0].GetInteger(mode)) != NLX_STATUS_OK)
+        if (values().values.empty() ||
+            (status = values().values[0].GetInteger(mode)) != NLX_STATUS_OK)
             return NLX_FAIL(status != NLX_STATUS_OK ? status : NLX_STATUS_INVALID_PARAMETER);
         int32_t cameraMode = -1;
         if (NLX_ZidUdoiceModeToCameraMode(static_cast<uint32_t>(mode), cameraMode) !=
@@ -766,21 +790,21 @@ NLX_Status NLX_MessageKvx::CheckResponseMatchesRequest() {
                     static_cast<uint32_t>(mode));
             cameraMode = -1;
         }
-        v.SetOnly(NLX_Variant(static_cast<uint32_t>(cameraMode)), v.statuses[0]);
+        values().SetOnly(NLX_Variant(static_cast<uint32_t>(cameraMode)), values().statuses[0]);
     } else if (id == NLX_MESSID_RED_GAIN_RANGE_GET || id == NLX_MESSID_BLUE_GAIN_RANGE_GET) {
-        for (size_t i = 0; i < 2 && i < v.values.size(); ++i)
-            if (v.values[i].GetType() != NLX_VARIANT_INT32)
-                v.values[i] = NLX_Variant(0);
+        for (size_t i = 0; i < 2 && i < values().values.size(); ++i)
+            if (values().values[i].GetType() != NLX_VARIANT_INT32)
+                values().values[i] = NLX_Variant(0);
     } else if (id == NLX_MESSID_WHITE_BALANCE_GAINS_GET) {
         // Two gains in one value: the upper and the lower 16 bits.
         uint32_t packed = 0;
-        NLX_Status first = v.statuses.empty() ? NLX_STATUS_OK : v.statuses[0];
-        if (!v.values.empty() && v.values[0].GetType() == NLX_VARIANT_INT32)
-            v.values[0].GetInteger(packed);
-        v.values = {NLX_Variant(packed >> 16), NLX_Variant(packed & 0xFFFF)};
-        v.statuses = {first, first};
+        NLX_Status first = values().statuses.empty() ? NLX_STATUS_OK : values().statuses[0];
+        if (!values().values.empty() && values().values[0].GetType() == NLX_VARIANT_INT32)
+            values().values[0].GetInteger(packed);
+        values().values = {NLX_Variant(packed >> 16), NLX_Variant(packed & 0xFFFF)};
+        values().statuses = {first, first};
     } else {
         return NLX_STATUS_OK;
     }
-    return Traced(v.StoreInto(*this));
+    return Traced(loaded->StoreInto(*this));
 }

@@ -110,7 +110,9 @@ class NLX_MessageKvx : public NLX_MessagePhysical {
     static uint32_t PeekNextSequenceNumber();
 
   private:
+    // The field codec, tracing only while the traffic log wants the text.
     NLX_MessageKvxFormat Format();
+    void UpdateFieldTracing();
     NLX_Status WriteGetRequest(const std::vector<uint32_t>& ids);
     NLX_Status ReadAddressOption(uint32_t kind, uint32_t length);
     NLX_Status ParseFieldList();
@@ -123,6 +125,7 @@ class NLX_MessageKvx : public NLX_MessagePhysical {
     NLX_Status BuildChoiceSet(int32_t messageId);
 
     bool m_disconnectAfterCompletion = false;
+    bool m_traceFields = true;
 };
 
 NLX_ObjectPool<NLX_MessageKvx>& NLX_MessageKvxPool();
@@ -133,6 +136,5 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out);
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode);
 
 // Fills the factory's slots of this library (NLX_RegisterAllProtocols calls
-// it): the message class. The sequence slot stays empty for now, so those
-// identifiers answer 202.
+// it): the message class and the sequence factory.
 void NLX_RegisterKvxProtocol();

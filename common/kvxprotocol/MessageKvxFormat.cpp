@@ -50,6 +50,8 @@ NLX_Status NLX_MessageKvxFormat::WriteIntField(uint32_t id, int32_t value) {
         status = WriteBytes(bytes, type);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    if (!m_trace)
+        return NLX_STATUS_OK;
     TraceFieldStart(id);
     if (NLX_KvxIsSecretId(id))
         *m_trace << NLX_KVX_SECRET_MASK;
@@ -72,6 +74,8 @@ NLX_Status NLX_MessageKvxFormat::WriteStringField(uint32_t id, const std::wstrin
         status = WriteBytes(utf8.data(), static_cast<uint32_t>(utf8.size()));
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    if (!m_trace)
+        return NLX_STATUS_OK;
     TraceFieldStart(id);
     *m_trace << L'"' << (NLX_KvxIsSecretId(id) ? std::wstring(NLX_KVX_SECRET_MASK) : text)
              << L"\">";
@@ -88,6 +92,8 @@ NLX_Status NLX_MessageKvxFormat::WriteBytesField(uint32_t id, const std::string&
         status = WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    if (!m_trace)
+        return NLX_STATUS_OK;
     TraceFieldStart(id);
     if (NLX_KvxIsSecretId(id))
         *m_trace << NLX_KVX_SECRET_MASK;
@@ -128,17 +134,20 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
     NLX_Status status = ReadVarUint(type);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    std::wostream& trace = *m_trace;
+    std::wostream* trace = m_trace;
     auto traceValue = [&](auto write) {
+        if (!trace)
+            return;
         if (secret)
-            trace << NLX_KVX_SECRET_MASK;
+            *trace << NLX_KVX_SECRET_MASK;
         else
-            write();
-        trace << L'>';
+            write(*trace);
+        *trace << L'>';
     };
     if (type == NLX_KVX_FIELD_NULL) {
         value.SetNull();
-        trace << L"NULL>";
+        if (trace)
+            *trace << L"NULL>";
         return NLX_STATUS_OK;
     }
     if (type >= NLX_KVX_FIELD_INT8 && type <= NLX_KVX_FIELD_INT32) {
@@ -146,7 +155,7 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
         if ((status = ReadSigned(type, v)) != NLX_STATUS_OK)
             return NLX_FAIL(status);
         value.SetInt32(v);
-        traceValue([&] { trace << v; });
+        traceValue([&](std::wostream& out) { out << v; });
         return NLX_STATUS_OK;
     }
     std::string bytes;
@@ -156,34 +165,37 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
                 return NLX_FAIL(status);
             std::wstring text;
             (void)NLX_Utf8ToWide(std::string_view(bytes), text, NLX_CONVERT_REPLACE_SILENT);
+            traceValue([&](std::wostream& out) { out << text; });
             value.SetUnicodeString(text);
-            traceValue([&] { trace << text; });
             return NLX_STATUS_OK;
         }
         case NLX_KVX_FIELD_BYTES:
             if ((status = ReadCounted(bytes)) != NLX_STATUS_OK)
                 return NLX_FAIL(status);
+            traceValue([&](std::wostream& out) { NLX_KvxWritePrintable(out, bytes); });
             value.SetOctetString(bytes);
-            traceValue([&] { NLX_KvxWritePrintable(trace, bytes); });
             return NLX_STATUS_OK;
         case NLX_KVX_FIELD_STATUS: {
             int32_t code = 0;
             if ((status = ReadInt32(code)) != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             value.SetStatus(code);
-            trace << NLX_StatusName(code) << L'>';
+            if (trace)
+                *trace << NLX_StatusName(code) << L'>';
             return NLX_STATUS_OK;
         }
         default:
             break;
     }
     if (type < NLX_KVX_FIELD_FIRST_UNKNOWN) {
-        trace << L"ErrorBadTypeCode(" << type << L'>';
+        if (trace)
+            *trace << L"ErrorBadTypeCode(" << type << L'>';
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     }
     if ((status = ReadCounted(bytes)) != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    trace << L"UnknownType==" << type << L"><Data=";
-    traceValue([&] { NLX_KvxWritePrintable(trace, bytes); });
+    if (trace)
+        *trace << L"UnknownType==" << type << L"><Data=";
+    traceValue([&](std::wostream& out) { NLX_KvxWritePrintable(out, bytes); });
     return NLX_STATUS_OK;
 }

@@ -2,8 +2,9 @@
 // The typed fields of the maker's protocol: a property id, a type code and
 // the value, written into and read from a physical message's raw buffer.
 // Every number is the cursor's varint; integers go out in the narrowest of
-// four widths. Each write and read adds its piece to the message's trace
-// text; the values of secret properties trace as "*****".
+// four widths. Each write and read adds its piece to the trace text when
+// there is one (a null trace builds none); the values of secret properties
+// trace as "*****".
 
 #include <cstdint>
 #include <ostream>
@@ -42,12 +43,12 @@ uint32_t NLX_KvxIntFieldType(int32_t value);
 
 class NLX_MessageKvxFormat : public NLX_MessagePhysicalFormat {
   public:
-    NLX_MessageKvxFormat(std::wostream& trace, uint8_t* data, uint32_t capacity, uint32_t& used,
+    NLX_MessageKvxFormat(std::wostream* trace, uint8_t* data, uint32_t capacity, uint32_t& used,
                          uint32_t& position)
-        : NLX_MessagePhysicalFormat(data, capacity, used, position), m_trace(&trace) {}
+        : NLX_MessagePhysicalFormat(data, capacity, used, position), m_trace(trace) {}
     // Over the buffer of a message's cursor (NLX_MessagePhysical::Cursor).
-    NLX_MessageKvxFormat(std::wostream& trace, const NLX_MessagePhysicalFormat& cursor)
-        : NLX_MessagePhysicalFormat(cursor), m_trace(&trace) {}
+    NLX_MessageKvxFormat(std::wostream* trace, const NLX_MessagePhysicalFormat& cursor)
+        : NLX_MessagePhysicalFormat(cursor), m_trace(trace) {}
 
     // 0, or the first failure (traced); nothing is traced for a field that
     // failed.

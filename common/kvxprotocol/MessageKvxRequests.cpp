@@ -382,7 +382,8 @@ NLX_Status NLX_MessageKvx::WriteGetRequest(const std::vector<uint32_t>& ids) {
     TraceText() << L"<GetRequest><" << ids.size() << L'>';
     for (size_t i = 0; i < ids.size() && status == NLX_STATUS_OK; ++i) {
         status = cursor.WriteVarUint(ids[i]);
-        TraceText() << L'<' << NLX_KvxGetIdName(ids[i]) << L'>';
+        if (m_traceFields)
+            TraceText() << L'<' << NLX_KvxGetIdName(ids[i]) << L'>';
     }
     return Traced(status);
 }

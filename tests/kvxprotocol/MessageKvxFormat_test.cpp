@@ -15,7 +15,7 @@ namespace {
 class FormatTest : public nlx_test::LogTest {
   protected:
     NLX_MessageKvxFormat Format() {
-        return NLX_MessageKvxFormat(trace, buffer, NLX_RAW_BUFFER_SIZE, used, position);
+        return NLX_MessageKvxFormat(&trace, buffer, NLX_RAW_BUFFER_SIZE, used, position);
     }
     std::string Hex() const {
         std::string out;

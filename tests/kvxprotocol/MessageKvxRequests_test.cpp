@@ -330,7 +330,8 @@ TEST_F(RequestTest, AxisPositions) {
     std::vector<NLX_Variant> many;
     for (int i = 0; i < 51; ++i)
         for (const NLX_Variant& v : group(0, 2, 65535, i)) many.push_back(v);
-    EXPECT_EQ(Body(NLX_MESSID_POSITION_LIST_SET, many, NLX_STATUS_OK), "02 02 1D 02 01 F4 1F 01 32");
+    EXPECT_EQ(Body(NLX_MESSID_POSITION_LIST_SET, many, NLX_STATUS_OK),
+              "02 02 1D 02 01 F4 1F 01 32");
 }
 
 TEST_F(RequestTest, RefusedRequests) {

@@ -399,6 +399,36 @@ TEST_F(MessageKvxTest, DumpsAndTracesMaskSecretsOnly) {
     EXPECT_EQ(set->GetTraceText().find(L"public"), std::wstring::npos);
 }
 
+TEST_F(MessageKvxTest, FieldsAreTracedOnlyWhileTheTrafficLogWantsThem) {
+    const std::string response = Header(48) + " 01 02 FB 01 00 EC 10 03 61 62 63 1E 01 0C";
+    NLX_Log& quiet = log.Log();
+    quiet.ClearOptions(NLX_LOG_OPTION_MEMORY_LIST, false);
+    quiet.SetTypeMask(0);
+    MessagePtr untraced = Parse(response, NLX_MESSID_USER_PASSWORD_GET, NLX_STATUS_OK);
+    EXPECT_EQ(untraced->GetTraceText(), L"<KVX><AdrOpt=0><Seq=48><GetResponse><2>");
+    std::wstring text;
+    ASSERT_EQ(untraced->GetResponseString(0, text), NLX_STATUS_OK);
+    EXPECT_EQ(text, L"abc");
+    MessagePtr request =
+        Make(&device, NLX_MESSID_KVX_PROPERTY_LIST_GET, {NLX_Variant(1u), NLX_Variant(30u)});
+    ASSERT_EQ(request->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    const std::string quietBytes = Hex(*request);
+    const uint32_t sequence = request->GetSequenceNumber();
+    EXPECT_EQ(request->GetTraceText().find(L"NLX_KMGID"), std::wstring::npos);
+
+    // One traffic type on brings the fields back, the secret still masked.
+    quiet.SetTypeEnabled(NLX_LOG_RSP_PARSED, true, false);
+    MessagePtr traced = Parse(response, NLX_MESSID_USER_PASSWORD_GET, NLX_STATUS_OK);
+    EXPECT_NE(traced->GetTraceText().find(L"<NLX_KMGID_USER_PASSWORD_INDEXED[1]==*****>"),
+              std::wstring::npos);
+    EXPECT_EQ(traced->GetTraceText().find(L"abc"), std::wstring::npos);
+    request = Make(&device, NLX_MESSID_KVX_PROPERTY_LIST_GET, {NLX_Variant(1u), NLX_Variant(30u)});
+    request->SetSequenceNumber(sequence);
+    ASSERT_EQ(request->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    EXPECT_EQ(Hex(*request), quietBytes);
+    EXPECT_NE(request->GetTraceText().find(L"<NLX_KMGID_MODEL>"), std::wstring::npos);
+}
+
 }  // namespace
 
 namespace {
@@ -414,7 +444,7 @@ TEST_F(MessageKvxTest, TheFactoryReachesTheClassThroughTheRegisteredSlot) {
               NLX_STATUS_OK);
     EXPECT_NE(dynamic_cast<NLX_MessageKvx*>(raw), nullptr);
     raw->Release();
-    // The sequences are still to come.
+    // A sequence whose class is still to come answers 202.
     log.ExpectErrors();
     NLX_Message* sequence = nullptr;
     EXPECT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_PROPERTIES_GET, sequence),

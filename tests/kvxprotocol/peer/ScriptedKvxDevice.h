@@ -9,6 +9,18 @@
 // The store maps packed property ids to typed values; an id it lacks
 // answers null, a Set stores its values, and a status set for an id follows
 // that id's value as a status field (id 120).
+//
+// Modes and reboots: the mode (id 2) and the unique boot ID (id 4) are
+// store entries. A Set of REBOOT (id 9) = 1 is answered, and the device
+// restarts after the Set's REBOOT_DELAY_MS (id 10; at once for 1 ms or
+// none, else when a request comes after the delay on the framework clock;
+// a later reboot Set replaces a pending one): a new boot ID (unless it is
+// scripted to keep it), silence for the scripted down time, and optionally
+// a return at a second address (127.0.0.2), after which the first address
+// is silent.
+// Inside a network namespace it can sit at an address of its own and take
+// broadcasts to its port too; it can be told to answer only broadcasts and
+// frames that carry a MAC filter.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Lock.h"
 
 namespace kvx_test {
@@ -63,6 +76,10 @@ struct KvxRequest {
     uint32_t type = 0;  // 0 Get, 2 Set
     uint32_t sequence = 0;
     uint32_t options = 0;
+    bool atSecondAddress = false;
+    bool broadcast = false;  // the frame carries the broadcast option
+    bool macFilter = false;  // ... or a MAC filter
+    bool answered = false;
     std::vector<uint32_t> ids;     // asked for, or set
     std::vector<KvxValue> values;  // of a Set
 };
@@ -186,6 +203,8 @@ class FrameReader {
             uint32_t kind = 0, n = 0;
             if (!Varint(kind) || !Varint(n) || !Take(n, text))
                 return !m_bad;
+            request.broadcast = request.broadcast || kind == 4;
+            request.macFilter = request.macFilter || kind == 5;
         }
         uint32_t count = 0;
         if (!Varint(request.sequence) || !Varint(request.type) || !Varint(count))
@@ -231,10 +250,14 @@ class ScriptedKvxDevice {
             if (link == KvxLink::kTcp)
                 listen(m_socket, 4);
         }
-        m_other = Bound(SOCK_DGRAM, otherPort);
-        if (pipe(m_wake) != 0)
-            m_wake[0] = m_wake[1] = -1;
-        m_thread = std::thread([this] { Run(); });
+        Begin(link);
+    }
+    // UDP at an address of the namespace the calling thread is in, taking
+    // broadcasts to the same port as well.
+    explicit ScriptedKvxDevice(const char* ip) : m_link(KvxLink::kUdp) {
+        m_socket = Bound(SOCK_DGRAM, port, ip, true);
+        m_broadcasts = Bound(SOCK_DGRAM, port, "0.0.0.0", true);
+        Begin(KvxLink::kUdp);
     }
     ~ScriptedKvxDevice() {
         {
@@ -246,7 +269,8 @@ class ScriptedKvxDevice {
         if (write(m_wake[1], &stop, 1) != 1) {
         }
         m_thread.join();
-        for (int fd : {m_socket, m_other, m_connection, m_wake[0], m_wake[1]})
+        for (int fd :
+             {m_socket, m_other, m_second, m_broadcasts, m_connection, m_wake[0], m_wake[1]})
             if (fd != -1)
                 close(fd);
     }
@@ -282,17 +306,53 @@ class ScriptedKvxDevice {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_requests;
     }
+    // Reboots: how long the device is silent, whether the boot ID stays the
+    // same, and whether it comes back at the second address.
+    void ScriptReboot(uint32_t downMs, bool keepBootId, bool moveToSecondAddress) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_downMs = downMs;
+        m_keepBootId = keepBootId;
+        m_moveOnReboot = moveToSecondAddress;
+    }
+    int Reboots() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_reboots;
+    }
+    // After the next reboot only broadcasts and frames with a MAC filter
+    // are answered.
+    void AnswerOnlyBroadcastsAfterReboot() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_broadcastsAfterReboot = true;
+    }
+    // True while the last request the device read went unanswered.
+    bool LastRequestSilent() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return !m_requests.empty() && !m_requests.back().answered;
+    }
     int Replies() const { return m_replies.load(); }
 
     int port = 0;
     int otherPort = 0;
+    int secondPort = 0;  // UDP at 127.0.0.2
 
   private:
-    static int Bound(int type, int& boundPort) {
+    void Begin(KvxLink link) {
+        m_other = Bound(SOCK_DGRAM, otherPort);
+        if (link == KvxLink::kUdp)
+            m_second = Bound(SOCK_DGRAM, secondPort, "127.0.0.2");
+        if (pipe(m_wake) != 0)
+            m_wake[0] = m_wake[1] = -1;
+        m_thread = std::thread([this] { Run(); });
+    }
+    static int Bound(int type, int& boundPort, const char* ip = "127.0.0.1", bool shared = false) {
         const int s = socket(AF_INET, type, 0);
+        const int one = 1;
+        if (shared)
+            setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
         sockaddr_in at = {};
         at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(static_cast<uint16_t>(boundPort));
+        inet_pton(AF_INET, ip, &at.sin_addr);
         bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
         socklen_t size = sizeof(at);
         getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
@@ -310,13 +370,20 @@ class ScriptedKvxDevice {
         if (m_link == KvxLink::kSerial)
             m_connection = m_socket, m_socket = -1;
         while (!Stopping()) {
-            pollfd p[3] = {
-                {m_wake[0], POLLIN, 0}, {m_socket, POLLIN, 0}, {m_connection, POLLIN, 0}};
-            if (poll(p, 3, -1) <= 0 || (p[0].revents & POLLIN))
+            pollfd p[5] = {{m_wake[0], POLLIN, 0},
+                           {m_socket, POLLIN, 0},
+                           {m_connection, POLLIN, 0},
+                           {m_second, POLLIN, 0},
+                           {m_broadcasts, POLLIN, 0}};
+            if (poll(p, 5, -1) <= 0 || (p[0].revents & POLLIN))
                 continue;
             if (m_link == KvxLink::kUdp) {
                 if (p[1].revents & POLLIN)
-                    ReadDatagram(buffer, sizeof(buffer));
+                    ReadDatagram(m_socket, buffer, sizeof(buffer));
+                if (p[3].revents & POLLIN)
+                    ReadDatagram(m_second, buffer, sizeof(buffer));
+                if (p[4].revents & POLLIN)
+                    ReadDatagram(m_broadcasts, buffer, sizeof(buffer));
                 continue;
             }
             if (m_socket != -1 && (p[1].revents & POLLIN)) {
@@ -334,15 +401,16 @@ class ScriptedKvxDevice {
                 ReadStream(buffer, sizeof(buffer), stream);
         }
     }
-    void ReadDatagram(char* buffer, size_t size) {
+    void ReadDatagram(int socket, char* buffer, size_t size) {
         sockaddr_in from = {};
         socklen_t length = sizeof(from);
         const ssize_t n =
-            recvfrom(m_socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n <= 0)
             return;
         const std::string frame(buffer, static_cast<size_t>(n));
         KvxRequest request;
+        request.atSecondAddress = socket == m_second;
         size_t used = 0;
         if (FrameReader(frame).Request(request, used) && used > 0)
             Reply(frame.substr(0, used), request, &from);
@@ -414,6 +482,7 @@ class ScriptedKvxDevice {
     void Reply(const std::string& frame, const KvxRequest& request, const sockaddr_in* to) {
         KvxFault fault;
         int nth, gap, sends;
+        bool reboot = false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             fault = m_fault;
@@ -422,17 +491,41 @@ class ScriptedKvxDevice {
             m_sendsOfLast = frame == m_last ? m_sendsOfLast + 1 : 1;
             m_last = frame;
             sends = m_sendsOfLast;
-            m_requests.push_back(request);
+            if (m_rebootPending && NLX_ClockTicks() - m_rebootAsked >= m_rebootDelayMs)
+                RebootLocked();
+            const bool down = m_rebooting && NLX_ClockTicks() - m_rebootedAt < m_downMs;
+            const bool wrongAddress = request.atSecondAddress != m_atSecondAddress;
+            KvxRequest recorded = request;
+            const bool filtered = m_onlyBroadcasts && !request.broadcast && !request.macFilter;
+            recorded.answered = !down && !wrongAddress && !filtered &&
+                                fault != KvxFault::kNoReply &&
+                                !(fault == KvxFault::kReplyToNthSend && sends < nth);
+            m_requests.push_back(recorded);
+            if (!recorded.answered)
+                return;
+            uint32_t delay = 1;
+            for (size_t i = 0; request.type == 2 && i < request.ids.size(); ++i) {
+                reboot = reboot ||
+                         (request.ids[i] == kRebootId && request.values[i] == KvxValue::Int(1));
+                if (request.ids[i] == kRebootDelayId)
+                    delay = static_cast<uint32_t>(request.values[i].number);
+            }
+            if (reboot && delay > 1) {
+                reboot = false;
+                m_rebootPending = true;
+                m_rebootAsked = NLX_ClockTicks();
+                m_rebootDelayMs = delay;
+            }
         }
-        if (fault == KvxFault::kNoReply || (fault == KvxFault::kReplyToNthSend && sends < nth))
-            return;
         uint32_t sequence = request.sequence;
         if (fault == KvxFault::kWrongSequence)
             sequence = sequence == 207 ? 48 : sequence + 1;
         std::string reply = Answer(request, sequence, fault == KvxFault::kForeignMac);
         if (fault == KvxFault::kGarbageBeforeFrame)
             reply = std::string("\x00\x55<K\xAA", 5) + reply;
-        const int from = fault == KvxFault::kReplyFromOtherPort ? m_other : m_socket;
+        const int from = request.atSecondAddress                  ? m_second
+                         : fault == KvxFault::kReplyFromOtherPort ? m_other
+                                                                  : m_socket;
         if (fault == KvxFault::kSplitReply) {
             const size_t half = reply.size() / 2;
             Send(from, reply.substr(0, half), to);
@@ -442,6 +535,27 @@ class ScriptedKvxDevice {
             Send(from, reply, to);
         }
         ++m_replies;
+        if (reboot)
+            Reboot();
+    }
+    void Reboot() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        RebootLocked();
+    }
+    void RebootLocked() {
+        m_rebootPending = false;
+        ++m_reboots;
+        m_rebooting = true;
+        m_rebootedAt = NLX_ClockTicks();
+        if (!m_keepBootId) {
+            auto it = m_store.find(kBootId);
+            const int32_t old = it == m_store.end() ? 0 : it->second.number;
+            m_store[kBootId] = KvxValue::Int(old + 1);
+        }
+        if (m_moveOnReboot)
+            m_atSecondAddress = true;
+        if (m_broadcastsAfterReboot)
+            m_onlyBroadcasts = true;
     }
     void Send(int socket, const std::string& bytes, const sockaddr_in* to) {
         if (to)
@@ -451,9 +565,27 @@ class ScriptedKvxDevice {
         }
     }
 
+    static constexpr uint32_t kBootId = 4;
+    static constexpr uint32_t kRebootId = 9;
+    static constexpr uint32_t kRebootDelayId = 10;
+
     const KvxLink m_link;
     int m_socket = -1;
     int m_other = -1;
+    int m_second = -1;
+    int m_broadcasts = -1;  // answered from m_socket, so they come from its address
+    bool m_onlyBroadcasts = false;
+    bool m_broadcastsAfterReboot = false;
+    uint32_t m_downMs = 0;
+    bool m_keepBootId = false;
+    bool m_moveOnReboot = false;
+    bool m_atSecondAddress = false;
+    bool m_rebooting = false;
+    uint32_t m_rebootedAt = 0;
+    bool m_rebootPending = false;
+    uint32_t m_rebootAsked = 0;
+    uint32_t m_rebootDelayMs = 0;
+    int m_reboots = 0;
     int m_connection = -1;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;

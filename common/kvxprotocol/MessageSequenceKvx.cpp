@@ -1,0 +1,151 @@
+#include "kvxprotocol/MessageSequenceKvx.h"
+
+#include <iterator>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "comms/MessageFactory.h"
+#include "comms/MessageIds.h"
+#include "core/SourceFile.h"
+#include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
+#include "kvxprotocol/MessageSequenceKvxListGet.h"
+#include "kvxprotocol/MessageSequenceKvxModeSet.h"
+
+namespace {
+
+using Creator = NLX_Status (*)(int32_t, NLX_Message*&);
+
+template <class T>
+NLX_Status Make(int32_t, NLX_Message*& out) {
+    out = new (std::nothrow) T;
+    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+}
+
+struct SequenceRow {
+    int32_t messageId;
+    Creator create;  // null: the class is still to come
+};
+
+// clang-format off
+const SequenceRow kSequences[] = {
+    {18, nullptr},   // properties
+    {19, &Make<NLX_MessageSequenceKvxPropertiesTasksGet>},
+    {20, nullptr},   // action lists
+    {21, nullptr},   // video sources
+    {22, nullptr},   // video outputs
+    {23, nullptr},   // video output list
+    {24, &Make<NLX_MessageSequenceKvxPropertiesVideoProfileListGet>},
+    {25, &Make<NLX_MessageSequenceKvxPropertiesCertificateListGet>},
+    {32, &Make<NLX_MessageSequenceKvxPropertiesTriggersGet>},
+    {33, &Make<NLX_MessageSequenceKvxPropertiesServerListGet>},
+    {113, &NLX_CreateMessageSequencePositionWaitComplete},
+    {169, nullptr},  // buffer write
+    {170, nullptr},  // buffer read
+    {229, nullptr},  // reset
+    {335, nullptr},  // video edit command
+    {336, nullptr},  // video sources apply
+    {337, nullptr},  // video outputs apply
+    {338, nullptr},  // video stream objects
+    {339, nullptr},  // video interface identity
+    {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},
+    {343, &Make<NLX_MessageSequenceKvxPropertiesPtzListGet>},
+    {347, nullptr},  // diagnostics list
+    {NLX_MESSID_KVX_MODE_SET, &Make<NLX_MessageSequenceKvxModeSet>},
+    {NLX_MESSID_FILE_INSTALL, nullptr},
+    {NLX_MESSID_MULTI_FILE_INSTALL, nullptr},
+    {NLX_MESSID_CONSOLE_COMMAND, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+NLX_Status NLX_CreateMessageSequenceKvx(int32_t messageId, NLX_Message*& out) {
+    out = nullptr;
+    for (const SequenceRow& row : kSequences) {
+        if (row.messageId != messageId)
+            continue;
+        if (!row.create)
+            return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+        return row.create(messageId, out);
+    }
+    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+}
+
+NLX_Status NLX_KvxSlotIdToIndex(uint32_t id, uint32_t first, uint32_t last, uint32_t secondFirst,
+                                uint32_t secondLast, uint32_t& index) {
+    if (first <= id && id <= last) {
+        index = id - first;
+        return NLX_STATUS_OK;
+    }
+    if (secondFirst <= id && id <= secondLast) {
+        index = id - secondFirst;
+        return NLX_STATUS_OK;
+    }
+    return NLX_STATUS_NO_MORE_ITEMS;
+}
+
+NLX_Status NLX_KvxGetRequestArgAddress(const NLX_Message& message, size_t index,
+                                       NLX_Address*& out) {
+    void* object = nullptr;
+    const NLX_Status status = message.GetRequestArgObject(index, object);
+    out = status == NLX_STATUS_OK ? static_cast<NLX_Address*>(object) : nullptr;
+    return status;
+}
+
+NLX_Status NLX_KvxTakeRequestArgAddress(NLX_Message& message, size_t index, NLX_Address& out) {
+    NLX_Address* given = nullptr;
+    NLX_Status status = NLX_KvxGetRequestArgAddress(message, index, given);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (!given)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    std::unique_ptr<NLX_Address> owned(given);
+    out = *owned;
+    // The list has no per-index setter: it is rebuilt with the pointer cleared.
+    std::vector<NLX_Variant> args(message.GetRequestArgCount());
+    for (size_t i = 0; i < args.size(); ++i) message.GetRequestArg(i, args[i]);
+    args[index].SetPointer(nullptr);
+    message.ClearRequestArgs();
+    for (const NLX_Variant& a : args) message.AppendRequestArg(a);
+    return NLX_STATUS_OK;
+}
+
+// ---------------------------------------------------------------- base
+
+NLX_Status NLX_MessageSequenceKvx::CreateGet(std::initializer_list<uint32_t> ids,
+                                             NLX_Message*& out) {
+    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTY_LIST_GET, out);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    for (uint32_t id : ids) out->AppendRequestArgUInt(id);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvx::CreateSet(
+    std::initializer_list<std::pair<uint32_t, int32_t>> fields, NLX_Message*& out) {
+    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTIES_SET, out);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    for (const auto& [id, value] : fields) {
+        out->AppendRequestArgUInt(id);
+        out->AppendRequestArg(NLX_Variant(value));
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvx::ChildStatus() const {
+    const NLX_Message* child = GetFirstChild();
+    return child ? child->GetStatus() : NLX_STATUS_TIME_OUT;
+}
+
+NLX_Status NLX_MessageSequenceKvx::PauseInWindow(int32_t waitPoint, uint32_t windowMs,
+                                                 uint32_t pauseMs, bool& inWindow) {
+    if (!IsTimerRunning(waitPoint))
+        StartTimer(waitPoint);
+    inWindow = false;
+    if (WaitForRootCancel(static_cast<int>(pauseMs)) == NLX_STATUS_OK)
+        return NLX_STATUS_ABORT;
+    inWindow = TimerElapsedMs() < windowMs;
+    return NLX_STATUS_OK;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The sequences of the maker's protocol: operations of several exchanges,
+// each step sending one child message (a Get, a Set or a file operation)
+// and acting on its answer. The factory maps a message identifier to its
+// sequence class.
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "comms/MessageSequence.h"
+#include "core/Address.h"
+
+class NLX_MessageSequenceKvx : public NLX_MessageSequence {
+  protected:
+    // A child Get of the ids (8195) or a Set of (id, value) pairs (8196) for
+    // the sequence's device; 0 or the factory's status.
+    NLX_Status CreateGet(std::initializer_list<uint32_t> ids, NLX_Message*& out);
+    NLX_Status CreateSet(std::initializer_list<std::pair<uint32_t, int32_t>> fields,
+                         NLX_Message*& out);
+    // The finished child's status (203 when there is none).
+    NLX_Status ChildStatus() const;
+    // A pause of the retry window of a wait point: the window is timed from
+    // the first time the point is reached, and another point restarts it.
+    // 107 when the root is cancelled meanwhile; 'inWindow' is false once the
+    // window has passed.
+    NLX_Status PauseInWindow(int32_t waitPoint, uint32_t windowMs, uint32_t pauseMs,
+                             bool& inWindow);
+};
+
+// Creates the sequence class of a message identifier: 200 (traced) for an
+// identifier without a class, 202 for one whose class is still to come.
+NLX_Status NLX_CreateMessageSequenceKvx(int32_t messageId, NLX_Message*& out);
+
+// The index of a fixed-slot id: id - first within [first, last], else
+// id - secondFirst within [secondFirst, secondLast], else 104 (not traced).
+NLX_Status NLX_KvxSlotIdToIndex(uint32_t id, uint32_t first, uint32_t last, uint32_t secondFirst,
+                                uint32_t secondLast, uint32_t& index);
+
+// The address object of a request argument (null on failure).
+NLX_Status NLX_KvxGetRequestArgAddress(const NLX_Message& message, size_t index, NLX_Address*& out);
+// Takes over the address object of a request argument: copies it, clears
+// the argument and deletes the object.
+NLX_Status NLX_KvxTakeRequestArgAddress(NLX_Message& message, size_t index, NLX_Address& out);
