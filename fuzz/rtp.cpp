@@ -19,7 +19,7 @@ class Sink : public NLX_RtpSink {
         capacity = m_buffer.size();
         return m_buffer.data();
     }
-    void OnRead(size_t bytes, size_t, uint32_t, bool) override {
+    void OnRead(size_t bytes, size_t, int64_t, bool) override {
         nlx_fuzz::Require(bytes <= m_buffer.size(), "a read fits the sink's buffer");
     }
 
