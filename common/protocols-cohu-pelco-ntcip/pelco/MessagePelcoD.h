@@ -65,12 +65,12 @@ class NLX_MessagePelcoD : public NLX_MessagePhysical {
     NLX_Status CalculateMinBytesToReadForResponse(const uint8_t* bytes, uint32_t& count,
                                                   uint32_t& missing,
                                                   uint32_t& frameLength) override;
-    using NLX_MessagePhysical::CalculateMinBytesToReadForNextMessage;
     // Device side: throws away the bytes before the first frame start (the
     // sync byte, or 0x81 while the camera is passed through, which starts a
     // 3-byte camera command).
     NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t* bytes, uint32_t& count,
-                                                     uint32_t& missing, uint32_t& frameLength);
+                                                     uint32_t& missing,
+                                                     uint32_t& frameLength) override;
     NLX_Status GenerateRawSendBuffer() override;
     NLX_Status ParseRawReadBufferForAResponse() override;
     NLX_Status ValidateRawReadBuffer() override { return NLX_STATUS_OK; }
