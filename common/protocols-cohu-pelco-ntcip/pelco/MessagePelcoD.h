@@ -144,6 +144,7 @@ class NLX_MessagePelcoD : public NLX_MessagePhysical {
     NLX_Status SetAuxiliary(NLX_MessagePelcoD& response);
     NLX_Status ClearAuxiliary(NLX_MessagePelcoD& response);
     NLX_Status RemoteReset(NLX_MessagePelcoD& response);
+    NLX_Status WriteCharacter(NLX_MessagePelcoD& response);
     NLX_Status PatternStart(NLX_MessagePelcoD& response);
     NLX_Status PatternStop(NLX_MessagePelcoD& response);
     NLX_Status RunPattern(NLX_MessagePelcoD& response);

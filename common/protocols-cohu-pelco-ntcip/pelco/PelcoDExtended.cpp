@@ -82,6 +82,7 @@ const NLX_MessagePelcoD::ExtendedRow NLX_MessagePelcoD::kExtendedRows[] = {
     {0x09, &NLX_MessagePelcoD::SetAuxiliary},
     {0x0B, &NLX_MessagePelcoD::ClearAuxiliary},
     {0x0F, &NLX_MessagePelcoD::RemoteReset},
+    {0x15, &NLX_MessagePelcoD::WriteCharacter},
     {0x1F, &NLX_MessagePelcoD::PatternStart},
     {0x21, &NLX_MessagePelcoD::PatternStop},
     {0x23, &NLX_MessagePelcoD::RunPattern},
@@ -375,6 +376,14 @@ NLX_Status NLX_MessagePelcoD::RemoteReset(NLX_MessagePelcoD& response) {
     SetCallback(reboot.release(), nullptr, 0, 0, true);
     LogChange(L"Remote reset");
     return Traced(BuildGeneralResponse(response, own, 0));
+}
+
+// The on-screen title of a preset name set: acknowledged so that the
+// controller's sequence goes on to the save; nothing is shown or stored.
+NLX_Status NLX_MessagePelcoD::WriteCharacter(NLX_MessagePelcoD& response) {
+    TraceText() << L"<WriteCharScreen><" << m_data1 << L"><" << static_cast<wchar_t>(m_data2)
+                << L">";
+    return General(response);
 }
 
 NLX_Status NLX_MessagePelcoD::SettingsReset(NLX_MessagePelcoD& response) {
