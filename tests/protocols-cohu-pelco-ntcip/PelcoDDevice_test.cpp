@@ -83,6 +83,7 @@ class PelcoDDeviceTest : public nlx_test::LogTest {
 };
 
 TEST_F(PelcoDDeviceTest, StandardPanCommandMovesAndAnswersInBothVariants) {
+    WritesFailWithoutALink();
     struct Case {
         Bytes frame;
         bool pelcoP;
@@ -116,6 +117,7 @@ TEST_F(PelcoDDeviceTest, StandardPanCommandMovesAndAnswersInBothVariants) {
 }
 
 TEST_F(PelcoDDeviceTest, StopStopsPanAndTiltAndOnlyTheMovingLensAxes) {
+    WritesFailWithoutALink();
     Axis(2).command = 4;  // zoom moving, focus and iris at rest
     const Request r = Process({0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01});
     EXPECT_EQ(r.answer, (Bytes{0xFF, 0x01, 0x00, 0x01}));
