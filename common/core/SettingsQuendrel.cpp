@@ -108,6 +108,8 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &refreshTimer,
              &refreshType,
              &loadSaveConfigType,
+             &responderListenAddress,
+             &responderAllowList,
          }) {
         Register(setting);
     }

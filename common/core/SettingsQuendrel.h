@@ -109,6 +109,10 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingInt32 refreshTimer{L"RefreshTimer", 0};
     NLX_SettingInt32 refreshType{L"RefreshType", 0};
     NLX_SettingInt32 loadSaveConfigType{L"LoadSaveConfigType", 0};
+    // The device-side responders: the local address they listen on (empty:
+    // every local address) and the controllers they answer (empty: every host).
+    NLX_SettingString responderListenAddress{L"ResponderListenAddress"};
+    NLX_SettingStringList responderAllowList{L"ResponderAllowList", true, 64};
 
   private:
     NLX_SettingsSerializer m_serializer;

@@ -151,7 +151,10 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     EXPECT_EQ(settings.burnInStationCount.value, 8);
     EXPECT_TRUE(settings.defaultCommLink.value.empty());
     EXPECT_EQ(settings.tasksDlgRect.value, (NLX_Rect{-1, -1, -1, -1}));
-    EXPECT_EQ(settings.GetSettings().size(), 87u) << "every key is registered";
+    // The device-side responders listen everywhere and answer every host.
+    EXPECT_TRUE(settings.responderListenAddress.value.empty());
+    EXPECT_TRUE(settings.responderAllowList.value.empty());
+    EXPECT_EQ(settings.GetSettings().size(), 89u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 
