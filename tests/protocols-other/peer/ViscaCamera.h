@@ -36,6 +36,14 @@ inline const char* ViscaPython() {
 class ViscaBlock {
   public:
     explicit ViscaBlock(std::string script = "visca_camera.py") : m_script(std::move(script)) {}
+    ~ViscaBlock() {
+        m_camera.Stop();
+        m_socat.Stop();
+        if (!m_tty.empty())
+            unlink(Tty().c_str());
+    }
+    ViscaBlock(const ViscaBlock&) = delete;
+    ViscaBlock& operator=(const ViscaBlock&) = delete;
 
     // 'extra' goes to the script (--power-stuck ...); 'tag' names the
     // pseudo-terminal under /dev; with 'answerBaud' the block answers only
@@ -47,6 +55,9 @@ class ViscaBlock {
         m_control = m_dir.File("control");
         m_tty = "ttyNLXV" + tag + std::to_string(getpid());
         const std::string far = m_dir.File("camera");
+        // A name left by an earlier process of the same id may still point
+        // at a terminal another peer now holds: the link seen must be ours.
+        unlink(Tty().c_str());
         if (!m_socat.Start(
                 {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
             !WaitUntil([&] {
