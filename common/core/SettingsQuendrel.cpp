@@ -108,6 +108,9 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &refreshTimer,
              &refreshType,
              &loadSaveConfigType,
+             &mailClientPath,
+             &mailTrustFile,
+             &mailClientTimeout,
          }) {
         Register(setting);
     }
