@@ -110,6 +110,9 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &loadSaveConfigType,
              &responderListenAddress,
              &responderAllowList,
+             &mailClientPath,
+             &mailTrustFile,
+             &mailClientTimeout,
          }) {
         Register(setting);
     }
