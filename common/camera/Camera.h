@@ -619,6 +619,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // Sends outside the walk: one message, run at once.
     NLX_Status ReadModel();
     NLX_Status ReadDefaults();
+    // What a camera block cannot report, stored as read (CameraBlockDefaults.cpp):
+    // a Sony VISCA block's ranges by model. 102 without camera parameters.
+    NLX_Status ApplySonyDefaults();
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();

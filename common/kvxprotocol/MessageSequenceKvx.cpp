@@ -8,6 +8,8 @@
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "core/SourceFile.h"
+#include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
+#include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
 
 namespace {
@@ -28,15 +30,15 @@ struct SequenceRow {
 // clang-format off
 const SequenceRow kSequences[] = {
     {18, nullptr},   // properties
-    {19, nullptr},   // tasks
+    {19, &Make<NLX_MessageSequenceKvxPropertiesTasksGet>},
     {20, nullptr},   // action lists
     {21, nullptr},   // video sources
     {22, nullptr},   // video outputs
     {23, nullptr},   // video output list
-    {24, nullptr},   // video profile list
-    {25, nullptr},   // certificate list
-    {32, nullptr},   // trigger sets
-    {33, nullptr},   // server list
+    {24, &Make<NLX_MessageSequenceKvxPropertiesVideoProfileListGet>},
+    {25, &Make<NLX_MessageSequenceKvxPropertiesCertificateListGet>},
+    {32, &Make<NLX_MessageSequenceKvxPropertiesTriggersGet>},
+    {33, &Make<NLX_MessageSequenceKvxPropertiesServerListGet>},
     {113, &NLX_CreateMessageSequencePositionWaitComplete},
     {169, nullptr},  // buffer write
     {170, nullptr},  // buffer read
@@ -46,8 +48,8 @@ const SequenceRow kSequences[] = {
     {337, nullptr},  // video outputs apply
     {338, nullptr},  // video stream objects
     {339, nullptr},  // video interface identity
-    {342, nullptr},  // metadata list
-    {343, nullptr},  // PTZ list
+    {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},
+    {343, &Make<NLX_MessageSequenceKvxPropertiesPtzListGet>},
     {347, nullptr},  // diagnostics list
     {NLX_MESSID_KVX_MODE_SET, &Make<NLX_MessageSequenceKvxModeSet>},
     {NLX_MESSID_FILE_INSTALL, nullptr},

@@ -303,6 +303,7 @@ NLX_Status NLX_MessageSequenceKvxModeSet::SendHello(Outcome& out) {
     }
     NLX_Address hello = GetEffectiveAddress();
     hello.SetPort(m_searchList[m_searchIndex].GetPort());
+    hello.SetTransport(m_searchList[m_searchIndex].GetTransport());
     if (const NLX_MessageDevice* device = GetDevice()) {
         const NLX_MacAddress mac = device->GetMacAddress();
         if (mac.IsSet())
@@ -337,6 +338,7 @@ NLX_Status NLX_MessageSequenceKvxModeSet::TakeHelloAnswer() {
     } else {
         chosen = GetEffectiveAddress();
         chosen.SetPort(entry.GetPort());
+        chosen.SetTransport(entry.GetTransport());
         NLX_LOG(NLX_LOG_INFO, L"KvxModeSet - Found camera via normal message at address '%S'",
                 chosen.GetText());
     }

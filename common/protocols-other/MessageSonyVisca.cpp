@@ -6,6 +6,7 @@
 #include "camera/Camera.h"
 #include "camera/CameraParameters.h"
 #include "comms/MessageIds.h"
+#include "core/Clock.h"
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -418,10 +419,30 @@ uint32_t NLX_MessageSonyVisca::GetExtraResponseTimeout() const {
     return GetMessageId() == NLX_MESSID_ZOOM_66 ? kZoomExtraMs : 0;
 }
 
+uint32_t NLX_MessageSonyVisca::GetResponseTimeout() const {
+    const uint32_t whole = NLX_MessagePhysical::GetResponseTimeout();
+    if (GetMessageId() != NLX_MESSID_ZOOM_66 || !m_zoomSent)
+        return whole;
+    const uint32_t elapsed = NLX_ClockTicks() - m_zoomSentTicks;
+    return elapsed >= whole ? 0 : whole - elapsed;
+}
+
+NLX_Status NLX_MessageSonyVisca::PostCompletion() {
+    if (m_errorReply && GetStatus() == NLX_STATUS_OK)
+        SetStatus(NLX_STATUS_COM_CAMERA_RETURNED_ERROR);
+    if (GetMessageId() == NLX_MESSID_ZOOM_66 && m_zoomSent && !m_zoomCompleted &&
+        GetStatus() == NLX_STATUS_OK)
+        SetStatus(NLX_STATUS_TIME_OUT);
+    return NLX_MessagePhysical::PostCompletion();
+}
+
 NLX_Status NLX_MessageSonyVisca::ResetForReuse() {
     const NLX_Status status = NLX_MessagePhysical::ResetForReuse();
     if (status != NLX_STATUS_OK)
         return status;
+    m_errorReply = false;
+    m_zoomSent = false;
+    m_zoomCompleted = false;
     SetGapTimeout(40);
     SetTraceAsText(false);
     m_replyType = -1;
@@ -498,6 +519,12 @@ NLX_Status NLX_MessageSonyVisca::GenerateRawSendBuffer() {
         return NLX_FAIL(status);
     if (op->write)
         SetResponsesExpected(2);
+    m_errorReply = false;
+    if (id == NLX_MESSID_ZOOM_66) {
+        m_zoomSent = true;
+        m_zoomCompleted = false;
+        m_zoomSentTicks = NLX_ClockTicks();
+    }
     status = out.WriteUInt8(0xFF);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
@@ -885,6 +912,8 @@ NLX_Status NLX_MessageSonyVisca::CheckResponseMatchesRequest() {
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (GetStatus() == NLX_STATUS_COM_CAMERA_RETURNED_ERROR) {
         request->SetResponsesExpected(1);
+        if (auto* visca = dynamic_cast<NLX_MessageSonyVisca*>(request))
+            visca->m_errorReply = true;
         return NLX_STATUS_OK;
     }
     const int32_t id = request->GetMessageId();
@@ -895,9 +924,11 @@ NLX_Status NLX_MessageSonyVisca::CheckResponseMatchesRequest() {
         request->SetResponsesExpected(request->GetResponsesExpected() + 1);
     } else if (id == NLX_MESSID_ZOOM_66) {
         // A zoom stays open through its acknowledgements until its completion.
-        if (m_replyType == NLX_VISCA_REPLY_COMPLETION)
+        if (m_replyType == NLX_VISCA_REPLY_COMPLETION) {
             request->SetResponsesExpected(1);
-        else
+            if (auto* zoom = dynamic_cast<NLX_MessageSonyVisca*>(request))
+                zoom->m_zoomCompleted = true;
+        } else
             request->SetResponsesExpected(request->GetResponsesExpected() + 1);
     }
     if (id == NLX_MSG_VISCA_ADDRESS_SET) {

@@ -72,6 +72,13 @@ class NLX_MessageSonyVisca : public NLX_MessagePhysical {
     // NLX_Message
     // 8,000 ms more for a zoom to a magnification (66).
     uint32_t GetExtraResponseTimeout() const override;
+    // A zoom waits for its completion until one deadline from its send;
+    // acknowledgements on the way do not move it.
+    uint32_t GetResponseTimeout() const override;
+    // A zoom that saw only acknowledgements by its deadline ends with 203; a
+    // request whose camera answered with an error after its acknowledgement
+    // ends with 302.
+    NLX_Status PostCompletion() override;
     NLX_Status ResetForReuse() override;
     NLX_Status ReturnToPool() override;
 
@@ -96,6 +103,10 @@ class NLX_MessageSonyVisca : public NLX_MessagePhysical {
     class NLX_CameraParameters* Parameters() const;
 
     int32_t m_replyType = -1;
+    bool m_errorReply = false;
+    bool m_zoomSent = false;
+    bool m_zoomCompleted = false;
+    uint32_t m_zoomSentTicks = 0;
 };
 
 NLX_ObjectPool<NLX_MessageSonyVisca>& NLX_MessageSonyViscaPool();

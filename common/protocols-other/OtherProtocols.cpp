@@ -2,11 +2,13 @@
 
 #include "comms/MessageFactory.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
 
 void NLX_RegisterOtherProtocols() {
     // One line per creator slot of the library's protocols (class creators
     // and sequence factories).
     NLX_RegisterMessageCreator(NLX_CREATE_SONY_VISCA, &NLX_CreateMessageSonyVisca);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_SONY_VISCA, &NLX_CreateMessageSequenceSonyVisca);
     NLX_RegisterMessageCreator(NLX_CREATE_HITACHI_454R, &NLX_CreateMessageHitachi454R);
 }

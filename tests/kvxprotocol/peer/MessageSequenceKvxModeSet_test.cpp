@@ -1,105 +1,36 @@
 // The mode set against the scripted device over loopback UDP, on the test
-// clock: a pump moves the clock while the device is silent (response
-// time-outs) or the sequence pauses between polls.
+// clock, with the clock pump for the silences and the pauses between polls.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "camera/CameraModels.h"
-#include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
-#include "comms/TransportEthernet.h"
-#include "comms/peer/PeerProcess.h"
-#include "core/Clock.h"
 #include "kvxprotocol/KvxIds.h"
-#include "kvxprotocol/KvxTestSupport.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
-#include "kvxprotocol/peer/ScriptedKvxDevice.h"
-#include "support/LogCapture.h"
-#include "support/WorkerDrain.h"
+#include "kvxprotocol/peer/KvxSequenceTest.h"
+#include "support/NetworkNamespace.h"
+#include "support/PeerTools.h"
 
 namespace {
 
 using kvx_test::KvxLink;
 using kvx_test::KvxRequest;
 using kvx_test::KvxValue;
+using kvx_test::Udp;
 
-NLX_Address Udp(const std::wstring& text) {
-    NLX_Address address;
-    address.Parse(text.c_str());
-    address.SetTransport(NLX_TRANSPORT_UDP);
-    return address;
-}
-
-class ModeSetTest : public nlx_test::LogTest {
+class ModeSetTest : public kvx_test::SequenceTest {
   protected:
     void SetUp() override {
-        peer = std::make_unique<kvx_test::ScriptedKvxDevice>(KvxLink::kUdp);
+        SequenceTest::SetUp();
         peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
         peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
         peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
-        NLX_CameraCommParams* params = camera.GetCommParams();
-        params->SetAddress(Udp(L"127.0.0.1:" + std::to_wstring(peer->port)));
-        params->SetTransport(&transport);
-        params->SetResponseTimeouts(5000, 5000);
-        ASSERT_EQ(transport.Start(), NLX_STATUS_OK);
-        ASSERT_EQ(transport.WaitUntilStarted(5000), NLX_STATUS_OK);
-        m_pump = std::thread([this] { Pump(); });
+        StartPump();
     }
-    void TearDown() override {
-        m_pumping = false;
-        m_pump.join();
-        transport.Shutdown();
-        nlx_test::DrainWorker();
-    }
-    // Moves the clock while nothing but a time-out or a pause can follow.
-    void Pump() {
-        while (m_pumping) {
-            if (NLX_ClockWaiterCount() > 0 && (peer->LastRequestSilent() || LastGetAnswered()))
-                clock.Advance(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    bool LastGetAnswered() {
-        const std::vector<KvxRequest> requests = peer->Requests();
-        return !requests.empty() && requests.back().type == 0 && requests.back().answered;
-    }
-    // Runs a mode set to its end; its status.
     NLX_Status Run(uint32_t mode, uint32_t force, std::vector<NLX_Address> search = {},
                    std::function<void()> during = nullptr) {
-        const size_t before = host.CompletionCount();
-        NLX_Message* sequence = nullptr;
-        EXPECT_EQ(NLX_CreateDeviceMessage2(&camera, NLX_MESSID_KVX_MODE_SET, mode, force, sequence),
-                  NLX_STATUS_OK);
-        if (!sequence)
-            return NLX_STATUS_UNEXPECTED_NULL_POINTER;
-        for (const NLX_Address& a : search) sequence->AppendRequestArgObject(new NLX_Address(a));
-        host.AddChild(sequence);
-        sequence->RunAsync(0);
-        if (during)
-            during();
-        EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
-        const auto done = host.Completions();
-        return done.empty() ? NLX_STATUS_UNEXPECTED_NULL_POINTER : done.back().status;
+        return SequenceTest::Run(NLX_MESSID_KVX_MODE_SET, {NLX_Variant(mode), NLX_Variant(force)},
+                                 std::move(search), std::move(during));
     }
-    // The requests as letters: G for a Get, S for a Set.
-    std::string Kinds() {
-        std::string out;
-        for (const KvxRequest& r : peer->Requests()) out += r.type == 0 ? 'G' : 'S';
-        return out;
-    }
-
-    NLX_TestClock clock;
-    std::unique_ptr<kvx_test::ScriptedKvxDevice> peer;
-    NLX_TransportEthernet transport;
-    NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
-    kvx_test::KvxDevice host;
-    std::atomic<bool> m_pumping{true};
-    std::thread m_pump;
 };
 
 TEST_F(ModeSetTest, ADeviceInTheModeGetsOneGetUnlessForced) {
@@ -143,7 +74,7 @@ TEST_F(ModeSetTest, ABootIdThatNeverChangesRebootsThreeTimesMoreThenFails) {
     EXPECT_EQ(kinds.substr(0, 3 + 3 * 8),
               "GSS" + std::string("GGGGGGSS") + "GGGGGGSS" + "GGGGGGSS");
     EXPECT_EQ(kinds.find('S', 3 + 3 * 8), std::string::npos);
-    EXPECT_EQ(peer->Reboots(), 8);
+    EXPECT_EQ(peer->Reboots(), 4);  // the second Set of each pair reboots at once
     for (const wchar_t* line :
          {L"rebooting again 1.", L"rebooting again 2.", L"rebooting again 3."})
         EXPECT_TRUE(
@@ -185,6 +116,72 @@ TEST_F(ModeSetTest, TheFactoryRefusesIdentifiersWithoutAClass) {
               NLX_STATUS_OK);
     EXPECT_NE(out, nullptr);
     out->Release();
+}
+
+// Inside a namespace of the test's own: the device sits at 192.168.77.2 and
+// after its reboot answers only broadcasts and frames with a MAC filter.
+class ModeSetBroadcastTest : public kvx_test::SequenceTest {
+  protected:
+    void SetUp() override {
+        NLX_REQUIRE_PROGRAM("ip", "iproute2");
+        if (!m_space.Create())
+            GTEST_SKIP() << "network namespaces cannot be made here (root and iproute2 are needed)";
+        ASSERT_TRUE(m_space.AddDummy("nlx0", {"192.168.77.1/24", "192.168.77.2/24"}));
+        // IP broadcasts go to 255.255.255.255, which needs a route.
+        ASSERT_EQ(m_space.Ip({"route", "add", "default", "dev", "nlx0"}), 0);
+        bool started = false;
+        ASSERT_TRUE(m_space.RunInside([&] {
+            peer = std::make_unique<kvx_test::ScriptedKvxDevice>("192.168.77.2");
+            started = StartLink(At(L"192.168.77.2"));
+        }));
+        ASSERT_TRUE(started);
+        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
+        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(5));
+        peer->AnswerOnlyBroadcastsAfterReboot();
+        StartPump();
+        log.ExpectErrors();  // the polls at the unicast address time out
+    }
+    void TearDown() override {
+        if (peer)
+            SequenceTest::TearDown();
+    }
+    std::wstring At(const std::wstring& ip) { return ip + L":" + std::to_wstring(peer->port); }
+    NLX_Status RunWithBroadcastEntry() {
+        NLX_Address broadcast = Udp(At(L"192.168.77.255"));
+        broadcast.SetBroadcast(true);
+        broadcast.SetIpBroadcast(true);
+        return Run(NLX_MESSID_KVX_MODE_SET, {NLX_Variant(3u), NLX_Variant(1u)}, {broadcast});
+    }
+
+    nlx_test::NetworkNamespace m_space{"kvx"};
+};
+
+TEST_F(ModeSetBroadcastTest, TheHelloGoesToTheAnsweringAddressWithTheMacFilter) {
+    NLX_MacAddress mac;
+    ASSERT_EQ(mac.Parse(L"02-00-00-00-00-2A"), NLX_STATUS_OK);
+    camera.SetMacAddress(mac);
+    EXPECT_EQ(RunWithBroadcastEntry(), NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"KvxModeSet - Found camera via broadcast message"));
+    const std::vector<KvxRequest> requests = peer->Requests();
+    ASSERT_FALSE(requests.empty());
+    const KvxRequest& hello = requests.back();
+    EXPECT_EQ(hello.ids, std::vector<uint32_t>{NLX_KMGID_MODEL});
+    EXPECT_TRUE(hello.macFilter);
+    EXPECT_FALSE(hello.broadcast);
+    EXPECT_TRUE(log.Contains(L"KvxModeSet - Sending non-broadcast hello to address '" +
+                             At(L"192.168.77.2")));
+    const NLX_Address adopted = camera.GetCommParams()->GetAddress();
+    EXPECT_EQ(adopted.GetText(), At(L"192.168.77.2"));
+    EXPECT_FALSE(adopted.IsIpBroadcast());
+}
+
+TEST_F(ModeSetBroadcastTest, ABroadcastEntryWithoutAMacFilterIsNeverAdopted) {
+    // No MAC known: the hello carries no filter and goes unanswered.
+    EXPECT_EQ(RunWithBroadcastEntry(), NLX_STATUS_TIME_OUT);
+    EXPECT_TRUE(
+        log.Contains(L"KvxModeSet - Could not find camera via non-broadcast message; "
+                     L"leaving broadcasts enabled"));
+    EXPECT_EQ(camera.GetCommParams()->GetAddress().GetText(), At(L"192.168.77.2"));
 }
 
 }  // namespace

@@ -11,10 +11,16 @@
 // that id's value as a status field (id 120).
 //
 // Modes and reboots: the mode (id 2) and the unique boot ID (id 4) are
-// store entries. A Set of REBOOT (id 9) = 1 is answered, then the device
-// restarts: a new boot ID (unless it is scripted to keep it), silence for
-// the scripted down time on the framework clock, and optionally a return at
-// a second address (127.0.0.2), after which the first address is silent.
+// store entries. A Set of REBOOT (id 9) = 1 is answered, and the device
+// restarts after the Set's REBOOT_DELAY_MS (id 10; at once for 1 ms or
+// none, else when a request comes after the delay on the framework clock;
+// a later reboot Set replaces a pending one): a new boot ID (unless it is
+// scripted to keep it), silence for the scripted down time, and optionally
+// a return at a second address (127.0.0.2), after which the first address
+// is silent.
+// Inside a network namespace it can sit at an address of its own and take
+// broadcasts to its port too; it can be told to answer only broadcasts and
+// frames that carry a MAC filter.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -71,6 +77,8 @@ struct KvxRequest {
     uint32_t sequence = 0;
     uint32_t options = 0;
     bool atSecondAddress = false;
+    bool broadcast = false;  // the frame carries the broadcast option
+    bool macFilter = false;  // ... or a MAC filter
     bool answered = false;
     std::vector<uint32_t> ids;     // asked for, or set
     std::vector<KvxValue> values;  // of a Set
@@ -195,6 +203,8 @@ class FrameReader {
             uint32_t kind = 0, n = 0;
             if (!Varint(kind) || !Varint(n) || !Take(n, text))
                 return !m_bad;
+            request.broadcast = request.broadcast || kind == 4;
+            request.macFilter = request.macFilter || kind == 5;
         }
         uint32_t count = 0;
         if (!Varint(request.sequence) || !Varint(request.type) || !Varint(count))
@@ -240,12 +250,14 @@ class ScriptedKvxDevice {
             if (link == KvxLink::kTcp)
                 listen(m_socket, 4);
         }
-        m_other = Bound(SOCK_DGRAM, otherPort);
-        if (link == KvxLink::kUdp)
-            m_second = Bound(SOCK_DGRAM, secondPort, "127.0.0.2");
-        if (pipe(m_wake) != 0)
-            m_wake[0] = m_wake[1] = -1;
-        m_thread = std::thread([this] { Run(); });
+        Begin(link);
+    }
+    // UDP at an address of the namespace the calling thread is in, taking
+    // broadcasts to the same port as well.
+    explicit ScriptedKvxDevice(const char* ip) : m_link(KvxLink::kUdp) {
+        m_socket = Bound(SOCK_DGRAM, port, ip, true);
+        m_broadcasts = Bound(SOCK_DGRAM, port, "0.0.0.0", true);
+        Begin(KvxLink::kUdp);
     }
     ~ScriptedKvxDevice() {
         {
@@ -257,7 +269,8 @@ class ScriptedKvxDevice {
         if (write(m_wake[1], &stop, 1) != 1) {
         }
         m_thread.join();
-        for (int fd : {m_socket, m_other, m_second, m_connection, m_wake[0], m_wake[1]})
+        for (int fd :
+             {m_socket, m_other, m_second, m_broadcasts, m_connection, m_wake[0], m_wake[1]})
             if (fd != -1)
                 close(fd);
     }
@@ -305,6 +318,12 @@ class ScriptedKvxDevice {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_reboots;
     }
+    // After the next reboot only broadcasts and frames with a MAC filter
+    // are answered.
+    void AnswerOnlyBroadcastsAfterReboot() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_broadcastsAfterReboot = true;
+    }
     // True while the last request the device read went unanswered.
     bool LastRequestSilent() {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -317,10 +336,22 @@ class ScriptedKvxDevice {
     int secondPort = 0;  // UDP at 127.0.0.2
 
   private:
-    static int Bound(int type, int& boundPort, const char* ip = "127.0.0.1") {
+    void Begin(KvxLink link) {
+        m_other = Bound(SOCK_DGRAM, otherPort);
+        if (link == KvxLink::kUdp)
+            m_second = Bound(SOCK_DGRAM, secondPort, "127.0.0.2");
+        if (pipe(m_wake) != 0)
+            m_wake[0] = m_wake[1] = -1;
+        m_thread = std::thread([this] { Run(); });
+    }
+    static int Bound(int type, int& boundPort, const char* ip = "127.0.0.1", bool shared = false) {
         const int s = socket(AF_INET, type, 0);
+        const int one = 1;
+        if (shared)
+            setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
         sockaddr_in at = {};
         at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(boundPort));
         inet_pton(AF_INET, ip, &at.sin_addr);
         bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
         socklen_t size = sizeof(at);
@@ -339,17 +370,20 @@ class ScriptedKvxDevice {
         if (m_link == KvxLink::kSerial)
             m_connection = m_socket, m_socket = -1;
         while (!Stopping()) {
-            pollfd p[4] = {{m_wake[0], POLLIN, 0},
+            pollfd p[5] = {{m_wake[0], POLLIN, 0},
                            {m_socket, POLLIN, 0},
                            {m_connection, POLLIN, 0},
-                           {m_second, POLLIN, 0}};
-            if (poll(p, 4, -1) <= 0 || (p[0].revents & POLLIN))
+                           {m_second, POLLIN, 0},
+                           {m_broadcasts, POLLIN, 0}};
+            if (poll(p, 5, -1) <= 0 || (p[0].revents & POLLIN))
                 continue;
             if (m_link == KvxLink::kUdp) {
                 if (p[1].revents & POLLIN)
                     ReadDatagram(m_socket, buffer, sizeof(buffer));
                 if (p[3].revents & POLLIN)
                     ReadDatagram(m_second, buffer, sizeof(buffer));
+                if (p[4].revents & POLLIN)
+                    ReadDatagram(m_broadcasts, buffer, sizeof(buffer));
                 continue;
             }
             if (m_socket != -1 && (p[1].revents & POLLIN)) {
@@ -457,17 +491,31 @@ class ScriptedKvxDevice {
             m_sendsOfLast = frame == m_last ? m_sendsOfLast + 1 : 1;
             m_last = frame;
             sends = m_sendsOfLast;
+            if (m_rebootPending && NLX_ClockTicks() - m_rebootAsked >= m_rebootDelayMs)
+                RebootLocked();
             const bool down = m_rebooting && NLX_ClockTicks() - m_rebootedAt < m_downMs;
             const bool wrongAddress = request.atSecondAddress != m_atSecondAddress;
             KvxRequest recorded = request;
-            recorded.answered = !down && !wrongAddress && fault != KvxFault::kNoReply &&
+            const bool filtered = m_onlyBroadcasts && !request.broadcast && !request.macFilter;
+            recorded.answered = !down && !wrongAddress && !filtered &&
+                                fault != KvxFault::kNoReply &&
                                 !(fault == KvxFault::kReplyToNthSend && sends < nth);
             m_requests.push_back(recorded);
             if (!recorded.answered)
                 return;
-            for (size_t i = 0; i < request.ids.size(); ++i)
-                reboot = reboot || (request.type == 2 && request.ids[i] == kRebootId &&
-                                    request.values[i] == KvxValue::Int(1));
+            uint32_t delay = 1;
+            for (size_t i = 0; request.type == 2 && i < request.ids.size(); ++i) {
+                reboot = reboot ||
+                         (request.ids[i] == kRebootId && request.values[i] == KvxValue::Int(1));
+                if (request.ids[i] == kRebootDelayId)
+                    delay = static_cast<uint32_t>(request.values[i].number);
+            }
+            if (reboot && delay > 1) {
+                reboot = false;
+                m_rebootPending = true;
+                m_rebootAsked = NLX_ClockTicks();
+                m_rebootDelayMs = delay;
+            }
         }
         uint32_t sequence = request.sequence;
         if (fault == KvxFault::kWrongSequence)
@@ -492,6 +540,10 @@ class ScriptedKvxDevice {
     }
     void Reboot() {
         std::lock_guard<std::mutex> hold(m_lock);
+        RebootLocked();
+    }
+    void RebootLocked() {
+        m_rebootPending = false;
         ++m_reboots;
         m_rebooting = true;
         m_rebootedAt = NLX_ClockTicks();
@@ -502,6 +554,8 @@ class ScriptedKvxDevice {
         }
         if (m_moveOnReboot)
             m_atSecondAddress = true;
+        if (m_broadcastsAfterReboot)
+            m_onlyBroadcasts = true;
     }
     void Send(int socket, const std::string& bytes, const sockaddr_in* to) {
         if (to)
@@ -513,17 +567,24 @@ class ScriptedKvxDevice {
 
     static constexpr uint32_t kBootId = 4;
     static constexpr uint32_t kRebootId = 9;
+    static constexpr uint32_t kRebootDelayId = 10;
 
     const KvxLink m_link;
     int m_socket = -1;
     int m_other = -1;
     int m_second = -1;
+    int m_broadcasts = -1;  // answered from m_socket, so they come from its address
+    bool m_onlyBroadcasts = false;
+    bool m_broadcastsAfterReboot = false;
     uint32_t m_downMs = 0;
     bool m_keepBootId = false;
     bool m_moveOnReboot = false;
     bool m_atSecondAddress = false;
     bool m_rebooting = false;
     uint32_t m_rebootedAt = 0;
+    bool m_rebootPending = false;
+    uint32_t m_rebootAsked = 0;
+    uint32_t m_rebootDelayMs = 0;
     int m_reboots = 0;
     int m_connection = -1;
     int m_wake[2] = {-1, -1};

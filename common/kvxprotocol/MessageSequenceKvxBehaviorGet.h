@@ -1,0 +1,71 @@
+#pragma once
+// The behaviour reads of the maker's protocol: the scheduled tasks and the
+// trigger sets with their triggers, into the camera's behaviour group.
+
+#include <cstdint>
+#include <deque>
+
+#include "kvxprotocol/MessageSequenceKvxListGet.h"
+
+class NLX_DevicePropertiesBehavior;
+class NLX_TaskScheduleInfo;
+
+// Fills a schedule from nine values from 'first' on: recurrence, start and
+// end time of day (when not empty), repeat units, repeat value (when not
+// 0), days of week, date interval enabled, first and last date (when not
+// empty). A refused value leaves its field at the default.
+NLX_Status NLX_KvxReadSchedule(const NLX_MessageSequenceKvxListGet::Values& values, size_t first,
+                               NLX_TaskScheduleInfo& schedule);
+
+class NLX_MessageSequenceKvxBehaviorGet : public NLX_MessageSequenceKvxListGet {
+  protected:
+    using NLX_MessageSequenceKvxListGet::NLX_MessageSequenceKvxListGet;
+    // The behaviour group, 102 when missing.
+    NLX_Status Behavior(NLX_DevicePropertiesBehavior*& out) const;
+};
+
+class NLX_MessageSequenceKvxPropertiesTriggersGet : public NLX_MessageSequenceKvxBehaviorGet {
+  public:
+    NLX_MessageSequenceKvxPropertiesTriggersGet()
+        : NLX_MessageSequenceKvxBehaviorGet(L"RunPropertiesTriggersGet") {}
+
+  protected:
+    NLX_Status Perform(int32_t step, Outcome& out) override;
+
+  private:
+    enum Step : int32_t {
+        kCount = 1,
+        kTakeCount,
+        kPrepare,
+        kSet,
+        kTakeSet,
+        kTrigger,
+        kTakeTrigger,
+        kNextTrigger,
+        kNextSet,
+        kSuccess,
+    };
+    NLX_Status TakeCount();
+    NLX_Status Prepare();
+    NLX_Status TakeSet();
+    NLX_Status CreateTriggerGet(Outcome& out);
+    NLX_Status TakeTrigger();
+
+    uint32_t m_triggerCount = 0;
+    uint32_t m_triggerIndex = 0;
+    std::deque<uint32_t> m_types;
+};
+
+class NLX_MessageSequenceKvxPropertiesTasksGet : public NLX_MessageSequenceKvxBehaviorGet {
+  public:
+    NLX_MessageSequenceKvxPropertiesTasksGet()
+        : NLX_MessageSequenceKvxBehaviorGet(L"RunPropertiesTasksGet") {}
+
+  protected:
+    NLX_Status Perform(int32_t step, Outcome& out) override;
+
+  private:
+    enum Step : int32_t { kCount = 1, kTakeCount, kPrepare, kTask, kTakeTask, kNext, kSuccess };
+    NLX_Status Prepare();
+    NLX_Status TakeTask();
+};

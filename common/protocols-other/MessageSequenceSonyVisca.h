@@ -1,0 +1,181 @@
+#pragma once
+// The Sony VISCA operations of more than one exchange, or that need the
+// camera object: the model read (the probe of a VISCA link), the defaults,
+// axis commands, power, reset, day/night, video output format, white-balance
+// gains, slow shutter, the multi-drop address and the switch of a maker's
+// device into the maker's protocol. Each step sends at most one
+// NLX_MessageSonyVisca.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "comms/AxisCommandList.h"
+#include "comms/MessageSequence.h"
+
+class NLX_Camera;
+class NLX_CameraParameters;
+
+// The factory's creator for the VISCA sequence identifiers.
+NLX_Status NLX_CreateMessageSequenceSonyVisca(int32_t messageId, NLX_Message*& out);
+
+class NLX_MessageSequenceSonyVisca : public NLX_MessageSequence {
+  public:
+    // Power and reset poll every 500 ms for this long before they give up
+    // waiting (a camera that restarts does not answer meanwhile).
+    static constexpr uint32_t kPowerPollMs = 500;
+    static constexpr uint32_t kPowerWaitMs = 6000;
+
+  protected:
+    NLX_Camera* Camera() const;
+    NLX_CameraParameters* Parameters() const;
+    // Starts a VISCA child with its arguments and trace label; 'replies' 0
+    // keeps the message's own count.
+    NLX_Status Send(int32_t id, std::initializer_list<uint32_t> args, const std::wstring& label,
+                    int32_t replies = 0);
+    NLX_Status Next(NLX_Message* child);
+    // Ends the sequence with a traced failure.
+    NLX_Status Fail(NLX_Status status);
+    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
+    // The last child's status, traced when it failed.
+    NLX_Status Checked();
+    // After a power inquiry that did not show the wanted state: the pause,
+    // the cancel and the time limit; 'again' tells whether to poll again.
+    NLX_Status PausePowerPoll(const wchar_t* name, bool& again);
+};
+
+class NLX_MessageSequenceSonyViscaModelGet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+    // The model of a version reply and its version text.
+    struct Identity {
+        int32_t model = -1;
+        std::wstring version;
+    };
+    static Identity Identify(uint32_t vendor, uint32_t modelCode, uint32_t revision);
+};
+
+class NLX_MessageSequenceSonyViscaDefaultsGet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+};
+
+class NLX_MessageSequenceSonyViscaPositionListSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    enum Step {
+        kZoomSpeed = 1,
+        kFocusSpeed = 3,
+        kIrisSpeed = 5,
+        kBrightnessSpeed = 7,
+        kZoomRepliesOn = 9,
+        kZoomSet = 11,
+        kZoomRepliesOff = 13,
+        kZoomDone = 15,
+        kIrisPosition = 17,
+        kGain = 19,
+        kBrightnessPosition = 21,
+        kExposureCompensation = 23,
+        kSuccess = 25,
+    };
+    // Each makes the child of its step, or none when the axis has nothing
+    // for it.
+    NLX_Status Speed(int32_t axis, uint8_t command, const wchar_t* stop, const wchar_t* up,
+                     const wchar_t* down, const wchar_t* none, NLX_Message*& child);
+    NLX_Status Repeat(int32_t axis, uint8_t command, const wchar_t* stop, const wchar_t* positive,
+                      const wchar_t* negative, const wchar_t* none, NLX_Message*& child);
+    NLX_Status ZoomTarget(bool& moves);
+    NLX_Status IrisPosition(NLX_Message*& child);
+    NLX_Status Gain(NLX_Message*& child);
+    NLX_Status Adjust(int32_t axis, uint8_t positionCode, uint8_t stepCode, bool blockSmall,
+                      const wchar_t* label, const wchar_t* positive, uint8_t positiveValue,
+                      const wchar_t* negative, uint8_t negativeValue, NLX_Message*& child);
+    NLX_Status Make(int32_t id, uint32_t a, uint32_t b, const std::wstring& label,
+                    NLX_Message*& child);
+
+    NLX_AxisCommandList m_list;
+    int32_t m_zoomTarget = 0;
+    NLX_Status m_zoomStatus = NLX_STATUS_OK;
+};
+
+class NLX_MessageSequenceSonyViscaCameraPowerSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_wanted = 0;
+};
+
+class NLX_MessageSequenceSonyViscaDayNightModeSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_mode = 0;
+};
+
+class NLX_MessageSequenceSonyViscaDayNightModeGet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_mode = -1;
+};
+
+class NLX_MessageSequenceSonyViscaReset : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+};
+
+class NLX_MessageSequenceSonyViscaVideoOutputFormatSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+};
+
+class NLX_MessageSequenceSonyViscaWhiteBalanceGainGet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_red = 0;
+};
+
+class NLX_MessageSequenceSonyViscaWhiteBalanceGainSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    NLX_Status Act(int32_t command, int32_t value, bool& sent);
+    NLX_Status Continuous(bool red, int32_t value);
+};
+
+class NLX_MessageSequenceSonyViscaSlowShutterGet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_mode = -1;
+};
+
+class NLX_MessageSequenceSonyViscaSlowShutterSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_mode = 0;
+};
+
+class NLX_MessageSequenceSonyViscaMultiDropIDSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_address = 1;
+};
+
+class NLX_MessageSequenceSonyViscaKvxModeSet : public NLX_MessageSequenceSonyVisca {
+  public:
+    NLX_Status RunStep() override;
+};

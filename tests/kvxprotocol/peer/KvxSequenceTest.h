@@ -1,0 +1,108 @@
+#pragma once
+// A fixture for the sequences of the maker's protocol: a camera on protocol
+// 0 linked over loopback UDP to the scripted device, runs of one sequence
+// to its end, and (for sequences that pause or wait out silences) a pump
+// that moves the test clock while nothing but a time-out or a pause can
+// follow.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camera/CameraModels.h"
+#include "comms/MessageFactory.h"
+#include "comms/TransportEthernet.h"
+#include "comms/peer/PeerProcess.h"
+#include "core/Clock.h"
+#include "kvxprotocol/KvxTestSupport.h"
+#include "kvxprotocol/peer/ScriptedKvxDevice.h"
+#include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
+
+namespace kvx_test {
+
+inline NLX_Address Udp(const std::wstring& text) {
+    NLX_Address address;
+    address.Parse(text.c_str());
+    address.SetTransport(NLX_TRANSPORT_UDP);
+    return address;
+}
+
+class SequenceTest : public nlx_test::LogTest {
+  protected:
+    void SetUp() override {
+        peer = std::make_unique<ScriptedKvxDevice>(KvxLink::kUdp);
+        ASSERT_TRUE(StartLink(L"127.0.0.1:" + std::to_wstring(peer->port)));
+    }
+    // The camera's address and its transport, started on the calling thread.
+    bool StartLink(const std::wstring& address) {
+        NLX_CameraCommParams* params = camera.GetCommParams();
+        params->SetAddress(Udp(address));
+        params->SetTransport(&transport);
+        params->SetResponseTimeouts(5000, 5000);
+        return transport.Start() == NLX_STATUS_OK &&
+               transport.WaitUntilStarted(5000) == NLX_STATUS_OK;
+    }
+    void TearDown() override {
+        m_pumping = false;
+        if (m_pump.joinable())
+            m_pump.join();
+        transport.Shutdown();
+        nlx_test::DrainWorker();
+    }
+    void StartPump() {
+        m_pump = std::thread([this] {
+            while (m_pumping) {
+                if (NLX_ClockWaiterCount() > 0 && (peer->LastRequestSilent() || LastGetAnswered()))
+                    clock.Advance(100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    bool LastGetAnswered() {
+        const std::vector<KvxRequest> requests = peer->Requests();
+        return !requests.empty() && requests.back().type == 0 && requests.back().answered;
+    }
+    // Runs a sequence of the camera to its end: its status.
+    NLX_Status Run(int32_t messageId, std::vector<NLX_Variant> args = {},
+                   std::vector<NLX_Address> objects = {}, std::function<void()> during = nullptr) {
+        const size_t before = host.CompletionCount();
+        NLX_Message* sequence = nullptr;
+        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, messageId, sequence), NLX_STATUS_OK);
+        if (!sequence)
+            return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+        for (const NLX_Variant& a : args) sequence->AppendRequestArg(a);
+        for (const NLX_Address& a : objects) sequence->AppendRequestArgObject(new NLX_Address(a));
+        host.AddChild(sequence);
+        sequence->RunAsync(0);
+        if (during)
+            during();
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
+        const auto done = host.Completions();
+        return done.empty() ? NLX_STATUS_UNEXPECTED_NULL_POINTER : done.back().status;
+    }
+    // The requests as letters: G for a Get, S for a Set.
+    std::string Kinds() {
+        std::string out;
+        for (const KvxRequest& r : peer->Requests()) out += r.type == 0 ? 'G' : 'S';
+        return out;
+    }
+
+    NLX_TestClock clock;
+    std::unique_ptr<ScriptedKvxDevice> peer;
+    NLX_TransportEthernet transport;
+    NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
+    KvxDevice host;
+
+  private:
+    std::atomic<bool> m_pumping{true};
+    std::thread m_pump;
+};
+
+}  // namespace kvx_test
