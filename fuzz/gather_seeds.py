@@ -122,6 +122,53 @@ def rtp_streams():
             [stream(0x32, s) for s in mpeg4])
 
 
+def rtsp_connections():
+    """Replies of the client's tests, and a reply between interleaved RTP
+    and RTCP frames (fuzz/rtsp.cpp takes a piece size in front)."""
+    replies = [data for data in literals("tests/video/RtspClient_test.cpp")
+               if data.startswith(b"RTSP/")]
+    frames = b"$\x00\x00\x0c" + bytes(range(12)) + b"$\x01\x00\x04\x81\xc9\x00\x00"
+    return replies + [frames + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\nSession: 12345678\r\n\r\n" +
+                      frames]
+
+
+def rtcp_packets():
+    """A sender report, a BYE and a receiver report with its SDES, alone and
+    compound."""
+    import struct
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE1000000, 0x80000000, 90000,
+                         10, 1000)
+    bye = struct.pack(">BBHII", 0x82, 203, 2, 0x12345678, 0x9ABCDEF0)
+    receiver = struct.pack(">BBHIIIIIII", 0x81, 201, 7, 1, 0x12345678, 0, 100, 5, 0, 0)
+    sdes = struct.pack(">BBHIBB", 0x81, 202, 2, 1, 1, 2) + b"ab\x00\x00"
+    return [sender, bye, receiver + sdes, sender + sdes + bye]
+
+
+def jpeg_streams():
+    """JPEG pictures in one packet and in two fragments, with scaled tables,
+    in-band tables and restart markers, each packet after its two-byte
+    length (fuzz/jpeg.cpp)."""
+    import struct
+
+    def payload(offset, kind, q, rest):
+        return struct.pack(">I", offset)[0:4] + bytes([kind, q, 4, 3]) + rest
+
+    def stream(payloads):
+        out = b"\x40"
+        for sequence, (marker, data) in enumerate(payloads):
+            packet = struct.pack(">BBHII", 0x80, (0x80 if marker else 0) | 26, sequence, 3000,
+                                 0x12345678) + data
+            out += struct.pack(">H", len(packet)) + packet
+        return out
+
+    scan = b"\x12\x34\x56\xff\xd9"
+    tables = b"\x00\x00\x00\x80" + bytes(range(1, 129))
+    return [stream([(True, payload(0, 0, 50, scan))]),
+            stream([(True, payload(0, 1, 255, tables + scan))]),
+            stream([(True, payload(0, 65, 80, b"\x00\x10\xff\xff" + scan))]),
+            stream([(False, payload(0, 0, 50, b"\x12\x34")), (True, payload(2, 0, 50, b"\x56"))])]
+
+
 def wsnotification_selectors(data):
     """The root byte of fuzz/wsnotification.cpp."""
     return [b"\x01"] if data.startswith(b"<n:Filter") else [b"\x00"]
@@ -204,6 +251,10 @@ TARGETS = {
     "httpauth": (lambda: literals("tests/comms/HttpHeader_test.cpp") + literals("tests/comms/peer/Http_test.cpp"),
                  looks(rb"^(Digest|Basic) "), [b""]),
     "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
+    "rtsp": (lambda: rtsp_connections(), looks(rb""), [b"\xff", b"\x00", b"\x06"]),
+    "sdp": (lambda: literals("tests/video/RtspClient_test.cpp"), looks(rb"^v=0"), [b""]),
+    "rtcp": (lambda: rtcp_packets(), looks(rb""), [b""]),
+    "jpeg": (lambda: jpeg_streams(), looks(rb""), [b""]),
     "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
     "wsnotification": (lambda: NOTIFICATIONS, looks(rb"<n:(Notify|Filter)"), None),
     "pem": (lambda: pem_objects(), looks(rb""), [b""]),
