@@ -89,9 +89,7 @@ class CameraLinkTest : public nlx_test::LogTest {
         if (access("/dev", W_OK) != 0)
             return false;
         tty = "ttyNLXC" + std::to_string(getpid());
-        // A name left by an earlier process of the same id may point at a
-        // terminal another peer holds now: the link waited for must be ours.
-        unlink(("/dev/" + tty).c_str());
+        nlx_test::RemoveLeftoverDeviceName(tty);
         return serial.Start({"socat", "PTY,raw,echo=0,link=/dev/" + tty, ResponderCommand()}) &&
                nlx_test::WaitUntil([&] { return access(("/dev/" + tty).c_str(), F_OK) == 0; });
     }

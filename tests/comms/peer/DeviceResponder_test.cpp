@@ -340,9 +340,7 @@ TEST_F(DeviceResponderTest, SerialLineFramesTheNextRequestInTheKindThenInForce) 
     const std::string tty = "ttyNLXR" + std::to_string(getpid());
     const std::string far = dir.File("controller");
     nlx_test::PeerProcess socat;
-    // A name left by an earlier process of the same id may point at a
-    // terminal another peer holds now: the link waited for must be ours.
-    unlink(("/dev/" + tty).c_str());
+    nlx_test::RemoveLeftoverDeviceName(tty);
     ASSERT_TRUE(
         socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + tty, "PTY,raw,echo=0,link=" + far}));
     ASSERT_TRUE(nlx_test::WaitUntil([&] {

@@ -47,10 +47,8 @@ class KvxLinkTest : public nlx_test::LogTest, public testing::WithParamInterface
                 return false;
             const std::string ours = "ttyNLXk" + std::to_string(getpid()) + "d";
             m_name = "ttyNLXk" + std::to_string(getpid()) + "t";
-            // A name left by an earlier process of the same id may point at a
-            // terminal another peer holds now: the link waited for must be ours.
-            unlink(("/dev/" + ours).c_str());
-            unlink(("/dev/" + m_name).c_str());
+            nlx_test::RemoveLeftoverDeviceName(ours);
+            nlx_test::RemoveLeftoverDeviceName(m_name);
             EXPECT_TRUE(m_socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + ours,
                                        "PTY,raw,echo=0,link=/dev/" + m_name}));
             EXPECT_TRUE(nlx_test::WaitUntil([&] {

@@ -114,10 +114,8 @@ class PelcoDDeviceSideTest : public nlx_test::LogTest {
         const std::string tag = std::to_string(getpid());
         const std::string deviceTty = "ttyNLXDD" + tag;
         const std::string controllerTty = "ttyNLXDC" + tag;
-        // A name left by an earlier process of the same id may point at a
-        // terminal another peer holds now: the link waited for must be ours.
-        unlink(("/dev/" + deviceTty).c_str());
-        unlink(("/dev/" + controllerTty).c_str());
+        nlx_test::RemoveLeftoverDeviceName(deviceTty);
+        nlx_test::RemoveLeftoverDeviceName(controllerTty);
         ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
                                  "PTY,raw,echo=0,link=/dev/" + controllerTty}));
         ASSERT_TRUE(nlx_test::WaitUntil([&] {

@@ -58,9 +58,7 @@ class PelcoUnit {
                 return false;
             m_tty = "ttyNLXP" + tag + std::to_string(getpid());
             const std::string far = m_dir.File("unit");
-            // A name left by an earlier process of the same id may point at a
-            // terminal another peer holds now: the link waited for must be ours.
-            unlink(("/dev/" + m_tty).c_str());
+            nlx_test::RemoveLeftoverDeviceName(m_tty);
             if (!m_socat.Start(
                     {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
                 !WaitUntil([&] {
