@@ -164,6 +164,11 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // For tests and tools: how Connect makes its transports (null restores
     // the default).
     static void SetTransportFactory(NLX_CameraTransportFactory factory);
+    // Makes the link of an address through the installed factory and starts
+    // it, for a caller that attaches it itself (a transfer that needs
+    // another link for a while); nothing is left on failure.
+    static NLX_Status StartTransportLink(const NLX_Address& address,
+                                         std::unique_ptr<NLX_CameraTransportLink>& out);
 
     // ---- callback and features
     void SetCallback(NLX_CameraCallback* callback) { m_callback.store(callback); }

@@ -97,6 +97,14 @@ void NLX_Camera::SetTransportFactory(NLX_CameraTransportFactory factory) {
     g_transportFactory.store(factory ? factory : &CreateTransport);
 }
 
+NLX_Status NLX_Camera::StartTransportLink(const NLX_Address& address,
+                                          std::unique_ptr<NLX_CameraTransportLink>& out) {
+    NLX_Status status = CheckAddress(address);
+    if (status == NLX_STATUS_OK)
+        status = StartTransport(address, out);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
 NLX_Status NLX_Camera::Connect(const NLX_Address& target) {
     const NLX_Address address = target;
     if (!m_commParams)

@@ -7,8 +7,10 @@
 
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
+#include "core/Log.h"
 #include "core/SourceFile.h"
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
+#include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
 #include "kvxprotocol/MessageSequenceKvxVideoGet.h"
@@ -41,8 +43,8 @@ const SequenceRow kSequences[] = {
     {32, &Make<NLX_MessageSequenceKvxPropertiesTriggersGet>},
     {33, &Make<NLX_MessageSequenceKvxPropertiesServerListGet>},
     {113, &NLX_CreateMessageSequencePositionWaitComplete},
-    {169, nullptr},  // buffer write
-    {170, nullptr},  // buffer read
+    {169, &Make<NLX_MessageSequenceKvxBufferWrite>},
+    {170, &Make<NLX_MessageSequenceKvxBufferRead>},
     {229, nullptr},  // reset
     {335, nullptr},  // video edit command
     {336, nullptr},  // video sources apply
@@ -103,13 +105,18 @@ NLX_Status NLX_KvxTakeRequestArgAddress(NLX_Message& message, size_t index, NLX_
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     std::unique_ptr<NLX_Address> owned(given);
     out = *owned;
+    NLX_KvxClearRequestArgObject(message, index);
+    return NLX_STATUS_OK;
+}
+
+void NLX_KvxClearRequestArgObject(NLX_Message& message, size_t index) {
     // The list has no per-index setter: it is rebuilt with the pointer cleared.
     std::vector<NLX_Variant> args(message.GetRequestArgCount());
     for (size_t i = 0; i < args.size(); ++i) message.GetRequestArg(i, args[i]);
-    args[index].SetPointer(nullptr);
+    if (index < args.size())
+        args[index].SetPointer(nullptr);
     message.ClearRequestArgs();
     for (const NLX_Variant& a : args) message.AppendRequestArg(a);
-    return NLX_STATUS_OK;
 }
 
 // ---------------------------------------------------------------- base
@@ -133,6 +140,24 @@ NLX_Status NLX_MessageSequenceKvx::CreateSet(
         out->AppendRequestArg(NLX_Variant(value));
     }
     return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvx::RunLoggedSteps(const wchar_t* stepText,
+                                                  const StepFunction& perform) {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"%S %d", std::wstring(stepText), step);
+        StepOutcome out;
+        const NLX_Status status = perform(step, out);
+        if (status != NLX_STATUS_OK) {
+            NLX_TRACE(status);
+            if (out.result.nextChild)
+                out.result.nextChild->Release();
+            return HandleStepResult({nullptr, true, status});
+        }
+        if (out.stop)
+            return HandleStepResult(out.result);
+    }
 }
 
 NLX_Status NLX_MessageSequenceKvx::ChildStatus() const {

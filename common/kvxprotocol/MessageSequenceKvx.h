@@ -5,14 +5,69 @@
 // sequence class.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
 #include "comms/MessageSequence.h"
 #include "core/Address.h"
 
+// The stages of a file transfer that its progress reports carry.
+enum NLX_eKvxFileStage : int32_t {
+    NLX_KVX_STAGE_TESTING_UDP = 1,
+    NLX_KVX_STAGE_STARTING = 2,
+    NLX_KVX_STAGE_OPENING = 3,
+    NLX_KVX_STAGE_READING = 4,
+    NLX_KVX_STAGE_WRITING = 5,
+    NLX_KVX_STAGE_ERASING = 6,
+    NLX_KVX_STAGE_COMMITTING = 7,
+    NLX_KVX_STAGE_REBOOTING = 8,
+    NLX_KVX_STAGE_CLOSING = 9,
+    NLX_KVX_STAGE_COMPLETE = 10,
+};
+
+// A message callback that hands each report to a plain function.
+class NLX_MessageCallbackPfn : public NLX_MessageCallback {
+  public:
+    using Function = void (*)(void* context, NLX_Status status, int32_t step,
+                              uint32_t elapsedMilliseconds, int32_t percent);
+    explicit NLX_MessageCallbackPfn(Function function = nullptr) : m_function(function) {}
+    void SetFunction(Function function) { m_function = function; }
+    void OnMessageProgress(void* context, NLX_Status status, int32_t step,
+                           uint32_t elapsedMilliseconds, int32_t percent) override {
+        if (m_function)
+            m_function(context, status, step, elapsedMilliseconds, percent);
+    }
+
+  private:
+    Function m_function;
+};
+
 class NLX_MessageSequenceKvx : public NLX_MessageSequence {
   protected:
+    // What a step did: go on with the next step, or end the call (with a
+    // child to start, or finished).
+    struct StepOutcome {
+        bool stop = false;
+        NLX_StepResult result;
+        // Ends the call with the child (when 'created' is 0).
+        NLX_Status Send(NLX_Status created) {
+            stop = created == NLX_STATUS_OK;
+            return created;
+        }
+        NLX_Status Finish() {
+            stop = true;
+            result.finished = true;
+            return NLX_STATUS_OK;
+        }
+    };
+    using StepFunction = std::function<NLX_Status(int32_t step, StepOutcome& out)>;
+    // Runs steps from the next one until one ends the call; each step is
+    // logged (message-sequence trace) with the text and its number. A
+    // failure releases the step's child and ends the run with it.
+    NLX_Status RunLoggedSteps(const wchar_t* stepText, const StepFunction& perform);
+    void GoTo(int32_t step) { SetStep(step - 1); }
+
     // A child Get of the ids (8195) or a Set of (id, value) pairs (8196) for
     // the sequence's device; 0 or the factory's status.
     NLX_Status CreateGet(std::initializer_list<uint32_t> ids, NLX_Message*& out);
@@ -39,6 +94,8 @@ NLX_Status NLX_KvxSlotIdToIndex(uint32_t id, uint32_t first, uint32_t last, uint
 
 // The address object of a request argument (null on failure).
 NLX_Status NLX_KvxGetRequestArgAddress(const NLX_Message& message, size_t index, NLX_Address*& out);
+// Clears an object argument whose object the caller took over.
+void NLX_KvxClearRequestArgObject(NLX_Message& message, size_t index);
 // Takes over the address object of a request argument: copies it, clears
 // the argument and deletes the object.
 NLX_Status NLX_KvxTakeRequestArgAddress(NLX_Message& message, size_t index, NLX_Address& out);

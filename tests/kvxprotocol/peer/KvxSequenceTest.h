@@ -88,9 +88,13 @@ class SequenceTest : public nlx_test::LogTest {
             }
         });
     }
+    // A Get or a Commit was answered: a pause or the next poll follows.
     bool LastGetAnswered() {
         const std::vector<KvxRequest> requests = peer->Requests();
-        return !requests.empty() && requests.back().type == 0 && requests.back().answered;
+        if (requests.empty() || !requests.back().answered)
+            return false;
+        const KvxRequest& last = requests.back();
+        return last.type == 0 || (last.type == 4 && last.fileOperation == 5);
     }
     // Runs a sequence of the camera to its end: its status.
     NLX_Status Run(int32_t messageId, std::vector<NLX_Variant> args = {},

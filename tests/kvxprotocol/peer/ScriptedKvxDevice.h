@@ -23,6 +23,16 @@
 // frames that carry a MAC filter. With a MAC of its own it stays silent on
 // frames whose MAC filter names another device or whose ignore list names
 // it, as the maker's devices do in a search.
+//
+// Files: a store of files by file type id, opened for write, erase or read
+// (handles from 1, data from start address kFileStart), written, read,
+// committed with a scripted series of percents (the last one repeats; an
+// answer of 100 to 999 stores the written data) and closed. A read of the
+// console command output (111) gives the scripted console output; a write
+// of 111 stores the command. The operations log (73) is the file of that
+// type. The diagnostics list is a set of store entries (AddDiagnostic).
+// A TCP device can also sit at an address of its own with a UDP port beside
+// its TCP port (the transfers' UDP port), answering from the same store.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -37,6 +47,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -87,7 +98,16 @@ struct KvxRequest {
     bool answered = false;
     std::vector<uint32_t> ids;     // asked for, or set
     std::vector<KvxValue> values;  // of a Set
+    bool viaDatagram = false;
+    bool onSideUdp = false;  // at the UDP port beside a TCP device
+    // A file request (type 4): its operation, its numbers and a Write's data.
+    uint32_t fileOperation = 0;
+    std::vector<uint32_t> fileFields;
+    std::string fileData;
 };
+
+// How the device spoils its Read answers.
+enum class KvxReadFault { kNone, kZeroSize, kLargerSize, kOtherAddress };
 
 // ---------------------------------------------------------------- coding
 
@@ -215,8 +235,16 @@ class FrameReader {
             if (kind == 6)
                 request.ignoredMacs.push_back(text);
         }
+        if (!Varint(request.sequence) || !Varint(request.type))
+            return !m_bad;
+        if (request.type == 4) {
+            if (!FileRequest(request))
+                return !m_bad;
+            length = m_at;
+            return true;
+        }
         uint32_t count = 0;
-        if (!Varint(request.sequence) || !Varint(request.type) || !Varint(count))
+        if (!Varint(count))
             return !m_bad;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t id = 0;
@@ -237,6 +265,45 @@ class FrameReader {
     }
 
   private:
+    bool FileRequest(KvxRequest& request) {
+        uint32_t operation = 0;
+        if (!Varint(operation))
+            return false;
+        request.fileOperation = operation;
+        size_t numbers = 0;
+        switch (operation) {
+            case 1:
+            case 8:
+            case 3:
+            case 4:
+                numbers = 3;
+                break;
+            case 2:
+                numbers = 1;
+                break;
+            case 5:
+            case 6:
+                numbers = 1;
+                break;
+            default:
+                return Bad();
+        }
+        for (size_t i = 0; i < numbers; ++i) {
+            uint32_t v = 0;
+            if (!Varint(v))
+                return false;
+            request.fileFields.push_back(v);
+        }
+        if (operation == 2 && request.fileFields[0] == 73) {
+            uint32_t logType = 0;
+            if (!Varint(logType))
+                return false;
+            request.fileFields.push_back(logType);
+        }
+        if (operation == 3 && !Take(request.fileFields[2], request.fileData))
+            return false;
+        return true;
+    }
     bool Short() { return false; }
     bool Bad() {
         m_bad = true;
@@ -269,6 +336,15 @@ class ScriptedKvxDevice {
         m_broadcasts = Bound(SOCK_DGRAM, port, "0.0.0.0", true);
         Begin(KvxLink::kUdp);
     }
+    // TCP at an address of its own in 127.0.0.0/8, with a UDP port beside it.
+    ScriptedKvxDevice(const char* ip, int tcpPort, int udpPort) : m_link(KvxLink::kTcp) {
+        port = tcpPort;
+        m_socket = Bound(SOCK_STREAM, port, ip, true);
+        listen(m_socket, 4);
+        sideUdpPort = udpPort;
+        m_sideUdp = Bound(SOCK_DGRAM, sideUdpPort, ip, true);
+        Begin(KvxLink::kTcp);
+    }
     ~ScriptedKvxDevice() {
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -279,8 +355,8 @@ class ScriptedKvxDevice {
         if (write(m_wake[1], &stop, 1) != 1) {
         }
         m_thread.join();
-        for (int fd :
-             {m_socket, m_other, m_second, m_broadcasts, m_connection, m_wake[0], m_wake[1]})
+        for (int fd : {m_socket, m_other, m_second, m_broadcasts, m_sideUdp, m_connection,
+                       m_wake[0], m_wake[1]})
             if (fd != -1)
                 close(fd);
     }
@@ -346,7 +422,68 @@ class ScriptedKvxDevice {
     }
     int Replies() const { return m_replies.load(); }
 
+    // ---- files
+    static constexpr uint32_t kFileStart = 4096;
+    void StoreFile(uint32_t fileType, const std::string& bytes) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_files[fileType] = bytes;
+    }
+    std::optional<std::string> File(uint32_t fileType) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_files.find(fileType);
+        return it == m_files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    // The percents that the Commits of a handle answer, in turn.
+    void ScriptCommit(const std::vector<uint32_t>& percents) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_commitPercents = percents;
+    }
+    // The status the opens answer, with a handle or without one.
+    void ScriptOpenStatus(uint32_t status, bool withHandle) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_openStatus = status;
+        m_openWithHandle = withHandle;
+    }
+    void SetReadFault(KvxReadFault fault) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_readFault = fault;
+    }
+    void SetConsoleOutput(const std::string& text) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_consoleOutput = text;
+    }
+    // Called on the device's thread with each file request before it is
+    // answered.
+    void OnFileRequest(std::function<void(const KvxRequest&)> hook) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_fileHook = std::move(hook);
+    }
+    // The file requests of one operation, in order.
+    std::vector<KvxRequest> FileRequests(uint32_t operation) {
+        std::vector<KvxRequest> out;
+        for (const KvxRequest& r : Requests())
+            if (r.type == 4 && r.fileOperation == operation)
+                out.push_back(r);
+        return out;
+    }
+    // One entry of the diagnostics list (ids 3076 to 3080 at the index) and
+    // the list's count (3075).
+    void AddDiagnostic(uint32_t index, const std::string& name, int32_t number, int32_t status,
+                       const std::string& message, int32_t errorNumber) {
+        const uint32_t at = index << 16;
+        Store(3076 + at, KvxValue::Text(name));
+        Store(3080 + at, KvxValue::Int(number));
+        Store(3077 + at, KvxValue::Int(status));
+        Store(3078 + at, KvxValue::Text(message));
+        Store(3079 + at, KvxValue::Int(errorNumber));
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_store.find(3075);
+        const int32_t count = it == m_store.end() ? 0 : it->second.number;
+        m_store[3075] = KvxValue::Int(std::max<int32_t>(count, static_cast<int32_t>(index) + 1));
+    }
+
     int port = 0;
+    int sideUdpPort = 0;
     int otherPort = 0;
     int secondPort = 0;  // UDP at 127.0.0.2
 
@@ -385,13 +522,13 @@ class ScriptedKvxDevice {
         if (m_link == KvxLink::kSerial)
             m_connection = m_socket, m_socket = -1;
         while (!Stopping()) {
-            pollfd p[5] = {{m_wake[0], POLLIN, 0},
-                           {m_socket, POLLIN, 0},
-                           {m_connection, POLLIN, 0},
-                           {m_second, POLLIN, 0},
-                           {m_broadcasts, POLLIN, 0}};
-            if (poll(p, 5, -1) <= 0 || (p[0].revents & POLLIN))
+            pollfd p[6] = {{m_wake[0], POLLIN, 0},    {m_socket, POLLIN, 0},
+                           {m_connection, POLLIN, 0}, {m_second, POLLIN, 0},
+                           {m_broadcasts, POLLIN, 0}, {m_sideUdp, POLLIN, 0}};
+            if (poll(p, 6, -1) <= 0 || (p[0].revents & POLLIN))
                 continue;
+            if (p[5].revents & POLLIN)
+                ReadDatagram(m_sideUdp, buffer, sizeof(buffer));
             if (m_link == KvxLink::kUdp) {
                 if (p[1].revents & POLLIN)
                     ReadDatagram(m_socket, buffer, sizeof(buffer));
@@ -426,6 +563,8 @@ class ScriptedKvxDevice {
         const std::string frame(buffer, static_cast<size_t>(n));
         KvxRequest request;
         request.atSecondAddress = socket == m_second;
+        request.viaDatagram = true;
+        request.onSideUdp = socket == m_sideUdp;
         size_t used = 0;
         if (FrameReader(frame).Request(request, used) && used > 0)
             Reply(frame.substr(0, used), request, &from);
@@ -469,6 +608,10 @@ class ScriptedKvxDevice {
         }
         PutVarint(out, sequence);
         PutVarint(out, request.type + 1);
+        if (request.type == 4) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            return out + FileAnswerLocked(request);
+        }
         std::string fields;
         uint32_t count = 0;
         std::lock_guard<std::mutex> hold(m_lock);
@@ -494,7 +637,106 @@ class ScriptedKvxDevice {
         return out + fields;
     }
 
+    // The answer of a file request after its message type.
+    std::string FileAnswerLocked(const KvxRequest& request) {
+        std::string out;
+        const uint32_t op = request.fileOperation;
+        const std::vector<uint32_t>& f = request.fileFields;
+        PutVarint(out, op);
+        auto handleOf = [&](uint32_t handle) -> OpenFile* {
+            auto it = m_open.find(handle);
+            return it == m_open.end() ? nullptr : &it->second;
+        };
+        switch (op) {
+            case 1:
+            case 2:
+            case 8: {
+                uint32_t size = 0;
+                if (op == 1)
+                    size = f[2];
+                if (op == 2) {
+                    auto it = m_files.find(f[0]);
+                    if (f[0] == 111)
+                        size = static_cast<uint32_t>(m_consoleOutput.size());
+                    else if (it != m_files.end())
+                        size = static_cast<uint32_t>(it->second.size());
+                }
+                uint32_t handle = 0;
+                if (m_openStatus == 0 || m_openWithHandle) {
+                    handle = m_nextHandle++;
+                    OpenFile file;
+                    file.fileType = f[0];
+                    file.operation = op;
+                    if (op == 2)
+                        file.data = f[0] == 111 ? m_consoleOutput : m_files[f[0]];
+                    m_open[handle] = file;
+                }
+                PutVarint(out, handle);
+                PutVarint(out, kFileStart);
+                PutVarint(out, size);
+                PutVarint(out, m_openStatus);
+                return out;
+            }
+            case 3: {
+                if (OpenFile* file = handleOf(f[0])) {
+                    const size_t at = f[1] - kFileStart;
+                    if (file->data.size() < at + request.fileData.size())
+                        file->data.resize(at + request.fileData.size());
+                    file->data.replace(at, request.fileData.size(), request.fileData);
+                }
+                for (uint32_t v : f) PutVarint(out, v);
+                return out;
+            }
+            case 4: {
+                std::string data;
+                if (OpenFile* file = handleOf(f[0])) {
+                    const size_t at = f[1] - kFileStart;
+                    if (at < file->data.size())
+                        data = file->data.substr(at, f[2]);
+                }
+                uint32_t address = f[1];
+                uint32_t size = static_cast<uint32_t>(data.size());
+                if (m_readFault == KvxReadFault::kZeroSize)
+                    size = 0, data.clear();
+                if (m_readFault == KvxReadFault::kLargerSize)
+                    data += "extra", size = static_cast<uint32_t>(data.size());
+                if (m_readFault == KvxReadFault::kOtherAddress)
+                    address += 1;
+                PutVarint(out, f[0]);
+                PutVarint(out, address);
+                PutVarint(out, size);
+                return out + data;
+            }
+            case 5: {
+                uint32_t percent = 100;
+                OpenFile* file = handleOf(f[0]);
+                if (file && !m_commitPercents.empty()) {
+                    percent =
+                        m_commitPercents[std::min(file->commits, m_commitPercents.size() - 1)];
+                    ++file->commits;
+                }
+                if (file && percent >= 100 && percent <= 999)
+                    m_files[file->fileType] = file->operation == 8 ? std::string() : file->data;
+                PutVarint(out, f[0]);
+                PutVarint(out, percent);
+                return out;
+            }
+            default:
+                m_open.erase(f[0]);
+                PutVarint(out, f[0]);
+                return out;
+        }
+    }
+
     void Reply(const std::string& frame, const KvxRequest& request, const sockaddr_in* to) {
+        std::function<void(const KvxRequest&)> hook;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (request.type == 4)
+                hook = m_fileHook;
+        }
+        if (hook)
+            hook(request);
         KvxFault fault;
         int nth, gap, sends;
         bool reboot = false;
@@ -543,7 +785,8 @@ class ScriptedKvxDevice {
         std::string reply = Answer(request, sequence, fault == KvxFault::kForeignMac);
         if (fault == KvxFault::kGarbageBeforeFrame)
             reply = std::string("\x00\x55<K\xAA", 5) + reply;
-        const int from = request.atSecondAddress                  ? m_second
+        const int from = request.onSideUdp                        ? m_sideUdp
+                         : request.atSecondAddress                ? m_second
                          : fault == KvxFault::kReplyFromOtherPort ? m_other
                                                                   : m_socket;
         if (fault == KvxFault::kSplitReply) {
@@ -620,6 +863,22 @@ class ScriptedKvxDevice {
     int m_sendsOfLast = 0;
     std::atomic<int> m_replies{0};
     std::map<uint32_t, KvxValue> m_store;
+    struct OpenFile {
+        uint32_t fileType = 0;
+        uint32_t operation = 0;
+        std::string data;
+        size_t commits = 0;
+    };
+    int m_sideUdp = -1;
+    std::map<uint32_t, std::string> m_files;
+    std::map<uint32_t, OpenFile> m_open;
+    uint32_t m_nextHandle = 1;
+    std::vector<uint32_t> m_commitPercents;
+    uint32_t m_openStatus = 0;
+    bool m_openWithHandle = false;
+    KvxReadFault m_readFault = KvxReadFault::kNone;
+    std::string m_consoleOutput;
+    std::function<void(const KvxRequest&)> m_fileHook;
     std::map<uint32_t, int32_t> m_statuses;
     std::vector<KvxRequest> m_requests;
 };
