@@ -11,6 +11,7 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
+#include "kvxprotocol/MessageSequenceKvxDevice.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
 #include "kvxprotocol/MessageSequenceKvxVideoGet.h"
@@ -45,7 +46,7 @@ const SequenceRow kSequences[] = {
     {113, &NLX_CreateMessageSequencePositionWaitComplete},
     {169, &Make<NLX_MessageSequenceKvxBufferWrite>},
     {170, &Make<NLX_MessageSequenceKvxBufferRead>},
-    {229, nullptr},  // reset
+    {229, &Make<NLX_MessageSequenceKvxReset>},
     {335, nullptr},  // video edit command
     {336, nullptr},  // video sources apply
     {337, nullptr},  // video outputs apply
@@ -53,11 +54,11 @@ const SequenceRow kSequences[] = {
     {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
     {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},
     {343, &Make<NLX_MessageSequenceKvxPropertiesPtzListGet>},
-    {347, nullptr},  // diagnostics list
+    {347, &Make<NLX_MessageSequenceKvxDiagnosticsListGet>},
     {NLX_MESSID_KVX_MODE_SET, &Make<NLX_MessageSequenceKvxModeSet>},
     {NLX_MESSID_FILE_INSTALL, nullptr},
     {NLX_MESSID_MULTI_FILE_INSTALL, nullptr},
-    {NLX_MESSID_CONSOLE_COMMAND, nullptr},
+    {NLX_MESSID_CONSOLE_COMMAND, &Make<NLX_MessageSequenceKvxConsoleCommand>},
 };
 // clang-format on
 

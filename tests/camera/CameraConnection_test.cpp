@@ -105,6 +105,32 @@ TEST_F(CameraConnectionTest, RefusedAddressesAndStartFailures) {
     EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 0);
 }
 
+// A link made for a caller that attaches it itself: from the installed
+// factory, started, and not given to the camera; nothing is left when the
+// address is refused or the start fails.
+TEST_F(CameraConnectionTest, AStartedLinkComesFromTheInstalledFactory) {
+    ASSERT_EQ(camera.Connect(Network(L"127.0.0.1:4000", 1)), 0);
+    NLX_CameraTransportLink* attached = camera.GetLinkParams()->GetTransportLink();
+    std::unique_ptr<NLX_CameraTransportLink> link;
+    ASSERT_EQ(NLX_Camera::StartTransportLink(Network(L"127.0.0.1:53935", 0), link), NLX_STATUS_OK);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetTransportType(), 0);
+    EXPECT_EQ(FakeTransport::created.load(), 2);
+    EXPECT_EQ(camera.GetLinkParams()->GetTransportLink(), attached);
+    EXPECT_EQ(camera.GetLinkParams()->GetAddress().GetPort(), 4000);
+    link.reset();
+
+    log.ExpectErrors();
+    EXPECT_EQ(NLX_Camera::StartTransportLink(Network(L"127.0.0.1:53935", 3), link),
+              NLX_STATUS_MALLOC_FAILED);
+    EXPECT_EQ(FakeTransport::created.load(), 2);
+    FakeTransport::startStatus = NLX_STATUS_SOCKET_OPEN_FAILED;
+    EXPECT_EQ(NLX_Camera::StartTransportLink(Network(L"127.0.0.1:53935", 0), link),
+              NLX_STATUS_SOCKET_OPEN_FAILED);
+    EXPECT_EQ(link, nullptr);
+    EXPECT_EQ(FakeTransport::alive.load(), 1);  // the camera's own
+}
+
 // A link that works stays when its successor cannot be had: a refused
 // address, a transport that cannot be made or one that does not start.
 TEST_F(CameraConnectionTest, FailedConnectKeepsTheWorkingLink) {

@@ -12,8 +12,9 @@
 //
 // Modes and reboots: the mode (id 2) and the unique boot ID (id 4) are
 // store entries. A Set of REBOOT (id 9) = 1 is answered, and the device
-// restarts after the Set's REBOOT_DELAY_MS (id 10; at once for 1 ms or
-// none, else when a request comes after the delay on the framework clock;
+// restarts (as it does on a Set of RESET, id 116) after the Set's
+// REBOOT_DELAY_MS (id 10; at once for 1 ms or none, else when a request
+// comes after the delay on the framework clock;
 // a later reboot Set replaces a pending one): a new boot ID (unless it is
 // scripted to keep it), silence for the scripted down time, and optionally
 // a return at a second address (127.0.0.2), after which the first address
@@ -768,7 +769,8 @@ class ScriptedKvxDevice {
             uint32_t delay = 1;
             for (size_t i = 0; request.type == 2 && i < request.ids.size(); ++i) {
                 reboot = reboot ||
-                         (request.ids[i] == kRebootId && request.values[i] == KvxValue::Int(1));
+                         (request.ids[i] == kRebootId && request.values[i] == KvxValue::Int(1)) ||
+                         request.ids[i] == kResetId;
                 if (request.ids[i] == kRebootDelayId)
                     delay = static_cast<uint32_t>(request.values[i].number);
             }
@@ -831,6 +833,7 @@ class ScriptedKvxDevice {
     static constexpr uint32_t kBootId = 4;
     static constexpr uint32_t kRebootId = 9;
     static constexpr uint32_t kRebootDelayId = 10;
+    static constexpr uint32_t kResetId = 116;
 
     const KvxLink m_link;
     int m_socket = -1;
