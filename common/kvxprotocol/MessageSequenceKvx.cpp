@@ -12,6 +12,7 @@
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/MessageSequenceKvxDevice.h"
+#include "kvxprotocol/MessageSequenceKvxFileInstall.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
 #include "kvxprotocol/MessageSequenceKvxVideoGet.h"
@@ -56,7 +57,7 @@ const SequenceRow kSequences[] = {
     {343, &Make<NLX_MessageSequenceKvxPropertiesPtzListGet>},
     {347, &Make<NLX_MessageSequenceKvxDiagnosticsListGet>},
     {NLX_MESSID_KVX_MODE_SET, &Make<NLX_MessageSequenceKvxModeSet>},
-    {NLX_MESSID_FILE_INSTALL, nullptr},
+    {NLX_MESSID_FILE_INSTALL, &Make<NLX_MessageSequenceKvxFileInstall>},
     {NLX_MESSID_MULTI_FILE_INSTALL, nullptr},
     {NLX_MESSID_CONSOLE_COMMAND, &Make<NLX_MessageSequenceKvxConsoleCommand>},
 };

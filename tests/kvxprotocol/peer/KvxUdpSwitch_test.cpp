@@ -1,7 +1,8 @@
-// A transfer over a camera's TCP link runs on a UDP link at the protocol's
-// port for its length, and the TCP link comes back on every way out; a TLS
-// link (a socat TLS front before the scripted device's TCP port) is never
-// switched. Each device sits at an address of its own in 127.0.0.0/8 with
+// A transfer or an install over a camera's TCP link runs on a UDP link at
+// the protocol's port for its length, and the TCP link comes back on every
+// way out; a TLS link (a socat TLS front before the scripted device's TCP
+// port) is never switched, so an install that needs the boot loader cannot
+// run on it. Each device sits at an address of its own in 127.0.0.0/8 with
 // its UDP port 53935 beside its TCP port, so these tests run in parallel.
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvx.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
+#include "kvxprotocol/MessageSequenceKvxFileInstall.h"
+#include "kvxprotocol/flash/FlashImage.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
@@ -127,6 +130,92 @@ class UdpSwitchTest : public nlx_test::LogTest {
         EXPECT_EQ(params->GetAddress(), address);
     }
 
+    // A socat TLS front on 127.0.0.1 before the device's TCP port, with the
+    // test CA in the program's folder of trusted device certificates.
+    NLX_Address StartTlsFront(const char* deviceIp) {
+        EXPECT_TRUE(nlx_test::HasProgram("socat"))
+            << "socat is missing: install the Debian package socat (scripts/setup installs it)";
+        m_dir = std::make_unique<nlx_test::ScratchFolder>();
+        EXPECT_TRUE(nlx_test::MakeTestAuthority(*m_dir));
+        m_data = std::make_unique<DataFolderForTest>(m_dir->File("data"));
+        const std::filesystem::path trusted = NLX_GetTrustedDeviceFolder();
+        std::filesystem::create_directories(trusted);
+        const std::filesystem::path ca = trusted / "test-ca.pem";
+        std::filesystem::copy_file(m_dir->File("ca.pem"), ca);
+        std::filesystem::permissions(
+            ca, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const int front = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+        EXPECT_TRUE(m_socat.Start(
+            {"socat",
+             "OPENSSL-LISTEN:" + std::to_string(front) +
+                 ",bind=127.0.0.1,reuseaddr,verify=0,cert=" + m_dir->File("server.pem") +
+                 ",key=" + m_dir->File("server.key"),
+             "TCP:" + std::string(deviceIp) + ":" + std::to_string(peer->port)}));
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, front); }));
+        return Link("127.0.0.1", front, NLX_TRANSPORT_TCP_TLS);
+    }
+    // A device on 2.8.0 with a boot loader that takes whole images: an
+    // install reboots it into the boot loader.
+    void PrepareInstall() {
+        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
+        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+        peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text("2.8.0"));
+        camera.SetDeviceVersion(NLX_MessageDevice::kBootLoader,
+                                Version(2, 0, 0, L"2012/01/01 00:00:00"), false);
+        camera.SetDeviceVersion(NLX_MessageDevice::kApplication,
+                                Version(2, 8, 0, L"2015/01/01 00:00:00"), false);
+    }
+    static NLX_Version Version(int32_t major, int32_t minor, int32_t build, const wchar_t* date) {
+        NLX_Version v;
+        v.major = major;
+        v.minor = minor;
+        v.build = build;
+        v.suffix = NLX_VERSION_SUFFIX_RELEASE;
+        const std::wstring text = date;
+        v.date.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+        return v;
+    }
+    static NLX_Version Expected() { return Version(2, 9, 0, L"2020/01/02 03:04:05"); }
+    static std::string ExpectedText() {
+        std::wstring wide;
+        Expected().ToFixedString(wide, NLX_FORMAT_VERSION_DATE);
+        return std::string(wide.begin(), wide.end());
+    }
+    static std::string InstallImage() {
+        NLX_FlashImageFile image;
+        auto file = std::make_unique<NLX_BufferRam>();
+        const std::string bytes(3000, 'i');
+        uint32_t count = static_cast<uint32_t>(bytes.size());
+        file->Write(bytes.data(), count);
+        image.AddFile(std::move(file), NLX_KMFTID_RAM_DISK, "QzApp");
+        image.GetHeader().fileVersion = Expected();
+        NLX_BufferRam out;
+        NLX_DataEncodingBinaryDefault encoding;
+        image.Write(out, encoding);
+        uint32_t n = 0;
+        out.GetReadAvailable(n);
+        return std::string(reinterpret_cast<const char*>(out.GetData()), n);
+    }
+    NLX_Status Install(const std::string& image) {
+        auto buffer = std::make_unique<NLX_BufferRam>();
+        uint32_t count = static_cast<uint32_t>(image.size());
+        buffer->Write(image.data(), count);
+        const size_t before = host.CompletionCount();
+        NLX_Message* sequence = nullptr;
+        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_FILE_INSTALL, sequence),
+                  NLX_STATUS_OK);
+        if (!sequence)
+            return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+        sequence->AppendRequestArgUInt(NLX_KMFTID_RAM_DISK);
+        sequence->AppendRequestArgObject(buffer.release());
+        sequence->AppendRequestArgUInt(0u);
+        host.AddChild(sequence);
+        sequence->RunAsync(0);
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
+        const auto done = host.Completions();
+        return done.empty() ? NLX_STATUS_UNEXPECTED_NULL_POINTER : done.back().status;
+    }
+
     NLX_TestClock clock;
     std::unique_ptr<ScriptedKvxDevice> peer;
     NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
@@ -135,6 +224,9 @@ class UdpSwitchTest : public nlx_test::LogTest {
   private:
     std::atomic<bool> m_pumping{false};
     std::thread m_pump;
+    std::unique_ptr<nlx_test::ScratchFolder> m_dir;
+    std::unique_ptr<DataFolderForTest> m_data;
+    nlx_test::PeerProcess m_socat;
 };
 
 TEST_F(UdpSwitchTest, ATcpLinkTransfersOverUdpAndComesBackOnEveryWayOut) {
@@ -185,28 +277,9 @@ TEST_F(UdpSwitchTest, AFailedUdpTestEndsTheRunWith105AndRestoresTheLink) {
 }
 
 TEST_F(UdpSwitchTest, ATlsLinkIsNeverSwitched) {
-    NLX_REQUIRE_PROGRAM("socat", "socat");
-    NLX_REQUIRE_PROGRAM("openssl", "openssl");
-    nlx_test::ScratchFolder dir;
-    ASSERT_TRUE(nlx_test::MakeTestAuthority(dir));
-    DataFolderForTest data(dir.File("data"));
-    const std::filesystem::path trusted = NLX_GetTrustedDeviceFolder();
-    std::filesystem::create_directories(trusted);
-    const std::filesystem::path ca = trusted / "test-ca.pem";
-    std::filesystem::copy_file(dir.File("ca.pem"), ca);
-    std::filesystem::permissions(
-        ca, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-
     StartDevice("127.0.53.3");
-    const int front = nlx_test::FreeLoopbackPort(SOCK_STREAM);
-    nlx_test::PeerProcess socat;
-    ASSERT_TRUE(socat.Start({"socat",
-                             "OPENSSL-LISTEN:" + std::to_string(front) +
-                                 ",bind=127.0.0.1,reuseaddr,verify=0,cert=" +
-                                 dir.File("server.pem") + ",key=" + dir.File("server.key"),
-                             "TCP:127.0.53.3:" + std::to_string(peer->port)}));
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, front); }));
-    const NLX_Address tls = Link("127.0.0.1", front, NLX_TRANSPORT_TCP_TLS);
+    const NLX_Address tls = StartTlsFront("127.0.53.3");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(camera.Connect(tls), NLX_STATUS_OK);
 
     EXPECT_EQ(Write(std::string(2000, 't')), NLX_STATUS_OK);
@@ -217,6 +290,53 @@ TEST_F(UdpSwitchTest, ATlsLinkIsNeverSwitched) {
     EXPECT_FALSE(log.Contains(L"requires UDP communication"));
     ExpectLinkBack(tls);
     camera.StopTransport();  // while the front still holds the connection
+}
+
+TEST_F(UdpSwitchTest, AnInstallOverTcpRunsOnUdpAndTheLinkComesBack) {
+    StartDevice("127.0.53.4");
+    PrepareInstall();
+    const NLX_Address tcp = Link("127.0.53.4", peer->port, NLX_TRANSPORT_TCP);
+    ASSERT_EQ(camera.Connect(tcp), NLX_STATUS_OK);
+    const std::string image = InstallImage();
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(ExpectedText()));
+    });
+    EXPECT_EQ(Install(image), NLX_STATUS_OK);
+    EXPECT_EQ(peer->File(NLX_KMFTID_RAM_DISK), image);
+    // The version check went over TCP; everything from the UDP test on over UDP.
+    const std::vector<KvxRequest> requests = peer->Requests();
+    ASSERT_GT(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].onSideUdp);
+    EXPECT_EQ(UdpAndLink(1), (std::pair<size_t, size_t>{requests.size() - 1, 0}));
+    ExpectLinkBack(tcp);
+
+    // A refused erase fails the install; the TCP link is back all the same.
+    log.ExpectErrors();
+    peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text("2.8.0"));
+    peer->ScriptOpenStatus(1004, false);
+    EXPECT_EQ(Install(image), NLX_STATUS_FILE_COMMIT_FAILURE_OPEN_FAILED);
+    ExpectLinkBack(tcp);
+}
+
+TEST_F(UdpSwitchTest, AnInstallThatNeedsTheBootLoaderCannotRunOverTls) {
+    StartDevice("127.0.53.5");
+    PrepareInstall();
+    const NLX_Address tls = StartTlsFront("127.0.53.5");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(camera.Connect(tls), NLX_STATUS_OK);
+    log.ExpectErrors();
+    EXPECT_EQ(Install(InstallImage()), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(
+        log.Contains(L"needs the boot loader, which is reached only over UDP, and a TLS "
+                     L"link is not downgraded"));
+    // Only the version check went out: no reboot, nothing written.
+    ASSERT_EQ(peer->Requests().size(), 1u);
+    EXPECT_EQ(peer->Requests()[0].type, 0u);
+    EXPECT_EQ(peer->Reboots(), 0);
+    EXPECT_FALSE(peer->File(NLX_KMFTID_RAM_DISK).has_value());
+    ExpectLinkBack(tls);
+    camera.StopTransport();
 }
 
 }  // namespace kvx_test

@@ -12,13 +12,13 @@
 //
 // Modes and reboots: the mode (id 2) and the unique boot ID (id 4) are
 // store entries. A Set of REBOOT (id 9) = 1 is answered, and the device
-// restarts (as it does on a Set of RESET, id 116) after the Set's
-// REBOOT_DELAY_MS (id 10; at once for 1 ms or none, else when a request
-// comes after the delay on the framework clock;
-// a later reboot Set replaces a pending one): a new boot ID (unless it is
-// scripted to keep it), silence for the scripted down time, and optionally
-// a return at a second address (127.0.0.2), after which the first address
-// is silent.
+// restarts after the Set's REBOOT_DELAY_MS (id 10; at once for 1 ms or
+// none, else when a request comes after the delay on the framework clock;
+// a later reboot Set replaces a pending one) in the mode that Set names: a
+// new boot ID (unless it is scripted to keep it), silence for the scripted
+// down time, and optionally a return at a second address (127.0.0.2), after
+// which the first address is silent. A Set of RESET (id 116) restarts it
+// the same way.
 // Inside a network namespace it can sit at an address of its own and take
 // broadcasts to its port too; it can be told to answer only broadcasts and
 // frames that carry a MAC filter. With a MAC of its own it stays silent on
@@ -616,13 +616,23 @@ class ScriptedKvxDevice {
         std::string fields;
         uint32_t count = 0;
         std::lock_guard<std::mutex> hold(m_lock);
+        // The mode of a reboot Set is the mode the device restarts in.
+        bool rebootSet = false;
+        for (size_t i = 0; request.type == 2 && i < request.ids.size(); ++i)
+            rebootSet =
+                rebootSet || (request.ids[i] == kRebootId && request.values[i] == KvxValue::Int(1));
         for (size_t i = 0; i < request.ids.size(); ++i) {
             const uint32_t id = request.ids[i];
-            if (request.type == 2)
+            const bool nextMode = rebootSet && id == kModeId;
+            if (nextMode)
+                m_modeAfterReboot = request.values[i];
+            else if (request.type == 2)
                 m_store[id] = request.values[i];
             auto it = m_store.find(id);
             PutVarint(fields, id);
-            PutValue(fields, it == m_store.end() ? KvxValue{} : it->second);
+            PutValue(fields, nextMode              ? request.values[i]
+                             : it == m_store.end() ? KvxValue{}
+                                                   : it->second);
             ++count;
             auto status = m_statuses.find(id);
             if (status != m_statuses.end()) {
@@ -809,6 +819,10 @@ class ScriptedKvxDevice {
     }
     void RebootLocked() {
         m_rebootPending = false;
+        if (m_modeAfterReboot) {
+            m_store[kModeId] = *m_modeAfterReboot;
+            m_modeAfterReboot.reset();
+        }
         ++m_reboots;
         m_rebooting = true;
         m_rebootedAt = NLX_ClockTicks();
@@ -834,6 +848,7 @@ class ScriptedKvxDevice {
     static constexpr uint32_t kRebootId = 9;
     static constexpr uint32_t kRebootDelayId = 10;
     static constexpr uint32_t kResetId = 116;
+    static constexpr uint32_t kModeId = 2;
 
     const KvxLink m_link;
     int m_socket = -1;
@@ -866,6 +881,7 @@ class ScriptedKvxDevice {
     int m_sendsOfLast = 0;
     std::atomic<int> m_replies{0};
     std::map<uint32_t, KvxValue> m_store;
+    std::optional<KvxValue> m_modeAfterReboot;
     struct OpenFile {
         uint32_t fileType = 0;
         uint32_t operation = 0;

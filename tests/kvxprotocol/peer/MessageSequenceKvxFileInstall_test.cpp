@@ -1,0 +1,175 @@
+// The single-file install against the scripted device over loopback UDP,
+// with flash images made here and the waits on the test clock.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/MessageIds.h"
+#include "core/Buffer.h"
+#include "core/Version.h"
+#include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageSequenceKvxFileInstall.h"
+#include "kvxprotocol/flash/FlashImage.h"
+#include "kvxprotocol/peer/KvxSequenceTest.h"
+
+namespace kvx_test {
+
+namespace {
+
+NLX_Version MakeVersion(int32_t major, int32_t minor, int32_t build, const wchar_t* date) {
+    NLX_Version v;
+    v.major = major;
+    v.minor = minor;
+    v.build = build;
+    v.suffix = NLX_VERSION_SUFFIX_RELEASE;
+    const std::wstring text = date;
+    v.date.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+    return v;
+}
+
+std::string VersionText(const NLX_Version& v) {
+    std::wstring wide;
+    v.ToFixedString(wide, NLX_FORMAT_VERSION_DATE);
+    return std::string(wide.begin(), wide.end());
+}
+
+// A flash image of one file of the type, promising the version.
+std::string Image(uint32_t fileType, const char* name, const std::string& file,
+                  const NLX_Version& version) {
+    NLX_FlashImageFile image;
+    auto buffer = std::make_unique<NLX_BufferRam>();
+    uint32_t count = static_cast<uint32_t>(file.size());
+    buffer->Write(file.data(), count);
+    image.AddFile(std::move(buffer), fileType, name);
+    image.GetHeader().fileVersion = version;
+    NLX_BufferRam out;
+    NLX_DataEncodingBinaryDefault encoding;
+    EXPECT_EQ(image.Write(out, encoding), NLX_STATUS_OK);
+    uint32_t n = 0;
+    out.GetReadAvailable(n);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), n);
+}
+
+}  // namespace
+
+class FileInstallTest : public SequenceTest {
+  protected:
+    void SetUp() override {
+        SequenceTest::SetUp();
+        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
+        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
+        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+        peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION,
+                    KvxValue::Text(VersionText(MakeVersion(2, 8, 0, L"2015/01/01 00:00:00"))));
+        camera.SetDeviceVersion(NLX_MessageDevice::kBootLoader,
+                                MakeVersion(2, 0, 0, L"2012/01/01 00:00:00"), false);
+        camera.SetDeviceVersion(NLX_MessageDevice::kApplication,
+                                MakeVersion(2, 8, 0, L"2015/01/01 00:00:00"), false);
+        StartPump();
+    }
+    NLX_Status Install(uint32_t fileType, const std::string& image, uint32_t options = 0) {
+        const size_t before = host.CompletionCount();
+        NLX_Message* sequence = nullptr;
+        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_FILE_INSTALL, sequence),
+                  NLX_STATUS_OK);
+        if (!sequence)
+            return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+        auto buffer = std::make_unique<NLX_BufferRam>();
+        uint32_t count = static_cast<uint32_t>(image.size());
+        buffer->Write(image.data(), count);
+        sequence->AppendRequestArgUInt(fileType);
+        sequence->AppendRequestArgObject(buffer.release());
+        sequence->AppendRequestArgUInt(options);
+        host.AddChild(sequence);
+        sequence->RunAsync(0);
+        EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
+        const auto done = host.Completions();
+        if (done.empty())
+            return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+        values = done.back().values;
+        return done.back().status;
+    }
+    // The modes the device was set to, in order.
+    std::vector<int32_t> ModeSets() {
+        std::vector<int32_t> out;
+        for (const KvxRequest& r : peer->Requests())
+            if (r.type == 2 && !r.ids.empty() && r.ids[0] == NLX_KMGID_MODE &&
+                r.values[1] == KvxValue::Int(3000))
+                out.push_back(r.values[0].number);
+        return out;
+    }
+
+    std::vector<int32_t> values;
+};
+
+TEST_F(FileInstallTest, AnApplicationIsWrittenBetweenTheTwoModeSetsAndReadBack) {
+    const NLX_Version expected = MakeVersion(2, 9, 0, L"2020/01/02 03:04:05");
+    const std::string image = Image(NLX_KMFTID_RAM_DISK, "QzApp", std::string(5000, 'r'), expected);
+    // The device reports the new version once the file is committed.
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(VersionText(expected)));
+    });
+    EXPECT_EQ(Install(NLX_KMFTID_RAM_DISK, image), NLX_STATUS_OK);
+    EXPECT_EQ(peer->File(NLX_KMFTID_RAM_DISK), image);
+    EXPECT_EQ(ModeSets(), (std::vector<int32_t>{1, 3}));
+    // The erase comes before the write, both after the boot-loader reboot.
+    std::string opens;
+    for (const KvxRequest& r : peer->Requests())
+        if (r.type == 4 && (r.fileOperation == 1 || r.fileOperation == 8))
+            opens += static_cast<char>('0' + r.fileOperation);
+    EXPECT_EQ(opens, "81");
+    EXPECT_EQ(peer->Requests().back().ids, (std::vector<uint32_t>{102, 103, 313, 104, 22}));
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[2], 1);
+    EXPECT_EQ(VersionText(camera.GetVersion(NLX_MessageDevice::kApplication)),
+              VersionText(expected));
+    EXPECT_TRUE(log.Contains(L"KvxFile - File type 'QzApp': install completed; new version is"));
+    EXPECT_TRUE(log.Contains(L"Download file to Camera step 15. --- Success"));
+}
+
+TEST_F(FileInstallTest, ADeviceWithTheExpectedVersionGetsNoRebootAndNoWrite) {
+    const NLX_Version expected = MakeVersion(2, 9, 0, L"2020/01/02 03:04:05");
+    peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(VersionText(expected)));
+    EXPECT_EQ(Install(NLX_KMFTID_RAM_DISK, Image(NLX_KMFTID_RAM_DISK, "QzApp", "abc", expected)),
+              NLX_STATUS_OK);
+    ASSERT_EQ(peer->Requests().size(), 1u);
+    EXPECT_EQ(peer->Requests()[0].ids, (std::vector<uint32_t>{102}));
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[2], 0);
+    EXPECT_TRUE(log.Contains(L"KvxFile - File type 'QzApp' already has expected version"));
+}
+
+TEST_F(FileInstallTest, AnOldBootLoaderRefusesAKernelBeforeAnythingIsSent) {
+    for (const wchar_t* date : {L"2010/05/01 00:00:00", L""}) {
+        NLX_Version old = MakeVersion(1, 0, 0, L"2010/05/01 00:00:00");
+        if (*date == L'\0')
+            old.date = NLX_Timestamp();  // never read: counts as old
+        camera.SetDeviceVersion(NLX_MessageDevice::kBootLoader, old, false);
+        log.ExpectErrors();
+        EXPECT_EQ(Install(NLX_KMFTID_UIMAGE, Image(NLX_KMFTID_UIMAGE, "QzKernel", "kernel",
+                                                   MakeVersion(3, 0, 0, L"2020/01/01 00:00:00"))),
+                  NLX_STATUS_OPERATION_FAILED);
+        EXPECT_TRUE(
+            log.Contains(L"KvxFile - The specified file type cannot be downloaded to the device."));
+        EXPECT_TRUE(log.Contains(
+            L"          Please update the boot loader and/or configuration then try again."));
+        EXPECT_TRUE(peer->Requests().empty());
+    }
+}
+
+TEST_F(FileInstallTest, AChildApplicationWithoutAVersionReadBackStillSucceeds) {
+    // Written without the first reboot, and its version is not among the
+    // values read back: no comparison.
+    const NLX_Version expected = MakeVersion(1, 2, 3, L"2020/01/02 03:04:05");
+    log.ExpectErrors();  // no version of it to ask for before
+    EXPECT_EQ(Install(75, Image(75, "QzSeventyFive", "abc", expected)), NLX_STATUS_OK);
+    EXPECT_EQ(peer->File(75), Image(75, "QzSeventyFive", "abc", expected));
+    EXPECT_TRUE(ModeSets().empty());
+    EXPECT_EQ(peer->FileRequests(8).size(), 0u);
+}
+
+}  // namespace kvx_test
