@@ -131,6 +131,49 @@ TEST_F(FileInstallTest, AnApplicationIsWrittenBetweenTheTwoModeSetsAndReadBack) 
     EXPECT_TRUE(log.Contains(L"Download file to Camera step 15. --- Success"));
 }
 
+TEST_F(FileInstallTest, FromApplication289OnTheFirstRebootIsLeftOutAndTheLastIsForced) {
+    camera.SetDeviceVersion(NLX_MessageDevice::kApplication,
+                            MakeVersion(2, 8, 9, L"2015/08/03 00:00:00"), false);
+    camera.SetDeviceMode(0);
+    const NLX_Version expected = MakeVersion(2, 9, 0, L"2020/01/02 03:04:05");
+    const std::string image = Image(NLX_KMFTID_RAM_DISK, "QzApp", std::string(100, 'n'), expected);
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(VersionText(expected)));
+    });
+    EXPECT_EQ(Install(NLX_KMFTID_RAM_DISK, image), NLX_STATUS_OK);
+    EXPECT_EQ(peer->File(NLX_KMFTID_RAM_DISK), image);
+    // The device was in its application all along: only a forced reboot sets it.
+    EXPECT_EQ(ModeSets(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(peer->FileRequests(8).size(), 1u);
+}
+
+TEST_F(FileInstallTest, ABareBootLoaderGoesOutWithFlags28ThenTheInstallRunsAgain) {
+    camera.SetDeviceVersion(NLX_MessageDevice::kBootLoader,
+                            MakeVersion(1, 0, 0, L"2010/05/01 00:00:00"), false);
+    const NLX_Version expected = MakeVersion(2, 1, 0, L"2020/01/02 03:04:05");
+    const std::string image = Image(NLX_KMFTID_UBOOT, "QzBoot", "bare boot loader", expected);
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_BOOTLOADER_SOFTWARE_VERSION,
+                        KvxValue::Text(VersionText(expected)));
+    });
+    EXPECT_EQ(Install(NLX_KMFTID_UBOOT, image), NLX_STATUS_OK);
+    // The bare file, not the image; the write's own reboot into the boot
+    // loader (flags 28) follows the boot-loader reboot before it.
+    EXPECT_EQ(peer->File(NLX_KMFTID_UBOOT), "bare boot loader");
+    EXPECT_EQ(ModeSets(), (std::vector<int32_t>{1, 1}));
+    EXPECT_TRUE(
+        log.Contains(L"Successfully upgraded to new boot loader software.  Installing "
+                     L"software again with new boot loader..."));
+    // The second pass takes the whole image and finds the version in place.
+    EXPECT_TRUE(log.Contains(L"KvxFile - File type 'QzBoot' already has expected version"));
+    EXPECT_EQ(VersionText(camera.GetVersion(NLX_MessageDevice::kBootLoader)),
+              VersionText(expected));
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[2], 1);
+}
+
 TEST_F(FileInstallTest, ADeviceWithTheExpectedVersionGetsNoRebootAndNoWrite) {
     const NLX_Version expected = MakeVersion(2, 9, 0, L"2020/01/02 03:04:05");
     peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(VersionText(expected)));
