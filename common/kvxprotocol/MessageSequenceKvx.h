@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "comms/MessageSequence.h"
@@ -96,6 +97,17 @@ NLX_Status NLX_KvxSlotIdToIndex(uint32_t id, uint32_t first, uint32_t last, uint
 NLX_Status NLX_KvxGetRequestArgAddress(const NLX_Message& message, size_t index, NLX_Address*& out);
 // Clears an object argument whose object the caller took over.
 void NLX_KvxClearRequestArgObject(NLX_Message& message, size_t index);
+// Takes over the object of an argument (null when there is none) and
+// clears the argument, so that the object has one owner on every path.
+template <class T>
+std::unique_ptr<T> NLX_KvxTakeRequestArgObject(NLX_Message& message, size_t index) {
+    void* object = nullptr;
+    if (index >= message.GetRequestArgCount() ||
+        message.GetRequestArgObject(index, object) != NLX_STATUS_OK || !object)
+        return nullptr;
+    NLX_KvxClearRequestArgObject(message, index);
+    return std::unique_ptr<T>(static_cast<T*>(object));
+}
 // Takes over the address object of a request argument: copies it, clears
 // the argument and deletes the object.
 NLX_Status NLX_KvxTakeRequestArgAddress(NLX_Message& message, size_t index, NLX_Address& out);

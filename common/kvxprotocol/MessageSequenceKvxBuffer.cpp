@@ -260,6 +260,8 @@ enum WriteStep : int32_t {
 
 NLX_MessageSequenceKvxBufferWrite::~NLX_MessageSequenceKvxBufferWrite() {
     CancelChildrenAndWait();
+    // A run refused before it took the buffer still frees it.
+    NLX_KvxTakeRequestArgObject<NLX_Buffer>(*this, 3);
 }
 
 NLX_Status NLX_MessageSequenceKvxBufferWrite::RunStep() {
@@ -289,19 +291,14 @@ NLX_Status NLX_MessageSequenceKvxBufferWrite::ReadArguments(StepOutcome& out) {
         status = GetRequestArgUInt(2, m_flags);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    // Taken first: a refused run frees it too.
+    m_buffer = NLX_KvxTakeRequestArgObject<NLX_Buffer>(*this, 3);
     if (m_operation != kOperationWrite && m_operation != kOperationErase)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    void* object = nullptr;
-    if (GetRequestArgCount() > 3)
-        GetRequestArgObject(3, object);
-    if (m_operation == kOperationWrite && !object)
+    if (m_operation == kOperationWrite && !m_buffer)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    if (m_operation == kOperationErase && object)
+    if (m_operation == kOperationErase && m_buffer)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    if (object) {
-        m_buffer.reset(static_cast<NLX_Buffer*>(object));
-        NLX_KvxClearRequestArgObject(*this, 3);
-    }
     if (!NLX_KvxUdpSwitch::Applies(*this) || (m_flags & NLX_KVX_BUFFER_WRITE_KEEP_TCP)) {
         GoTo(kWriteMode);
         return NLX_STATUS_OK;

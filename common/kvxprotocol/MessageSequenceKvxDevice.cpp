@@ -61,6 +61,7 @@ bool IsReadCommand(NLX_Buffer& command) {
 
 NLX_MessageSequenceKvxConsoleCommand::~NLX_MessageSequenceKvxConsoleCommand() {
     CancelChildrenAndWait();
+    NLX_KvxTakeRequestArgObject<NLX_Buffer>(*this, 0);  // a run that never took it
 }
 
 void NLX_MessageSequenceKvxConsoleCommand::OnChildProgress(void* context, NLX_Status status,
@@ -79,11 +80,9 @@ NLX_Status NLX_MessageSequenceKvxConsoleCommand::Perform(int32_t step, StepOutco
     switch (step) {
         case kConsoleTake: {
             SetProgressStepId(NLX_KVX_STAGE_STARTING);
-            void* object = nullptr;
-            if (!GetCommParams() || GetRequestArgObject(0, object) != NLX_STATUS_OK || !object)
+            m_command = NLX_KvxTakeRequestArgObject<NLX_Buffer>(*this, 0);
+            if (!GetCommParams() || !m_command)
                 return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-            m_command.reset(static_cast<NLX_Buffer*>(object));
-            NLX_KvxClearRequestArgObject(*this, 0);
             return NLX_STATUS_OK;
         }
         case kConsoleSend:

@@ -69,6 +69,7 @@ std::wstring VersionText(const NLX_Version& version) {
 
 NLX_MessageSequenceKvxFileInstall::~NLX_MessageSequenceKvxFileInstall() {
     CancelChildrenAndWait();
+    NLX_KvxTakeRequestArgObject<NLX_Buffer>(*this, 1);  // a run that never took it
 }
 
 NLX_Camera* NLX_MessageSequenceKvxFileInstall::Camera() const {
@@ -162,11 +163,9 @@ NLX_Status NLX_MessageSequenceKvxFileInstall::Prepare() {
     m_skipReboot = false;
     if (!m_secondPass) {
         SetProgressStepId(NLX_KVX_STAGE_STARTING);
-        void* object = nullptr;
-        if (GetRequestArgObject(1, object) != NLX_STATUS_OK || !object)
+        m_image = NLX_KvxTakeRequestArgObject<NLX_Buffer>(*this, 1);
+        if (!m_image)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        m_image.reset(static_cast<NLX_Buffer*>(object));
-        NLX_KvxClearRequestArgObject(*this, 1);
     } else {
         if (!m_savedImage)
             return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
