@@ -313,4 +313,29 @@ TEST_F(BufferTest, AReadAnswerOtherThanTheChunkAskedForIsABadMessage) {
     EXPECT_EQ(camera.GetConfigBackupBuffer(), nullptr);
 }
 
+// Through the camera's own calls: the device's configuration ends in the
+// camera's configuration buffer, and the log read names its log type.
+TEST_F(BufferTest, TheCamerasDeviceFileReadsRunTheBufferRead) {
+    // The completion starts the camera's opening, whose whole-device read
+    // is not in this library yet; the empty log file does not load.
+    log.ExpectErrors();
+    const std::string xml = "<?KVX internal XML format version 1.1?><Configuration/>";
+    peer->StoreFile(NLX_KMFTID_CONFIGURATION, xml);
+    ASSERT_EQ(camera.ReadDeviceConfiguration(nullptr, nullptr), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera.GetConfigBackupBuffer() != nullptr; }));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera.GetChildCount() == 0; }));
+    NLX_BufferRam* held = camera.GetConfigBackupBuffer();
+    uint32_t n = 0;
+    held->GetReadAvailable(n);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held->GetData()), n), xml);
+
+    // The log type travels with the open of file 73.
+    ASSERT_EQ(camera.ReadDeviceLog(2, nullptr, nullptr), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return peer->FileRequests(6).size() == 2; }));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera.GetChildCount() == 0; }));
+    const std::vector<KvxRequest> opens = peer->FileRequests(2);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[1].fileFields, (std::vector<uint32_t>{NLX_KMFTID_OPERATIONS_LOG, 2}));
+}
+
 }  // namespace kvx_test
