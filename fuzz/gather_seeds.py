@@ -54,6 +54,165 @@ PROBE = (b'<?xml version="1.0" encoding="UTF-8"?>'
          b'<d:Scopes>onvif://www.onvif.org/type/video_encoder</d:Scopes></d:Probe></s:Body>'
          b'</s:Envelope>')
 
+def frames(path, header=b""):
+    """The byte frames a test writes as hexadecimal texts ("3C 4B 56") or
+    lists ({0x90, 0x50}); a text that starts with a space follows the
+    header its test puts in front."""
+    text = (TOP / path).read_text(errors="replace")
+    out = []
+    for match in re.finditer(r'"( ?[0-9A-F]{2}(?: [0-9A-F]{2})+)"', text):
+        data = bytes.fromhex(match.group(1))
+        out.append(header + data if match.group(1).startswith(" ") else data)
+    byte = r"(?:0x[0-9A-Fa-f]{1,2}|[0-9]{1,3})"
+    for match in re.finditer(r"\{\s*(" + byte + r"(?:\s*,\s*" + byte + r"){2,})\s*\}", text):
+        values = [int(v, 16 if v.startswith("0x") else 10)
+                  for v in re.split(r"\s*,\s*", match.group(1))]
+        if all(v < 256 for v in values):
+            out.append(bytes(values))
+    return out
+
+
+def saved_devices():
+    """The root contents of the saved-device tests in the document of the
+    internal format, the device element filled in, and the stored element of
+    each product line."""
+    head = (b"<?KVX internal XML format version 1.0?>\r\n<kvx>\r\n"
+            b"<softwareversion>3.10.0.r</softwareversion>\r\n")
+    out = []
+    for line in (b"quillarbor", b"quillarborii"):
+        device = b"<device><" + line + b"><camera></camera></" + line + b"></device>"
+        for root in literals("tests/camera/ConfigSavedDevice_test.cpp"):
+            if root.startswith(b"<kvxconfiguration"):
+                out.append(head + root.replace(b"%D", device) + b"\r\n</kvx>\r\n")
+        out.append(b"<kvx><" + line + b"><camera></camera></" + line + b"></kvx>")
+    return out
+
+
+def configfile_selectors(data):
+    """The kind and family byte of fuzz/configfile.cpp."""
+    if b"<kvxconfiguration" not in data:
+        return [b"\x05", b"\x85"]
+    return [bytes([kind]) for kind in range(5)] + [b"\x80"]
+
+
+def rtp_streams():
+    """Short streams of each payload format: whole units, fragments and
+    aggregates, each packet after its two-byte length (fuzz/rtp.cpp)."""
+    import struct
+
+    def packet(sequence, marker, payload):
+        return struct.pack(">BBHII", 0x80, (0x80 if marker else 0) | 96, sequence, 3000,
+                           0x12345678) + payload
+
+    def stream(selector, payloads):
+        out = bytes([selector])
+        for sequence, (marker, payload) in enumerate(payloads):
+            data = packet(sequence, marker, payload)
+            out += struct.pack(">H", len(data)) + data
+        return out
+
+    h264 = [[(True, b"\x65\x88\x80\x10")],
+            [(False, b"\x7c\x85\x01\x02"), (False, b"\x7c\x05\x03"), (True, b"\x7c\x45\x04")],
+            [(True, b"\x78\x00\x02\x67\x42\x00\x02\x68\xce")]]
+    h265 = [[(True, b"\x26\x01\xaf\x00")],
+            [(False, b"\x62\x01\x93\x01"), (True, b"\x62\x01\x53\x02")],
+            [(True, b"\x60\x01\x00\x03\x40\x01\x0c\x00\x02\x42\x01")]]
+    mpeg4 = [[(False, b"\x00\x00\x01\xb6\x10"), (True, b"\x20\x30")]]
+    return ([stream(0x30, s) for s in h264] + [stream(0x31, s) for s in h265] +
+            [stream(0x32, s) for s in mpeg4])
+
+
+def rtsp_connections():
+    """Replies of the client's tests, and a reply between interleaved RTP
+    and RTCP frames (fuzz/rtsp.cpp takes a piece size in front)."""
+    replies = [data for data in literals("tests/video/RtspClient_test.cpp")
+               if data.startswith(b"RTSP/")]
+    frames = b"$\x00\x00\x0c" + bytes(range(12)) + b"$\x01\x00\x04\x81\xc9\x00\x00"
+    return replies + [frames + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\nSession: 12345678\r\n\r\n" +
+                      frames]
+
+
+def rtcp_packets():
+    """A sender report, a BYE and a receiver report with its SDES, alone and
+    compound."""
+    import struct
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE1000000, 0x80000000, 90000,
+                         10, 1000)
+    bye = struct.pack(">BBHII", 0x82, 203, 2, 0x12345678, 0x9ABCDEF0)
+    receiver = struct.pack(">BBHIIIIIII", 0x81, 201, 7, 1, 0x12345678, 0, 100, 5, 0, 0)
+    sdes = struct.pack(">BBHIBB", 0x81, 202, 2, 1, 1, 2) + b"ab\x00\x00"
+    return [sender, bye, receiver + sdes, sender + sdes + bye]
+
+
+def jpeg_streams():
+    """JPEG pictures in one packet and in two fragments, with scaled tables,
+    in-band tables and restart markers, each packet after its two-byte
+    length (fuzz/jpeg.cpp)."""
+    import struct
+
+    def payload(offset, kind, q, rest):
+        return struct.pack(">I", offset)[0:4] + bytes([kind, q, 4, 3]) + rest
+
+    def stream(payloads):
+        out = b"\x40"
+        for sequence, (marker, data) in enumerate(payloads):
+            packet = struct.pack(">BBHII", 0x80, (0x80 if marker else 0) | 26, sequence, 3000,
+                                 0x12345678) + data
+            out += struct.pack(">H", len(packet)) + packet
+        return out
+
+    scan = b"\x12\x34\x56\xff\xd9"
+    tables = b"\x00\x00\x00\x80" + bytes(range(1, 129))
+    return [stream([(True, payload(0, 0, 50, scan))]),
+            stream([(True, payload(0, 1, 255, tables + scan))]),
+            stream([(True, payload(0, 65, 80, b"\x00\x10\xff\xff" + scan))]),
+            stream([(False, payload(0, 0, 50, b"\x12\x34")), (True, payload(2, 0, 50, b"\x56"))])]
+
+
+def wsnotification_selectors(data):
+    """The root byte of fuzz/wsnotification.cpp."""
+    return [b"\x01"] if data.startswith(b"<n:Filter") else [b"\x00"]
+
+
+def pem_objects():
+    """An EC key and a certificate of it made by openssl, in PEM and DER, each
+    after the byte of fuzz/pem.cpp that picks it."""
+    import subprocess
+    import tempfile
+    out = []
+    with tempfile.TemporaryDirectory() as folder:
+        def run(*args):
+            subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+        run("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", "key.pem")
+        run("pkey", "-in", "key.pem", "-outform", "DER", "-out", "key.der")
+        run("req", "-new", "-x509", "-key", "key.pem", "-subj", "/CN=camera", "-days", "30",
+            "-out", "cert.pem")
+        run("x509", "-in", "cert.pem", "-outform", "DER", "-out", "cert.der")
+        for name, selector in (("cert.pem", 0), ("key.pem", 1), ("cert.der", 2), ("key.der", 3)):
+            out.append(bytes([selector]) + (pathlib.Path(folder) / name).read_bytes())
+    return out
+
+
+def requests(*ids):
+    """The request prefix of fuzz/MessageFuzz.h: the identifier, no arguments."""
+    return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
+
+
+# An event and a subscription filter as ONVIF devices and clients send them.
+WSN = b' xmlns:n="http://docs.oasis-open.org/wsn/b-2" xmlns:tns1="http://www.onvif.org/ver10/topics"'
+NOTIFICATIONS = [
+    b"<n:Notify" + WSN + b' xmlns:a="http://www.w3.org/2005/08/addressing">'
+    b"<n:NotificationMessage><n:SubscriptionReference><a:Address>http://10.0.0.2/events</a:Address>"
+    b'</n:SubscriptionReference><n:Topic Dialect="http://www.onvif.org/ver10/tev/topicExpression/'
+    b'ConcreteSet">tns1:VideoSource/MotionAlarm</n:Topic><n:Message><tt:Message '
+    b'xmlns:tt="http://www.onvif.org/ver10/schema" UtcTime="2026-08-24T10:00:00Z"><tt:Source>'
+    b'<tt:SimpleItem Name="Source" Value="vs0"/></tt:Source><tt:Data><tt:SimpleItem Name="State" '
+    b'Value="true"/></tt:Data></tt:Message></n:Message></n:NotificationMessage></n:Notify>',
+    b"<n:Filter" + WSN + b'><n:TopicExpression Dialect="urn:concrete">tns1:VideoSource/MotionAlarm'
+    b'</n:TopicExpression><n:MessageContent Dialect="urn:xpath">boolean(//Data[@Name=\'State\'])'
+    b"</n:MessageContent></n:Filter>",
+]
+
 # target: (inputs, keep, selector bytes put in front)
 TARGETS = {
     "xml": (lambda: literals("tests/xml/XmlReader_test.cpp") + files("tests/deviceprops/fixtures/*.xml"),
@@ -77,6 +236,30 @@ TARGETS = {
     "config": (lambda: files("tests/deviceprops/fixtures/*.xml"), looks(rb"<properties"), [b"\x01"]),
     "bmp": (lambda: bitmaps(), looks(rb"^BM"), [b""]),
     "onvif": (lambda: files("tests/onvif-types/fixtures/*.xml"), looks(rb"<"), None),
+    "kvx": (lambda: frames("tests/kvxprotocol/MessageKvx_test.cpp", b"<KVX>\x00\x30"),
+            looks(rb"^<KVX>"), requests(16, 37, 0x2003, 0x2004, 0x2007)),
+    "kvxframe": (lambda: frames("tests/kvxprotocol/MessageKvx_test.cpp", b"<KVX>\x00\x30"),
+                 looks(rb"^<KVX>"), [b""]),
+    "pelcod": (lambda: frames("tests/protocols-cohu-pelco-ntcip/PelcoDReplies_test.cpp"),
+               looks(rb"^[\xff\xa0]"), requests(16, 37, 49, 128, 145, 0x4004, 0x4005)),
+    "visca": (lambda: frames("tests/protocols-other/MessageSonyVisca_test.cpp"),
+              looks(rb"^[\x90-\xf0]"), requests(66, 71, 73, 84, 100, 174, 205, 28418, 28419)),
+    "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
+    "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
+                        for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
+               looks(rb"^[\x09-\x7e]{2,}$"), [b""]),
+    "httpauth": (lambda: literals("tests/comms/HttpHeader_test.cpp") + literals("tests/comms/peer/Http_test.cpp"),
+                 looks(rb"^(Digest|Basic) "), [b""]),
+    "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
+    "rtsp": (lambda: rtsp_connections(), looks(rb""), [b"\xff", b"\x00", b"\x06"]),
+    "sdp": (lambda: literals("tests/video/RtspClient_test.cpp"), looks(rb"^v=0"), [b""]),
+    "rtcp": (lambda: rtcp_packets(), looks(rb""), [b""]),
+    "jpeg": (lambda: jpeg_streams(), looks(rb""), [b""]),
+    "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
+    "wsnotification": (lambda: NOTIFICATIONS, looks(rb"<n:(Notify|Filter)"), None),
+    "pem": (lambda: pem_objects(), looks(rb""), [b""]),
+    "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
+                looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }
 
 
@@ -144,17 +327,25 @@ def token_dictionary(target):
         syntax + "# element names of the token tables (gather_seeds.py)\n" + words)
 
 
+# Targets whose seeds differ on every run.
+MADE_FRESH = {"pem"}
+
+
 def main():
-    for target in ("config", "font"):
+    for target in ("config", "font", "configfile"):
         token_dictionary(target)
     for target, (inputs, keep, selectors) in TARGETS.items():
         folder = TOP / "fuzz" / "corpus" / target
         folder.mkdir(parents=True, exist_ok=True)
+        if target in MADE_FRESH and any(folder.iterdir()):
+            continue  # new keys each time: only for an empty folder
         seen = 0
         for data in inputs():
             if not keep(data):
                 continue
-            pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors}.get(
+            pick = {"timestamp": timestamp_selectors, "onvif": onvif_selectors,
+                    "configfile": configfile_selectors,
+                    "wsnotification": wsnotification_selectors}.get(
                 target, http_selectors)
             for selector in selectors if selectors is not None else pick(data):
                 seed = selector + data

@@ -13,16 +13,19 @@ namespace {
 
 // Feeds the bytes in reads of 'piece' bytes, as a socket delivers them.
 NLX_Status Feed(NLX_HttpCodec& codec, bool request, const char* bytes, size_t size, size_t piece) {
+    // A codec between messages counts as complete; the first read starts one.
     NLX_Status status = NLX_STATUS_OK;
-    for (size_t at = 0; at < size && !codec.IsComplete(); at += piece) {
+    bool started = false;
+    for (size_t at = 0; at < size && (!started || !codec.IsComplete()); at += piece) {
         const size_t count = std::min(piece, size - at);
         status = request ? codec.ParseRequest(bytes + at, count)
                          : codec.ParseResponse(bytes + at, count);
+        started = true;
         nlx_fuzz::CheckStatus(status, request ? "ParseRequest" : "ParseResponse");
         if (status != NLX_STATUS_OK)
             return status;
     }
-    if (!codec.IsComplete()) {
+    if (!started || !codec.IsComplete()) {
         status = codec.EndOfStream();
         nlx_fuzz::CheckStatus(status, "EndOfStream");
     }
@@ -56,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Feed(again, false, whole.data(), whole.size(), whole.size()) == NLX_STATUS_OK &&
             again.IsComplete(),
         "a generated response parses");
-    nlx_fuzz::Require(again.GetStatusCode() == codec.GetStatusCode(), "the status code survives");
+    // A 200 without a body goes out as 204 No Content.
+    const bool noContent = codec.GetStatusCode() == 200 && !sent.HasBody();
+    nlx_fuzz::Require(again.GetStatusCode() == (noContent ? 204 : codec.GetStatusCode()),
+                      "the status code survives");
     nlx_fuzz::Require(again.GetBody() == codec.GetBody(), "the body survives");
     return 0;
 }

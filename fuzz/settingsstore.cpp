@@ -2,7 +2,10 @@
 // escapes): what loads saves a file that loads and saves the same again.
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,12 +15,27 @@
 
 namespace {
 
+const std::string& FilePath();
+
+void RemoveFolder() {
+    const std::string& path = FilePath();
+    std::remove(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
+// In memory where the system has a tmpfs: every save syncs its file, which
+// on a busy disk takes longer than an input may.
 const std::string& FilePath() {
     static const std::string path = [] {
-        char name[] = "/tmp/nlx-fuzz-settings-XXXXXX";
-        const char* made = mkdtemp(name);
+        char shm[] = "/dev/shm/nlx-fuzz-settings-XXXXXX";
+        char tmp[] = "/tmp/nlx-fuzz-settings-XXXXXX";
+        const char* made = mkdtemp(shm);
+        if (made == nullptr)
+            made = mkdtemp(tmp);
         return std::string(made != nullptr ? made : "/tmp") + "/settings.ini";
     }();
+    static const bool cleaned = (std::atexit(RemoveFolder), true);
+    (void)cleaned;
     return path;
 }
 

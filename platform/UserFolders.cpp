@@ -42,6 +42,12 @@ std::string NLX_UserConfigHome() {
     return Home("XDG_CONFIG_HOME", "/.config");
 }
 
+std::string NLX_UserPrivateHome() {
+    if (const char* runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"))
+        return runtime;
+    return Home("XDG_CACHE_HOME", "/.cache");
+}
+
 int NLX_MakeProgramFolders(const std::string& folder) {
     if (folder.empty())
         return ENOENT;

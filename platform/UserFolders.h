@@ -15,6 +15,10 @@ std::string NLX_UserDataHome();
 // $XDG_CONFIG_HOME when it is an absolute path, else <home>/.config; empty
 // without a home.
 std::string NLX_UserConfigHome();
+// For files that no other user may read and that need not outlive the
+// session: $XDG_RUNTIME_DIR when it is an absolute path, else the user's
+// cache folder ($XDG_CACHE_HOME, else <home>/.cache); empty without either.
+std::string NLX_UserPrivateHome();
 
 // Creates the folder and every missing parent with mode 0700 (folders that
 // exist keep theirs). 0, or the errno of the failure (ENOTDIR when a file

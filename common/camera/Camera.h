@@ -147,6 +147,15 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     }
     // Ownership passes to the camera.
     NLX_Status AddResponder(std::unique_ptr<NLX_CameraResponder> responder);
+    // Answers 'protocol' as this camera on the link (CameraResponder.cpp): a
+    // network link without an address listens on the program's listen
+    // address at the protocol's service port and transport of the device
+    // properties; the program's allow list admits its controllers. Each
+    // request is framed in the device's serial protocol when that protocol
+    // has a device side, else in 'protocol'. 202 for a protocol without a
+    // device side; the responder, when given, points to the one started.
+    NLX_Status StartResponder(int32_t protocol, NLX_ResponderLink link,
+                              NLX_CameraDeviceResponder** started = nullptr);
     NLX_Status SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script);
     bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
     void SetReadingAnnounced(bool on) { m_readingAnnounced.store(on); }
@@ -620,8 +629,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ReadModel();
     NLX_Status ReadDefaults();
     // What a camera block cannot report, stored as read (CameraBlockDefaults.cpp):
-    // a Sony VISCA block's ranges by model. 102 without camera parameters.
+    // a Sony VISCA block's ranges by model, a Hitachi block's fixed values.
+    // 102 without camera parameters.
     NLX_Status ApplySonyDefaults();
+    NLX_Status ApplyHitachi454RDefaults();
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();
@@ -728,6 +739,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::wstring GetVideoSourceId(uint32_t index) const;
     std::wstring GetVideoEncoderId(uint32_t index) const;
     std::wstring GetVideoDisplayId(uint32_t index) const;
+    // The id of the PTZ configuration at the index; empty past the end.
+    std::wstring GetPtzId(uint32_t index) const;
     uint32_t GetVideoProfileCount() const;
     uint32_t GetVideoSourceCount() const;
     std::wstring GetMediaProfileName(const std::wstring& id) const;

@@ -98,3 +98,65 @@ NLX_Status NLX_Camera::ApplySonyDefaults() {
         NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown camera model %d", model);
     return NLX_STATUS_OK;
 }
+
+NLX_Status NLX_Camera::ApplyHitachi454RDefaults() {
+    NLX_CameraParameters* p = GetCameraParameters();
+    if (!p)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    SetRangeRead(p->panRange, 0, 0);
+    SetRangeRead(p->tiltRange, 0, 0);
+    SetRangeRead(p->redGainRange, 2, 514);
+    SetRangeRead(p->blueGainRange, 2, 514);
+    SetRangeRead(p->brightnessRange, -10, 10);
+    p->digitalZoomMaximum.value = 100;
+    p->digitalZoomMaximum.readState = NLX_STATUS_OK;
+    SetRangeRead(p->digitalZoomMaximumRange, 100, 100);
+    m_settings[NLX_CS_MaximumAgc].value = p->maximumAgcRange.minimum.load();
+    m_settings[NLX_CS_MaximumAgc].readState = NLX_STATUS_OK;
+    m_settings[NLX_CS_ImageStabilization].value = -1;
+    m_settings[NLX_CS_ImageStabilization].readState = NLX_STATUS_OK;
+    for (NLX_eCameraSetting setting :
+         {NLX_CS_CameraPower, NLX_CS_VideoOutput, NLX_CS_WhiteBalanceMode, NLX_CS_ExposureMode,
+          NLX_CS_ExposureCompensationMode, NLX_CS_BacklightCompensationMode, NLX_CS_DefogMode,
+          NLX_CS_WideDynamicRange, NLX_CS_CameraPassThrough, NLX_CS_DiagnosticsRunState,
+          NLX_CS_DiagnosticsStatus}) {
+        m_settings[setting].value = 0;
+        m_settings[setting].readState = NLX_STATUS_OK;
+    }
+    {
+        NLX_LockObject hold(m_lock);
+        for (NLX_CameraPreset& preset : m_presets.entries) {
+            preset.name.clear();
+            preset.pendingName.clear();
+            preset.nameReadState = NLX_STATUS_OK;
+        }
+        m_presets.namesReadState = NLX_STATUS_OK;
+        for (NLX_CameraTour& tour : m_tours.entries) {
+            tour.entryCount = 0;
+            tour.entries.fill(NLX_CameraTourEntry{});
+            tour.readState = NLX_STATUS_OK;
+        }
+        m_idLines.count.value = 0;
+        m_idLines.count.readState = NLX_STATUS_OK;
+        for (NLX_CameraIdLine& line : m_idLines.entries) {
+            line.text.clear();
+            line.textReadState = NLX_STATUS_OK;
+            line.enabledReadState = NLX_STATUS_OK;
+        }
+    }
+    m_settings[NLX_CS_SerialProtocol].value = 5;
+    // The block's lens has no iris or gain range of its own.
+    p->irisRange.Set(0, 0);
+    p->gainRange.Set(0, 0);
+    MarkRangeRead(p->irisRange);
+    MarkRangeRead(p->gainRange);
+    if (!IsFeatureSupported(50))
+        p->GetAxis(NLX_CameraParameters::kIris).readState = NLX_STATUS_OK;
+    if (!IsFeatureSupported(51))
+        p->GetAxis(NLX_CameraParameters::kGain).readState = NLX_STATUS_OK;
+    for (const NLX_CameraSettingInfo& info : NLX_GetCameraSettingTable())
+        for (int32_t feature : {47, 53, 61, 62, 66, 68, 69, 73, 74, 77, 78, 80, 81, 82, 89})
+            if (info.feature == feature)
+                ClearStateIfUnsupported(feature, m_settings[info.setting].readState);
+    return NLX_STATUS_OK;
+}

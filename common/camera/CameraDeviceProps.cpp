@@ -64,6 +64,11 @@ std::wstring NLX_Camera::GetVideoDisplayId(uint32_t index) const {
     return video != nullptr ? video->GetDisplayId(index) : std::wstring();
 }
 
+std::wstring NLX_Camera::GetPtzId(uint32_t index) const {
+    NLX_DevicePropertiesPtz* ptz = m_properties ? m_properties->GetPtz() : nullptr;
+    return ptz != nullptr ? ptz->GetIdAt(index) : std::wstring();
+}
+
 uint32_t NLX_Camera::GetVideoProfileCount() const {
     NLX_DevicePropertiesVideo* video = GetVideoProperties();
     return video != nullptr ? static_cast<uint32_t>(video->GetProfileCount()) : 0;

@@ -448,9 +448,11 @@ NLX_Status NLX_Camera::StopScript(int timeoutMs) {
         NLX_LockObject hold(m_lock);
         if (!m_script || m_scriptStopping)
             return NLX_FAIL(NLX_STATUS_NOT_FOUND);
-        m_script->RequestStop();
+        // Taken out first: a run that ends within RequestStop reports
+        // through OnScriptRunFinished, which then leaves it to us.
         run = std::move(m_script);
         m_scriptStopping = true;
+        run->RequestStop();
     }
     const NLX_Status status = run->WaitUntilFinished(timeoutMs);
     NLX_LockObject hold(m_lock);

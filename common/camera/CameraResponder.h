@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "comms/DeviceResponder.h"
 #include "core/Lock.h"
 #include "core/Status.h"
 
@@ -16,6 +17,20 @@ class NLX_CameraResponder {
     virtual NLX_Status RequestStop() = 0;
     // Bounded by the responder; 203 when it did not stop in its time.
     virtual NLX_Status WaitUntilStopped() = 0;
+};
+
+// A device-side responder of the camera (NLX_Camera::StartResponder).
+class NLX_CameraDeviceResponder : public NLX_CameraResponder {
+  public:
+    explicit NLX_CameraDeviceResponder(std::unique_ptr<NLX_DeviceResponder> responder)
+        : m_responder(std::move(responder)) {}
+    NLX_Status RequestStop() override;
+    // Every wait of the responder's thread is short, so the stop is bounded.
+    NLX_Status WaitUntilStopped() override;
+    NLX_DeviceResponder& GetResponder() { return *m_responder; }
+
+  private:
+    std::unique_ptr<NLX_DeviceResponder> m_responder;
 };
 
 // The running device script of a camera (at most one). The run's thread

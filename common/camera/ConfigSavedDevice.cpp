@@ -469,10 +469,16 @@ NLX_Status NLX_LoadConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& c
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     std::string document;
     NLX_Status status = ReadWholeFile(path, document);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
+    if (status == NLX_STATUS_OK)
+        status = NLX_ReadConfigDocument(document, content);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ReadConfigDocument(const std::string& document, NLX_ConfigSavedDevice& content) {
+    if (content.GetKind() < NLX_CONFIG_KIND_WHOLE || content.GetKind() > NLX_CONFIG_KIND_STREAMS)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_XmlReader reader;
-    status = reader.Open(document, NLX_XML_FORM_NONE);
+    NLX_Status status = reader.Open(document, NLX_XML_FORM_NONE);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     NLX_TokenConfig root;

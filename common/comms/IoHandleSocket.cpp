@@ -197,8 +197,10 @@ NLX_Status NLX_IoHandleSocket::Connect(const NLX_Address& peer, uint32_t timeout
     if (m_handle == -1)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     sockaddr_in to = SocketAddressOf(peer);
+    m_lastError = 0;
     if (connect(m_handle, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0 &&
         errno != EINPROGRESS && errno != EWOULDBLOCK) {
+        m_lastError = errno;
         NLX_HERE.LogSocketError(NLX_LOG_ERROR);
         NLX_LOG(NLX_LOG_ERROR, L"Socket 0x%08X connect( '%S' ) failed", m_handle, peer.GetText());
         return NLX_STATUS_SOCKET_OPEN_FAILED;
@@ -224,6 +226,7 @@ NLX_Status NLX_IoHandleSocket::Connect(const NLX_Address& peer, uint32_t timeout
                 return NLX_STATUS_SOCKET_OPEN_FAILED;
             }
         } else if (error != 0) {
+            m_lastError = error;
             NLX_LOG(NLX_LOG_ERROR, L"Socket connect failed: %d ('%S')", error, ErrorText(error));
             return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
         } else if (!(events & NLX_SOCKET_WRITABLE)) {
@@ -233,6 +236,21 @@ NLX_Status NLX_IoHandleSocket::Connect(const NLX_Address& peer, uint32_t timeout
     }
     m_address = peer;
     m_address.SetTransport(NLX_TRANSPORT_TCP);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_IoHandleSocket::CompleteConnect() {
+    if (m_handle == -1)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    int error = 0;
+    socklen_t size = sizeof(error);
+    if (getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = errno;
+    m_lastError = error;
+    if (error != 0) {
+        NLX_LOG(NLX_LOG_ERROR, L"Socket connect failed: %d ('%S')", error, ErrorText(error));
+        return NLX_FAIL(NLX_STATUS_SOCKET_OPEN_FAILED);
+    }
     return NLX_STATUS_OK;
 }
 
@@ -341,6 +359,7 @@ NLX_Status NLX_IoHandleSocket::Send(const void* data, uint32_t& length,
     int error = errno;
     if (error == EWOULDBLOCK || error == EAGAIN)
         return NLX_STATUS_SOCKET_WOULDBLOCK;
+    m_lastError = error;
     if (error == ECONNABORTED || error == ECONNRESET || error == EPIPE)
         return NLX_STATUS_SOCKET_CLOSED;
     NLX_LOG(NLX_LOG_ERROR, L"Socket send[to] failed: %S", ErrorText(error));
@@ -498,6 +517,7 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
         return NLX_STATUS_OK;
     }
     if (got == 0 && capacity != 0 && IsStream(m_kind)) {
+        m_lastError = ECONNRESET;  // closed by the peer
         NLX_LOG(NLX_LOG_DEV,
                 L"Socket receive returned zero; the socket 0x%08X has been gracefully closed.",
                 m_handle);
@@ -508,6 +528,7 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
     int error = errno;
     if (error == EWOULDBLOCK || error == EAGAIN)
         return fail(NLX_STATUS_SOCKET_WOULDBLOCK);
+    m_lastError = error;
     if (error == ECONNRESET || error == ECONNREFUSED) {
         NLX_LOG(NLX_LOG_ERROR, L"Socket receive returned NLX_SOCKET_ERROR.");
         NLX_LOG(NLX_LOG_ERROR, L"The remote device is not listening on the specified port");

@@ -52,6 +52,9 @@ class NLX_IoHandleSocket {
     virtual NLX_Status Reset();
     // Starts a connect; with a time-out it waits for it: 0, 501 refused, 203.
     virtual NLX_Status Connect(const NLX_Address& peer, uint32_t timeoutMs);
+    // After a connect started without a time-out, once the socket is writable
+    // or in error: 0 when it connected, 501 when it failed (GetLastError).
+    NLX_Status CompleteConnect();
     virtual NLX_Status Handshake() { return NLX_STATUS_OK; }
     // A stream socket opened with Open (TCP) starts listening: 0, 201 when
     // it is not an open stream socket, 501 when listen fails. The bound
@@ -102,6 +105,10 @@ class NLX_IoHandleSocket {
     NLX_Address GetLocalAddress() const;
 
     int GetHandle() const { return m_handle; }
+    // The platform's error number of the last failed connect, send or receive
+    // (ECONNREFUSED ...; a stream closed by the peer gives ECONNRESET); 0 when
+    // none failed.
+    int GetLastError() const { return m_lastError; }
     int32_t GetKind() const { return m_kind; }
     const NLX_Address& GetAddress() const { return m_address; }
 
@@ -116,6 +123,7 @@ class NLX_IoHandleSocket {
     bool m_multicastLoop = true;
     bool m_nonBlocking = false;
     bool m_ownsHandle = true;
+    int m_lastError = 0;
 };
 
 // SO_SNDBUF / SO_RCVBUF in bytes; 0 on failure (logged).

@@ -72,6 +72,10 @@ NLX_Status NLX_MessageParent::AddChild(NLX_Message* child) {
 NLX_Message* NLX_MessageParent::RemoveChild(NLX_Message* child) {
     if (!child)
         return nullptr;
+    // A waiter reads the count under m_leftMutex: holding it from the erase
+    // to the notify keeps a parent that sees its last child leave from being
+    // destroyed while this thread still notifies it.
+    std::lock_guard<std::mutex> left(m_leftMutex);
     bool removed = false;
     {
         NLX_LockObject hold(m_childLock);
@@ -90,8 +94,8 @@ NLX_Message* NLX_MessageParent::RemoveChild(NLX_Message* child) {
     return child;
 }
 
+// The caller holds m_leftMutex.
 void NLX_MessageParent::ChildLeft() {
-    std::lock_guard<std::mutex> guard(m_leftMutex);
     m_leftCv.notify_all();
 }
 
@@ -117,14 +121,17 @@ void NLX_MessageParent::ReleaseAllChildren() {
     for (;;) {
         NLX_Message* child = nullptr;
         {
-            NLX_LockObject hold(m_childLock);
-            if (m_children.empty())
-                break;
-            child = m_children.front();
-            m_children.pop_front();
-            child->m_parent.store(nullptr);
+            std::lock_guard<std::mutex> left(m_leftMutex);
+            {
+                NLX_LockObject hold(m_childLock);
+                if (m_children.empty())
+                    break;
+                child = m_children.front();
+                m_children.pop_front();
+                child->m_parent.store(nullptr);
+            }
+            ChildLeft();
         }
-        ChildLeft();
         child->Release();
     }
 }

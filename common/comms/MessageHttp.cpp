@@ -92,7 +92,7 @@ NLX_Status NLX_MessageHttp::ReturnToPool() {
     return NLX_MessageHttpPool().Return(this);
 }
 
-NLX_Status NLX_MessageHttp::CalculateMinBytesToReadForNextMessage(const uint8_t*, uint32_t count,
+NLX_Status NLX_MessageHttp::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t& count,
                                                                   uint32_t& missing,
                                                                   uint32_t& frameLength) {
     // the shortest request line ("GET / \n" and a version) is longer than this

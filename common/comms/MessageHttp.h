@@ -37,7 +37,7 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     NLX_Status ReturnToPool() override;
 
     // NLX_MessagePhysical
-    NLX_Status CalculateMinBytesToReadForNextMessage(const uint8_t* bytes, uint32_t count,
+    NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t* bytes, uint32_t& count,
                                                      uint32_t& missing,
                                                      uint32_t& frameLength) override;
     // 202: every read goes to ParseRawReadBufferForAResponse.

@@ -268,7 +268,7 @@ NLX_Status NLX_MessagePhysical::Send() {
     return transport->QueueMessage(this);
 }
 
-NLX_Status NLX_MessagePhysical::CalculateMinBytesToReadForNextMessage(const uint8_t*, uint32_t,
+NLX_Status NLX_MessagePhysical::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t&,
                                                                       uint32_t& missing,
                                                                       uint32_t& frameLength) {
     missing = 0;

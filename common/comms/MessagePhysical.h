@@ -75,8 +75,11 @@ class NLX_MessagePhysical : public NLX_Message {
 
     // Queues the message on the device's transport; 100 without one.
     virtual NLX_Status Send();
-    // Device side: the end of a received request in a stream.
-    virtual NLX_Status CalculateMinBytesToReadForNextMessage(const uint8_t* bytes, uint32_t count,
+    // Device side: the end of the next received request in a stream. The
+    // finder may throw away bytes before a frame start (DiscardReadBytes),
+    // which lowers the count; then the bytes still missing and the frame's
+    // length (0 while it is not known).
+    virtual NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t* bytes, uint32_t& count,
                                                              uint32_t& missing,
                                                              uint32_t& frameLength);
     // The end of this request's response in a stream: a complete frame, the

@@ -65,17 +65,19 @@ NLX_TransportSerial::~NLX_TransportSerial() {
     StopLinkThread();
 }
 
-NLX_Status NLX_TransportSerial::OpenPort(const NLX_Address& address) {
+namespace {
+
+NLX_Status OpenPort(const NLX_Address& address, int& port) {
     const std::string& path = address.GetNarrowText();
-    m_port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int error = m_port == -1 ? errno : 0;
+    port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int error = port == -1 ? errno : 0;
     // No sharing: a second opener of the line is refused.
-    if (m_port != -1 && flock(m_port, LOCK_EX | LOCK_NB) != 0) {
+    if (port != -1 && flock(port, LOCK_EX | LOCK_NB) != 0) {
         error = EBUSY;
-        close(m_port);
-        m_port = -1;
+        close(port);
+        port = -1;
     }
-    if (m_port != -1)
+    if (port != -1)
         return NLX_STATUS_OK;
     const std::wstring text = ErrorText(error);
     if (!text.empty())
@@ -94,9 +96,9 @@ NLX_Status NLX_TransportSerial::OpenPort(const NLX_Address& address) {
     return NLX_FAIL(NLX_STATUS_COM_OPEN_FAILED);
 }
 
-NLX_Status NLX_TransportSerial::ConfigureLine(const NLX_Address& address, int32_t& baud) {
+NLX_Status ConfigureLine(int port, const NLX_Address& address, int32_t& baud) {
     termios2 line = {};
-    if (ioctl(m_port, TCGETS2, &line) != 0) {
+    if (ioctl(port, TCGETS2, &line) != 0) {
         NLX_LOG(NLX_LOG_ERROR, L"GetCommState failed with error %d", errno);
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     }
@@ -136,7 +138,7 @@ NLX_Status NLX_TransportSerial::ConfigureLine(const NLX_Address& address, int32_
     line.c_cc[VMIN] = 0;
     line.c_cc[VTIME] = 0;
     termios2 applied = {};
-    if (ioctl(m_port, TCSETS2, &line) != 0 || ioctl(m_port, TCGETS2, &applied) != 0) {
+    if (ioctl(port, TCSETS2, &line) != 0 || ioctl(port, TCGETS2, &applied) != 0) {
         NLX_LOG(NLX_LOG_ERROR, L"SetCommState failed with error %d", errno);
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
     }
@@ -149,15 +151,27 @@ NLX_Status NLX_TransportSerial::ConfigureLine(const NLX_Address& address, int32_
     }
     // DTR and RTS on, as the line's far end expects of a controller.
     int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(m_port, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
+    ioctl(port, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
     return NLX_STATUS_OK;
+}
+
+}  // namespace
+
+NLX_Status NLX_OpenSerialLine(const NLX_Address& address, int& descriptor, int32_t& baud) {
+    baud = 0;
+    NLX_Status status = OpenPort(address, descriptor);
+    if (status == NLX_STATUS_OK)
+        status = ConfigureLine(descriptor, address, baud);
+    if (status != NLX_STATUS_OK && descriptor != -1) {
+        close(descriptor);
+        descriptor = -1;
+    }
+    return status;
 }
 
 NLX_Status NLX_TransportSerial::Connect(const NLX_Address& address, NLX_MessagePhysical*) {
     int32_t baud = 0;
-    NLX_Status status = OpenPort(address);
-    if (status == NLX_STATUS_OK)
-        status = ConfigureLine(address, baud);
+    NLX_Status status = NLX_OpenSerialLine(address, m_port, baud);
     if (status != NLX_STATUS_OK) {
         Disconnect();
         NLX_LOG(NLX_LOG_ERROR, L"Can't open %S to control the Camera", address.GetText());

@@ -28,8 +28,6 @@ class NLX_TransportSerial : public NLX_Transport {
     NLX_Status Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
 
   private:
-    NLX_Status OpenPort(const NLX_Address& address);
-    NLX_Status ConfigureLine(const NLX_Address& address, int32_t& baud);
     // Reads what the port holds into the serial buffer: 0 or 100.
     NLX_Status FillBuffer();
 
@@ -37,6 +35,12 @@ class NLX_TransportSerial : public NLX_Transport {
     uint8_t m_serialBuffer[NLX_TRANSPORT_BUFFER_SIZE];
     uint32_t m_serialCount = 0;
 };
+
+// Opens the serial line of the address for this process alone (non-blocking,
+// raw, with the address's line settings; DTR and RTS on): 0 with the open
+// descriptor and the baud rate set (0: the line's own), or the failure
+// (logged) with the descriptor -1.
+NLX_Status NLX_OpenSerialLine(const NLX_Address& address, int& descriptor, int32_t& baud);
 
 // Applies a baud rate to the open line, standard or not: 0 or 100.
 NLX_Status NLX_SetSerialBaudRate(int descriptor, int32_t baud);

@@ -74,6 +74,25 @@ NLX_Status UserDataFolder(NLX_FilePath& path) {
     return NLX_STATUS_OK;
 }
 
+// The program's folder in the user's private folder, made when missing.
+NLX_Status UserPrivateFolder(NLX_FilePath& path) {
+    const std::string home = NLX_UserPrivateHome();
+    if (home.empty()) {
+        NLX_LOG(NLX_LOG_ERROR, L"FilePath - No private folder for the user");
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    const std::string folder = home + "/KVX";
+    if (int error = NLX_MakeProgramFolders(folder); error != 0) {
+        std::wstring text;
+        NLX_GetWindowsErrorText(error, text);
+        NLX_LOG(NLX_LOG_ERROR, L"FilePath - Failed to create private folder %S", text);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    path = FromFileSystem(folder.c_str());
+    path.EnsureTrailingSeparator();
+    return NLX_STATUS_OK;
+}
+
 }  // namespace
 
 bool NLX_HasStoragePaths() {
@@ -102,6 +121,9 @@ NLX_Status NLX_FilePath::SetToFolder(int32_t kind) {
         case NLX_FOLDER_DEVICE_LOG:
         case NLX_FOLDER_MAIL_SETTINGS:
             status = UserDataFolder(*this);
+            break;
+        case NLX_FOLDER_MAIL_PRIVATE:
+            status = UserPrivateFolder(*this);
             break;
         case NLX_FOLDER_TEMP: {
             const char* temp = AbsoluteFromEnvironment("TMPDIR");

@@ -18,6 +18,9 @@ enum NLX_FolderKind : int32_t {
     NLX_FOLDER_PROGRAM_OTHER = 4,     // beside the executable
     NLX_FOLDER_MAIL_SETTINGS = 5,     // the e-mail client's settings (the user's data folder)
     NLX_FOLDER_EXTERNAL_STORAGE = 6,  // set by another build of the framework only
+    // The e-mail action's message and client settings: the program's folder
+    // in NLX_UserPrivateHome, made with mode 0700 when it is missing.
+    NLX_FOLDER_MAIL_PRIVATE = 7,
 };
 
 class NLX_FilePath : public std::wstring {

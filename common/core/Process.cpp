@@ -1,11 +1,18 @@
 #include "core/Process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
+#include "core/Clock.h"
+#include "core/Lock.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
@@ -15,7 +22,37 @@ NLX_Process::~NLX_Process() {
     Close();
 }
 
-NLX_Status NLX_Process::Start(const std::vector<std::string>& arguments) {
+namespace {
+
+// The file actions of a start: standard input from the file, if any.
+class SpawnActions {
+  public:
+    explicit SpawnActions(const std::string& inputFile) {
+        m_valid = posix_spawn_file_actions_init(&m_actions) == 0;
+        if (m_valid && !inputFile.empty())
+            m_error = posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, inputFile.c_str(),
+                                                       O_RDONLY, 0);
+    }
+    ~SpawnActions() {
+        if (m_valid)
+            posix_spawn_file_actions_destroy(&m_actions);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    int GetError() const { return m_valid ? m_error : ENOMEM; }
+    const posix_spawn_file_actions_t* Get() const { return &m_actions; }
+
+  private:
+    posix_spawn_file_actions_t m_actions{};
+    bool m_valid = false;
+    int m_error = 0;
+};
+
+}  // namespace
+
+NLX_Status NLX_Process::Start(const std::vector<std::string>& arguments,
+                              const std::string& inputFile) {
     if (m_pid > 0)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     if (arguments.empty() || arguments[0].empty())
@@ -25,7 +62,10 @@ NLX_Status NLX_Process::Start(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    const SpawnActions actions(inputFile);
+    int error = actions.GetError();
+    if (error == 0)
+        error = posix_spawnp(&pid, argv[0], actions.Get(), nullptr, argv.data(), environ);
     if (error != 0) {
         std::wstring reason;
         NLX_GetSystemErrorText(error, reason);
@@ -78,4 +118,17 @@ void NLX_Process::Close() {
     if (m_pid > 0)
         Reap(false);
     m_pid = 0;
+}
+
+NLX_Status NLX_Process::WaitForExit(int milliseconds) {
+    // The end is the system's to tell: polled in real time, while the limit
+    // runs on the framework clock.
+    const uint64_t deadline =
+        NLX_ClockMicroseconds() + static_cast<uint64_t>(std::max(milliseconds, 0)) * 1000u;
+    while (IsRunning()) {
+        if (milliseconds >= 0 && NLX_ClockMicroseconds() >= deadline)
+            return NLX_STATUS_TIME_OUT;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return NLX_STATUS_OK;
 }

@@ -22,9 +22,16 @@ class NLX_Process {
     NLX_Process& operator=(const NLX_Process&) = delete;
 
     // The program (looked up on PATH when the name has no "/") and its
-    // arguments, arguments[0] being the program. 201 while a process is
-    // held, 200 for no program, 105 when it cannot be started.
-    NLX_Status Start(const std::vector<std::string>& arguments);
+    // arguments, arguments[0] being the program; with an input file, the
+    // program reads its standard input from it. 201 while a process is
+    // held, 200 for no program, 105 when it cannot be started (an input
+    // file that cannot be opened included).
+    NLX_Status Start(const std::vector<std::string>& arguments,
+                     const std::string& inputFile = std::string());
+    // Waits on the framework clock for the process to end: 0 once it does
+    // not run (its exit code stored), 203 when the time passed first.
+    // NLX_INFINITE waits without a limit.
+    NLX_Status WaitForExit(int milliseconds);
     // True while the process runs; once it has ended its exit code is stored.
     bool IsRunning();
     // Ends a running process (exit code 0), then Close. 105 when it cannot.

@@ -108,6 +108,11 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &refreshTimer,
              &refreshType,
              &loadSaveConfigType,
+             &responderListenAddress,
+             &responderAllowList,
+             &mailClientPath,
+             &mailTrustFile,
+             &mailClientTimeout,
          }) {
         Register(setting);
     }

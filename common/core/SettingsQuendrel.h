@@ -109,6 +109,15 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingInt32 refreshTimer{L"RefreshTimer", 0};
     NLX_SettingInt32 refreshType{L"RefreshType", 0};
     NLX_SettingInt32 loadSaveConfigType{L"LoadSaveConfigType", 0};
+    // The device-side responders: the local address they listen on (empty:
+    // every local address) and the controllers they answer (empty: every host).
+    NLX_SettingString responderListenAddress{L"ResponderListenAddress"};
+    NLX_SettingStringList responderAllowList{L"ResponderAllowList", true, 64};
+    // The e-mail action's mail client, the certificates it trusts and how
+    // long (ms, framework clock) the action waits for it to finish.
+    NLX_SettingString mailClientPath{L"MailClientPath", L"/usr/bin/msmtp"};
+    NLX_SettingString mailTrustFile{L"MailTrustFile", L"/etc/ssl/certs/ca-certificates.crt"};
+    NLX_SettingInt32 mailClientTimeout{L"MailClientTimeout", 60000};
 
   private:
     NLX_SettingsSerializer m_serializer;

@@ -21,3 +21,16 @@ void NLX_SplitWideString(const std::wstring& text, std::deque<std::wstring>& pie
     if (!piece.empty())
         pieces.push_back(piece);
 }
+
+void NLX_JoinText(const std::deque<std::wstring>& items, std::wstring& text, wchar_t separator,
+                  bool blank) {
+    text.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            text.push_back(separator);
+            if (blank)
+                text.push_back(L' ');
+        }
+        text += items[i];
+    }
+}

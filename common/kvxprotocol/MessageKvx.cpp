@@ -184,7 +184,7 @@ void NLX_MessageKvx::UpdateFieldTracing() {
 
 // ---------------------------------------------------------------- framing
 
-NLX_Status NLX_MessageKvx::CalculateMinBytesToReadForNextMessage(const uint8_t*, uint32_t,
+NLX_Status NLX_MessageKvx::CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t&,
                                                                  uint32_t& missing,
                                                                  uint32_t& frameLength) {
     missing = 0;

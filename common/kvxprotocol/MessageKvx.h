@@ -60,7 +60,7 @@ class NLX_MessageKvx : public NLX_MessagePhysical {
     NLX_Status ReturnToPool() override;
 
     // NLX_MessagePhysical
-    NLX_Status CalculateMinBytesToReadForNextMessage(const uint8_t* bytes, uint32_t count,
+    NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t* bytes, uint32_t& count,
                                                      uint32_t& missing,
                                                      uint32_t& frameLength) override;
     // Frames have no length: on a stream link the response is complete once

@@ -11,6 +11,7 @@
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
+#include "kvxprotocol/MessageSequenceKvxVideoGet.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const SequenceRow kSequences[] = {
     {336, nullptr},  // video sources apply
     {337, nullptr},  // video outputs apply
     {338, nullptr},  // video stream objects
-    {339, nullptr},  // video interface identity
+    {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
     {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},
     {343, &Make<NLX_MessageSequenceKvxPropertiesPtzListGet>},
     {347, nullptr},  // diagnostics list

@@ -1,6 +1,7 @@
 #include "onvif-types/OnvifType.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <mutex>
 #include <utility>
@@ -47,6 +48,13 @@ class OnvifToken : public NLX_Token {
     const NLX_TokenEntry* m_table;
     size_t m_level;
 };
+
+// The masks living on this thread (NLX_OnvifMaskSecrets).
+thread_local int t_masks = 0;
+
+bool Masked(const NLX_OnvifMember& m) {
+    return m.secret && t_masks > 0;
+}
 
 template <class T>
 T& As(void* at) {
@@ -107,6 +115,8 @@ NLX_Status ReadAttribute(const NLX_OnvifMember& m, NLX_SoapType& object, const N
 NLX_Status WriteAttribute(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_Token& parent) {
     void* at = m.member(object);
     const wchar_t* ns = AttributeNamespace(m);
+    if (Masked(m))
+        return parent.AddAttribute(m.name, ns, NLX_LOG_SECRET_MASK);
     switch (m.kind) {
         case NLX_ONVIF_KIND_STRING:
         case NLX_ONVIF_KIND_SECRET:
@@ -140,6 +150,7 @@ NLX_Status TakeText(const NLX_OnvifMember& m, void* at, const NLX_Token& token) 
     switch (m.kind) {
         case NLX_ONVIF_KIND_STRING:
         case NLX_ONVIF_KIND_SECRET:
+        case NLX_ONVIF_KIND_USAGE:
             if (list)
                 As<std::vector<std::wstring>>(at).push_back(token.Text());
             else
@@ -192,9 +203,14 @@ NLX_Status TakeText(const NLX_OnvifMember& m, void* at, const NLX_Token& token) 
 
 // Makes the token's current element the member's, with one value as text.
 NLX_Status SetValue(const NLX_OnvifMember& m, const void* at, NLX_Token& token) {
+    if (Masked(m)) {
+        token.SetElementString(m.id, NLX_LOG_SECRET_MASK);
+        return 0;
+    }
     switch (m.kind) {
         case NLX_ONVIF_KIND_STRING:
         case NLX_ONVIF_KIND_SECRET:
+        case NLX_ONVIF_KIND_USAGE:
             token.SetElementString(m.id, *static_cast<const std::wstring*>(at));
             return 0;
         case NLX_ONVIF_KIND_INT:
@@ -227,12 +243,58 @@ NLX_Status SetValue(const NLX_OnvifMember& m, const void* at, NLX_Token& token) 
     }
 }
 
-NLX_Status WriteChild(const NLX_OnvifMember& m, NLX_SoapType* child, NLX_XmlWriter& writer,
+// The attribute of a certificate usage element, named by its table.
+const wchar_t* CriticalName() {
+    return NLX_TokenOnvifCertificateUsage::Table()[NLX_TokenOnvifCertificateUsageId::Critical].name;
+}
+
+NLX_Status WriteChild(const NLX_OnvifMember& m, void* child, NLX_XmlWriter& writer,
                       NLX_Token& token) {
     if (child == nullptr)
         return 0;
+    if (Masked(m)) {
+        token.SetElementString(m.id, NLX_LOG_SECRET_MASK);
+        return token.WriteElement();
+    }
     token.SetElement(m.id);
-    return child->Write(writer, token);
+    return m.child->write(child, writer, token);
+}
+
+// A value its table lacks: written "???" by the types, refused by strict ones.
+bool IsUnnamedValue(const NLX_OnvifMember& m, int32_t value) {
+    for (const NLX_TokenEntry* row = m.values; row->name != nullptr; ++row) {
+        if (row->id == value)
+            return false;
+    }
+    return true;
+}
+
+NLX_Status CheckValues(const NLX_OnvifTypeInfo& info, const NLX_OnvifMember& m, void* at) {
+    if (!info.strict || m.kind != NLX_ONVIF_KIND_ENUM || HasFlag(m))
+        return 0;
+    if (m.occurrence == NLX_ONVIF_OCC_ONE)
+        return IsUnnamedValue(m, As<int32_t>(at))
+                   ? Trace(info, __LINE__, NLX_STATUS_INVALID_PARAMETER)
+                   : 0;
+    for (int32_t value : As<std::vector<int32_t>>(at)) {
+        if (IsUnnamedValue(m, value))
+            return Trace(info, __LINE__, NLX_STATUS_INVALID_PARAMETER);
+    }
+    return 0;
+}
+
+size_t ListSize(const NLX_OnvifMember& m, void* at) {
+    switch (m.kind) {
+        case NLX_ONVIF_KIND_CLASS:
+            return m.child->count(at);
+        case NLX_ONVIF_KIND_STRING:
+        case NLX_ONVIF_KIND_SECRET:
+            return As<std::vector<std::wstring>>(at).size();
+        case NLX_ONVIF_KIND_FLOAT:
+            return As<std::vector<float>>(at).size();
+        default:
+            return As<std::vector<int32_t>>(at).size();
+    }
 }
 
 NLX_Status WriteScalarList(const NLX_OnvifMember& m, void* at, NLX_Token& token) {
@@ -278,18 +340,24 @@ NLX_Status WriteMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlWr
     if (HasFlag(m) && !*m.flag(object))
         return 0;
     NLX_Status status = SetValue(m, at, token);
+    if (status == 0 && m.critical != nullptr)
+        status = token.AddAttributeBool(CriticalName(), nullptr, *m.critical(object));
     return status != 0 ? status : token.WriteElement();
 }
 
-NLX_Status ReadMember(const NLX_OnvifMember& m, NLX_SoapType& object, NLX_XmlReader& reader,
-                      NLX_Token& token) {
+NLX_Status ReadMember(const NLX_OnvifTypeInfo& info, const NLX_OnvifMember& m, NLX_SoapType& object,
+                      NLX_XmlReader& reader, NLX_Token& token) {
     void* at = m.member(object);
+    if (m.occurrence == NLX_ONVIF_OCC_LIST && ListSize(m, at) >= NLX_ONVIF_MAX_LIST_ITEMS)
+        return Trace(info, __LINE__, NLX_STATUS_FILE_INVALID_FORMAT);
     if (m.kind == NLX_ONVIF_KIND_CLASS) {
-        NLX_SoapType* child = nullptr;
+        void* child = nullptr;
         NLX_Status status = m.occurrence == NLX_ONVIF_OCC_LIST ? m.child->append(at, child)
                                                                : m.child->create(at, child);
-        return status != 0 ? status : child->Read(reader, token);
+        return status != 0 ? status : m.child->read(child, reader, token);
     }
+    if (m.critical != nullptr)
+        *m.critical(object) = token.GetAttributeXsBool(CriticalName(), nullptr);
     NLX_Status status = TakeText(m, at, token);
     if (status == 0)
         status = token.ReadEndElement(reader);
@@ -315,6 +383,32 @@ NLX_Status ReadUnknown(const NLX_OnvifTypeInfo& info, NLX_XmlReader& reader, NLX
 }
 
 }  // namespace
+
+namespace {
+std::atomic<const NLX_OnvifTypeInfo*> g_failCreation{nullptr};
+}  // namespace
+
+std::unique_ptr<NLX_SoapType> NLX_OnvifNewObject(const NLX_OnvifTypeInfo& info) {
+    if (g_failCreation.load() == &info)
+        return nullptr;
+    return info.create();
+}
+
+void NLX_OnvifFailCreation(const NLX_OnvifTypeInfo* info) {
+    g_failCreation.store(info);
+}
+
+NLX_OnvifMaskSecrets::NLX_OnvifMaskSecrets() {
+    ++t_masks;
+}
+
+NLX_OnvifMaskSecrets::~NLX_OnvifMaskSecrets() {
+    --t_masks;
+}
+
+bool NLX_OnvifMaskSecrets::Active() {
+    return t_masks > 0;
+}
 
 const NLX_SourceFile& NLX_OnvifTypesSource() {
     static const NLX_SourceFile file(L"OnvifTypes");
@@ -351,8 +445,8 @@ NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NL
         if (kind == NLX_XML_NODE_END)
             return Trace(info, __LINE__, NLX_STATUS_FILE_INVALID_FORMAT);
         const NLX_OnvifMember* m = ElementMember(info, token.Id());
-        status =
-            m != nullptr ? ReadMember(*m, object, reader, token) : ReadUnknown(info, reader, token);
+        status = m != nullptr ? ReadMember(info, *m, object, reader, token)
+                              : ReadUnknown(info, reader, token);
         if (status != 0)
             return status;
     }
@@ -372,6 +466,11 @@ NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
     }
     if (info.write == NLX_ONVIF_WRITE_EMPTY)
         return parent.WriteElement();
+    for (const NLX_OnvifMember& m : info.Members()) {
+        NLX_Status status = m.attribute ? 0 : CheckValues(info, m, m.member(object));
+        if (status != 0)
+            return status;
+    }
     NLX_Status status = parent.WriteStartElement();
     if (status != 0)
         return status;

@@ -26,7 +26,20 @@
 //       the base holds: a derived type repeats the base's rows in its table
 //   NLX_ONVIF_ET(id, Member, L"Name", KIND, OCC, ARG, INIT)  an element whose
 //       name is no identifier ("TLS1.1"); the member takes the identifier
-//     KIND  STRING, SECRET (a string that is never traced), INT, FLOAT,
+//   NLX_ONVIF_AT(id, Member, L"Name", KIND, OCC, ARG, INIT)  the same for an
+//       attribute ("X.509Token")
+//   NLX_ONVIF_EN(id, Name, KIND, OCC, ARG, INIT, NS)  an element in another
+//       namespace (NS: the key of NLX_NAMESPACE_..., XOP)
+//   NLX_ONVIF_AQ(id, Name, KIND, OCC, ARG, INIT, NS)  an attribute qualified
+//       with the namespace NS (XMLMIME)
+//   NLX_ONVIF_ES(id, Name, KIND, OCC, ARG, INIT)  an element holding a secret
+//       of any kind (a private key); masked as a SECRET string is
+//   NLX_ONVIF_EU(id, Name, OCC)  a certificate usage: the element's text in
+//       Name and its boolean attribute Critical (the one entry of
+//       NLX_TokenOnvifCertificateUsage, a table without a class) in
+//       NameCritical, written always
+//     KIND  STRING, SECRET (a string that is never traced, and written as
+//           NLX_LOG_SECRET_MASK while an NLX_OnvifMaskSecrets lives), INT, FLOAT,
 //           DOUBLE, BOOL, ENUM (ARG: the value table), DURATION, TIME (ARG:
 //           the timestamp form, NLX_TOKEN_TIME_XS), QNAME, WORDS (strings
 //           separated by blanks in one text), INTWORDS (the same of
@@ -41,6 +54,12 @@
 //                     pointers)
 //     INIT  the constructor value; empty for 0, false, empty, null (-1 for
 //           enumerations, unset for timestamps)
+//
+// A group source may set NLX_ONVIF_DATA_STRICT (the messages do): a required
+// enumeration, or an item of an enumeration list, whose value its table
+// lacks is then not written as "???": Write returns 200 before the element.
+// Every list read from outside input ends at NLX_ONVIF_MAX_LIST_ITEMS items
+// (602).
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +68,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "core/SecretMask.h"
 #include "core/SourceFile.h"
 #include "core/Status.h"
 #include "core/Timestamp.h"
@@ -73,7 +94,10 @@ enum NLX_OnvifKind : uint8_t {
     NLX_ONVIF_KIND_WORDS,
     NLX_ONVIF_KIND_INTWORDS,
     NLX_ONVIF_KIND_CLASS,
-    // a class of the SOAP layer (ARG: its full name), held as CLASS is
+    // a string element with a boolean attribute kept beside it (NLX_ONVIF_EU)
+    NLX_ONVIF_KIND_USAGE,
+    // a class of a lower layer (ARG: its full name, with Read and Write as the
+    // SOAP types have them), held as CLASS is
     NLX_ONVIF_KIND_EXTERNAL = NLX_ONVIF_KIND_CLASS,
 };
 
@@ -137,13 +161,17 @@ void NLX_DeleteVectorItems(std::vector<std::unique_ptr<T>>& items) {
 }
 
 // What the generic code does with a child type's owning pointer and list.
+// Children are reached as void pointers, so that a class of a lower layer
+// with the same Read and Write (NLX_XmlBinaryInclude) is held as the types are.
 struct NLX_OnvifChildOps {
-    NLX_Status (*create)(void* slot, NLX_SoapType*& object);
-    NLX_SoapType* (*get)(void* slot);
-    NLX_Status (*append)(void* list, NLX_SoapType*& object);
+    NLX_Status (*create)(void* slot, void*& object);
+    void* (*get)(void* slot);
+    NLX_Status (*append)(void* list, void*& object);
     size_t (*count)(const void* list);
-    NLX_SoapType* (*item)(void* list, size_t index);
-    // takes the pointee out of the slot; the caller owns it
+    void* (*item)(void* list, size_t index);
+    NLX_Status (*read)(void* object, NLX_XmlReader& reader, NLX_Token& parent);
+    NLX_Status (*write)(void* object, NLX_XmlWriter& writer, NLX_Token& parent);
+    // takes the pointee out of the slot; the caller owns it (types only)
     NLX_SoapType* (*release)(void* slot);
 };
 
@@ -151,14 +179,14 @@ template <class T>
 struct NLX_OnvifChildOpsOf {
     using Slot = std::unique_ptr<T>;
     using List = std::vector<Slot>;
-    static NLX_Status Create(void* slot, NLX_SoapType*& object) {
+    static NLX_Status Create(void* slot, void*& object) {
         Slot& pointee = *static_cast<Slot*>(slot);
         NLX_Status status = NLX_NewPointee(pointee);
         object = pointee.get();
         return status;
     }
-    static NLX_SoapType* Get(void* slot) { return static_cast<Slot*>(slot)->get(); }
-    static NLX_Status Append(void* list, NLX_SoapType*& object) {
+    static void* Get(void* slot) { return static_cast<Slot*>(slot)->get(); }
+    static NLX_Status Append(void* list, void*& object) {
         Slot item(new (std::nothrow) T());
         object = item.get();
         if (!item)
@@ -167,14 +195,27 @@ struct NLX_OnvifChildOpsOf {
         return 0;
     }
     static size_t Count(const void* list) { return static_cast<const List*>(list)->size(); }
-    static NLX_SoapType* Item(void* list, size_t index) {
-        return (*static_cast<List*>(list))[index].get();
+    static void* Item(void* list, size_t index) { return (*static_cast<List*>(list))[index].get(); }
+    static NLX_Status Read(void* object, NLX_XmlReader& reader, NLX_Token& parent) {
+        return static_cast<T*>(object)->Read(reader, parent);
     }
-    static NLX_SoapType* Release(void* slot) { return static_cast<Slot*>(slot)->release(); }
-    static constexpr NLX_OnvifChildOps kOps = {&Create, &Get, &Append, &Count, &Item, &Release};
+    static NLX_Status Write(void* object, NLX_XmlWriter& writer, NLX_Token& parent) {
+        return static_cast<T*>(object)->Write(writer, parent);
+    }
+    static NLX_SoapType* Release(void* slot) {
+        if constexpr (std::is_base_of_v<NLX_SoapType, T>)
+            return static_cast<Slot*>(slot)->release();
+        else
+            return nullptr;
+    }
+    static constexpr NLX_OnvifChildOps kOps = {&Create, &Get,  &Append, &Count,
+                                               &Item,   &Read, &Write,  &Release};
 };
 
 struct NLX_OnvifTypeInfo;
+
+// Items of one list a document may hold; one more ends the read with 602.
+inline constexpr size_t NLX_ONVIF_MAX_LIST_ITEMS = 10000;
 
 // One member row: the name-table entry and how the member is held.
 struct NLX_OnvifMember {
@@ -184,9 +225,9 @@ struct NLX_OnvifMember {
     NLX_OnvifKind kind = NLX_ONVIF_KIND_STRING;
     NLX_OnvifOccurrence occurrence = NLX_ONVIF_OCC_ONE;
     bool attribute = false;
-    bool inherited = false;  // the member is the base's
-    bool qualified = false;  // an attribute written with its entry's namespace
-    bool secret = false;
+    bool inherited = false;                    // the member is the base's
+    bool qualified = false;                    // an attribute written with its entry's namespace
+    bool secret = false;                       // masked while an NLX_OnvifMaskSecrets lives
     const NLX_TokenEntry* values = nullptr;    // ENUM
     const NLX_OnvifChildOps* child = nullptr;  // CLASS
     const NLX_OnvifTypeInfo* (*childInfo)() = nullptr;
@@ -194,7 +235,8 @@ struct NLX_OnvifMember {
     void* (*member)(NLX_SoapType& object) = nullptr;
     bool* (*flag)(NLX_SoapType& object) = nullptr;  // the presence flag, if any
     bool flagInitial = false;
-    const wchar_t* initial = nullptr;  // the constructor value as the row gives it
+    const wchar_t* initial = nullptr;                   // the constructor value as the row gives it
+    bool* (*critical)(NLX_SoapType& object) = nullptr;  // USAGE: <Name>Critical
 };
 
 // The descriptor of one type, which the registry lists.
@@ -210,6 +252,7 @@ struct NLX_OnvifTypeInfo {
     const NLX_SourceFile& (*source)();
     std::unique_ptr<NLX_SoapType> (*create)();
     std::wstring* (*text)(NLX_SoapType& object);  // OPAQUE: the kept text
+    bool strict;                                  // NLX_ONVIF_DATA_STRICT
 
     std::span<const NLX_OnvifMember> Members() const { return {members, memberCount}; }
 };
@@ -227,6 +270,13 @@ std::unique_ptr<NLX_SoapType> NLX_OnvifCreate() {
     return std::unique_ptr<NLX_SoapType>(new (std::nothrow) T());
 }
 
+// The registry's factory: a new default object of the class; null when no
+// memory is left.
+std::unique_ptr<NLX_SoapType> NLX_OnvifNewObject(const NLX_OnvifTypeInfo& info);
+// For tests: every NLX_OnvifNewObject of that class fails (null) until it is
+// called again with another class or null.
+void NLX_OnvifFailCreation(const NLX_OnvifTypeInfo* info);
+
 // The one source-file object of the ONVIF types ("OnvifTypes").
 const NLX_SourceFile& NLX_OnvifTypesSource();
 
@@ -235,6 +285,20 @@ NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NL
                          NLX_Token& parent);
 NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
                           NLX_XmlWriter& writer, NLX_Token& parent);
+// While one lives, the types written on this thread put NLX_LOG_SECRET_MASK
+// in place of every secret member's value (a secret class member becomes an
+// element with the mask as its text), so that a message trace shows no
+// secret. Nests.
+class NLX_OnvifMaskSecrets {
+  public:
+    NLX_OnvifMaskSecrets();
+    ~NLX_OnvifMaskSecrets();
+    NLX_OnvifMaskSecrets(const NLX_OnvifMaskSecrets&) = delete;
+    NLX_OnvifMaskSecrets& operator=(const NLX_OnvifMaskSecrets&) = delete;
+
+    static bool Active();
+};
+
 // Part of every type's destructor: a pointer member of the type's own class
 // (a chain, such as nested transports) is freed link by link, so a chain as
 // deep as the reader allows is freed without a recursion of that depth.

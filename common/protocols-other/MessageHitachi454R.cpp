@@ -49,6 +49,13 @@ const Form kForms[] = {{NLX_MSG_HITACHI_READ8, 'R', 2},
                        {NLX_MSG_HITACHI_READ16, 'r', 4},
                        {NLX_MSG_HITACHI_WRITE16, 'w', 4}};
 
+// The frame length a type character gives; 0: no frame of this protocol.
+uint32_t FrameLengthOf(uint8_t type) {
+    if (type == 'r' || type == 'w')
+        return kLongFrame;
+    return type == 'M' || type == 'R' || type == 'W' ? kShortFrame : 0;
+}
+
 }  // namespace
 
 std::wstring NLX_HitachiPrintable(const uint8_t* bytes, uint32_t count) {
@@ -82,6 +89,32 @@ NLX_MessageHitachi454R::NLX_MessageHitachi454R() {
     SetTraceAsText(true);
 }
 
+NLX_Status NLX_MessageHitachi454R::CalculateMinBytesToReadForNextMessage(uint8_t* bytes,
+                                                                         uint32_t& count,
+                                                                         uint32_t& missing,
+                                                                         uint32_t& frameLength) {
+    frameLength = kShortFrame;
+    while (count > 0) {
+        uint32_t colon = 0;
+        while (colon < count && bytes[colon] != ':') ++colon;
+        if (colon > 0)
+            DiscardReadBytes(IsTraceAsText(), bytes, count, colon);
+        if (count < 2)
+            break;
+        frameLength = FrameLengthOf(bytes[1]);
+        if (frameLength != 0)
+            break;
+        DiscardReadBytes(IsTraceAsText(), bytes, count, 1);  // the ':' starts no frame
+        frameLength = kShortFrame;
+    }
+    missing = frameLength > count ? frameLength - count : 0;
+    NLX_LOG(NLX_LOG_DEV,
+            L"CalculateMinBytesToReadForNextMessage -- MinLen(%d)  Bytes(%d)  Exact(%d)  "
+            L"Possible(%d)",
+            static_cast<int32_t>(missing > 0 ? frameLength : 0), static_cast<int32_t>(count), 0, 0);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_MessageHitachi454R::CalculateMinBytesToReadForResponse(const uint8_t* bytes,
                                                                       uint32_t& count,
                                                                       uint32_t& missing,
@@ -104,11 +137,11 @@ NLX_Status NLX_MessageHitachi454R::CalculateMinBytesToReadForResponse(const uint
     }
     frameLength = kShortFrame;
     if (count >= 2) {
-        const uint8_t type = bytes[1];
-        if (type == 'r' || type == 'w')
-            frameLength = kLongFrame;
-        else if (type != 'M' && type != 'R' && type != 'W')
+        frameLength = FrameLengthOf(bytes[1]);
+        if (frameLength == 0) {
+            frameLength = kShortFrame;
             count = 0;  // no frame of this protocol: dropped
+        }
     }
     missing = frameLength > count ? frameLength - count : 0;
     return NLX_STATUS_OK;

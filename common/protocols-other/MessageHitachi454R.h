@@ -31,7 +31,13 @@ class NLX_MessageHitachi454R : public NLX_MessagePhysical {
   public:
     NLX_MessageHitachi454R();
 
-    // NLX_MessagePhysical; the finder always returns 0.
+    // NLX_MessagePhysical. Device side: drops the bytes before a frame
+    // start (and a ':' that no frame type follows); the frame is 8
+    // characters long, 10 for the 16-bit forms.
+    NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t* bytes, uint32_t& count,
+                                                     uint32_t& missing,
+                                                     uint32_t& frameLength) override;
+    // The finder always returns 0.
     NLX_Status CalculateMinBytesToReadForResponse(const uint8_t* bytes, uint32_t& count,
                                                   uint32_t& missing,
                                                   uint32_t& frameLength) override;

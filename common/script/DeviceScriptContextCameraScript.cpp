@@ -13,6 +13,7 @@
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
+#include "script/DeviceScriptCameraVideoFunctions.h"
 
 namespace {
 
@@ -438,8 +439,15 @@ NLX_Status NLX_DeviceScriptContextCameraScript::Initialize(NLX_Camera& camera) {
     for (const NLX_DeviceScriptCameraVariable& row : kVariables)
         AddVariable(row.name, row.type,
                     std::make_unique<NLX_DeviceScriptCameraVariableCallback>(camera, row));
+    size_t videoCount = 0;
+    const NLX_DeviceScriptCameraFunction* video = NLX_DeviceScriptCameraVideoFunctions(videoCount);
     for (const NLX_DeviceScriptCameraFunction& row : kFunctions) {
         status = AddFunction(std::make_unique<NLX_DeviceScriptFunctionCamera>(camera, row));
+        if (status != NLX_STATUS_OK)
+            return NLX_TRACED(status);
+    }
+    for (size_t i = 0; i < videoCount; ++i) {
+        status = AddFunction(std::make_unique<NLX_DeviceScriptFunctionCamera>(camera, video[i]));
         if (status != NLX_STATUS_OK)
             return NLX_TRACED(status);
     }

@@ -55,7 +55,7 @@ class NLX_DeviceScriptCameraVariableCallback : public NLX_DeviceScriptVariableCa
     const NLX_DeviceScriptCameraVariable& m_row;
 };
 
-// One row of the camera functions: the script name, up to two declared
+// One row of the camera functions: the script name, up to four declared
 // arguments, the result type and the operation.
 struct NLX_DeviceScriptCameraFunction {
     struct Argument {
@@ -63,14 +63,15 @@ struct NLX_DeviceScriptCameraFunction {
         int32_t type;
     };
     const wchar_t* name;
-    Argument arguments[2];  // unused slots have a null name
+    Argument arguments[4];  // unused slots have a null name
     int32_t resultType;     // NLX_SCRIPT_TYPE_NONE for none
     NLX_Status (*execute)(NLX_Camera& camera, NLX_DeviceScriptContext& context,
                           const std::vector<NLX_DeviceScriptPrimaryExpression>& arguments,
                           NLX_DeviceScriptPrimaryExpression& result);
 };
 
-// The rows in registration order.
+// The device operations in registration order; the video functions follow
+// (DeviceScriptCameraVideoFunctions.h).
 const NLX_DeviceScriptCameraFunction* NLX_DeviceScriptCameraFunctions(size_t& count);
 
 // A camera function: declares the row's arguments and result and runs its

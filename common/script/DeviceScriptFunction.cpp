@@ -72,12 +72,18 @@ NLX_Status NLX_DeviceScriptFunctionStrPadLeft::Execute(
     std::wstring text = arguments[0].text;
     const std::wstring& pad = arguments[1].text;
     const int32_t count = arguments[2].integer;
-    if (!pad.empty() && count > 0) {
-        const size_t wanted = static_cast<size_t>(count);
-        while (text.size() < wanted)
-            text.insert(0, pad, 0, std::min(pad.size(), wanted - text.size()));
+    if (pad.empty() || count <= 0 || text.size() >= static_cast<size_t>(count)) {
+        result.text = std::move(text);
+        return NLX_STATUS_OK;
     }
-    result.text = std::move(text);
+    // Built once, front to back (one insert per copy moved the whole string
+    // each time): the cut copy first, then the whole ones, then the string.
+    const size_t missing = static_cast<size_t>(count) - text.size();
+    std::wstring padded = pad.substr(0, missing % pad.size());
+    padded.reserve(static_cast<size_t>(count));
+    for (size_t copies = missing / pad.size(); copies > 0; --copies) padded += pad;
+    padded += text;
+    result.text = std::move(padded);
     return NLX_STATUS_OK;
 }
 

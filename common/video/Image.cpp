@@ -848,6 +848,15 @@ NLX_Status NLX_Bitmap::ReadBmp(const uint8_t* bytes, size_t count) {
             return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
     const int32_t pitch = GetRowPitch(width, format, 0, 4);
+    // The pixels must be in the file before an image is made for them: the
+    // header's sizes alone may ask for gigabytes.
+    const uint64_t left = count - kHeaders;
+    const uint64_t pixelBytes = static_cast<uint64_t>(pitch) * static_cast<uint64_t>(height);
+    if (pixelBytes > left) {
+        NLX_LOG(NLX_LOG_ERROR, L"Bitmap buffer not allocated properly: %I64d (%I64d expected)",
+                static_cast<int64_t>(left), static_cast<int64_t>(pixelBytes));
+        return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    }
     NLX_Status status =
         Create(width, static_cast<int32_t>(height), format, pitch, nullptr, nullptr);
     if (status != 0)
@@ -859,7 +868,6 @@ NLX_Status NLX_Bitmap::ReadBmp(const uint8_t* bytes, size_t count) {
     }
     // 64-bit sums: a huge colour count cannot wrap round to a small table
     const uint64_t paletteBytes = colorsUsed != 0 ? uint64_t{colorsUsed} * 4 : entries * 4;
-    const uint64_t left = count - kHeaders;
     if (imageSize != 0 && paletteBytes + imageSize != left) {
         NLX_LOG(NLX_LOG_ERROR,
                 L"Bitmap header specifies invalid image size: %I64d (%I64d expected)",
@@ -867,7 +875,6 @@ NLX_Status NLX_Bitmap::ReadBmp(const uint8_t* bytes, size_t count) {
         Clear();
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     }
-    const uint64_t pixelBytes = static_cast<uint64_t>(pitch) * static_cast<uint64_t>(height);
     if (paletteBytes > left || left - paletteBytes != pixelBytes) {
         NLX_LOG(NLX_LOG_ERROR, L"Bitmap buffer not allocated properly: %I64d (%I64d expected)",
                 static_cast<int64_t>(left) - static_cast<int64_t>(paletteBytes),

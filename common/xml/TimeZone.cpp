@@ -88,6 +88,10 @@ class PosixScanner {
         return true;
     }
 
+    // POSIX names have three characters at least; a shorter one would be
+    // written padded with '_', which no reader takes back.
+    static constexpr size_t kShortestName = 3;
+
     NLX_Status Name(std::wstring& name) {
         name.clear();
         if (Take(L'<')) {
@@ -98,7 +102,7 @@ class PosixScanner {
                 name += c;
                 ++m_pos;
             }
-            if (!Take(L'>') && !name.empty())
+            if (!Take(L'>') || name.size() < kShortestName)
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             return 0;
         }
@@ -109,6 +113,8 @@ class PosixScanner {
             name += c;
             ++m_pos;
         }
+        if (name.size() < kShortestName)
+            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
         return 0;
     }
 

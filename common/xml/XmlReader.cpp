@@ -459,6 +459,15 @@ NLX_Status NLX_XmlReader::ReadAttributes(NLX_XmlElement& element, bool declare) 
         NLX_Status status = Decode(m_bytes, high, attribute.name);
         if (status != 0)
             return status;
+        // A repeated name would leave two values, of which readers by name
+        // and the writer each see another one.
+        for (size_t i = 0; i + 1 < attributes.size(); ++i) {
+            if (attributes[i].name == attribute.name) {
+                NLX_LOG(NLX_LOG_ERROR, L"XML attribute '%S' repeated in one start tag",
+                        attribute.name);
+                return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+            }
+        }
         // white space may stand on either side of "="
         SkipWhitespace();
         if (Get() != '=')

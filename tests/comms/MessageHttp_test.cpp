@@ -362,11 +362,14 @@ TEST_F(MessageHttpTest, OperationsAndTheirResults) {
     m->SetStatusCode(401);
     EXPECT_EQ(m->GetReasonText(), L"Unathorized");  // as the status table has it
 
-    uint32_t missing = 9, length = 9;
-    EXPECT_EQ(m->CalculateMinBytesToReadForNextMessage(nullptr, 3, missing, length), NLX_STATUS_OK);
+    uint32_t missing = 9, length = 9, received = 3;
+    EXPECT_EQ(m->CalculateMinBytesToReadForNextMessage(nullptr, received, missing, length),
+              NLX_STATUS_OK);
     EXPECT_EQ(missing, 5u);
     EXPECT_EQ(length, 8u);
-    EXPECT_EQ(m->CalculateMinBytesToReadForNextMessage(nullptr, 8, missing, length), NLX_STATUS_OK);
+    received = 8;
+    EXPECT_EQ(m->CalculateMinBytesToReadForNextMessage(nullptr, received, missing, length),
+              NLX_STATUS_OK);
     EXPECT_EQ(missing, 0u);
     EXPECT_EQ(length, 0u);
     uint32_t count = 3;

@@ -178,13 +178,13 @@ class FunctionTask : public NLX_Task {
 TEST_F(MessageTest, ParentDestroyedOnTheWorkerWithChildrenIsAnErrorNotAWait) {
     auto* child = new HeldMessage;
     std::atomic<bool> destroyed{false}, drained{false};
+    log.ExpectErrors();  // before the task, which may log at once
     NLX_WorkerThread::PostTask(new FunctionTask([&] {
         auto parent = std::make_unique<CountingParent>();
         parent->AddChild(child);
         parent.reset();  // the child's completion is queued behind this task
         destroyed = true;
     }));
-    log.ExpectErrors();
     ASSERT_TRUE(Eventually([&] { return destroyed.load(); }));
     EXPECT_TRUE(log.Contains(L"destroyed on the worker thread with 1 messages in progress"));
     NLX_WorkerThread::PostTask(new FunctionTask([&] { drained = true; }));

@@ -1,11 +1,13 @@
 #include "core/FilePath.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -121,6 +123,8 @@ class FilePathFolderTest : public nlx_test::LogTest {
         Keep("XDG_DATA_HOME");
         Keep("HOME");
         Keep("TMPDIR");
+        Keep("XDG_RUNTIME_DIR");
+        Keep("XDG_CACHE_HOME");
     }
     void TearDown() override {
         for (auto& [name, value] : m_saved) {
@@ -161,7 +165,7 @@ TEST_F(FilePathFolderTest, WhereEachFolderKindLives) {
         EXPECT_EQ(path, c.folder) << c.kind;
     }
     NLX_FilePath path(L"old");
-    EXPECT_EQ(path.SetToFolder(7), NLX_STATUS_OK);
+    EXPECT_EQ(path.SetToFolder(8), NLX_STATUS_OK);
     EXPECT_EQ(path, L"old");
 
     // Without XDG_DATA_HOME (or with a relative one) the folder is in the home folder.
@@ -174,6 +178,40 @@ TEST_F(FilePathFolderTest, WhereEachFolderKindLives) {
     EXPECT_EQ(path, Wide(m_folder / "home/.local/share/KVX/Devices/"));
     EXPECT_EQ(path.SetToFile(3, L"CameraActionEmail.txt"), NLX_STATUS_OK);
     EXPECT_EQ(path, L"/tmp/CameraActionEmail.txt");
+}
+
+// The e-mail files hold a password: their folder is the user's alone,
+// made on first use, in the session's runtime folder or else the cache.
+TEST_F(FilePathFolderTest, MailFolderIsPrivateAndMadeOnUse) {
+    const mode_t previous = ::umask(022);
+    ::setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (m_folder / "cache").c_str(), 1);
+    ::setenv("HOME", (m_folder / "home").c_str(), 1);
+    NLX_FilePath path;
+    EXPECT_EQ(path.SetToFile(NLX_FOLDER_MAIL_PRIVATE, L".msmtprc"), NLX_STATUS_OK);
+    EXPECT_EQ(path, Wide(m_folder / "run/KVX/.msmtprc"));
+    struct stat info {};
+    ASSERT_EQ(::stat((m_folder / "run/KVX").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    EXPECT_EQ(path.SetToFolder(NLX_FOLDER_MAIL_PRIVATE), NLX_STATUS_OK);
+    EXPECT_EQ(path, Wide(m_folder / "cache/KVX/"));
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(path.SetToFolder(NLX_FOLDER_MAIL_PRIVATE), NLX_STATUS_OK);
+    EXPECT_EQ(path, Wide(m_folder / "home/.cache/KVX/"));
+    ASSERT_EQ(::stat((m_folder / "home/.cache/KVX").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // A file where the folder should be is refused.
+    std::ofstream(m_folder / "file") << "x";
+    ::setenv("XDG_RUNTIME_DIR", (m_folder / "file").c_str(), 1);
+    log.ExpectErrors();
+    path = L"old";
+    EXPECT_EQ(path.SetToFolder(NLX_FOLDER_MAIL_PRIVATE), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(path, L"old");
+    ::umask(previous);
 }
 
 TEST_F(FilePathFolderTest, ExternalStorageIsNotThere) {

@@ -84,6 +84,26 @@ TEST_F(SettingsTest, StoredCountIsCutToTheListsLimit) {
     EXPECT_TRUE(log.Contains(L"Setting 'RecentDevice' - The stored count 2147483647 is cut to 64"));
 }
 
+// A test names its own mail client, trust file and wait; the defaults are
+// the system's client and certificates and one minute.
+TEST_F(SettingsTest, MailClientSettingsDefaultAndLoad) {
+    auto profile = Profile();
+    NLX_SettingsQuendrel defaults(profile.get());
+    ASSERT_EQ(defaults.Load(), NLX_STATUS_OK);
+    EXPECT_EQ(defaults.mailClientPath.value, L"/usr/bin/msmtp");
+    EXPECT_EQ(defaults.mailTrustFile.value, L"/etc/ssl/certs/ca-certificates.crt");
+    EXPECT_EQ(defaults.mailClientTimeout.value, 60000);
+
+    profile->WriteString(L"Settings", L"MailClientPath", L"/opt/mail");
+    profile->WriteString(L"Settings", L"MailTrustFile", L"/t/ca.pem");
+    profile->WriteInt(L"Settings", L"MailClientTimeout", 500);
+    NLX_SettingsQuendrel settings(profile.get());
+    ASSERT_EQ(settings.Load(), NLX_STATUS_OK);
+    EXPECT_EQ(settings.mailClientPath.value, L"/opt/mail");
+    EXPECT_EQ(settings.mailTrustFile.value, L"/t/ca.pem");
+    EXPECT_EQ(settings.mailClientTimeout.value, 500);
+}
+
 TEST_F(SettingsTest, ProgramInstallsItsOwnCollection) {
     EXPECT_EQ(NLX_SettingsQuendrel::Instance(), nullptr);
     auto profile = Profile();
@@ -151,7 +171,10 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     EXPECT_EQ(settings.burnInStationCount.value, 8);
     EXPECT_TRUE(settings.defaultCommLink.value.empty());
     EXPECT_EQ(settings.tasksDlgRect.value, (NLX_Rect{-1, -1, -1, -1}));
-    EXPECT_EQ(settings.GetSettings().size(), 87u) << "every key is registered";
+    // The device-side responders listen everywhere and answer every host.
+    EXPECT_TRUE(settings.responderListenAddress.value.empty());
+    EXPECT_TRUE(settings.responderAllowList.value.empty());
+    EXPECT_EQ(settings.GetSettings().size(), 92u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 

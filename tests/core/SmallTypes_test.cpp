@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "core/Clipboard.h"
+#include "core/Clock.h"
 #include "core/Color.h"
 #include "core/Diagnostic.h"
 #include "core/HexText.h"
 #include "core/Process.h"
 #include "core/Random.h"
 #include "core/SplitWideString.h"
+#include "core/SyncTestUtil.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "support/UIServicesStandIn.h"
 
 namespace {
@@ -139,6 +144,42 @@ TEST_F(LogTest, ProcessStartsAndEnds) {
     EXPECT_EQ(sleeper.Terminate(), NLX_STATUS_OK);
 }
 
+TEST_F(LogTest, ProcessReadsItsInputFromAFile) {
+    nlx_test::TempFolder folder;
+    std::ofstream(folder / "input.txt") << "first\nhello there\n";
+    NLX_Process child;
+    ASSERT_EQ(child.Start({"grep", "-q", "^hello there$"}, folder / "input.txt"), NLX_STATUS_OK);
+    EXPECT_EQ(child.WaitForExit(NLX_INFINITE), NLX_STATUS_OK);
+    EXPECT_EQ(child.GetExitCode(), 0u);
+    ASSERT_EQ(child.Start({"grep", "-q", "absent"}, folder / "input.txt"), NLX_STATUS_OK);
+    EXPECT_EQ(child.WaitForExit(NLX_INFINITE), NLX_STATUS_OK);
+    EXPECT_EQ(child.GetExitCode(), 1u);
+    child.Close();
+    log.ExpectErrors();
+    EXPECT_EQ(child.Start({"cat"}, folder / "missing.txt"), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_FALSE(child.IsRunning());
+}
+
+// The limit runs on the framework clock: a child that goes on running
+// outlasts it only once the test clock has passed it.
+TEST_F(LogTest, ProcessWaitIsBoundedByTheFrameworkClock) {
+    NLX_TestClock clock;
+    NLX_Process sleeper;
+    ASSERT_EQ(sleeper.Start({"sleep", "30"}), NLX_STATUS_OK);
+    std::atomic<NLX_Status> waited{-1};
+    std::thread waiter([&] { waited = sleeper.WaitForExit(60000); });
+    EXPECT_TRUE(nlx_test::Eventually([&] {
+        clock.Advance(1000);
+        return waited.load() != -1;
+    }));
+    waiter.join();
+    EXPECT_EQ(waited.load(), NLX_STATUS_TIME_OUT);
+    EXPECT_TRUE(sleeper.IsRunning());
+    EXPECT_EQ(sleeper.WaitForExit(0), NLX_STATUS_TIME_OUT);
+    EXPECT_EQ(sleeper.Terminate(), NLX_STATUS_OK);
+    EXPECT_EQ(sleeper.WaitForExit(0), NLX_STATUS_OK);
+}
+
 TEST(Random, RangeOfTheGenerator) {
     NLX_RandomSeed(12345);
     int32_t first = NLX_RandomNext();
@@ -206,6 +247,23 @@ TEST(SplitWideString, PiecesAtDelimiters) {
         expected.push_front(L"kept");
         EXPECT_EQ(pieces, expected) << c.text;
     }
+}
+
+TEST(SplitWideString, JoinTextPutsTheSeparatorBetweenItems) {
+    std::wstring text = L"replaced";
+    NLX_JoinText({L"a", L"", L"b"}, text, L',', false);
+    EXPECT_EQ(text, L"a,,b");
+    NLX_JoinText({L"a", L"b"}, text, L',', true);
+    EXPECT_EQ(text, L"a, b");
+    NLX_JoinText({L"only"}, text, L',', true);
+    EXPECT_EQ(text, L"only");
+    NLX_JoinText({}, text, L',', true);
+    EXPECT_EQ(text, L"");
+    // What the split cuts, the join with blanks puts together again.
+    std::deque<std::wstring> pieces;
+    NLX_SplitWideString(L"x, y, z", pieces, L",");
+    NLX_JoinText(pieces, text, L',', true);
+    EXPECT_EQ(text, L"x, y, z");
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ const Sample kSamples[] = {
      NLX_NAMESPACE_ONVIF_MEDIA},
     {"osd-options.xml", L"OSDOptions", &NLX_OnvifOSDConfigurationOptions::kInfo,
      NLX_NAMESPACE_ONVIF_MEDIA},
+    {"system-date-time.xml", L"SystemDateAndTime", &NLX_OnvifSystemDateTime::kInfo,
+     NLX_NAMESPACE_ONVIF_DEVICE},
+    {"user.xml", L"User", &NLX_OnvifUser::kInfo, NLX_NAMESPACE_ONVIF_DEVICE},
+    {"certificate.xml", L"NvtCertificate", &NLX_OnvifCertificate::kInfo,
+     NLX_NAMESPACE_ONVIF_DEVICE},
+    {"network-interface.xml", L"NetworkInterfaces", &NLX_OnvifNetworkInterface::kInfo,
+     NLX_NAMESPACE_ONVIF_DEVICE},
 };
 
 NLX_Status ReadSample(const Sample& sample, const std::string& xml) {

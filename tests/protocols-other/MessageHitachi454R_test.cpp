@@ -115,6 +115,53 @@ TEST_F(Hitachi454RTest, TheFramerDropsStrayCharactersWithTheirPrintableForm) {
     EXPECT_EQ(missing, 6u);
 }
 
+// The device side: what the responder keeps of its input, and how much of
+// it is the next request.
+TEST_F(Hitachi454RTest, TheDeviceSideFinderFramesPartialWholeAndBadInput) {
+    struct Case {
+        std::string input;
+        std::string kept;  // the input left, from the frame start on
+        uint32_t frameLength;
+        uint32_t missing;
+    };
+    const Case cases[] = {
+        {"", "", 8, 8},
+        {":", ":", 8, 7},
+        {":RE1E", ":RE1E", 8, 3},
+        {":RE1ED41", ":RE1ED41", 8, 0},
+        {":W1234FF:R", ":W1234FF:R", 8, 0},  // the next frame stays in the input
+        {":M12AB3C", ":M12AB3C", 8, 0},
+        {":wF8B004", ":wF8B004", 10, 2},  // 16-bit forms are not cut at 8
+        {":rFCBB0000", ":rFCBB0000", 10, 0},
+        {"\x01z:W1234FF", ":W1234FF", 8, 0},
+        {"abc\r", "", 8, 8},
+        {":X:RE1ED41", ":RE1ED41", 8, 0},  // a ':' that starts no frame goes
+        {"::RE1ED41", ":RE1ED41", 8, 0},
+        {":Q", "", 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NLX_HitachiPrintable(reinterpret_cast<const uint8_t*>(c.input.data()),
+                                          static_cast<uint32_t>(c.input.size())));
+        std::vector<uint8_t> buffer(c.input.begin(), c.input.end());
+        buffer.resize(16);
+        uint32_t count = static_cast<uint32_t>(c.input.size());
+        uint32_t missing = 99, length = 99;
+        NLX_MessageHitachi454R request;
+        ASSERT_EQ(
+            request.CalculateMinBytesToReadForNextMessage(buffer.data(), count, missing, length),
+            NLX_STATUS_OK);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + count), c.kept);
+        EXPECT_EQ(length, c.frameLength);
+        EXPECT_EQ(missing, c.missing);
+    }
+    EXPECT_TRUE(
+        log.Contains(L"CalculateMinBytesToReadForNextMessage -- MinLen(8)  Bytes(5)  "
+                     L"Exact(0)  Possible(0)"));
+    EXPECT_TRUE(
+        log.Contains(L"CalculateMinBytesToReadForNextMessage -- MinLen(0)  Bytes(8)  "
+                     L"Exact(0)  Possible(0)"));
+}
+
 TEST(HitachiPrintableTest, LongTextIsCutAt256Characters) {
     std::vector<uint8_t> bytes(300, 0x07);
     const std::wstring text = NLX_HitachiPrintable(bytes.data(), 300);

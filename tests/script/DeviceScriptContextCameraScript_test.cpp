@@ -10,7 +10,13 @@
 #include "camera/Camera.h"
 #include "camera/CameraModels.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesPtz.h"
+#include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoOutput.h"
+#include "deviceprops/DevicePropertiesVideoSource.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "script/DeviceScript.h"
+#include "script/DeviceScriptCameraVideoFunctions.h"
 #include "script/ScriptTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -227,4 +233,277 @@ TEST_F(CameraScriptTest, PresetNamesAreMarkedForWritingWithinTheDevicesPresets) 
     EXPECT_EQ(function->Execute(context, arguments, result), NLX_STATUS_INVALID_PARAMETER);
 }
 
+// ---- the video-configuration functions
+
+TEST_F(CameraScriptTest, RegistersTheVideoFunctionsAfterTheDeviceOperations) {
+    // name(arguments) result, with i for integer, s for string, - for none
+    const char* const rows[] = {
+        "getvideoprofilecount() i",
+        "getvideosourcecount() i",
+        "getvideoencodercount() i",
+        "getvideodisplaycount() i",
+        "getvideoprofileid(profileindex i) s",
+        "getvideosourceid(sourceindex i) s",
+        "getvideoencoderid(encoderindex i) s",
+        "getvideodisplayid(displayindex i) s",
+        "getptzid(ptzindex i) s",
+        "deleteallvideoprofiles() -",
+        "deleteallvideosources() -",
+        "deleteallvideoencoders() -",
+        "deleteallvideodisplays() -",
+        "deleteallvideooutputs() -",
+        "createvideoprofile(profileindex i, profilename s) s",
+        "createvideosource(sourcetype i, sourceindex i, sourcename s) s",
+        "createvideooutput(outputtype i, outputindex i, outputname s) s",
+        "setvideoprofilesourceid(profileid s, sourceid s) -",
+        "setvideoprofileencoderid(profileid s, encoderid s) -",
+        "setvideoprofileptzid(profileid s, ptzid s) -",
+        "setvideosourcenetworktype(netsourceid s, netsourcetype i) -",
+        "setvideosourcenetworkcodec(netsourceid s, codec i) -",
+        "setvideosourcenetworkcodecautodetect(netsourceid s, autodetectcodec i) -",
+        "setvideosourcenetworkrtpaddress(netsourceid s, rtpaddress s) -",
+        "setvideosourcenetworkrtpclockrate(netsourceid s, rtpclockrate i) -",
+        "setvideosourcenetworkrtppayloadtype(netsourceid s, rtppayloadtype i) -",
+        "setvideosourcenetworkrtspurl(netsourceid s, rtspurl s) -",
+        "setvideosourcenetworkusername(netsourceid s, username s) -",
+        "setvideosourcenetworkpassword(netsourceid s, password s) -",
+        "setvideosourcenetworkstreamovertcp(netsourceid s, streamovertcp i) -",
+        "setvideosourcequadgridsize(quadsourceid s, columns i, rows i) -",
+        "setvideosourcequadsourceid(quadsourceid s, column i, row i, sourceid s) -",
+        "setvideosourcequadresolution(quadsourceid s, resolution i) -",
+        "setvideosourcequadaspectratio(quadsourceid s, aspectratio i) -",
+        "setvideosourcequadsourceaspectratiomode(quadsourceid s, sourceaspectratiomode i) -",
+        "setvideodisplaysourceid(outputid s, sourceid s) -",
+        "setvideooutputresolution(outputid s, resolution i) -",
+        "setvideooutputframerate(outputid s, framerate s) -",
+        "setvideooutputcodec(outputid s, codec i) -",
+        "setvideooutputbitrate(outputid s, bitrate i) -",
+        "setvideooutputbitratemode(outputid s, bitratemode i) -",
+        "setvideooutputidrrate(outputid s, idrrate i) -",
+        "setvideooutputquality(outputid s, quality i) -",
+        "setvideooutputslicemode(outputid s, slicemode i) -",
+        "setvideooutputtransmitmode(outputid s, transmitmode i) -",
+        "setvideooutputdestination(outputid s, destination s) -",
+    };
+    auto code = [](int32_t type) {
+        return type == NLX_SCRIPT_TYPE_INTEGER ? "i" : type == NLX_SCRIPT_TYPE_STRING ? "s" : "-";
+    };
+    size_t count = 0;
+    const NLX_DeviceScriptCameraFunction* table = NLX_DeviceScriptCameraVideoFunctions(count);
+    ASSERT_EQ(count, std::size(rows));
+    for (size_t n = 0; n < count; ++n) {
+        const NLX_DeviceScriptFunction* registered = context.FindFunction(table[n].name);
+        ASSERT_NE(registered, nullptr) << rows[n];
+        const NLX_DeviceScriptFunction& function = *registered;
+        std::string text = nlx_test::Narrow(function.GetName()) + "(";
+        for (size_t a = 0; a < function.GetArgumentCount(); ++a)
+            text += (a ? ", " : "") + nlx_test::Narrow(function.GetArgument(a).GetName()) + " " +
+                    code(function.GetArgument(a).GetType());
+        text += std::string(") ") + code(function.GetResultType());
+        EXPECT_EQ(text, rows[n]);
+    }
+}
+
+// A video configuration built by the test; calls name its objects by id.
+class CameraScriptVideoTest : public CameraScriptTest {
+  protected:
+    NLX_DevicePropertiesVideo& Video() { return *camera.GetVideoProperties(); }
+    NLX_DevicePropertiesVideoOutput* AddOutput(int32_t type) {
+        NLX_DevicePropertiesVideoOutput* output = nullptr;
+        const uint32_t index = static_cast<uint32_t>(Video().GetOutputCount());
+        EXPECT_EQ(camera.GetPropertySetters().CreateVideoOutput(type, index, output),
+                  NLX_STATUS_OK);
+        return output;
+    }
+    template <class T>
+    T* AddSource(int32_t type) {
+        NLX_DevicePropertiesVideoSource* source = nullptr;
+        const uint32_t index = static_cast<uint32_t>(Video().GetSourceCount());
+        EXPECT_EQ(camera.GetPropertySetters().SetVideoSource(type, index, source), NLX_STATUS_OK);
+        return static_cast<T*>(source);
+    }
+    // name('id', arguments)
+    NLX_Status Call(const char* name, const std::wstring& id, const std::string& arguments) {
+        const std::string text =
+            std::string(name) + "('" + nlx_test::Narrow(id) + "', " + arguments + ")";
+        return Run(text.c_str());
+    }
+};
+
+TEST_F(CameraScriptVideoTest, CountsAndIdsFollowTheListsByKind) {
+    log.ExpectErrors();  // the refused creations
+    ASSERT_EQ(Run("deleteallvideooutputs()\n"
+                  "set s = createvideooutput(0, 0, 'main stream')\n"
+                  "set d1 = createvideooutput(1, 1, '')\n"
+                  "set d2 = createvideooutput(1, 2, '')\n"
+                  "set e = getvideoencodercount() set n = getvideodisplaycount()\n"
+                  "set first = getvideodisplayid(0) set past = getvideodisplayid(2)\n"
+                  "set neg = getvideoencoderid(-1) set enc = getvideoencoderid(0)\n"
+                  "set above = createvideooutput(0, 9, 'x') set bad = createvideooutput(7, 0, '')\n"
+                  "set noptz = getptzid(0)"),
+              NLX_STATUS_OK);
+    EXPECT_EQ(Value(L"e").integer, 1);
+    EXPECT_EQ(Value(L"n").integer, 2);
+    EXPECT_EQ(Video().GetOutputCount(), 3u);
+    EXPECT_FALSE(Value(L"d1").text.empty());
+    EXPECT_NE(Value(L"d1").text, Value(L"d2").text);
+    EXPECT_EQ(Value(L"first").text, Value(L"d1").text);  // the second output
+    EXPECT_EQ(Value(L"enc").text, Value(L"s").text);
+    EXPECT_EQ(Value(L"past").text, L"");
+    EXPECT_EQ(Value(L"neg").text, L"");
+    EXPECT_EQ(Value(L"above").text, L"");
+    EXPECT_EQ(Value(L"bad").text, L"");
+    EXPECT_EQ(Value(L"noptz").text, L"");
+    NLX_DevicePropertiesVideoOutput* output = nullptr;
+    ASSERT_EQ(Video().GetOutput(0, output), NLX_STATUS_OK);
+    EXPECT_EQ(output->GetName(), L"main stream");
+    NLX_DevicePropertiesPtzConfig* ptz = nullptr;
+    ASSERT_EQ(camera.CreatePtzConfiguration(ptz, 0), NLX_STATUS_OK);
+    ASSERT_EQ(Run("set ptz = getptzid(0)"), NLX_STATUS_OK);
+    EXPECT_EQ(Value(L"ptz").text, ptz->GetId());
+}
+
+TEST_F(CameraScriptVideoTest, ProfilesAreCreatedUpToTheCountAndLinkedByText) {
+    log.ExpectErrors();
+    ASSERT_EQ(Run("deleteallvideoprofiles()\n"
+                  "set a = createvideoprofile(0, 'main')\n"
+                  "set above = createvideoprofile(2, 'never')\n"
+                  "set b = createvideoprofile(1, '')\n"
+                  "set count = getvideoprofilecount() set second = getvideoprofileid(1)\n"
+                  "setvideoprofilesourceid(a, 'no such source')\n"
+                  "setvideoprofileencoderid(a, 'enc') setvideoprofileptzid(a, 'ptz')\n"
+                  "setvideoprofilesourceid('no such profile', 'x')"),
+              NLX_STATUS_OK);
+    EXPECT_FALSE(Value(L"a").text.empty());
+    EXPECT_EQ(Value(L"above").text, L"");
+    EXPECT_EQ(Value(L"count").integer, 2);
+    EXPECT_EQ(Value(L"second").text, Value(L"b").text);
+    NLX_DevicePropertiesVideoProfile* profile = Video().GetProfile(0);
+    EXPECT_EQ(profile->GetName(), L"main");
+    EXPECT_EQ(profile->GetSourceId(), L"no such source");
+    EXPECT_EQ(profile->GetEncoderId(), L"enc");
+    EXPECT_EQ(profile->GetPtzId(), L"ptz");
+    EXPECT_NE(Video().GetProfile(1)->GetName(), L"main");  // an empty name keeps the default
+}
+
+TEST_F(CameraScriptVideoTest, QuadCellsAndGridFollowTheGridRules) {
+    auto* quad = AddSource<NLX_DevicePropertiesVideoSourceQuad>(NLX_VIDEO_SOURCE_QUAD);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_EQ(Call("setvideosourcequadgridsize", quad->GetId(), "2, 2"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideosourcequadsourceid", quad->GetId(), "5, 1, 'a'"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideosourcequadsourceid", quad->GetId(), "-1, 0, 'b'"), NLX_STATUS_OK);
+    std::wstring cell;
+    quad->GetCellSourceId(cell, 3);
+    EXPECT_EQ(cell, L"a");
+    quad->GetCellSourceId(cell, 1);
+    EXPECT_EQ(cell, L"b");
+    // Columns first: 8 columns leave 2 rows, then 4 rows leave 4 columns.
+    ASSERT_EQ(Call("setvideosourcequadgridsize", quad->GetId(), "8, 4"), NLX_STATUS_OK);
+    EXPECT_EQ(quad->GetGrid().columns, 4u);
+    EXPECT_EQ(quad->GetGrid().rows, 4u);
+}
+
+TEST_F(CameraScriptVideoTest, SourceSettersLeaveSourcesOfAnotherKindAlone) {
+    auto* quad = AddSource<NLX_DevicePropertiesVideoSourceQuad>(NLX_VIDEO_SOURCE_QUAD);
+    auto* network = AddSource<NLX_DevicePropertiesVideoSourceNetwork>(NLX_VIDEO_SOURCE_NETWORK);
+    ASSERT_TRUE(quad && network);
+    quad->SetModified(false);
+    ASSERT_EQ(Call("setvideosourcenetworkcodec", quad->GetId(), "5"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideosourcenetworkrtspurl", quad->GetId(), "'rtsp://x'"), NLX_STATUS_OK);
+    EXPECT_FALSE(quad->IsModified(false));
+    ASSERT_EQ(Call("setvideosourcenetworkcodec", network->GetId(), "5"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideosourcenetworkrtpclockrate", network->GetId(), "8000"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideosourcenetworkstreamovertcp", network->GetId(), "7"), NLX_STATUS_OK);
+    EXPECT_EQ(network->GetCodec(), 5);
+    EXPECT_EQ(network->GetRtpClockRate(), 8000u);
+    EXPECT_TRUE(network->IsStreamOverTcp());
+    network->SetModified(false);
+    ASSERT_EQ(Call("setvideosourcequadaspectratio", network->GetId(), "1"), NLX_STATUS_OK);
+    EXPECT_FALSE(network->IsModified(false));
+}
+
+TEST_F(CameraScriptVideoTest, StreamValuesAreLimitedBeforeTheyAreSet) {
+    auto* stream = static_cast<NLX_DevicePropertiesVideoStreaming*>(AddOutput(0));
+    ASSERT_NE(stream, nullptr);
+    struct Case {
+        const char* name;
+        const char* argument;
+        int32_t (*read)(const NLX_DevicePropertiesVideoStreaming&);
+        int32_t expected;  // INT32_MIN: the minimum bit rate, INT32_MAX: the maximum
+    };
+    using S = const NLX_DevicePropertiesVideoStreaming&;
+    const Case cases[] = {
+        {"setvideooutputidrrate", "0", [](S s) { return s.GetIdrInterval(); }, 1},
+        {"setvideooutputidrrate", "1000", [](S s) { return s.GetIdrInterval(); }, 450},
+        {"setvideooutputquality", "-5", [](S s) { return s.GetQuality(); }, 0},
+        {"setvideooutputquality", "101", [](S s) { return s.GetQuality(); }, 100},
+        {"setvideooutputbitrate", "-5", [](S s) { return s.GetBitRate(); }, INT32_MIN},
+        {"setvideooutputbitrate", "2147483647", [](S s) { return s.GetBitRate(); }, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Call(c.name, stream->GetId(), c.argument), NLX_STATUS_OK);
+        const int32_t expected = c.expected == INT32_MIN   ? stream->GetBitRateMinimum()
+                                 : c.expected == INT32_MAX ? stream->GetBitRateMaximum()
+                                                           : c.expected;
+        EXPECT_EQ(c.read(*stream), expected) << c.name << " " << c.argument;
+    }
+}
+
+TEST_F(CameraScriptVideoTest, FrameRateTextsAndDestinations) {
+    auto* stream = static_cast<NLX_DevicePropertiesVideoStreaming*>(AddOutput(0));
+    ASSERT_NE(stream, nullptr);
+    log.ExpectErrors();
+    // In order: a rate of no frames changes nothing, a bad text gives 1/1.
+    const std::pair<const char*, const char*> rates[] = {
+        {"'1/2'", "1/2"}, {"'0/5'", "1/2"}, {"'abc'", "1/1"}, {"'1/2'", "1/2"}, {"'3/2'", "1/1"}};
+    for (const auto& [argument, expected] : rates) {
+        ASSERT_EQ(Call("setvideooutputframerate", stream->GetId(), argument), NLX_STATUS_OK);
+        std::wstring text;
+        stream->GetFrameRate().ToString(text);
+        EXPECT_EQ(nlx_test::Narrow(text), expected) << argument;
+    }
+    ASSERT_EQ(Call("setvideooutputdestination", stream->GetId(), "'239.1.2.3'"), NLX_STATUS_OK);
+    EXPECT_EQ(stream->GetDestination().GetText(), L"239.1.2.3");
+    ASSERT_EQ(Call("setvideooutputdestination", stream->GetId(), "'not an address'"),
+              NLX_STATUS_OK);
+    EXPECT_EQ(stream->GetDestination().GetText(), L"239.1.2.3");
+}
+
+TEST_F(CameraScriptVideoTest, DisplaysTakeAResolutionOnlyOnTheirModels) {
+    NLX_DevicePropertiesVideoOutput* stream = AddOutput(0);
+    NLX_DevicePropertiesVideoOutput* display = AddOutput(1);
+    ASSERT_TRUE(stream && display);
+    const int32_t before = display->GetResolution();
+    ASSERT_EQ(Call("setvideooutputresolution", display->GetId(), "7"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideooutputresolution", stream->GetId(), "7"), NLX_STATUS_OK);
+    EXPECT_EQ(display->GetResolution(), before);
+    EXPECT_EQ(stream->GetResolution(), 7);
+    camera.SetCameraModel(30, false);
+    ASSERT_EQ(Call("setvideooutputresolution", display->GetId(), "7"), NLX_STATUS_OK);
+    EXPECT_EQ(display->GetResolution(), 7);
+    // Display-only and stream-only setters ignore the other kind.
+    ASSERT_EQ(Call("setvideodisplaysourceid", stream->GetId(), "'cam'"), NLX_STATUS_OK);
+    ASSERT_EQ(Call("setvideodisplaysourceid", display->GetId(), "'cam'"), NLX_STATUS_OK);
+    EXPECT_EQ(static_cast<NLX_DevicePropertiesVideoDisplay*>(display)->GetSourceId(), L"cam");
+    display->SetModified(false);
+    ASSERT_EQ(Call("setvideooutputquality", display->GetId(), "50"), NLX_STATUS_OK);
+    EXPECT_FALSE(display->IsModified(false));
+}
+
+TEST_F(CameraScriptVideoTest, DeletingEmptiesTheListsOfTheirKind) {
+    AddOutput(0);
+    AddOutput(1);
+    AddOutput(0);
+    ASSERT_EQ(Run("deleteallvideoencoders() set n = getvideodisplaycount()\n"
+                  "set e = getvideoencodercount()"),
+              NLX_STATUS_OK);
+    EXPECT_EQ(Value(L"n").integer, 1);
+    EXPECT_EQ(Value(L"e").integer, 0);
+    AddSource<NLX_DevicePropertiesVideoSource>(NLX_VIDEO_SOURCE_CAMERA);
+    ASSERT_EQ(Run("deleteallvideosources() deleteallvideodisplays()\n"
+                  "set sources = getvideosourcecount() set outputs = getvideodisplaycount()"),
+              NLX_STATUS_OK);
+    EXPECT_EQ(Value(L"sources").integer, 0);
+    EXPECT_EQ(Value(L"outputs").integer, 0);
+}
 }  // namespace

@@ -368,7 +368,8 @@ TEST_F(EvaluationTest, BuiltIns) {
         {"padleft('x', 'ab', 0)", L"2:x"},
         {"padleft('7', 'ab', 4)", L"2:aab7"},
         {"padleft('42', '0', 5)", L"2:00042"},
-        {"padleft('42', '', 5)", L"2:42"},  // an empty pad cannot make progress
+        {"padleft('7', 'abc', 9)", L"2:ababcabc7"},  // the cut copy goes first
+        {"padleft('42', '', 5)", L"2:42"},           // an empty pad cannot make progress
     };
     for (const BuiltInCase& c : cases) {
         SetUp();
@@ -388,6 +389,21 @@ TEST_F(EvaluationTest, BuiltIns) {
     result.type = NLX_SCRIPT_TYPE_INTEGER;
     EXPECT_EQ(length->Execute(*context, arguments, result), NLX_STATUS_OK);
     EXPECT_EQ(result.integer, 4);
+
+    // A long pad-out is built once (one insert per copy at the front took
+    // quadratic time: minutes for this count).
+    NLX_DeviceScriptFunction* padleft = context->FindFunction(L"padleft");
+    ASSERT_NE(padleft, nullptr);
+    std::vector<NLX_DeviceScriptPrimaryExpression> pad(3);
+    pad[0].type = pad[1].type = NLX_SCRIPT_TYPE_STRING;
+    pad[2].type = NLX_SCRIPT_TYPE_INTEGER;
+    pad[0].text = L"7";
+    pad[1].text = L"0";
+    pad[2].integer = 1000000;
+    result.type = NLX_SCRIPT_TYPE_STRING;
+    EXPECT_EQ(padleft->Execute(*context, pad, result), NLX_STATUS_OK);
+    ASSERT_EQ(result.text.size(), 1000000u);
+    EXPECT_EQ(result.text.find_first_not_of(L'0'), 999999u);
 }
 
 TEST_F(EvaluationTest, DateStrGivesTheLocalTimeOfTheClock) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <vector>
 
 #include "support/LogCapture.h"
 #include "xml/XmlReader.h"
@@ -106,6 +108,76 @@ TEST(SoapTables, BodyTablesPairRequestsWithResponses) {
     EXPECT_EQ(IdOf<NLX_TokenNotificationConsumerBinding>(
                   "<Notify xmlns=\"http://docs.oasis-open.org/wsn/b-2\"/>"),
               0);
+}
+
+// Requests at 2k with their responses at 2k+1, every entry in its service's
+// namespace.
+TEST(SoapTables, BodyTablesAlternateRequestsAndResponsesInTheirNamespace) {
+    const std::pair<const NLX_TokenEntry*, const wchar_t*> bodies[] = {
+        {NLX_TokenOnvifDeviceMsg::Table(), NLX_NAMESPACE_ONVIF_DEVICE},
+        {NLX_TokenOnvifMediaMsg::Table(), NLX_NAMESPACE_ONVIF_MEDIA},
+        {NLX_TokenOnvifPTZMsg::Table(), NLX_NAMESPACE_ONVIF_PTZ},
+    };
+    for (const auto& [table, ns] : bodies) {
+        for (size_t i = 0; table[i].name != nullptr; ++i) {
+            EXPECT_STREQ(table[i].ns, ns) << table[i].name;
+            if (i % 2 == 1) {
+                EXPECT_EQ(std::wstring(table[i].name),
+                          std::wstring(table[i - 1].name) + L"Response");
+            }
+        }
+    }
+}
+
+// The PTZ body table and the 38 PTZ element tables, row for row as the
+// specification lists them.
+TEST(SoapTables, PtzTablesAreTheSystemsDialect) {
+    struct Operation {
+        const wchar_t* name;
+        std::vector<const wchar_t*> request;
+        std::vector<const wchar_t*> response;
+    };
+    const Operation operations[] = {
+        {L"GetConfigurations", {}, {L"PTZConfigurations"}},
+        {L"GetPresets", {L"ProfileToken"}, {L"PTZPreset"}},
+        {L"SetPreset", {L"ProfileToken", L"PresetName", L"PresetToken"}, {L"PresetToken"}},
+        {L"GetPreset", {L"ProfileToken", L"PresetName", L"PresetToken"}, {L"Preset"}},
+        {L"RemovePreset", {L"ProfileToken", L"PresetName", L"PresetToken"}, {}},
+        {L"GotoPreset", {L"ProfileToken", L"PresetName", L"PresetToken", L"Speed"}, {}},
+        {L"GetStatus", {L"ProfileToken"}, {L"PTZStatus"}},
+        {L"GetConfiguration", {L"ConfigurationToken", L"ConfigurationName"}, {L"PTZConfiguration"}},
+        {L"GetNodes", {}, {L"PTZNode"}},
+        {L"GetNode", {L"NodeToken", L"NodeName"}, {L"PTZNode"}},
+        {L"SetConfiguration", {L"PTZConfiguration", L"ForcePersistence"}, {}},
+        {L"GetConfigurationOptions", {L"ConfigurationToken"}, {L"PTZConfigurationOptions"}},
+        {L"GotoHomePosition", {L"ProfileToken", L"Speed"}, {}},
+        {L"SetHomePosition", {L"ProfileToken"}, {}},
+        {L"ContinuousMove", {L"ProfileToken", L"Velocity", L"Timeout"}, {}},
+        {L"RelativeMove", {L"ProfileToken", L"Translation", L"Speed"}, {}},
+        {L"SendAuxiliaryCommand", {L"ProfileToken", L"AuxiliaryData"}, {L"AuxiliaryResponse"}},
+        {L"AbsoluteMove", {L"ProfileToken", L"Destination", L"Speed"}, {}},
+        {L"Stop", {L"ProfileToken", L"PanTilt", L"Zoom"}, {}},
+    };
+    std::map<std::wstring, const NLX_TokenEntry*> tables;
+    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) tables[t.className] = t.table;
+    const NLX_TokenEntry* body = NLX_TokenOnvifPTZMsg::Table();
+    ASSERT_EQ(Rows(body), 2 * std::size(operations));
+    for (size_t k = 0; k < std::size(operations); ++k) {
+        const Operation& op = operations[k];
+        const std::wstring names[] = {op.name, std::wstring(op.name) + L"Response"};
+        const std::vector<const wchar_t*>* children[] = {&op.request, &op.response};
+        for (size_t half = 0; half < 2; ++half) {
+            SCOPED_TRACE(nlx_test::Narrow(names[half]));
+            EXPECT_EQ(body[2 * k + half].name, names[half]);
+            const NLX_TokenEntry* table = tables[L"NLX_TokenOnvifPTZMsg" + names[half]];
+            ASSERT_NE(table, nullptr);
+            ASSERT_EQ(Rows(table), children[half]->size());
+            for (size_t i = 0; i < Rows(table); ++i) {
+                EXPECT_STREQ(table[i].name, (*children[half])[i]);
+                EXPECT_STREQ(table[i].ns, NLX_NAMESPACE_ONVIF_PTZ);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -198,6 +198,9 @@ TEST_F(BmpTest, DamagedFilesGiveTheirErrors) {
         {"image size", bad, 602, L"Bitmap header specifies invalid image size: 25 (24 expected)"});
     cases.push_back({"short pixels", MakeBmp(3, 2, 24, 0, 0, 20), 100,
                      L"Bitmap buffer not allocated properly: 20 (24 expected)"});
+    // header sizes of 4 GB in a file of 54 bytes: refused before any image is made
+    cases.push_back({"sizes past the file", MakeBmp(32766, 32766, 32, 0, 0, 0), 100,
+                     L"Bitmap buffer not allocated properly: 0 (4294443024 expected)"});
     for (const Case& c : cases) {
         log.Clear();
         NLX_Bitmap bitmap;

@@ -56,6 +56,21 @@ TEST_F(NalParserTest, H265UnitsAndTypes) {
     EXPECT_TRUE(parser.StartsWithKeySlice(stream.data(), stream.size()));
 }
 
+TEST_F(NalParserTest, BytesBeforeTheFirstStartCodeBelongToNoUnit) {
+    // Leading zeros (allowed before a start code) and other bytes.
+    const std::vector<uint8_t> leadingZero = {0, 0, 0, 0, 1, 0x65, 0x88, 0x84};
+    const std::vector<uint8_t> garbage = {0xAA, 0xBB, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
+    for (const auto* stream : {&leadingZero, &garbage}) {
+        NLX_NalParserH264 parser;
+        parser.Init(stream->data(), stream->size());
+        ASSERT_EQ(parser.Next(), 0);
+        EXPECT_EQ(parser.GetType(), 5);
+        EXPECT_EQ(parser.GetUnitStart() + parser.GetStartCodeLength(), 5u);
+        EXPECT_EQ(parser.Next(), NLX_STATUS_NO_MORE_ITEMS);
+        EXPECT_TRUE(parser.StartsWithKeySlice(stream->data(), stream->size()));
+    }
+}
+
 TEST_F(NalParserTest, NoStartCodeOrTooShort) {
     NLX_NalParserH264 parser;
     const std::vector<uint8_t> plain = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "video/rtsp/RtpDepacketizerJpeg.h"
 #include "video/rtsp/RtpPacket.h"
 
 namespace {
@@ -23,7 +25,7 @@ class RecordingSink : public NLX_RtpSink {
         capacity = m_buffer.size();
         return m_buffer.data();
     }
-    void OnRead(size_t bytes, size_t truncated, uint32_t, bool marker) override {
+    void OnRead(size_t bytes, size_t truncated, int64_t, bool marker) override {
         reads.push_back({Bytes(m_buffer.begin(), m_buffer.begin() + bytes), truncated, marker});
     }
     std::vector<Read> reads;
@@ -182,6 +184,167 @@ TEST_F(RtpDepacketizerTest, HeadersAreCheckedAgainstTheLength) {
     };
     for (const auto& b : bad)
         EXPECT_FALSE(NLX_ParseRtpPacket(b.packet.data(), b.packet.size(), header)) << b.name;
+}
+
+// A JPEG payload (RFC 2435): main header, then 'rest' (restart or table
+// headers and scan data).
+Bytes Jpeg(uint32_t offset, uint8_t type, uint8_t q, const Bytes& rest) {
+    Bytes p = {0,
+               static_cast<uint8_t>(offset >> 16),
+               static_cast<uint8_t>(offset >> 8),
+               static_cast<uint8_t>(offset),
+               type,
+               q,
+               3,
+               2};  // 24 x 16 pixels
+    p.insert(p.end(), rest.begin(), rest.end());
+    return p;
+}
+
+// The marker segments of a picture up to SOS, each from its FF byte.
+std::vector<Bytes> Segments(const Bytes& jpeg) {
+    std::vector<Bytes> segments;
+    size_t at = 2;  // after SOI
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        segments.emplace_back(jpeg.begin() + at,
+                              jpeg.begin() + std::min(jpeg.size(), at + 2 + length));
+        if (jpeg[at + 1] == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return segments;
+}
+
+Bytes Find(const std::vector<Bytes>& segments, uint8_t marker, size_t nth = 0) {
+    for (const Bytes& s : segments)
+        if (s[1] == marker && nth-- == 0)
+            return s;
+    return {};
+}
+
+TEST_F(RtpDepacketizerTest, JpegHeadersAreRebuilt) {
+    const Bytes scan = {0x12, 0x34, 0xFF, 0x00, 0x56};
+    Bytes inband(128);
+    for (size_t i = 0; i < inband.size(); ++i) inband[i] = static_cast<uint8_t>(i + 1);
+    Bytes tableHeader = {0, 0, 0, 128};
+    tableHeader.insert(tableHeader.end(), inband.begin(), inband.end());
+    tableHeader.insert(tableHeader.end(), scan.begin(), scan.end());
+    const Bytes restart = {0, 4, 0xFF, 0xFF, 0x12, 0x34, 0xFF, 0x00, 0x56};
+    const Bytes sof422 = {0xFF, 0xC0, 0, 17, 8,    0, 16, 0,    24, 3,
+                          0,    0x21, 0, 1,  0x11, 1, 2,  0x11, 1};
+    Bytes sof420 = sof422;
+    sof420[11] = 0x22;
+    const Bytes q50Luma = {16, 11, 12, 14, 12, 10, 16, 14};  // K.1 in zig-zag order
+    const Bytes q50Chroma = {17, 18, 18, 24, 21, 24, 47, 26};
+    const struct {
+        const char* name;
+        Bytes payload;
+        Bytes sof, luma, chroma, restartSegment;
+    } rows[] = {
+        {"type 0 at Q 50", Jpeg(0, 0, 50, scan), sof422, q50Luma, q50Chroma, {}},
+        {"type 1 at Q 50", Jpeg(0, 1, 50, scan), sof420, q50Luma, q50Chroma, {}},
+        {"type 0 at Q 255",
+         Jpeg(0, 0, 255, tableHeader),
+         sof422,
+         Bytes(inband.begin(), inband.begin() + 8),
+         Bytes(inband.begin() + 64, inband.begin() + 72),
+         {}},
+        {"type 1 at Q 255",
+         Jpeg(0, 1, 255, tableHeader),
+         sof420,
+         Bytes(inband.begin(), inband.begin() + 8),
+         Bytes(inband.begin() + 64, inband.begin() + 72),
+         {}},
+        {"type 65 with restart markers",
+         Jpeg(0, 65, 50, restart),
+         sof420,
+         q50Luma,
+         q50Chroma,
+         {0xFF, 0xDD, 0, 4, 0, 4}},
+    };
+    for (const auto& row : rows) {
+        RecordingSink sink(2048);
+        NLX_RtpDepacketizerJpeg depacketizer(sink);
+        const Bytes packet = Packet(1, true, row.payload);
+        NLX_RtpHeader header;
+        ASSERT_TRUE(NLX_ParseRtpPacket(packet.data(), packet.size(), header));
+        depacketizer.OnPacket(header);
+        ASSERT_EQ(sink.reads.size(), 1u) << row.name;
+        const Bytes& jpeg = sink.reads[0].bytes;
+        // SOI and the JFIF APP0 that the saved-header patch looks for
+        EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 6), (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}))
+            << row.name;
+        const std::vector<Bytes> segments = Segments(jpeg);
+        const Bytes luma = Find(segments, 0xDB, 0), chroma = Find(segments, 0xDB, 1);
+        ASSERT_EQ(luma.size(), 69u) << row.name;
+        ASSERT_EQ(chroma.size(), 69u) << row.name;
+        EXPECT_EQ(luma[4], 0) << row.name;
+        EXPECT_EQ(chroma[4], 1) << row.name;
+        EXPECT_EQ(Bytes(luma.begin() + 5, luma.begin() + 13), row.luma) << row.name;
+        EXPECT_EQ(Bytes(chroma.begin() + 5, chroma.begin() + 13), row.chroma) << row.name;
+        EXPECT_EQ(Find(segments, 0xC0), row.sof) << row.name;
+        EXPECT_EQ(Find(segments, 0xDD), row.restartSegment) << row.name;
+        EXPECT_EQ(Find(segments, 0xC4, 3).size(), 2u + 3 + 16 + 162) << row.name;
+        EXPECT_EQ(Find(segments, 0xDA),
+                  (Bytes{0xFF, 0xDA, 0, 12, 3, 0, 0, 1, 0x11, 2, 0x11, 0, 63, 0}))
+            << row.name;
+        // the scan data after SOS, then EOI
+        EXPECT_EQ(Bytes(jpeg.end() - 7, jpeg.end()),
+                  (Bytes{0x12, 0x34, 0xFF, 0x00, 0x56, 0xFF, 0xD9}))
+            << row.name;
+        EXPECT_TRUE(sink.reads[0].marker);
+    }
+}
+
+TEST_F(RtpDepacketizerTest, JpegFragments) {
+    struct Case {
+        const char* name;
+        std::vector<Sent> packets;
+        size_t reads;
+        Bytes tail;  // of the last read
+    };
+    const Case cases[] = {
+        {"three fragments",
+         {{1, false, Jpeg(0, 1, 50, {0xA1, 0xA2})},
+          {2, false, Jpeg(2, 1, 50, {0xB1})},
+          {3, true, Jpeg(3, 1, 50, {0xC1})}},
+         1,
+         {0xA1, 0xA2, 0xB1, 0xC1, 0xFF, 0xD9}},
+        {"a lost middle fragment drops the picture; the next one comes whole",
+         {{1, false, Jpeg(0, 1, 50, {0xA1, 0xA2})},
+          {3, true, Jpeg(3, 1, 50, {0xC1})},
+          {4, true, Jpeg(0, 1, 50, {0xD1})}},
+         1,
+         {0x00, 0xD1, 0xFF, 0xD9}},
+        {"a fragment at the wrong offset drops the picture",
+         {{1, false, Jpeg(0, 1, 50, {0xA1, 0xA2})}, {2, true, Jpeg(5, 1, 50, {0xC1})}},
+         0,
+         {}},
+        {"a table length past the end",
+         {{1, true, Jpeg(0, 1, 255, {0, 0, 0, 128, 1, 2, 3})}},
+         0,
+         {}},
+        {"Q 200 with no tables sent yet", {{1, true, Jpeg(0, 1, 200, {0, 0, 0, 0, 0xA1})}}, 0, {}},
+        {"an unknown type", {{1, true, Jpeg(0, 7, 50, {0xA1})}}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink(2048);
+        NLX_RtpDepacketizerJpeg depacketizer(sink);
+        for (const Sent& s : c.packets) {
+            const Bytes packet = Packet(s.sequence, s.marker, s.payload);
+            NLX_RtpHeader header;
+            ASSERT_TRUE(NLX_ParseRtpPacket(packet.data(), packet.size(), header));
+            depacketizer.OnPacket(header);
+        }
+        ASSERT_EQ(sink.reads.size(), c.reads) << c.name;
+        if (c.reads > 0) {
+            const Bytes& last = sink.reads.back().bytes;
+            ASSERT_GE(last.size(), c.tail.size());
+            EXPECT_EQ(Bytes(last.end() - static_cast<long>(c.tail.size()), last.end()), c.tail)
+                << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -81,11 +81,21 @@ TEST_F(TimeZoneTest, MalformedTextsAndArguments) {
         NLX_Status status;
     };
     const Case cases[] = {
-        {L"EST", 0, 200},           {L":America/New_York", 0, 200},
-        {L"EST5EDT", 2, 200},       {L"<UTC-03 3", 0, 105},
-        {L"ESTX", 0, 105},          {L"EST5EDT,M3.2.0", 0, 105},
-        {L"EST5EDT,400,1", 0, 105}, {L"EST5EDT,J0,J1", 0, 105},
-        {L"EST5:3", 0, 105},        {L"EST999", 0, 105},
+        {L"EST", 0, 200},
+        {L":America/New_York", 0, 200},
+        {L"EST5EDT", 2, 200},
+        {L"<UTC-03 3", 0, 105},
+        {L"ESTX", 0, 105},
+        {L"EST5EDT,M3.2.0", 0, 105},
+        {L"EST5EDT,400,1", 0, 105},
+        {L"EST5EDT,J0,J1", 0, 105},
+        {L"EST5:3", 0, 105},
+        {L"EST999", 0, 105},
+        // names shorter than three characters, standard or daylight, plain or quoted
+        {L"U0CT", 0, 105},
+        {L"EST5ED", 0, 105},
+        {L"<+1>-1", 0, 105},
+        {L"<>0EDT", 0, 105},
     };
     for (const Case& c : cases) {
         NLX_TimeZone zone;

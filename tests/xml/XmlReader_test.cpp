@@ -204,6 +204,21 @@ TEST_F(XmlReaderTest, ANulCharacterIsRefusedWhereverItStands) {
     }
 }
 
+TEST_F(XmlReaderTest, ARepeatedAttributeIsRefused) {
+    log.ExpectErrors();
+    for (const char* data : {"<Q xfil=\"A\" eM=\"\" fil=\"A\" eM=\"\"/>", "<a b='1' b='1'></a>"}) {
+        std::vector<NLX_XmlElement> nodes;
+        EXPECT_EQ(ReadAll(data, nodes), NLX_STATUS_FILE_INVALID_FORMAT) << data;
+    }
+    EXPECT_TRUE(log.Contains(L"XML attribute 'eM' repeated in one start tag"));
+    // The same local name under two prefixes is two attributes (the whole
+    // document read: 603 at its end).
+    std::vector<NLX_XmlElement> nodes;
+    EXPECT_EQ(ReadAll("<a xmlns:x='u' xmlns:y='v' x:b='1' y:b='2' b='3'></a>", nodes), 603);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes[0].Attributes().size(), 5u);
+}
+
 TEST_F(XmlReaderTest, DepthAndSizeAreBounded) {
     log.ExpectErrors();
     std::string deep;

@@ -16,36 +16,6 @@ NLX_Status Traced(NLX_Status status) {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-struct VideoFormat {
-    uint32_t code;
-    int32_t format;
-    const wchar_t* name;
-};
-
-const VideoFormat kVideoFormats[] = {
-    {1, 17, L"1080i/60"},
-    {2, 1, L"720p/60"},
-    {3, 12, L"1080i/50"},
-    {4, 0, L"720p/50"},
-    {5, 15, L"1080i/59.94"},
-    {6, 3, L"720p/59.94"},
-    {7, 10, L"1080p/30"},
-    {8, 4, L"720p/30"},
-    {9, 8, L"1080p/25"},
-    {10, 5, L"720p/25"},
-    {11, 7, L"720p/29.97 (NTSC)"},
-    {12, 9, L"1080p/29.97"},
-    {13, 14, L"1080p/59.94"},
-    {14, 11, L"1080p/50"},
-    {15, 6, L"720p/29.97"},
-    {16, 19, L"1080p/60"},
-    {17, 20, L"NTSC"},
-    {18, 21, L"NTSC (Frame)"},
-    {19, 22, L"PAL"},
-    {20, 23, L"1080p/30 (SDI)"},
-    {21, 24, L"1080p/60 (SDI)"},
-};
-
 struct SerialProtocol {
     int32_t protocol;
     const wchar_t* name;
@@ -164,14 +134,11 @@ NLX_Status NLX_MessagePelcoD::ParseWhiteBalanceGainResponse(uint32_t red, uint32
 NLX_Status NLX_MessagePelcoD::ParseVideoOutputFormatResponse(uint32_t, uint32_t data2) {
     int32_t format = 255;
     const wchar_t* name = L"???";
-    bool known = false;
-    for (const VideoFormat& row : kVideoFormats)
-        if (row.code == data2) {
-            format = row.format;
-            name = row.name;
-            known = true;
-        }
-    if (!known)
+    const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoFormatCode(data2);
+    if (row) {
+        format = row->format;
+        name = row->name;
+    } else
         NLX_LOG(NLX_LOG_ERROR, L"Pelco-D - Unknown video format %d", static_cast<int32_t>(data2));
     TraceText() << L"<VideoOutputFormatGet><Format=" << name << L">";
     return Traced(SetResponseUInt(static_cast<uint32_t>(format)));

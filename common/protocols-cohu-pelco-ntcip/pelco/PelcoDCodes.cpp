@@ -29,6 +29,30 @@ const wchar_t* const kExposureModes[NLX_PELCO_EXPOSURE_MODE_COUNT] = {
 constexpr int32_t kAutoMercuryVapor = 9;
 constexpr int32_t kAutoSodiumVapor = 8;
 
+const NLX_PelcoVideoFormat kVideoFormats[] = {
+    {1, 17, L"1080i/60"},
+    {2, 1, L"720p/60"},
+    {3, 12, L"1080i/50"},
+    {4, 0, L"720p/50"},
+    {5, 15, L"1080i/59.94"},
+    {6, 3, L"720p/59.94"},
+    {7, 10, L"1080p/30"},
+    {8, 4, L"720p/30"},
+    {9, 8, L"1080p/25"},
+    {10, 5, L"720p/25"},
+    {11, 7, L"720p/29.97 (NTSC)"},
+    {12, 9, L"1080p/29.97"},
+    {13, 14, L"1080p/59.94"},
+    {14, 11, L"1080p/50"},
+    {15, 6, L"720p/29.97"},
+    {16, 19, L"1080p/60"},
+    {17, 20, L"NTSC"},
+    {18, 21, L"NTSC (Frame)"},
+    {19, 22, L"PAL"},
+    {20, 23, L"1080p/30 (SDI)"},
+    {21, 24, L"1080p/60 (SDI)"},
+};
+
 }  // namespace
 
 const NLX_PelcoWhiteBalance* NLX_FindPelcoWhiteBalanceCode(uint32_t code) {
@@ -69,4 +93,32 @@ std::wstring NLX_PelcoHex2(uint32_t value) {
     wchar_t text[16];
     std::swprintf(text, 16, L"%02X", value);
     return text;
+}
+
+const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormatCode(uint32_t code) {
+    for (const NLX_PelcoVideoFormat& row : kVideoFormats)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormat(int32_t format) {
+    // The PsF forms share the code of their interlaced format.
+    switch (format) {
+        case 13:
+            format = 12;
+            break;
+        case 16:
+            format = 15;
+            break;
+        case 18:
+            format = 17;
+            break;
+        default:
+            break;
+    }
+    for (const NLX_PelcoVideoFormat& row : kVideoFormats)
+        if (row.format == format)
+            return &row;
+    return nullptr;
 }

@@ -15,6 +15,16 @@ struct NLX_PelcoWhiteBalance {
 const NLX_PelcoWhiteBalance* NLX_FindPelcoWhiteBalanceCode(uint32_t code);
 const NLX_PelcoWhiteBalance* NLX_FindPelcoWhiteBalanceMode(int32_t mode);
 
+// Video output format codes 1..21 and the framework's formats.
+struct NLX_PelcoVideoFormat {
+    uint32_t code;
+    int32_t format;
+    const wchar_t* name;
+};
+const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormatCode(uint32_t code);
+// The PsF formats 13, 16 and 18 give the codes of 1080i/50, /59.94 and /60.
+const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormat(int32_t format);
+
 // Shutter denominators and their codes (0, automatic, has code 0).
 struct NLX_PelcoShutter {
     int32_t denominator;

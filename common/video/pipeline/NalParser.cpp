@@ -50,11 +50,12 @@ NLX_Status NLX_NalParser::Next() {
         m_type = kInvalidType;
         return NLX_STATUS_OPERATION_FAILED;
     }
+    // Bytes before the start code (leading zeros, garbage) belong to no unit.
+    m_unitStart = offset;
     m_position = offset + codeLength;
     m_startCodeLength = codeLength;
-    m_type = offset + codeLength + 1 < m_length
-                 ? (m_data[m_unitStart + codeLength] & m_mask) >> m_shift
-                 : kInvalidType;
+    m_type = offset + codeLength + 1 < m_length ? (m_data[m_position] & m_mask) >> m_shift
+                                                : kInvalidType;
     return NLX_STATUS_OK;
 }
 

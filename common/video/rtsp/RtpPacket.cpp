@@ -3,17 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-uint16_t Be16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-}  // namespace
-
 bool NLX_ParseRtpPacket(const uint8_t* packet, size_t length, NLX_RtpHeader& header) {
     header = {};
     if (packet == nullptr || length < 12 || (packet[0] >> 6) != 2)
@@ -26,15 +15,15 @@ bool NLX_ParseRtpPacket(const uint8_t* packet, size_t length, NLX_RtpHeader& hea
         return false;
     header.marker = (packet[1] & 0x80) != 0;
     header.payloadType = packet[1] & 0x7F;
-    header.sequence = Be16(packet + 2);
-    header.timestamp = Be32(packet + 4);
-    header.ssrc = Be32(packet + 8);
+    header.sequence = NLX_ReadBe16(packet + 2);
+    header.timestamp = NLX_ReadBe32(packet + 4);
+    header.ssrc = NLX_ReadBe32(packet + 8);
     if (extension) {
         if (length - offset < 4)
             return false;
         header.hasExtension = true;
-        header.extensionProfile = Be16(packet + offset);
-        const size_t words = Be16(packet + offset + 2);
+        header.extensionProfile = NLX_ReadBe16(packet + offset);
+        const size_t words = NLX_ReadBe16(packet + offset + 2);
         offset += 4;
         if (words * 4 > length - offset)
             return false;
@@ -76,18 +65,18 @@ void NLX_RtpDepacketizer::Append(const uint8_t* bytes, size_t count) {
     m_truncated += count - fits;
 }
 
-void NLX_RtpDepacketizer::Finish(uint32_t timestamp, bool marker) {
+void NLX_RtpDepacketizer::Finish(int64_t presentationUs, bool marker) {
     if (!m_open)
         return;
     m_open = false;
-    m_sink.OnRead(m_used, m_truncated, timestamp, marker);
+    m_sink.OnRead(m_used, m_truncated, presentationUs, marker);
 }
 
-void NLX_RtpDepacketizer::Deliver(const uint8_t* bytes, size_t count, uint32_t timestamp,
+void NLX_RtpDepacketizer::Deliver(const uint8_t* bytes, size_t count, int64_t presentationUs,
                                   bool marker) {
     Begin();
     Append(bytes, count);
-    Finish(timestamp, marker);
+    Finish(presentationUs, marker);
 }
 
 bool NLX_RtpDepacketizer::FollowsLast(uint16_t sequence) {
@@ -110,17 +99,17 @@ void NLX_RtpDepacketizerH264::OnPacket(const NLX_RtpHeader& h) {
     const uint8_t type = p[0] & 0x1F;
     if (type >= 1 && type <= 23) {
         Drop();  // a fragmented unit that never ended
-        Deliver(p, n, h.timestamp, h.marker);
+        Deliver(p, n, h.presentationUs, h.marker);
     } else if (type == 24) {  // STAP-A: units with 16-bit sizes
         Drop();
         size_t at = 1;
         while (at + 2 <= n) {
-            const size_t size = Be16(p + at);
+            const size_t size = NLX_ReadBe16(p + at);
             at += 2;
             if (size == 0 || size > n - at)
                 return;  // a size past the end: the rest is dropped
             const bool last = at + size == n;
-            Deliver(p + at, size, h.timestamp, h.marker && last);
+            Deliver(p + at, size, h.presentationUs, h.marker && last);
             at += size;
         }
     } else if (type == 28) {  // FU-A
@@ -137,7 +126,7 @@ void NLX_RtpDepacketizerH264::OnPacket(const NLX_RtpHeader& h) {
         }
         Append(p + 2, n - 2);
         if (end)
-            Finish(h.timestamp, h.marker);
+            Finish(h.presentationUs, h.marker);
     }
 }
 
@@ -152,17 +141,17 @@ void NLX_RtpDepacketizerH265::OnPacket(const NLX_RtpHeader& h) {
     const uint8_t type = (p[0] >> 1) & 0x3F;
     if (type < 48) {
         Drop();
-        Deliver(p, n, h.timestamp, h.marker);
+        Deliver(p, n, h.presentationUs, h.marker);
     } else if (type == 48) {  // aggregation packet, without DONL fields
         Drop();
         size_t at = 2;
         while (at + 2 <= n) {
-            const size_t size = Be16(p + at);
+            const size_t size = NLX_ReadBe16(p + at);
             at += 2;
             if (size < 2 || size > n - at)
                 return;
             const bool last = at + size == n;
-            Deliver(p + at, size, h.timestamp, h.marker && last);
+            Deliver(p + at, size, h.presentationUs, h.marker && last);
             at += size;
         }
     } else if (type == 49) {  // fragmentation unit
@@ -181,7 +170,7 @@ void NLX_RtpDepacketizerH265::OnPacket(const NLX_RtpHeader& h) {
         }
         Append(p + 3, n - 3);
         if (end)
-            Finish(h.timestamp, h.marker);
+            Finish(h.presentationUs, h.marker);
     }
 }
 
@@ -198,5 +187,5 @@ void NLX_RtpDepacketizerMpeg4::OnPacket(const NLX_RtpHeader& h) {
         Begin();
     Append(h.payload, h.payloadLength);
     if (h.marker)
-        Finish(h.timestamp, true);
+        Finish(h.presentationUs, true);
 }

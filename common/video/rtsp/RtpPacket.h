@@ -7,12 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 
+// Network-order fields of RTP, RTCP and the payload headers.
+inline uint16_t NLX_ReadBe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+inline uint32_t NLX_ReadBe32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
 struct NLX_RtpHeader {
     bool marker = false;
     uint8_t payloadType = 0;
     uint16_t sequence = 0;
     uint32_t timestamp = 0;
     uint32_t ssrc = 0;
+    // Set by the receiver from the RTP time stamp (and sender reports), in
+    // microseconds; 0 from the parse.
+    int64_t presentationUs = 0;
     // The header extension (profile and its words), when there is one.
     bool hasExtension = false;
     uint16_t extensionProfile = 0;
@@ -32,7 +43,7 @@ class NLX_RtpSink {
     virtual ~NLX_RtpSink() = default;
     virtual uint8_t* GetBuffer(size_t& capacity) = 0;
     // 'bytes' were written into the buffer; 'truncated' more did not fit.
-    virtual void OnRead(size_t bytes, size_t truncated, uint32_t timestamp, bool marker) = 0;
+    virtual void OnRead(size_t bytes, size_t truncated, int64_t presentationUs, bool marker) = 0;
 };
 
 class NLX_RtpDepacketizer {
@@ -49,11 +60,11 @@ class NLX_RtpDepacketizer {
     // A read assembled in the sink's buffer, past its capacity counted only.
     void Begin();
     void Append(const uint8_t* bytes, size_t count);
-    void Finish(uint32_t timestamp, bool marker);
+    void Finish(int64_t presentationUs, bool marker);
     void Drop() { m_open = false; }
     bool IsOpen() const { return m_open; }
     // One whole read at once.
-    void Deliver(const uint8_t* bytes, size_t count, uint32_t timestamp, bool marker);
+    void Deliver(const uint8_t* bytes, size_t count, int64_t presentationUs, bool marker);
     // False (and the open read dropped) when a packet was lost before this one.
     bool FollowsLast(uint16_t sequence);
 

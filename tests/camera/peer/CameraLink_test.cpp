@@ -89,6 +89,7 @@ class CameraLinkTest : public nlx_test::LogTest {
         if (access("/dev", W_OK) != 0)
             return false;
         tty = "ttyNLXC" + std::to_string(getpid());
+        nlx_test::RemoveLeftoverDeviceName(tty);
         return serial.Start({"socat", "PTY,raw,echo=0,link=/dev/" + tty, ResponderCommand()}) &&
                nlx_test::WaitUntil([&] { return access(("/dev/" + tty).c_str(), F_OK) == 0; });
     }

@@ -27,6 +27,13 @@
 
 namespace nlx_test {
 
+// Removes /dev/<name> before a peer makes it: a link left by an earlier
+// process of the same id may point at a terminal another peer holds now, and
+// a wait for the name must end on our own.
+inline void RemoveLeftoverDeviceName(const std::string& name) {
+    unlink(("/dev/" + name).c_str());
+}
+
 // A port that was free on 127.0.0.1 a moment ago (type SOCK_STREAM or SOCK_DGRAM).
 inline int FreeLoopbackPort(int type) {
     int s = socket(AF_INET, type, 0);

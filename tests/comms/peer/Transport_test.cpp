@@ -516,6 +516,7 @@ class SerialFixture : public TransportFixture {
         if (access("/dev", W_OK) != 0)
             GTEST_SKIP() << "/dev is not writable for the pseudo-terminal's name";
         name = "ttyNLX" + std::to_string(getpid());
+        nlx_test::RemoveLeftoverDeviceName(name);
         ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=/dev/" + name, ResponderCommand()}));
         ASSERT_TRUE(
             nlx_test::WaitUntil([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "comms/MessageIds.h"
 #include "comms/TransportEthernet.h"
@@ -46,6 +47,8 @@ class KvxLinkTest : public nlx_test::LogTest, public testing::WithParamInterface
                 return false;
             const std::string ours = "ttyNLXk" + std::to_string(getpid()) + "d";
             m_name = "ttyNLXk" + std::to_string(getpid()) + "t";
+            nlx_test::RemoveLeftoverDeviceName(ours);
+            nlx_test::RemoveLeftoverDeviceName(m_name);
             EXPECT_TRUE(m_socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + ours,
                                        "PTY,raw,echo=0,link=/dev/" + m_name}));
             EXPECT_TRUE(nlx_test::WaitUntil([&] {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,28 @@ inline NLX_Address Udp(const std::wstring& text) {
     address.SetTransport(NLX_TRANSPORT_UDP);
     return address;
 }
+
+// Also keeps the per-value statuses of the last completion.
+class RecordingHost : public KvxDevice {
+  public:
+    NLX_Status OnChildComplete(NLX_Message* child) override {
+        {
+            std::lock_guard<std::mutex> hold(m_statusLock);
+            m_statuses.assign(child->GetResponseValueCount(), NLX_STATUS_OK);
+            for (size_t i = 0; i < m_statuses.size(); ++i)
+                child->GetResponseValueStatus(i, m_statuses[i]);
+        }
+        return KvxDevice::OnChildComplete(child);
+    }
+    std::vector<NLX_Status> LastStatuses() {
+        std::lock_guard<std::mutex> hold(m_statusLock);
+        return m_statuses;
+    }
+
+  private:
+    std::mutex m_statusLock;
+    std::vector<NLX_Status> m_statuses;
+};
 
 class SequenceTest : public nlx_test::LogTest {
   protected:
@@ -98,7 +121,7 @@ class SequenceTest : public nlx_test::LogTest {
     std::unique_ptr<ScriptedKvxDevice> peer;
     NLX_TransportEthernet transport;
     NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
-    KvxDevice host;
+    RecordingHost host;
 
   private:
     std::atomic<bool> m_pumping{true};

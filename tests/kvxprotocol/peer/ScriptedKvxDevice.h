@@ -20,7 +20,9 @@
 // is silent.
 // Inside a network namespace it can sit at an address of its own and take
 // broadcasts to its port too; it can be told to answer only broadcasts and
-// frames that carry a MAC filter.
+// frames that carry a MAC filter. With a MAC of its own it stays silent on
+// frames whose MAC filter names another device or whose ignore list names
+// it, as the maker's devices do in a search.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -31,6 +33,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -77,8 +80,10 @@ struct KvxRequest {
     uint32_t sequence = 0;
     uint32_t options = 0;
     bool atSecondAddress = false;
-    bool broadcast = false;  // the frame carries the broadcast option
-    bool macFilter = false;  // ... or a MAC filter
+    bool broadcast = false;                // the frame carries the broadcast option
+    bool macFilter = false;                // ... or a MAC filter
+    std::string filterMac;                 // its 6 bytes
+    std::vector<std::string> ignoredMacs;  // 6 bytes each
     bool answered = false;
     std::vector<uint32_t> ids;     // asked for, or set
     std::vector<KvxValue> values;  // of a Set
@@ -205,6 +210,10 @@ class FrameReader {
                 return !m_bad;
             request.broadcast = request.broadcast || kind == 4;
             request.macFilter = request.macFilter || kind == 5;
+            if (kind == 5)
+                request.filterMac = text;
+            if (kind == 6)
+                request.ignoredMacs.push_back(text);
         }
         uint32_t count = 0;
         if (!Varint(request.sequence) || !Varint(request.type) || !Varint(count))
@@ -254,7 +263,8 @@ class ScriptedKvxDevice {
     }
     // UDP at an address of the namespace the calling thread is in, taking
     // broadcasts to the same port as well.
-    explicit ScriptedKvxDevice(const char* ip) : m_link(KvxLink::kUdp) {
+    explicit ScriptedKvxDevice(const char* ip, int fixedPort = 0) : m_link(KvxLink::kUdp) {
+        port = fixedPort;
         m_socket = Bound(SOCK_DGRAM, port, ip, true);
         m_broadcasts = Bound(SOCK_DGRAM, port, "0.0.0.0", true);
         Begin(KvxLink::kUdp);
@@ -323,6 +333,11 @@ class ScriptedKvxDevice {
     void AnswerOnlyBroadcastsAfterReboot() {
         std::lock_guard<std::mutex> hold(m_lock);
         m_broadcastsAfterReboot = true;
+    }
+    // The device's own MAC address (6 bytes).
+    void SetMac(const std::string& mac) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_mac = mac;
     }
     // True while the last request the device read went unanswered.
     bool LastRequestSilent() {
@@ -496,7 +511,12 @@ class ScriptedKvxDevice {
             const bool down = m_rebooting && NLX_ClockTicks() - m_rebootedAt < m_downMs;
             const bool wrongAddress = request.atSecondAddress != m_atSecondAddress;
             KvxRequest recorded = request;
-            const bool filtered = m_onlyBroadcasts && !request.broadcast && !request.macFilter;
+            const bool ignored =
+                !m_mac.empty() && ((request.macFilter && request.filterMac != m_mac) ||
+                                   std::find(request.ignoredMacs.begin(), request.ignoredMacs.end(),
+                                             m_mac) != request.ignoredMacs.end());
+            const bool filtered =
+                ignored || (m_onlyBroadcasts && !request.broadcast && !request.macFilter);
             recorded.answered = !down && !wrongAddress && !filtered &&
                                 fault != KvxFault::kNoReply &&
                                 !(fault == KvxFault::kReplyToNthSend && sends < nth);
@@ -575,6 +595,7 @@ class ScriptedKvxDevice {
     int m_second = -1;
     int m_broadcasts = -1;  // answered from m_socket, so they come from its address
     bool m_onlyBroadcasts = false;
+    std::string m_mac;
     bool m_broadcastsAfterReboot = false;
     uint32_t m_downMs = 0;
     bool m_keepBootId = false;

@@ -75,6 +75,11 @@ TEST_F(OnvifPeerTest, DefaultObjectsPassXmllint) {
         std::unique_ptr<NLX_SoapType> object = info->create();
         if (info == &NLX_OnvifPTZStatus::kInfo)
             static_cast<NLX_OnvifPTZStatus&>(*object).UtcTime.SetDateTime(2000, 1, 2, 3, 4, 5);
+        if (info == &NLX_OnvifDateTimeRange::kInfo) {
+            auto& range = static_cast<NLX_OnvifDateTimeRange&>(*object);
+            range.From.SetDateTime(2000, 1, 2, 3, 4, 5);
+            range.Until.SetDateTime(2001, 1, 2, 3, 4, 5);
+        }
         std::string xml;
         ASSERT_EQ(nlx_test::WriteOnvif(*object, nlx_test::OnvifRootName(*info), xml, 0), 0)
             << nlx_test::Narrow(info->className);
@@ -89,6 +94,7 @@ TEST_F(OnvifPeerTest, DefaultObjectsPassXmllint) {
 
 TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
     NLX_REQUIRE_PROGRAM(kPython, "python3");
+    NLX_REQUIRE_PROGRAM("xmllint", "libxml2-utils");
     struct Case {
         const char* file;
         const wchar_t* root;
@@ -123,6 +129,13 @@ TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
          NLX_NAMESPACE_ONVIF_MEDIA},
         {"osd-options.xml", L"OSDOptions", &NLX_OnvifOSDConfigurationOptions::kInfo,
          NLX_NAMESPACE_ONVIF_MEDIA},
+        {"system-date-time.xml", L"SystemDateAndTime", &NLX_OnvifSystemDateTime::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"user.xml", L"User", &NLX_OnvifUser::kInfo, NLX_NAMESPACE_ONVIF_DEVICE},
+        {"certificate.xml", L"NvtCertificate", &NLX_OnvifCertificate::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
+        {"network-interface.xml", L"NetworkInterfaces", &NLX_OnvifNetworkInterface::kInfo,
+         NLX_NAMESPACE_ONVIF_DEVICE},
     };
     for (const Case& c : cases) {
         std::unique_ptr<NLX_SoapType> object = c.info->create();
@@ -134,6 +147,8 @@ TEST_F(OnvifPeerTest, FixturesRoundTripForElementTree) {
         std::string path = std::string(NLX_TEST_SOURCE_DIR) + "/fixtures/" + c.file;
         ASSERT_EQ(nlx_test::RunProgram({kPython, "-c", kCompare, path}, &output, xml), 0) << xml;
         EXPECT_EQ(output, "\n") << c.file << "\n" << xml;
+        // texts of users and devices come out escaped
+        EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", "-"}, &output, xml), 0) << xml;
     }
 }
 

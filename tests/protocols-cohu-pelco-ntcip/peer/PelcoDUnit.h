@@ -58,6 +58,7 @@ class PelcoUnit {
                 return false;
             m_tty = "ttyNLXP" + tag + std::to_string(getpid());
             const std::string far = m_dir.File("unit");
+            nlx_test::RemoveLeftoverDeviceName(m_tty);
             if (!m_socat.Start(
                     {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
                 !WaitUntil([&] {

@@ -119,6 +119,9 @@ class LearnSerialTest : public nlx_test::LogTest {
         m_parent.Devices().clear();
         m_peer.Stop();
         m_silent.Stop();
+        unlink(("/dev/" + m_name).c_str());
+        if (!m_silentName.empty())
+            unlink(("/dev/" + m_silentName).c_str());
         for (NLX_MessageCreatorId id : kSlots) NLX_RegisterMessageCreator(id, nullptr);
     }
 
@@ -139,9 +142,12 @@ class LearnSerialTest : public nlx_test::LogTest {
         const std::string exec = std::string("EXEC:") + kPython + " " + NLX_TEST_SOURCE_DIR +
                                  "/peer/learn_responder.py " + log + " " + std::to_string(baud) +
                                  " " + std::to_string(address) + " " + std::to_string(model);
-        ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=/dev/" + name, exec}));
-        ASSERT_TRUE(
-            nlx_test::WaitUntil([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));
+        // A name left by an earlier process of the same id may still point
+        // at a terminal another peer now holds: the link seen must be ours.
+        const std::string path = "/dev/" + name;
+        unlink(path.c_str());
+        ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=" + path, exec}));
+        ASSERT_TRUE(nlx_test::WaitUntil([&] { return access(path.c_str(), F_OK) == 0; }));
     }
     NLX_Address Link(bool silent = false) const {
         const std::string& name = silent ? m_silentName : m_name;

@@ -1,7 +1,7 @@
 #pragma once
-// The VISCA camera block of the peer tests (visca_camera.py, python3-serial)
-// on the far end of a socat pseudo-terminal pair, and a Sony camera object
-// that talks to it through the real serial transport.
+// The camera blocks of the peer tests (visca_camera.py, hitachi_camera.py;
+// python3-serial) on the far end of a socat pseudo-terminal pair, and camera
+// objects that talk to them through the real serial transport.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,6 +35,16 @@ inline const char* ViscaPython() {
 
 class ViscaBlock {
   public:
+    explicit ViscaBlock(std::string script = "visca_camera.py") : m_script(std::move(script)) {}
+    ~ViscaBlock() {
+        m_camera.Stop();
+        m_socat.Stop();
+        if (!m_tty.empty())
+            unlink(Tty().c_str());
+    }
+    ViscaBlock(const ViscaBlock&) = delete;
+    ViscaBlock& operator=(const ViscaBlock&) = delete;
+
     // 'extra' goes to the script (--power-stuck ...); 'tag' names the
     // pseudo-terminal under /dev; with 'answerBaud' the block answers only
     // at that line speed. False when it cannot start.
@@ -45,6 +55,9 @@ class ViscaBlock {
         m_control = m_dir.File("control");
         m_tty = "ttyNLXV" + tag + std::to_string(getpid());
         const std::string far = m_dir.File("camera");
+        // A name left by an earlier process of the same id may still point
+        // at a terminal another peer now holds: the link seen must be ours.
+        unlink(Tty().c_str());
         if (!m_socat.Start(
                 {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
             !WaitUntil([&] {
@@ -53,7 +66,7 @@ class ViscaBlock {
             }))
             return false;
         std::vector<std::string> args = {
-            ViscaPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/visca_camera.py",
+            ViscaPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/" + m_script,
             "--serial",    far,
             "--record",    m_record,
             "--control",   m_control};
@@ -96,6 +109,7 @@ class ViscaBlock {
     std::string CameraLog() const { return ReadWholeFile(m_dir.File("camera.log")); }
 
   private:
+    std::string m_script;
     ScratchFolder m_dir;
     PeerProcess m_socat;
     PeerProcess m_camera;
@@ -111,11 +125,12 @@ struct ViscaResult {
     std::wstring text;
 };
 
-// A Sony camera that keeps what each completed request gave.
-class ViscaLinkCamera : public NLX_CameraSony {
+// A camera of the family that keeps what each completed request gave.
+template <class Base>
+class LinkCamera : public Base {
   public:
-    ViscaLinkCamera() { GetLinkParams()->SetResponseTimeouts(1000, 1000); }
-    ~ViscaLinkCamera() override { StopForDestruction(); }
+    LinkCamera() { this->GetLinkParams()->SetResponseTimeouts(1000, 1000); }
+    ~LinkCamera() override { this->StopForDestruction(); }
 
     NLX_Status OnChildComplete(NLX_Message* message) override {
         ViscaResult r;
@@ -132,7 +147,7 @@ class ViscaLinkCamera : public NLX_CameraSony {
                 message->GetResponseString(i, r.text);
             }
         }
-        RemoveChildAndCheckCancelDone(message);
+        this->RemoveChildAndCheckCancelDone(message);
         message->Release();
         std::lock_guard<std::mutex> hold(m_resultsLock);
         m_results.push_back(r);
@@ -146,9 +161,9 @@ class ViscaLinkCamera : public NLX_CameraSony {
         if (status != NLX_STATUS_OK)
             return status;
         for (uint32_t a : args) message->AppendRequestArgUInt(a);
-        AddChild(message);
+        this->AddChild(message);
         if (auto* physical = dynamic_cast<NLX_MessagePhysical*>(message))
-            return GetCommParams()->GetTransport()->QueueMessage(physical);
+            return this->GetCommParams()->GetTransport()->QueueMessage(physical);
         return message->RunAsync(0);
     }
     size_t ResultCount() {
@@ -177,5 +192,7 @@ class ViscaLinkCamera : public NLX_CameraSony {
     std::mutex m_resultsLock;
     std::vector<ViscaResult> m_results;
 };
+
+using ViscaLinkCamera = LinkCamera<NLX_CameraSony>;
 
 }  // namespace nlx_test

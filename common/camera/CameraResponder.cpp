@@ -1,0 +1,121 @@
+// The camera's device-side responders: which protocols it answers as a
+// device, and the link each listens on.
+
+#include "camera/CameraResponder.h"
+
+#include "camera/Camera.h"
+#include "comms/MessageFactory.h"
+#include "core/Log.h"
+#include "core/SettingsQuendrel.h"
+#include "core/SourceFile.h"
+#include "deviceprops/DeviceProperties.h"
+
+namespace {
+
+// A protocol with a device side: the identifier its requests are received
+// with, and the service whose port and transport a network link takes.
+struct ResponderRow {
+    int32_t protocol;
+    int32_t requestId;
+    NLX_eDeviceService service;
+    NLX_eDeviceTransport transport;
+};
+
+// clang-format off
+const ResponderRow kResponderRows[] = {
+    {NLX_PROTOCOL_PELCO_D, 0x4001, NLX_SERVICE_PELCOD, NLX_TRANSPORT_PELCOD},
+    {NLX_PROTOCOL_PELCO_P, 0x4801, NLX_SERVICE_PELCOD, NLX_TRANSPORT_PELCOD},
+};
+// clang-format on
+
+const ResponderRow* FindRow(int32_t protocol) {
+    for (const ResponderRow& row : kResponderRows)
+        if (row.protocol == protocol)
+            return &row;
+    return nullptr;
+}
+
+// The program's listen address and allow list for a network link.
+void ApplyPeerSettings(NLX_ResponderLink& link, bool needsAddress) {
+    const NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
+    if (!settings)
+        return;
+    if (needsAddress && !settings->responderListenAddress.value.empty()) {
+        const int32_t port = link.address.GetPort();
+        if (link.address.ParseQuiet(settings->responderListenAddress.value) != NLX_STATUS_OK)
+            NLX_LOG(NLX_LOG_ERROR, L"Responder - Listen address '%S' is not an address",
+                    settings->responderListenAddress.value);
+        link.address.SetPort(port);
+    }
+    if (!link.allowedHosts.empty())
+        return;
+    for (const std::wstring& text : settings->responderAllowList.value) {
+        NLX_Address host;
+        if (host.ParseQuiet(text) == NLX_STATUS_OK && host.GetType() == NLX_ADDRESS_IPV4)
+            link.allowedHosts.push_back(host);
+        else
+            NLX_LOG(NLX_LOG_ERROR, L"Responder - Allowed controller '%S' is not an address", text);
+    }
+}
+
+}  // namespace
+
+NLX_Status NLX_CameraDeviceResponder::RequestStop() {
+    m_responder->RequestStop();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_CameraDeviceResponder::WaitUntilStopped() {
+    return m_responder->Stop();
+}
+
+NLX_Status NLX_Camera::StartResponder(int32_t protocol, NLX_ResponderLink link,
+                                      NLX_CameraDeviceResponder** started) {
+    const ResponderRow* row = FindRow(protocol);
+    if (!row)
+        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    if (link.transport != NLX_TRANSPORT_SERIAL) {
+        const bool needsAddress = link.address.GetType() != NLX_ADDRESS_IPV4;
+        if (needsAddress) {
+            NLX_DevicePort port;
+            int32_t transport = NLX_TRANSPORT_UDP;
+            {
+                NLX_ConfigurationHold hold(GetDeviceProperties());
+                if (GetDeviceProperties()) {
+                    port = GetDeviceProperties()->GetPort(row->service);
+                    transport = GetDeviceProperties()->GetTransport(row->transport);
+                }
+            }
+            link.address.ParseQuiet(L"0.0.0.0");
+            link.address.SetPort(port.port);
+            link.transport = transport == NLX_TRANSPORT_TCP ? NLX_TRANSPORT_TCP : NLX_TRANSPORT_UDP;
+        }
+        ApplyPeerSettings(link, needsAddress);
+    }
+    // Asked for every frame: a configuration change of the serial protocol
+    // takes effect with the next request.
+    auto kind = [this, row] {
+        int32_t serial = -1;
+        {
+            NLX_ConfigurationHold hold(GetDeviceProperties());
+            if (GetDeviceProperties())
+                serial = static_cast<int32_t>(GetDeviceProperties()->GetSerialProtocol());
+        }
+        const ResponderRow* now = FindRow(serial);
+        if (!now)
+            now = row;
+        return NLX_ResponderRequestKind{now->protocol, now->requestId};
+    };
+    auto responder = std::make_unique<NLX_DeviceResponder>(this, kind);
+    NLX_Status status = responder->Start(link);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    auto wrapped = std::make_unique<NLX_CameraDeviceResponder>(std::move(responder));
+    NLX_CameraDeviceResponder* handle = wrapped.get();
+    status = AddResponder(std::move(wrapped));
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (started)
+        *started = handle;
+    return NLX_STATUS_OK;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The device service's element classes and helper types; rows in
+// DeviceMessages.inc.
+
+#include "onvif-messages/OnvifMessage.h"
+
+#define NLX_ONVIF_DATA "onvif-messages/DeviceMessages.inc"
+#include "onvif-types/OnvifTypeDeclare.inc"
+
+inline NLX_Status NLX_CreateOnvifDeviceMsgNetworkCapabilities(
+    std::unique_ptr<NLX_OnvifDeviceMsgNetworkCapabilities>& slot) {
+    return NLX_NewPointee(slot);
+}
+inline NLX_Status NLX_CreateOnvifDeviceMsgMiscCapabilities(
+    std::unique_ptr<NLX_OnvifDeviceMsgMiscCapabilities>& slot) {
+    return NLX_NewPointee(slot);
+}

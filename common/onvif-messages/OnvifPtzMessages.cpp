@@ -1,0 +1,7 @@
+#include "onvif-messages/OnvifPtzMessages.h"
+
+#define NLX_ONVIF_DATA "onvif-messages/PtzMessages.inc"
+#define NLX_ONVIF_DATA_SOURCE NLX_OnvifMessageSource
+#define NLX_ONVIF_DATA_NAMESPACE NLX_NAMESPACE_ONVIF_PTZ
+#define NLX_ONVIF_DATA_STRICT true
+#include "onvif-types/OnvifTypeDefine.inc"

@@ -1,0 +1,8 @@
+#pragma once
+// The PTZ service's element classes; rows in PtzMessages.inc.
+
+#include "onvif-messages/OnvifMessage.h"
+#include "onvif-messages/PtzBody.inc"
+
+#define NLX_ONVIF_DATA "onvif-messages/PtzMessages.inc"
+#include "onvif-types/OnvifTypeDeclare.inc"

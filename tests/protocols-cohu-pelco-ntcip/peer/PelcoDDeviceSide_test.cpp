@@ -1,0 +1,315 @@
+// Our Pelco D controller against our own Pelco D device side: the two ends of
+// a socat pseudo-terminal pair (and a loopback UDP port), the device side a
+// camera of the simulation protocol answering through its responder. The
+// controller's camera opens, moves, stores presets and a tour and runs the
+// operations; the device's camera shows each change.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "camera/CameraCallback.h"
+#include "camera/CameraSettings.h"
+#include "core/SettingsQuendrel.h"
+#include "deviceprops/DeviceProperties.h"
+#include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using nlx_test::PelcoLinkCamera;
+using nlx_test::PelcoResult;
+
+// The camera a Pelco controller talks to, of the simulation protocol. Its
+// walk is held (the test keeps the walk's semaphore), so every change the
+// device side asks for stays marked in the object for the test to read.
+class DeviceCamera : public NLX_CameraLearn {
+  public:
+    DeviceCamera() : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
+        SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
+        GetCameraParameters()->model = 6;
+        GetCameraParameters()->zoomTeleMagnification = 3000;
+        GetDeviceProperties()->SetMultiDropId(1);
+        GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_PELCO_D);
+        m_walkHeld = GetSettingSemaphore().Wait(0) == NLX_STATUS_OK;
+    }
+    ~DeviceCamera() override {
+        ReleaseWalk();
+        StopForDestruction();
+    }
+    void ReleaseWalk() {
+        StopResponders();
+        if (m_walkHeld)
+            GetSettingSemaphore().Release(1);
+        m_walkHeld = false;
+    }
+    NLX_CameraAxis& Axis(int32_t axis) { return GetAxisStates()[axis]; }
+
+  private:
+    bool m_walkHeld = false;
+};
+
+// The open states the controller's camera reports.
+class OpenStates : public NLX_CameraCallback {
+  public:
+    void OnSettingPending(NLX_Camera*, int32_t) override {}
+    void OnSettingChanged(NLX_Camera*, int32_t) override {}
+    void OnOpenState(NLX_Camera*, int32_t state, NLX_Status status) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_states.emplace_back(state, status);
+    }
+    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                                  const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
+    bool Has(int32_t state) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (const auto& s : m_states)
+            if (s.first == state)
+                return true;
+        return false;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::vector<std::pair<int32_t, NLX_Status>> m_states;
+};
+
+NLX_Address SerialAddress(const std::string& tty) {
+    NLX_Address address;
+    address.Parse(std::wstring(tty.begin(), tty.end()).c_str());
+    address.SetBaudRate(9600);
+    address.SetByteSize(8);
+    address.SetParity(0);
+    address.SetStopBits(1);
+    address.SetTransport(NLX_TRANSPORT_SERIAL);
+    return address;
+}
+
+class PelcoDDeviceSideTest : public nlx_test::LogTest {
+  protected:
+    void SetUp() override {
+        NLX_REQUIRE_PROGRAM("socat", "socat");
+        controller.Prepare();
+    }
+    void TearDown() override {
+        controller.Shutdown();
+        device.ReleaseWalk();
+        device.Shutdown();
+        nlx_test::DrainWorker();
+    }
+    // A pseudo-terminal pair: the device side answers on one end, the
+    // controller's camera connects to the other.
+    void StartSerial() {
+        if (access("/dev", W_OK) != 0)
+            GTEST_SKIP() << "no right to make a pseudo-terminal link under /dev";
+        const std::string tag = std::to_string(getpid());
+        const std::string deviceTty = "ttyNLXDD" + tag;
+        const std::string controllerTty = "ttyNLXDC" + tag;
+        nlx_test::RemoveLeftoverDeviceName(deviceTty);
+        nlx_test::RemoveLeftoverDeviceName(controllerTty);
+        ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
+                                 "PTY,raw,echo=0,link=/dev/" + controllerTty}));
+        ASSERT_TRUE(nlx_test::WaitUntil([&] {
+            return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
+                   access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
+        }));
+        NLX_ResponderLink link;
+        link.transport = NLX_TRANSPORT_SERIAL;
+        link.address = SerialAddress(deviceTty);
+        ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_PELCO_D, link), NLX_STATUS_OK);
+        controllerPath = "/dev/" + controllerTty;
+        if (!connectController)
+            return;
+        NLX_Address address = SerialAddress(controllerTty);
+        address.SetDeviceAddress(1);
+        ASSERT_EQ(controller.Connect(address), NLX_STATUS_OK);
+    }
+    void StartUdp(const std::vector<NLX_Address>& allowed = {}) {
+        NLX_ResponderLink link;
+        link.transport = NLX_TRANSPORT_UDP;
+        link.address.Parse(L"127.0.0.1:0");
+        link.allowedHosts = allowed;
+        NLX_CameraDeviceResponder* started = nullptr;
+        ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_PELCO_D, link, &started), NLX_STATUS_OK);
+        NLX_Address address;
+        address.Parse(
+            (L"127.0.0.1:" + std::to_wstring(started->GetResponder().GetLocalAddress().GetPort()))
+                .c_str());
+        address.SetTransport(NLX_TRANSPORT_UDP);
+        address.SetDeviceAddress(1);
+        ASSERT_EQ(controller.Connect(address), NLX_STATUS_OK);
+    }
+
+    nlx_test::PeerProcess socat;
+    std::string controllerPath;
+    bool connectController = true;
+    DeviceCamera device;
+    PelcoLinkCamera controller{NLX_PROTOCOL_PELCO_D};
+};
+
+TEST_F(PelcoDDeviceSideTest, TheControllersCameraOpensAgainstTheDeviceSide) {
+    // A camera whose own walk opens it (the fixture's records every
+    // completion instead): model get, defaults, then the read table.
+    class OpeningCamera : public NLX_CameraQuillarbor {
+      public:
+        OpeningCamera() : NLX_CameraQuillarbor(NLX_PROTOCOL_PELCO_D) {
+            GetLinkParams()->SetResponseTimeouts(1000, 1000);
+            SetFeatures({16, 23, 44, 45, 48, 53, 54, 55, 56, 57, 59, 64, 65});
+            GetCameraParameters()->zoomTeleMagnification = 3000;
+            GetCameraParameters()->model = 6;
+            GetCameraParameters()->modelMustBeRead = true;
+        }
+        ~OpeningCamera() override { StopForDestruction(); }
+    };
+    // The device's camera has read nothing of its own: its video format and
+    // shutter are unknown, which both ends log as errors while the
+    // defaults are read.
+    log.ExpectErrors();
+    connectController = false;
+    StartSerial();
+    OpenStates states;
+    OpeningCamera opening;
+    opening.SetCallback(&states);
+    NLX_Address address = SerialAddress(controllerPath.substr(5));
+    address.SetDeviceAddress(1);
+    ASSERT_EQ(opening.Connect(address), NLX_STATUS_OK);
+    ASSERT_EQ(opening.TryServicePendingSettings(), 0);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return states.Has(6); }, 120000));
+    // The model get read the device's model and the program's version.
+    EXPECT_EQ(opening.GetCameraModel(), 6);
+    EXPECT_EQ(opening.GetModelDescription(), L"QZ720P-H.264");
+    const NLX_Version ours;
+    const NLX_Version read = opening.GetVersion(NLX_MessageDevice::kApplication);
+    EXPECT_EQ(read.major, ours.major);
+    EXPECT_EQ(read.minor, ours.minor);
+    opening.Shutdown();
+    opening.SetCallback(nullptr);
+}
+
+TEST_F(PelcoDDeviceSideTest, MovesPresetsAndATourReachTheDevice) {
+    StartSerial();
+    // Pan left at half speed and zoom to 15x.
+    ASSERT_EQ(controller
+                  .Exchange(NLX_MESSID_POSITION_LIST_SET,
+                            {0, 4, static_cast<uint32_t>(-32768), 0, 2, 3, 0, 1500})
+                  .status,
+              NLX_STATUS_OK);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kPan).command.load(), 4);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kPan).commandSpeed.load(), -32775);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kZoom).command.load(), 3);
+    EXPECT_NEAR(device.Axis(NLX_CameraParameters::kZoom).commandValue.load(), 1500, 1);
+
+    // A preset with its name: go to, title, save.
+    const std::wstring name = L"GATE";
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_PRESET_NAME_SET, {3}, &name).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetPresets().lastSaved.load(), 3);
+    EXPECT_TRUE(log.Contains(L"PelcoD - Preset store requested by"));
+
+    // A tour of one entry: the device stores the pattern as tour 1.
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_TOUR_SET, {0, 3, 5}).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetTours().editIndex.load(), -1);
+    int32_t count = NLX_CAMERA_TOUR_ENTRY_COUNT;
+    NLX_CameraTourEntry entries[NLX_CAMERA_TOUR_ENTRY_COUNT];
+    ASSERT_EQ(device.GetTour(0, count, entries), NLX_STATUS_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(entries[0].preset, 3);
+    EXPECT_EQ(entries[0].dwell, 5);
+}
+
+TEST_F(PelcoDDeviceSideTest, OperationSequencesChangeTheDevice) {
+    StartSerial();
+    controller.GetCameraParameters()->model = 7;
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_WHITE_BALANCE_GAIN_SET, {5, 0x20}).status,
+              NLX_STATUS_OK);
+    EXPECT_EQ(device.GetRedGain().type.load(), 5);
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_IMAGE_STABILIZATION_SET, {2}).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetSetting(NLX_CS_ImageStabilization).pending.load(), 2);
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_CAMERA_SETTINGS_RESET, {0}).status, NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"PelcoD - Camera settings reset requested by"));
+    // A remote reset reboots the device once its answer has gone out.
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_RESET, {1}).status, NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.IsRebooting(); }));
+    EXPECT_TRUE(log.Contains(L"PelcoD - Remote reset requested by /dev/ttyNLXDD"));
+}
+
+TEST_F(PelcoDDeviceSideTest, ConfigurationByteMovesTheDeviceToPelcoPAfterItsAnswer) {
+    StartSerial();
+    log.ExpectErrors();  // the controller's link reopens for the broadcast address
+    controller.GetLinkParams()->SetResponseTimeouts(300, 300);
+    const PelcoResult result =
+        controller.Exchange(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_PELCO_P});
+    EXPECT_EQ(result.status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetDeviceProperties()->GetSerialProtocol(), NLX_PROTOCOL_PELCO_P);
+    // The model query after the change was framed and answered as Pelco P.
+    EXPECT_EQ(controller.GetProtocol(), NLX_PROTOCOL_PELCO_P);
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_MODEL_GET).status, NLX_STATUS_OK);
+}
+
+TEST_F(PelcoDDeviceSideTest, OverUdpTheModelIsRead) {
+    StartUdp();
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_MODEL_GET).status, NLX_STATUS_OK);
+    EXPECT_EQ(controller.GetModelDescription(), L"QZ720P-H.264");
+}
+
+TEST_F(PelcoDDeviceSideTest, AControllerOutsideTheAllowListGetsNoAnswer) {
+    NLX_Address other;
+    other.Parse(L"127.0.0.9");
+    StartUdp({other});
+    log.ExpectErrors();
+    controller.GetLinkParams()->SetResponseTimeouts(200, 200);
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_MODEL_GET).status, NLX_STATUS_TIME_OUT);
+    EXPECT_TRUE(log.Contains(L"which is not an allowed controller"));
+}
+
+TEST_F(PelcoDDeviceSideTest, AScriptedControllerGetsTheAnswers) {
+    NLX_REQUIRE_PELCO_UNIT_TOOLS();
+    connectController = false;
+    StartSerial();
+    device.Axis(NLX_CameraParameters::kZoom).command = 4;  // zoom moves, focus rests
+    NLX_CameraSettingRecord& menu = device.GetSetting(NLX_CS_OsdMenuState);
+    nlx_test::ScratchFolder dir;
+    const std::string out = dir.File("answers");
+    auto run = [&](std::vector<std::string> frames) {
+        std::vector<std::string> args = {
+            nlx_test::PelcoPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/pelco_controller.py",
+            "--serial", controllerPath};
+        args.insert(args.end(), frames.begin(), frames.end());
+        EXPECT_EQ(nlx_test::RunProgram(args, out), 0);
+        std::vector<std::string> lines;
+        std::istringstream in(nlx_test::ReadWholeFile(out));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    // Stop; pattern 2 starts; preset 5 is set; a command for camera 2.
+    EXPECT_EQ(run({"FF0100000000:4", "FF01001F0002:4", "FF0100030005:4", "FF0200040200:0",
+                   "FF0100000000:4"}),
+              (std::vector<std::string>{"FF010001", "FF010022", "FF010009", "-", "FF010001"}));
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kZoom).command.load(), 1);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kFocus).command.load(), 0);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kPan).command.load(), 1);
+    EXPECT_EQ(device.GetPresets().lastSaved.load(), 4);
+    ASSERT_EQ(device.GetTours().edit.entryCount, 1);
+    EXPECT_EQ(device.GetTours().edit.entries[0].preset, 4);
+    EXPECT_EQ(device.GetTours().edit.entries[0].dwell, 10);
+    EXPECT_TRUE(
+        log.Contains(L"PelcoD - Ignoring non-broadcast message to camera 2; we are camera 1"));
+
+    // Focus far while the menu shows hides it and moves nothing.
+    menu.value = 1;
+    menu.readState = 0;
+    menu.pending = -1;
+    EXPECT_EQ(run({"FF0100800000:4"}), (std::vector<std::string>{"FF010081"}));
+    EXPECT_EQ(menu.pending.load(), 0);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kFocus).command.load(), 0);
+}
+
+}  // namespace

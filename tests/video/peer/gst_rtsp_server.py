@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""gst-rtsp-server on loopback for the RTSP client's peer tests.
+
+Mounts /h264, /h265 and /mjpeg (live test pictures, 320 x 240 at 15 pictures
+a second) and /mpeg4 (MPEG-4 Part 2 from a Matroska file made by ffmpeg,
+since the live MPEG-4 encoder breaks in a live pipeline).
+
+    gst_rtsp_server.py --port P --mpeg4-file clip.mkv
+        [--auth none|basic|digest] [--user U --password P]
+"""
+import argparse
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+LIVE = ("videotestsrc is-live=true ! "
+        "video/x-raw,width=320,height=240,framerate=15/1,format=I420 ! ")
+PIPELINES = {
+    "/h264": LIVE + "x264enc tune=zerolatency key-int-max=15 ! video/x-h264,profile=baseline ! "
+                    "rtph264pay name=pay0 pt=96 config-interval=1",
+    "/h265": LIVE + "x265enc tune=zerolatency key-int-max=15 ! "
+                    "rtph265pay name=pay0 pt=96 config-interval=1",
+    # RTP/JPEG takes 4:2:0 or 4:2:2 only
+    "/mjpeg": LIVE + "jpegenc ! rtpjpegpay name=pay0 pt=26",
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--address", default="127.0.0.1")
+    parser.add_argument("--port", required=True)
+    parser.add_argument("--mpeg4-file", required=True)
+    parser.add_argument("--auth", default="none", choices=["none", "basic", "digest"])
+    parser.add_argument("--user", default="")
+    parser.add_argument("--password", default="")
+    args = parser.parse_args()
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address(args.address)
+    server.set_service(str(args.port))
+    mounts = server.get_mount_points()
+    pipelines = dict(PIPELINES)
+    pipelines["/mpeg4"] = ("filesrc location=%s ! matroskademux ! "
+                           "rtpmp4vpay name=pay0 pt=96 config-interval=1" % args.mpeg4_file)
+    for path, pipeline in pipelines.items():
+        factory = GstRtspServer.RTSPMediaFactory()
+        factory.set_launch("( " + pipeline + " )")
+        factory.set_shared(True)
+        if args.auth != "none":
+            permissions = GstRtspServer.RTSPPermissions()
+            permissions.add_permission_for_role("user", "media.factory.access", True)
+            permissions.add_permission_for_role("user", "media.factory.construct", True)
+            factory.set_permissions(permissions)
+        mounts.add_factory(path, factory)
+
+    if args.auth != "none":
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        if args.auth == "basic":
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+        else:
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+            auth.add_digest(args.user, args.password, token)
+        server.set_auth(auth)
+
+    if server.attach(None) == 0:
+        print("cannot attach the server", file=sys.stderr)
+        return 1
+    print("rtsp server ready", flush=True)
+    GLib.MainLoop().run()
+    return 0
+
+
+sys.exit(main())
