@@ -120,6 +120,16 @@ NLX_Status NLX_BerReader::Enter(uint8_t tag, NLX_BerReader& inner) {
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_BerReader::EnterAny(uint8_t& tag, NLX_BerReader& inner) {
+    uint32_t length = 0;
+    NLX_Status status = ReadHeader(tag, length);
+    if (status != NLX_STATUS_OK)
+        return status;
+    inner = NLX_BerReader(m_bytes + m_position, length);
+    m_position += length;
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_BerReader::ReadInteger(int32_t& value) {
     const uint8_t* contents = nullptr;
     uint32_t length = 0;

@@ -32,6 +32,7 @@ class NLX_BerReader {
 
     bool AtEnd() const { return m_position == m_end; }
     size_t GetPosition() const { return m_position; }
+    size_t GetSize() const { return m_end; }
 
     // The next element's tag and length: 301 for a tag the messages do not
     // use, a length field of more than 4 bytes or a length beyond what is
@@ -40,6 +41,8 @@ class NLX_BerReader {
     // The next element, which must carry the tag (else 301); 'inner' reads
     // its contents, and the position moves past it.
     NLX_Status Enter(uint8_t tag, NLX_BerReader& inner);
+    // The same for whatever tag the element carries.
+    NLX_Status EnterAny(uint8_t& tag, NLX_BerReader& inner);
 
     // Primitive elements of the tag (301 for another tag).
     NLX_Status ReadInteger(int32_t& value);
