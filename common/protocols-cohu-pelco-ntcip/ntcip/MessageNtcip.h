@@ -82,6 +82,9 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     // NLX_Message
     // request-id = process-wide count mod 200 + 1.
     void AssignSequenceNumber() override;
+    // Device side (MessageNtcipDevice.cpp): HandleRequest, then the parent
+    // is told.
+    NLX_Status ProcessRequest() override;
     NLX_Status ResetForReuse() override;
     NLX_Status ReturnToPool() override;
 
@@ -110,6 +113,18 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     // The answer keeps the request's address, request-id and community.
     virtual void InheritFromRequest(const NLX_MessageNtcip& other);
 
+    // Device side: parses the request held in the raw buffer and answers it
+    // (the answer, built, becomes its child). An SNMP error (391 to 395)
+    // found while parsing or answering is answered with an error answer;
+    // other failures go unanswered and are returned.
+    NLX_Status HandleRequest();
+    NLX_Status AnswerGetRequest();
+    // The position commands of the request reach the camera in one call.
+    NLX_Status AnswerSetRequest();
+    // The bindings up to the one the error index names (the first when it
+    // is 0), with the request's values (a Set) or NULL (a Get).
+    NLX_Status SendErrorResponse(NLX_Status status);
+
     // Where the community's bytes lie in an encoded message: false when the
     // bytes hold no message header that far.
     static bool FindCommunity(const uint8_t* bytes, uint32_t count, uint32_t& start,
@@ -121,6 +136,9 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     NLX_Status ParseMessage(const uint8_t* bytes, uint32_t count);
 
   private:
+    NLX_Status CreateAnswer(NLX_MessageNtcip*& answer);
+    // Builds the answer and makes it this request's child; released on failure.
+    NLX_Status AttachAnswer(NLX_MessageNtcip* answer);
     NLX_Status BuildBindings();
     NLX_Status WriteBindings(NLX_BerWriter& writer);
     NLX_Status ParseHeader(NLX_BerReader& message, NLX_BerReader& pdu);

@@ -39,6 +39,9 @@ class NLX_MessageNtcipHdlc : public NLX_MessageNtcip {
     static NLX_Status Unstuff(uint8_t* bytes, uint32_t& count);
 
     // NLX_Message
+    // Device side: unwraps the frame, ignores another station's request
+    // (255 is every station's) and answers as this station.
+    NLX_Status ProcessRequest() override;
     NLX_Status ResetForReuse() override;
     NLX_Status ReturnToPool() override;
 
