@@ -12,6 +12,8 @@
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
+#include "core/Version.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcip.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcipHdlc.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/Mib1205.h"
@@ -152,6 +154,20 @@ NLX_Status ModuleModel(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
         if (row.model == model)
             text = row.text;
     value.SetOctetString(text);
+    return NLX_STATUS_OK;
+}
+
+// The program's own version in its 28-character dated form.
+NLX_Status ModuleVersion(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    std::wstring text;
+    NLX_Status status = NLX_Version().ToFixedString(text, NLX_FORMAT_DATE_VERSION);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    std::string ascii;
+    NLX_WideToAscii(text, ascii, NLX_CONVERT_REPLACE_SILENT);
+    value.SetOctetString(ascii);
     return NLX_STATUS_OK;
 }
 
@@ -417,6 +433,7 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_MODULE_NUMBER, &ModuleNumber, nullptr},
     {NLX_MIB_MODULE_DEVICE_NODE, &ModuleNode, nullptr},
     {NLX_MIB_MODULE_MODEL, &ModuleModel, nullptr},
+    {NLX_MIB_MODULE_VERSION, &ModuleVersion, nullptr},
     {NLX_MIB_MODULE_TYPE, &ModuleType, nullptr},
     {NLX_MIB_RANGE_MAXIMUM_PRESET, &PresetCount, nullptr},
     {NLX_MIB_RANGE_PAN_LEFT_LIMIT, &PanLeft, nullptr},
