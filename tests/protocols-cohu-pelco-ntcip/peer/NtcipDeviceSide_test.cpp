@@ -3,6 +3,7 @@
 // snmpset) and our NTCIP controller against it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -61,12 +62,15 @@ class NtcipDeviceSideTest : public nlx_test::LogTest {
         device.Shutdown();
         nlx_test::DrainWorker();
     }
-    // A net-snmp client's exit status, its output and errors in 'out'.
+    // A net-snmp client's exit status, its output and errors in 'out'. It
+    // waits up to 3 s for each of three tries (the machine may be loaded);
+    // 'once': a single try of 1 s, for a request that gets no answer.
     int Client(const std::string& program, const std::string& community,
-               const std::vector<std::string>& rest, std::string& out) {
+               const std::vector<std::string>& rest, std::string& out, bool once = false) {
         std::string command =
             "MIBS= MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=" + dir.File("persist") + " " +
-            program + " -v1 -c " + community + " -On -r0 -t1 127.0.0.1:" + std::to_string(port);
+            program + " -v1 -c " + community + (once ? " -On -r0 -t1 " : " -On -r2 -t3 ") +
+            "127.0.0.1:" + std::to_string(port);
         for (const std::string& word : rest) command += " '" + word + "'";
         const std::string file = dir.File("out");
         const int status = nlx_test::RunProgram({"sh", "-c", command + " 2>&1"}, file);
@@ -100,7 +104,7 @@ TEST_F(NtcipDeviceSideTest, NetSnmpsClientsGetAndSetTheCamerasObjects) {
     EXPECT_NE(out.find("badValue"), std::string::npos) << out;
     EXPECT_NE(out.find(kBase + "7.3.1.0"), std::string::npos) << out;
     // A community that differs in letter case gets no answer.
-    EXPECT_NE(Client("snmpget", "TARVOK", {kBase + "6.1.2.0"}, out), 0);
+    EXPECT_NE(Client("snmpget", "TARVOK", {kBase + "6.1.2.0"}, out, true), 0);
     EXPECT_NE(out.find("Timeout"), std::string::npos) << out;
 }
 
@@ -108,6 +112,7 @@ TEST_F(NtcipDeviceSideTest, OurControllerReadsTheDeviceSide) {
     NLX_Address address;
     address.Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
     address.SetTransport(NLX_TRANSPORT_UDP);
+    controller.GetLinkParams()->SetResponseTimeouts(5000, 5000);  // a loaded machine
     ASSERT_EQ(controller.Connect(address), NLX_STATUS_OK);
     const PelcoResult model = controller.Exchange(NLX_MESSID_MODEL_GET);
     EXPECT_EQ(model.status, NLX_STATUS_OK);
@@ -115,6 +120,74 @@ TEST_F(NtcipDeviceSideTest, OurControllerReadsTheDeviceSide) {
     const PelcoResult range = controller.Exchange(NLX_MESSID_PAN_RANGE_GET);
     EXPECT_EQ(range.status, NLX_STATUS_OK);
     EXPECT_EQ(range.values.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+NLX_Address SerialAddress(const std::string& tty, int32_t station) {
+    NLX_Address address;
+    address.Parse(std::wstring(tty.begin(), tty.end()).c_str());
+    address.SetBaudRate(9600);
+    address.SetByteSize(8);
+    address.SetParity(0);
+    address.SetStopBits(1);
+    address.SetTransport(NLX_TRANSPORT_SERIAL);
+    address.SetDeviceAddress(station);
+    return address;
+}
+
+class NtcipHdlcDeviceSideTest : public nlx_test::LogTest {
+  protected:
+    void TearDown() override {
+        controller.Shutdown();
+        device.ReleaseWalk();
+        device.Shutdown();
+        nlx_test::DrainWorker();
+    }
+    NtcipDeviceCamera device;
+    PelcoLinkCamera controller{NLX_PROTOCOL_NTCIP_HDLC};
+    nlx_test::PeerProcess socat;
+};
+
+TEST_F(NtcipHdlcDeviceSideTest, OurControllerAgainstOurDeviceSideOnASerialLine) {
+    NLX_REQUIRE_PROGRAM("socat", "socat");
+    if (access("/dev", W_OK) != 0)
+        GTEST_SKIP() << "no right to make a pseudo-terminal link under /dev";
+    const std::string tag = std::to_string(getpid());
+    const std::string deviceTty = "ttyNLXND" + tag;
+    const std::string controllerTty = "ttyNLXNC" + tag;
+    nlx_test::RemoveLeftoverDeviceName(deviceTty);
+    nlx_test::RemoveLeftoverDeviceName(controllerTty);
+    ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
+                             "PTY,raw,echo=0,link=/dev/" + controllerTty}));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] {
+        return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
+               access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
+    }));
+    {
+        NLX_ConfigurationHold hold(device.GetDeviceProperties());
+        device.GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_NTCIP_HDLC);
+        device.GetDeviceProperties()->SetMultiDropId(100);  // two address bytes
+    }
+    NLX_ResponderLink link;
+    link.transport = NLX_TRANSPORT_SERIAL;
+    link.address = SerialAddress(deviceTty, 0);
+    ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_NTCIP_HDLC, link), NLX_STATUS_OK);
+    controller.GetLinkParams()->SetResponseTimeouts(5000, 5000);  // a loaded machine
+    ASSERT_EQ(controller.Connect(SerialAddress(controllerTty, 100)), NLX_STATUS_OK);
+    const PelcoResult model = controller.Exchange(NLX_MESSID_MODEL_GET);
+    EXPECT_EQ(model.status, NLX_STATUS_OK);
+    EXPECT_EQ(model.values, std::vector<int32_t>{28});
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_POSITION_LIST_SET, {0, 3, 0, 18000}).status,
+              NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.GetAxisStates()[0].command.load() == 3; }));
+    // A request to another station is not answered.
+    controller.GetLinkParams()->SetResponseTimeouts(200, 200);
+    controller.GetLinkParams()->EditAddress([](NLX_Address& a) { a.SetDeviceAddress(7); });
+    log.ExpectErrors();
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_PAN_RANGE_GET).status, NLX_STATUS_TIME_OUT);
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ TEST_F(NtcipHdlcLinkTest, TheCameraReadsFromAStationOfItsOwnFraming) {
     if (!station.Start(31))
         GTEST_SKIP() << "no pseudo-terminal under /dev (privilege)";
     // Station 31 is 0x7D on the wire: its address byte is stuffed.
+    // The station is a Python process: on a loaded machine its answer may
+    // take longer than a camera's usual reply time.
+    camera.GetLinkParams()->SetResponseTimeouts(5000, 5000);
     ASSERT_EQ(camera.Connect(station.Address(31)), NLX_STATUS_OK);
     const PelcoResult range = camera.Exchange(NLX_MESSID_PAN_RANGE_GET);
     EXPECT_EQ(range.status, NLX_STATUS_OK) << station.Log();

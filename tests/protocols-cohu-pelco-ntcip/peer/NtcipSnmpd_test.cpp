@@ -21,6 +21,7 @@ using nlx_test::PelcoResult;
 #define NLX_REQUIRE_SNMPD()                                      \
     do {                                                         \
         NLX_REQUIRE_PROGRAM("/usr/sbin/snmpd", "snmpd");         \
+        NLX_REQUIRE_PROGRAM("/usr/bin/snmpget", "snmp");         \
         NLX_REQUIRE_PROGRAM(nlx_test::PelcoPython(), "python3"); \
     } while (false)
 
@@ -36,11 +37,20 @@ class Snmpd {
             << "pass_persist .1.3.6.1.4.1.1206.4.2 " << nlx_test::PelcoPython() << " "
             << NLX_TEST_SOURCE_DIR << "/peer/ntcip_agent.py --record " << Record() << "\n";
         out.close();
-        return m_snmpd.Start({"env", "MIBS=", "MIBDIRS=/nonexistent",
-                              "SNMP_PERSISTENT_DIR=" + m_dir.File("persist"), "/usr/sbin/snmpd",
-                              "-f", "-Lo", "-C", "-c", conf},
-                             m_dir.File("snmpd.log")) &&
-               nlx_test::WaitUntil([&] { return nlx_test::IsBound(false, m_port); }, 10000);
+        if (!m_snmpd.Start({"env", "MIBS=", "MIBDIRS=/nonexistent",
+                            "SNMP_PERSISTENT_DIR=" + m_dir.File("persist"), "/usr/sbin/snmpd", "-f",
+                            "-Lo", "-C", "-c", conf},
+                           m_dir.File("snmpd.log")) ||
+            !nlx_test::WaitUntil([&] { return nlx_test::IsBound(false, m_port); }, 10000))
+            return false;
+        // snmpd starts the handler with the first request for its subtree:
+        // one get through net-snmp's own client, retried as long as it
+        // takes, has the handler running before the camera's first request.
+        return nlx_test::RunProgram({"env", "MIBS=", "MIBDIRS=/nonexistent",
+                                     "SNMP_PERSISTENT_DIR=" + m_dir.File("persist"),
+                                     "/usr/bin/snmpget", "-v1", "-c", community, "-r", "15", "-t",
+                                     "2", "127.0.0.1:" + std::to_string(m_port),
+                                     "1.3.6.1.4.1.1206.4.2.6.1.2.0"}) == 0;
     }
     NLX_Address Address() const {
         NLX_Address address;
@@ -72,6 +82,9 @@ class NtcipSnmpdTest : public nlx_test::LogTest {
     }
     void Open(const std::string& community) {
         ASSERT_TRUE(snmpd.Start(community)) << snmpd.Log();
+        // Each answer comes from a Python process behind snmpd: on a loaded
+        // machine it may take longer than a camera's usual reply time.
+        camera.GetLinkParams()->SetResponseTimeouts(5000, 5000);
         ASSERT_EQ(camera.Connect(snmpd.Address()), NLX_STATUS_OK);
     }
 
