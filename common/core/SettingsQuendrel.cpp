@@ -110,6 +110,8 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &loadSaveConfigType,
              &responderListenAddress,
              &responderAllowList,
+             &ntcipCommunity,
+             &ntcipCommunityAlt,
              &mailClientPath,
              &mailTrustFile,
              &mailClientTimeout,

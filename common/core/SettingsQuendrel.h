@@ -113,6 +113,10 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     // every local address) and the controllers they answer (empty: every host).
     NLX_SettingString responderListenAddress{L"ResponderListenAddress"};
     NLX_SettingStringList responderAllowList{L"ResponderAllowList", true, 64};
+    // The SNMP communities of NTCIP: a device without a community of its own
+    // is sent the first, and either is accepted from it.
+    NLX_SettingString ntcipCommunity{L"NtcipCommunity", L"tarvok"};
+    NLX_SettingString ntcipCommunityAlt{L"NtcipCommunityAlt", L"Tarvok"};
     // The e-mail action's mail client, the certificates it trusts and how
     // long (ms, framework clock) the action waits for it to finish.
     NLX_SettingString mailClientPath{L"MailClientPath", L"/usr/bin/msmtp"};

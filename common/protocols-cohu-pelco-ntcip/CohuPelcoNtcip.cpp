@@ -2,6 +2,9 @@
 
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
+#include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcip.h"
+#include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcipHdlc.h"
+#include "protocols-cohu-pelco-ntcip/ntcip/MessageSequenceNtcip.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/Mib1205.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoD.h"
@@ -9,5 +12,8 @@
 void NLX_RegisterCohuPelcoNtcipProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_PELCO_D, &NLX_MessagePelcoD::Create);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PELCO_D, &NLX_CreateMessageSequencePelcoD);
+    NLX_RegisterMessageCreator(NLX_CREATE_NTCIP, &NLX_MessageNtcip::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_NTCIP_HDLC, &NLX_MessageNtcipHdlc::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_NTCIP, &NLX_CreateMessageSequenceNtcip);
     NLX_SetNtcipMibLoader(&NLX_LoadMib1205);
 }

@@ -174,7 +174,10 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     // The device-side responders listen everywhere and answer every host.
     EXPECT_TRUE(settings.responderListenAddress.value.empty());
     EXPECT_TRUE(settings.responderAllowList.value.empty());
-    EXPECT_EQ(settings.GetSettings().size(), 92u) << "every key is registered";
+    // NTCIP's two communities.
+    EXPECT_EQ(settings.ntcipCommunity.value, L"tarvok");
+    EXPECT_EQ(settings.ntcipCommunityAlt.value, L"Tarvok");
+    EXPECT_EQ(settings.GetSettings().size(), 94u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 

@@ -14,9 +14,14 @@ class ProtocolsTest : public nlx_test::LogTest {};
 // Nothing registers by itself: the list is what fills the slots, also after a
 // slot was emptied.
 TEST_F(ProtocolsTest, TheStartUpListFillsTheSlotsOfEveryProtocolLibrary) {
-    const NLX_MessageCreatorId filled[] = {NLX_CREATE_SIMULATOR, NLX_CREATE_HTTP,
-                                           NLX_CREATE_SEQUENCE_UNSUPPORTED, NLX_CREATE_PELCO_D,
-                                           NLX_CREATE_SEQUENCE_PELCO_D};
+    const NLX_MessageCreatorId filled[] = {NLX_CREATE_SIMULATOR,
+                                           NLX_CREATE_HTTP,
+                                           NLX_CREATE_SEQUENCE_UNSUPPORTED,
+                                           NLX_CREATE_PELCO_D,
+                                           NLX_CREATE_SEQUENCE_PELCO_D,
+                                           NLX_CREATE_NTCIP,
+                                           NLX_CREATE_NTCIP_HDLC,
+                                           NLX_CREATE_SEQUENCE_NTCIP};
     nlx_test::FakeDevice device(NLX_PROTOCOL_SIMULATION);
     NLX_Message* m = nullptr;
     log.ExpectErrors();

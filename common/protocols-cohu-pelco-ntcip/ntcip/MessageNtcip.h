@@ -1,0 +1,155 @@
+#pragma once
+// The NTCIP message over IP: one SNMPv1 message in BER. Controller side it
+// turns a camera operation into a GetRequest or SetRequest of NTCIP 1205
+// objects and the device's GetResponse into response values; device side
+// the same class parses the request another controller sent and carries the
+// answer.
+//
+// Variable bindings live in the variant lists: a request to build holds a
+// pair (object id, index) per binding of a GetRequest and a triple (object
+// id, index, value) per binding of a SetRequest or GetResponse; a parsed
+// message holds the same layout in its response values (object id 0 for a
+// name no object matches). The index is the one arc after the object's
+// identifier. The SNMP request-id is the message's sequence number.
+
+#include <cstdint>
+#include <string>
+
+#include "comms/MessageIds.h"
+#include "comms/MessagePhysical.h"
+#include "comms/ObjectPool.h"
+
+class NLX_BerReader;
+class NLX_BerWriter;
+
+// The identifiers of received requests and of the device side's answers
+// over IP (0x30xx) and over HDLC (0x60xx).
+enum NLX_eNtcipMessageId : int32_t {
+    NLX_MESSID_NTCIP_RECEIVED = 0x3001,
+    NLX_MESSID_NTCIP_GET_RECEIVED = 0x3002,
+    NLX_MESSID_NTCIP_GET_NEXT_RECEIVED = 0x3003,
+    NLX_MESSID_NTCIP_GET_RESPONSE = 0x3004,
+    NLX_MESSID_NTCIP_SET_REQUEST = 0x3005,
+    NLX_MESSID_NTCIP_MAX_MODULES_GET = 0x3006,
+    // Argument 0: the module count; argument 1 (1 when left out): the first.
+    NLX_MESSID_NTCIP_MODULES_GET = 0x3007,
+    NLX_MESSID_NTCIP_HDLC_RECEIVED = 0x6001,
+    NLX_MESSID_NTCIP_HDLC_GET_RESPONSE = 0x6004,
+    NLX_MESSID_NTCIP_HDLC_SET_REQUEST = 0x6005,
+};
+
+inline constexpr int32_t NLX_NTCIP_PDU_NONE = -1;
+inline constexpr int32_t NLX_NTCIP_PDU_GET = 160;
+inline constexpr int32_t NLX_NTCIP_PDU_GET_NEXT = 161;
+inline constexpr int32_t NLX_NTCIP_PDU_GET_RESPONSE = 162;
+inline constexpr int32_t NLX_NTCIP_PDU_SET = 163;
+
+// SNMP error-status values.
+inline constexpr int32_t NLX_SNMP_NO_SUCH_NAME = 2;
+inline constexpr int32_t NLX_SNMP_BAD_VALUE = 3;
+inline constexpr int32_t NLX_SNMP_READ_ONLY = 4;
+
+class NLX_MessageNtcip : public NLX_MessagePhysical {
+  public:
+    NLX_MessageNtcip();
+
+    // The factory's creator: an object from the pool "MsgNtcip".
+    static NLX_Status Create(int32_t messageId, NLX_Message*& out);
+    static NLX_ObjectPool<NLX_MessageNtcip>& Pool();
+
+    // Parses a whole received message held in the bytes (the raw buffer
+    // takes a copy): the results of ParseRawReadBufferForAResponse.
+    NLX_Status ParseBytes(const uint8_t* bytes, uint32_t count);
+
+    int32_t GetPduType() const { return m_pduType; }
+    int32_t GetVersion() const { return m_version; }
+    const std::string& GetCommunity() const { return m_community; }
+    void SetCommunity(const std::string& community) { m_community = community; }
+    int32_t GetErrorStatus() const { return m_errorStatus; }
+    int32_t GetErrorIndex() const { return m_errorIndex; }
+    void SetError(int32_t status, int32_t index) {
+        m_errorStatus = status;
+        m_errorIndex = index;
+    }
+
+    // The communities a message of this device may carry: the device's own
+    // when it has one, else the two program settings. The first is the one
+    // sent.
+    static std::string DefaultCommunity();
+    std::string SendCommunity() const;
+    bool IsCommunityAccepted(const std::string& community) const;
+
+    // NLX_Message
+    // request-id = process-wide count mod 200 + 1.
+    void AssignSequenceNumber() override;
+    // Device side (MessageNtcipDevice.cpp): HandleRequest, then the parent
+    // is told.
+    NLX_Status ProcessRequest() override;
+    NLX_Status ResetForReuse() override;
+    NLX_Status ReturnToPool() override;
+
+    // NLX_MessagePhysical: over IP one read is one message, so there is no
+    // frame finder (202).
+    NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t* bytes, uint32_t& count,
+                                                     uint32_t& missing,
+                                                     uint32_t& frameLength) override;
+    NLX_Status CalculateMinBytesToReadForResponse(const uint8_t* bytes, uint32_t& count,
+                                                  uint32_t& missing,
+                                                  uint32_t& frameLength) override;
+    NLX_Status GenerateRawSendBuffer() override;
+    // 0, 391 to 395 for a message that carries (or, device side, provokes)
+    // an SNMP error, 301 for a malformed message or a community not accepted.
+    NLX_Status ParseRawReadBufferForAResponse() override;
+    // The first element is a SEQUENCE whose length is what remains; else 301.
+    NLX_Status ValidateRawReadBuffer() override;
+    // Turns the GetResponse's bindings into the values the camera expects
+    // for its request (the parent): 102 without one, 301 for a value of the
+    // wrong size.
+    NLX_Status CheckResponseMatchesRequest() override;
+    // The community's bytes are shown as asterisks.
+    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool sent,
+                           std::wstring& text) const override;
+
+    // The answer keeps the request's address, request-id and community.
+    virtual void InheritFromRequest(const NLX_MessageNtcip& other);
+
+    // Device side: parses the request held in the raw buffer and answers it
+    // (the answer, built, becomes its child). An SNMP error (391 to 395)
+    // found while parsing or answering is answered with an error answer;
+    // other failures go unanswered and are returned.
+    NLX_Status HandleRequest();
+    NLX_Status AnswerGetRequest();
+    // The position commands of the request reach the camera in one call.
+    NLX_Status AnswerSetRequest();
+    // The bindings up to the one the error index names (the first when it
+    // is 0), with the request's values (a Set) or NULL (a Get).
+    NLX_Status SendErrorResponse(NLX_Status status);
+
+    // Where the community's bytes lie in an encoded message: false when the
+    // bytes hold no message header that far.
+    static bool FindCommunity(const uint8_t* bytes, uint32_t count, uint32_t& start,
+                              uint32_t& length);
+
+  protected:
+    // The BER bytes of the message, as sent or received; HDLC wraps them.
+    NLX_Status BuildMessage();
+    NLX_Status ParseMessage(const uint8_t* bytes, uint32_t count);
+
+  private:
+    NLX_Status CreateAnswer(NLX_MessageNtcip*& answer);
+    // Builds the answer and makes it this request's child; released on failure.
+    NLX_Status AttachAnswer(NLX_MessageNtcip* answer);
+    NLX_Status BuildBindings();
+    NLX_Status WriteBindings(NLX_BerWriter& writer);
+    NLX_Status ParseHeader(NLX_BerReader& message, NLX_BerReader& pdu);
+    NLX_Status ParseBindings(NLX_BerReader& list);
+    std::wstring MaskedCommunity() const;
+
+    int32_t m_pduType = NLX_NTCIP_PDU_NONE;
+    int32_t m_version = 0;
+    std::string m_community;
+    int32_t m_errorStatus = 0;
+    int32_t m_errorIndex = 0;
+    // The request arguments are the binding list (a resend keeps them).
+    bool m_bindingsBuilt = false;
+};

@@ -1,0 +1,742 @@
+// The NTCIP device side: a request another controller sent, answered from
+// and applied to the camera. Get and Set answerers by object id, the error
+// answer with its index, and the position commands of one request handed to
+// the camera together.
+
+#include <atomic>
+#include <vector>
+
+#include "camera/Camera.h"
+#include "camera/CameraHelpers.h"
+#include "camera/CameraParameters.h"
+#include "comms/MessageFactory.h"
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "core/StringConvert.h"
+#include "core/Version.h"
+#include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcip.h"
+#include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcipHdlc.h"
+#include "protocols-cohu-pelco-ntcip/ntcip/Mib1205.h"
+
+namespace {
+
+NLX_Camera* CameraOf(const NLX_Message& message) {
+    return dynamic_cast<NLX_Camera*>(message.GetDevice());
+}
+
+bool IsSnmpError(NLX_Status status) {
+    return status >= NLX_STATUS_SNMP_ERROR_STATUS_TOO_BIG &&
+           status <= NLX_STATUS_SNMP_ERROR_STATUS_GENERIC_ERROR;
+}
+
+NLX_Status BadValue() {
+    return NLX_FAIL(NLX_STATUS_SNMP_ERROR_STATUS_BAD_VALUE);
+}
+
+NLX_Status ReadOnly() {
+    return NLX_FAIL(NLX_STATUS_SNMP_ERROR_STATUS_READ_ONLY);
+}
+
+std::string Octets(std::initializer_list<uint32_t> bytes) {
+    std::string out;
+    for (uint32_t b : bytes) out.push_back(static_cast<char>(static_cast<uint8_t>(b)));
+    return out;
+}
+
+// An integer value (signed or unsigned variant); badValue for another type.
+NLX_Status IntegerOf(const NLX_Variant& value, int32_t& out) {
+    if (value.GetType() != NLX_VARIANT_INT32 && value.GetType() != NLX_VARIANT_UINT32)
+        return BadValue();
+    return value.GetInteger(out) == NLX_STATUS_OK ? NLX_STATUS_OK : BadValue();
+}
+
+NLX_Status IntegerIn(const NLX_Variant& value, int32_t low, int32_t high, int32_t& out) {
+    NLX_Status status = IntegerOf(value, out);
+    if (status != NLX_STATUS_OK)
+        return status;
+    return out >= low && out <= high ? NLX_STATUS_OK : BadValue();
+}
+
+// An octet string of exactly 'size' bytes; badValue otherwise.
+NLX_Status BytesOf(const NLX_Variant& value, size_t size, std::string& out) {
+    if (value.GetType() != NLX_VARIANT_OCTET_STRING || value.GetOctetString(out) != NLX_STATUS_OK ||
+        out.size() != size)
+        return BadValue();
+    return NLX_STATUS_OK;
+}
+
+uint8_t Byte(const std::string& bytes, size_t i) {
+    return static_cast<uint8_t>(bytes[i]);
+}
+
+// What one binding of a Set does: the collected position commands and the
+// value the answer carries (the received one unless changed).
+struct SetContext {
+    NLX_Camera& camera;
+    uint32_t index;
+    const NLX_Variant& value;
+    NLX_Variant& answer;
+    std::vector<NLX_Camera::AxisCommand>& axes;
+};
+
+using Getter = NLX_Status (*)(NLX_Camera& camera, uint32_t index, NLX_Variant& value);
+using Setter = NLX_Status (*)(SetContext& c);
+
+struct ObjectRow {
+    int32_t id;
+    Getter get;
+    Setter set;  // null: read-only (394)
+};
+
+// ---- getters
+
+template <int32_t N>
+NLX_Status Constant(NLX_Camera&, uint32_t, NLX_Variant& value) {
+    value.SetInt32(N);
+    return NLX_STATUS_OK;
+}
+
+template <uint32_t... B>
+NLX_Status ConstantBytes(NLX_Camera&, uint32_t, NLX_Variant& value) {
+    value.SetOctetString(Octets({B...}));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status MaxModules(NLX_Camera&, uint32_t, NLX_Variant& value) {
+    value.SetUInt32(2);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status ModuleNumber(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    value.SetUInt32(index);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status ModuleType(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    value.SetUInt32(index == 1 ? 2 : 3);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status ModuleNode(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    value.SetOctetString("1.3.6.1.4.1.1206.4.2.7");
+    return NLX_STATUS_OK;
+}
+
+struct ModelText {
+    int32_t model;
+    const char* text;
+};
+
+// clang-format off
+const ModelText kModelTexts[] = {
+    {6, "Quillarbor QZ720P-H.264"},
+    {9, "Quillarbor QZ720P-H.264 HD"},
+    {10, "Quillarbor Video Encoder-H.264"},
+    {12, "Quillarbor QZ720P-H.264 Thermal"},
+    {22, "Quillarbor QZ720P-H.264 PM72"},
+    {28, "Quillarbor RT418"},
+    {31, "Quillarbor RT418 II"},
+};
+// clang-format on
+
+NLX_Status ModuleModel(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    const int32_t model = camera.GetCameraModel();
+    const char* text = "Quillarbor MODEL UNKNOWN";
+    for (const ModelText& row : kModelTexts)
+        if (row.model == model)
+            text = row.text;
+    value.SetOctetString(text);
+    return NLX_STATUS_OK;
+}
+
+// The program's own version in its 28-character dated form.
+NLX_Status ModuleVersion(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    std::wstring text;
+    NLX_Status status = NLX_Version().ToFixedString(text, NLX_FORMAT_DATE_VERSION);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    std::string ascii;
+    NLX_WideToAscii(text, ascii, NLX_CONVERT_REPLACE_SILENT);
+    value.SetOctetString(ascii);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status PresetCount(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetUInt32(camera.GetPresetCount());
+    return NLX_STATUS_OK;
+}
+
+NLX_Status PanLeft(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetPanRangeMin());
+    return NLX_STATUS_OK;
+}
+NLX_Status PanRight(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetPanRangeMax());
+    return NLX_STATUS_OK;
+}
+NLX_Status TiltUp(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetTiltRangeMin());
+    return NLX_STATUS_OK;
+}
+NLX_Status TiltDown(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetTiltRangeMax());
+    return NLX_STATUS_OK;
+}
+NLX_Status ZoomLimit(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetZoomLogMax());
+    return NLX_STATUS_OK;
+}
+NLX_Status HomePosition(NLX_Camera&, uint32_t, NLX_Variant& value) {
+    value.SetUInt32(65535);
+    return NLX_STATUS_OK;
+}
+NLX_Status CurrentPreset(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetCurrentPresetIndex() + 1);
+    return NLX_STATUS_OK;
+}
+NLX_Status PanPosition(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetPanPosition());
+    return NLX_STATUS_OK;
+}
+NLX_Status TiltPosition(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetTiltPosition());
+    return NLX_STATUS_OK;
+}
+NLX_Status ZoomPosition(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetZoomLogPosition());
+    return NLX_STATUS_OK;
+}
+NLX_Status IrisPosition(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t iris = 0;
+    camera.GetIris(iris);
+    value.SetInt32(iris);
+    return NLX_STATUS_OK;
+}
+
+uint8_t LensBits(const NLX_Camera& camera) {
+    return static_cast<uint8_t>((camera.GetIrisAutoEnabled() ? 0x80 : 0) |
+                                (camera.GetFocusAutoEnabled() ? 0x40 : 0));
+}
+
+NLX_Status LensControl(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetOctetString(Octets({LensBits(camera), 0}));
+    return NLX_STATUS_OK;
+}
+NLX_Status LensStatus(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetOctetString(Octets({LensBits(camera)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status LensEquipped(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetOctetString(Octets({(camera.IsFeatureSupported(5) ? 0x80u : 0u) |
+                                 (camera.IsFeatureSupported(3) ? 0x40u : 0u)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status CameraStatus(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t power = 0;
+    camera.GetCameraPower(power);
+    value.SetOctetString(Octets({power == 1 ? 0x80u : 0u}));
+    return NLX_STATUS_OK;
+}
+NLX_Status CameraEquipped(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetOctetString(Octets({camera.IsFeatureSupported(18) ? 0x80u : 0u}));
+    return NLX_STATUS_OK;
+}
+NLX_Status TemperatureLimits(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t low = 0, high = 0;
+    camera.GetTemperatureLimits(low, high);
+    value.SetOctetString(
+        Octets({static_cast<uint32_t>(low / 100), static_cast<uint32_t>(high / 100)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status Temperature(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t t = 0;
+    camera.GetInternalTemperature(t);
+    value.SetOctetString(Octets({static_cast<uint32_t>(t / 100)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status PressureLimits(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t low = 0, high = 0;
+    camera.GetPressureLimits(low, high);
+    value.SetOctetString(
+        Octets({static_cast<uint32_t>(low / 100), static_cast<uint32_t>(high / 100)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status Pressure(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t p = 0;
+    camera.GetInternalPressure(p);
+    value.SetOctetString(Octets({static_cast<uint32_t>(p / 100)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status MenuActive(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t state = -1;
+    camera.GetOnScreenMenuState(state);
+    value.SetInt32(state != 0 && state != -1 ? 255 : 0);
+    return NLX_STATUS_OK;
+}
+NLX_Status ZoneEntry(NLX_Camera&, uint32_t, NLX_Variant&) {
+    return BadValue();
+}
+
+// ---- setters
+
+NLX_Status Timeout(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IntegerIn(c.value, 0, 65535, v);
+    if (status == NLX_STATUS_OK)
+        c.answer.SetInt32(0);
+    return status;
+}
+
+NLX_Status GotoPresetSet(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IntegerIn(c.value, 1, 255, v);
+    if (status == NLX_STATUS_OK)
+        c.camera.GotoPreset(v - 1);
+    return status;
+}
+
+NLX_Status StorePresetSet(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IntegerIn(c.value, 1, 255, v);
+    if (status == NLX_STATUS_OK)
+        c.camera.SavePreset(v - 1);
+    return status;
+}
+
+template <int32_t Axis>
+NLX_Status PositionSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, 4, bytes);
+    if (status != NLX_STATUS_OK)
+        return status;
+    static constexpr int32_t kCommands[] = {1, 2, 3, 4};
+    const uint8_t mode = Byte(bytes, 0);
+    if (mode > 3)
+        return BadValue();
+    const int32_t signedValue = static_cast<int8_t>(Byte(bytes, 1));
+    const int32_t value = NLX_MapRange(signedValue, -127, 127, -65535, 65535);
+    const int32_t speed = Byte(bytes, 2) << 8 | Byte(bytes, 3);
+    c.axes.push_back({Axis, kCommands[mode], speed, value});
+    return NLX_STATUS_OK;
+}
+
+NLX_Status CameraControlSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, 2, bytes);
+    if (status == NLX_STATUS_OK && c.camera.IsFeatureSupported(18) && (Byte(bytes, 0) & 0x80))
+        c.camera.SetCameraPower((Byte(bytes, 1) & 0x80) ? 1 : 2);
+    return status;
+}
+
+template <size_t Size>
+NLX_Status BytesEcho(SetContext& c) {
+    std::string bytes;
+    return BytesOf(c.value, Size, bytes);
+}
+
+NLX_Status LensControlSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, 2, bytes);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t on = (Byte(bytes, 1) & 0x80) ? 1 : 0;
+    if (Byte(bytes, 0) & 0x80)
+        c.camera.SetIrisAutoEnabled(on);
+    if (Byte(bytes, 0) & 0x40)
+        c.camera.SetFocusAutoEnabled(on);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status TemperatureLimitsSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, 2, bytes);
+    if (status == NLX_STATUS_OK)
+        c.camera.SetTemperatureLimits(Byte(bytes, 0) * 100, Byte(bytes, 1) * 100);
+    return status;
+}
+
+NLX_Status PressureLimitsSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, 2, bytes);
+    if (status == NLX_STATUS_OK)
+        c.camera.SetPressureLimits(Byte(bytes, 0) * 100, Byte(bytes, 1) * 100);
+    return status;
+}
+
+template <int32_t High>
+NLX_Status IntegerEcho(SetContext& c) {
+    int32_t v = 0;
+    return IntegerIn(c.value, 0, High, v);
+}
+
+NLX_Status MenuActiveSet(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IntegerIn(c.value, 0, 255, v);
+    if (status == NLX_STATUS_OK)
+        c.camera.SetOnScreenMenuState(v != 0 ? 1 : 0);
+    return status;
+}
+
+NLX_Status MenuControlSet(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IntegerOf(c.value, v);
+    if (status != NLX_STATUS_OK)
+        return status;
+    switch (v) {
+        case 2:
+        case 3:
+            c.camera.SendOnScreenMenuCommand(2);
+            return NLX_STATUS_OK;
+        case 5:
+            c.camera.SendOnScreenMenuCommand(1);
+            return NLX_STATUS_OK;
+        case 6:
+            c.camera.SendOnScreenMenuCommand(0);
+            return NLX_STATUS_OK;
+        case 9:
+            c.camera.SendOnScreenMenuCommand(4);
+            return NLX_STATUS_OK;
+        case 1:
+        case 4:
+            c.camera.SendOnScreenMenuCommand(3);
+            return NLX_STATUS_OK;
+        case 7:
+            NLX_LOG(NLX_LOG_INFO, L"NTICP - Menu increment not supported");
+            return NLX_STATUS_OK;
+        case 8:
+            NLX_LOG(NLX_LOG_INFO, L"NTICP - Menu decrement not supported");
+            return NLX_STATUS_OK;
+        default:
+            NLX_LOG(NLX_LOG_ERROR, L"NTCIP - Unsupported menu command %d", v);
+            return BadValue();
+    }
+}
+
+NLX_Status ZoneSet(SetContext&) {
+    return BadValue();
+}
+
+// The objects the device side serves; those without a row are unknown (301).
+// clang-format off
+const ObjectRow kObjects[] = {
+    {NLX_MIB_GLOBAL_MAX_MODULES, &MaxModules, nullptr},
+    {NLX_MIB_MODULE_NUMBER, &ModuleNumber, nullptr},
+    {NLX_MIB_MODULE_DEVICE_NODE, &ModuleNode, nullptr},
+    {NLX_MIB_MODULE_MODEL, &ModuleModel, nullptr},
+    {NLX_MIB_MODULE_VERSION, &ModuleVersion, nullptr},
+    {NLX_MIB_MODULE_TYPE, &ModuleType, nullptr},
+    {NLX_MIB_RANGE_MAXIMUM_PRESET, &PresetCount, nullptr},
+    {NLX_MIB_RANGE_PAN_LEFT_LIMIT, &PanLeft, nullptr},
+    {NLX_MIB_RANGE_PAN_RIGHT_LIMIT, &PanRight, nullptr},
+    {NLX_MIB_RANGE_PAN_HOME_POSITION, &HomePosition, nullptr},
+    {NLX_MIB_RANGE_TILT_UP_LIMIT, &TiltUp, nullptr},
+    {NLX_MIB_RANGE_TILT_DOWN_LIMIT, &TiltDown, nullptr},
+    {NLX_MIB_RANGE_ZOOM_LIMIT, &ZoomLimit, nullptr},
+    {NLX_MIB_RANGE_FOCUS_LIMIT, &Constant<0>, nullptr},
+    {NLX_MIB_RANGE_MINIMUM_PAN_STEP_ANGLE, &Constant<5>, nullptr},
+    {NLX_MIB_RANGE_MINIMUM_TILT_STEP_ANGLE, &Constant<5>, nullptr},
+    {NLX_MIB_TIMEOUT_PAN, &Constant<0>, &Timeout},
+    {NLX_MIB_TIMEOUT_TILT, &Constant<0>, &Timeout},
+    {NLX_MIB_TIMEOUT_ZOOM, &Constant<0>, &Timeout},
+    {NLX_MIB_TIMEOUT_FOCUS, &Constant<0>, &Timeout},
+    {NLX_MIB_TIMEOUT_IRIS, &Constant<0>, &Timeout},
+    {NLX_MIB_PRESET_GOTO_POSITION, nullptr, &GotoPresetSet},
+    {NLX_MIB_PRESET_STORE_POSITION, nullptr, &StorePresetSet},
+    {NLX_MIB_PRESET_QUERY_POSITION, &CurrentPreset, nullptr},
+    {NLX_MIB_POSITION_PAN, nullptr, &PositionSet<0>},
+    {NLX_MIB_POSITION_TILT, nullptr, &PositionSet<1>},
+    {NLX_MIB_POSITION_ZOOM_LENS, nullptr, &PositionSet<2>},
+    {NLX_MIB_POSITION_FOCUS_LENS, nullptr, &PositionSet<3>},
+    {NLX_MIB_POSITION_IRIS_LENS, nullptr, &PositionSet<4>},
+    {NLX_MIB_POSITION_QUERY_PAN, &PanPosition, nullptr},
+    {NLX_MIB_POSITION_QUERY_TILT, &TiltPosition, nullptr},
+    {NLX_MIB_POSITION_QUERY_ZOOM, &ZoomPosition, nullptr},
+    {NLX_MIB_POSITION_QUERY_FOCUS, &Constant<0>, nullptr},
+    {NLX_MIB_POSITION_QUERY_IRIS, &IrisPosition, nullptr},
+    {NLX_MIB_SYSTEM_CAMERA_FEATURE_CONTROL, nullptr, &CameraControlSet},
+    {NLX_MIB_SYSTEM_CAMERA_FEATURE_STATUS, &CameraStatus, nullptr},
+    {NLX_MIB_SYSTEM_CAMERA_EQUIPPED, &CameraEquipped, &BytesEcho<1>},
+    {NLX_MIB_SYSTEM_LENS_FEATURE_CONTROL, &LensControl, &LensControlSet},
+    {NLX_MIB_SYSTEM_LENS_FEATURE_STATUS, &LensStatus, nullptr},
+    {NLX_MIB_SYSTEM_LENS_EQUIPPED, &LensEquipped, &BytesEcho<1>},
+    {NLX_MIB_ALARM_STATUS, &ConstantBytes<0>, nullptr},
+    {NLX_MIB_ALARM_LATCH_STATUS, &ConstantBytes<0>, nullptr},
+    {NLX_MIB_ALARM_LATCH_CLEAR, &ConstantBytes<0>, &BytesEcho<1>},
+    {NLX_MIB_ALARM_TEMPARATURE_HIGH_LOW_THRESHOLD, &TemperatureLimits, &TemperatureLimitsSet},
+    {NLX_MIB_ALARM_TEMPARATURE_CURRENT_VALUE, &Temperature, nullptr},
+    {NLX_MIB_ALARM_PRESURE_HIGH_LOW_THRESHOLD, &PressureLimits, &PressureLimitsSet},
+    {NLX_MIB_ALARM_PRESURE_CURRENT_VALUE, &Pressure, nullptr},
+    {NLX_MIB_INPUT_STATUS, &ConstantBytes<0>, nullptr},
+    {NLX_MIB_INPUT_LATCH_STATUS, &ConstantBytes<0>, nullptr},
+    {NLX_MIB_INPUT_LATCH_CLEAR, &ConstantBytes<0>, &BytesEcho<1>},
+    {NLX_MIB_INPUT_LABEL_INDEX, &ConstantBytes<0, 0, 0, 0, 0, 0, 0, 0>, &BytesEcho<8>},
+    {NLX_MIB_OUTPUT_STATUS, &ConstantBytes<0>, nullptr},
+    {NLX_MIB_OUTPUT_CONTROL, &ConstantBytes<0, 0>, &BytesEcho<2>},
+    {NLX_MIB_OUTPUT_LABEL_INDEX, &ConstantBytes<0, 0, 0, 0, 0, 0, 0, 0>, &BytesEcho<8>},
+    {NLX_MIB_ZONE_MAXIMUM, &Constant<0>, &IntegerEcho<255>},
+    {NLX_MIB_ZONE_INDEX, &ZoneEntry, nullptr},
+    {NLX_MIB_ZONE_LABEL, &ZoneEntry, &ZoneSet},
+    {NLX_MIB_ZONE_PAN_LEFT_LIMIT, &ZoneEntry, &ZoneSet},
+    {NLX_MIB_ZONE_PAN_RIGHT_LIMIT, &ZoneEntry, &ZoneSet},
+    {NLX_MIB_ZONE_TILT_UP_LIMIT, &ZoneEntry, &ZoneSet},
+    {NLX_MIB_ZONE_TILT_DOWN_LIMIT, &ZoneEntry, &ZoneSet},
+    {NLX_MIB_ZONE_VIDEO_CONTROL, &ZoneEntry, &ZoneSet},
+    {NLX_MIB_ZONE_CAMERA_EQUIPPED, &ConstantBytes<0>, nullptr},
+    {NLX_MIB_LABEL_MAXIMUM, &Constant<255>, &IntegerEcho<255>},
+    {NLX_MIB_MENU_ACTIVE, &MenuActive, &MenuActiveSet},
+    {NLX_MIB_MENU_CONTROL, nullptr, &MenuControlSet},
+};
+// clang-format on
+
+const ObjectRow* FindObject(int32_t id) {
+    for (const ObjectRow& row : kObjects)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- requests
+
+NLX_Status NLX_MessageNtcip::ProcessRequest() {
+    NLX_Status status = HandleRequest();
+    NotifyParent();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_MessageNtcip::HandleRequest() {
+    NLX_Status status = NLX_MessageNtcip::ParseRawReadBufferForAResponse();
+    LogTraffic(NLX_LOG_MSG_PARSED_DEVICE);
+    if (IsSnmpError(status))
+        return SendErrorResponse(status);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t id = GetMessageId();
+    if (id == NLX_MESSID_NTCIP_GET_RECEIVED || id == NLX_MESSID_NTCIP_HDLC_RECEIVED + 1)
+        status = AnswerGetRequest();
+    else if (id == NLX_MESSID_NTCIP_SET_REQUEST || id == NLX_MESSID_NTCIP_HDLC_SET_REQUEST)
+        status = AnswerSetRequest();
+    else {
+        TraceText() << L"<MessageID=" << id << L">";
+        ClearRequestArgs();
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    }
+    if (IsSnmpError(status))
+        return SendErrorResponse(status);
+    return status;
+}
+
+NLX_Status NLX_MessageNtcip::CreateAnswer(NLX_MessageNtcip*& answer) {
+    answer = nullptr;
+    const int32_t id = GetMessageId();
+    const bool hdlc =
+        id >= NLX_MESSID_NTCIP_HDLC_RECEIVED && id <= NLX_MESSID_NTCIP_HDLC_SET_REQUEST;
+    const bool ip = id >= NLX_MESSID_NTCIP_RECEIVED && id <= NLX_MESSID_NTCIP_SET_REQUEST;
+    if (!hdlc && !ip)
+        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+    NLX_Message* created = nullptr;
+    NLX_Status status =
+        hdlc ? NLX_MessageNtcipHdlc::Create(0, created) : NLX_MessageNtcip::Create(0, created);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    answer = dynamic_cast<NLX_MessageNtcip*>(created);
+    if (!answer) {
+        created->Release();
+        return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    }
+    answer->Initialize(GetDevice(),
+                       hdlc ? NLX_MESSID_NTCIP_HDLC_GET_RESPONSE : NLX_MESSID_NTCIP_GET_RESPONSE);
+    answer->InheritFromRequest(*this);
+    if (hdlc) {
+        auto* request = dynamic_cast<NLX_MessageNtcipHdlc*>(this);
+        auto* reply = dynamic_cast<NLX_MessageNtcipHdlc*>(answer);
+        if (request && reply)
+            reply->InheritAddressingFormat(*request);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageNtcip::AttachAnswer(NLX_MessageNtcip* answer) {
+    NLX_Status status = answer->GenerateRawSendBuffer();
+    if (status == NLX_STATUS_OK) {
+        answer->LogTraffic(NLX_LOG_RSP_PARSED_DEVICE);
+        status = AddChild(answer);
+    }
+    if (status != NLX_STATUS_OK) {
+        answer->Release();
+        return NLX_FAIL(status);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageNtcip::AnswerGetRequest() {
+    NLX_Camera* camera = CameraOf(*this);
+    if (!camera)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const size_t count = GetResponseValueCount();
+    if (count == 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    NLX_MessageNtcip* answer = nullptr;
+    NLX_Status status = CreateAnswer(answer);
+    if (status != NLX_STATUS_OK)
+        return status;
+    for (size_t i = 0; i + 2 <= count && status == NLX_STATUS_OK; i += 2) {
+        int32_t id = 0;
+        int32_t index = 0;
+        status = GetResponseInt(i, id);
+        if (status == NLX_STATUS_OK)
+            status = GetResponseInt(i + 1, index);
+        if (status != NLX_STATUS_OK)
+            break;
+        const ObjectRow* row = FindObject(id);
+        if (!row || !row->get) {
+            NLX_LOG(NLX_LOG_ERROR, L"Unknown NTCIP GetID %d (%X)", id, static_cast<uint32_t>(id));
+            status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+            break;
+        }
+        NLX_Variant value;
+        status = row->get(*camera, static_cast<uint32_t>(index), value);
+        if (status == NLX_STATUS_OK)
+            status = answer->AppendRequestArgUInt(static_cast<uint32_t>(id));
+        if (status == NLX_STATUS_OK)
+            status = answer->AppendRequestArgUInt(static_cast<uint32_t>(index));
+        if (status == NLX_STATUS_OK)
+            status = answer->AppendRequestArg(value);
+    }
+    if (status != NLX_STATUS_OK) {
+        answer->Release();
+        return status;
+    }
+    return AttachAnswer(answer);
+}
+
+NLX_Status NLX_MessageNtcip::AnswerSetRequest() {
+    NLX_Camera* camera = CameraOf(*this);
+    if (!camera)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const size_t count = GetResponseValueCount();
+    if (count == 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (count % 3 != 0)
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    NLX_LOG(NLX_LOG_SYSTEM, L"NTCIP - SetRequest from %S", GetAddress().GetText());
+    NLX_MessageNtcip* answer = nullptr;
+    NLX_Status status = CreateAnswer(answer);
+    if (status != NLX_STATUS_OK)
+        return status;
+    std::vector<NLX_Camera::AxisCommand> axes;
+    int32_t number = 0;
+    for (size_t i = 0; i + 3 <= count && status == NLX_STATUS_OK; i += 3) {
+        ++number;
+        int32_t id = 0;
+        int32_t index = 0;
+        NLX_Variant value;
+        status = GetResponseInt(i, id);
+        if (status == NLX_STATUS_OK)
+            status = GetResponseInt(i + 1, index);
+        if (status == NLX_STATUS_OK)
+            status = GetResponseValue(i + 2, value);
+        if (status != NLX_STATUS_OK)
+            break;
+        const ObjectRow* row = FindObject(id);
+        if (!row) {
+            NLX_LOG(NLX_LOG_ERROR, L"Unknown NTCIP SetID %d (%X)", id, static_cast<uint32_t>(id));
+            status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+            break;
+        }
+        NLX_Variant carried = value;
+        if (!row->set) {
+            status = ReadOnly();
+            break;
+        }
+        SetContext context{*camera, static_cast<uint32_t>(index), value, carried, axes};
+        status = row->set(context);
+        if (status == NLX_STATUS_SNMP_ERROR_STATUS_BAD_VALUE) {
+            SetError(NLX_SNMP_BAD_VALUE, number);
+            break;
+        }
+        if (status == NLX_STATUS_OK)
+            status = answer->AppendRequestArgUInt(static_cast<uint32_t>(id));
+        if (status == NLX_STATUS_OK)
+            status = answer->AppendRequestArgUInt(static_cast<uint32_t>(index));
+        if (status == NLX_STATUS_OK)
+            status = answer->AppendRequestArg(carried);
+    }
+    if (status == NLX_STATUS_OK && !axes.empty())
+        status = camera->SetAxisCommands(axes.data(), axes.size());
+    if (status != NLX_STATUS_OK) {
+        answer->Release();
+        return status;
+    }
+    answer->TakeCallbackFrom(*this);
+    return AttachAnswer(answer);
+}
+
+NLX_Status NLX_MessageNtcip::SendErrorResponse(NLX_Status status) {
+    if (m_errorStatus == 0)
+        m_errorStatus = status - NLX_STATUS_SNMP_ERROR_STATUS_BASE;
+    NLX_MessageNtcip* answer = nullptr;
+    NLX_Status made = CreateAnswer(answer);
+    if (made != NLX_STATUS_OK)
+        return made;
+    answer->SetError(m_errorStatus, m_errorIndex);
+    const bool set = m_pduType == NLX_NTCIP_PDU_SET;
+    const size_t stride = set ? 3 : 2;
+    const size_t last = static_cast<size_t>(m_errorIndex > 0 ? m_errorIndex : 1);
+    for (size_t n = 0; n < last && (n + 1) * stride <= GetResponseValueCount(); ++n) {
+        NLX_Variant id;
+        NLX_Variant index;
+        NLX_Variant value;
+        value.SetNull();
+        NLX_Status read = GetResponseValue(n * stride, id);
+        if (read == NLX_STATUS_OK)
+            read = GetResponseValue(n * stride + 1, index);
+        if (read == NLX_STATUS_OK && set)
+            read = GetResponseValue(n * stride + 2, value);
+        if (read == NLX_STATUS_OK)
+            read = answer->AppendRequestArg(id);
+        if (read == NLX_STATUS_OK)
+            read = answer->AppendRequestArg(index);
+        if (read == NLX_STATUS_OK)
+            read = answer->AppendRequestArg(value);
+        if (read != NLX_STATUS_OK) {
+            answer->Release();
+            return NLX_FAIL(read);
+        }
+    }
+    return AttachAnswer(answer);
+}
+
+// ---------------------------------------------------------------- HDLC
+
+NLX_Status NLX_MessageNtcipHdlc::ProcessRequest() {
+    NLX_Status status = Unwrap();
+    if (status == NLX_STATUS_OK) {
+        const uint32_t own = OwnStation();
+        const uint32_t station = static_cast<uint32_t>(GetAddress().GetDeviceAddress());
+        if (station != NLX_HDLC_BROADCAST && station != own) {
+            static std::atomic<uint32_t> lastIgnored{0xFFFFFFFFu};
+            uint32_t last = lastIgnored.load();
+            LogIgnoredNonBroadcast(L"NTCIP", last, station, own);
+            lastIgnored.store(last);
+        } else {
+            NLX_Address address = GetEffectiveAddress();
+            address.SetDeviceAddress(static_cast<int32_t>(own));
+            SetAddress(address);
+            status = HandleRequest();
+        }
+    }
+    NotifyParent();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}

@@ -1,0 +1,193 @@
+// The NTCIP device side on a loopback UDP port, a camera of the simulation
+// protocol answering through its responder: net-snmp's own clients (snmpget,
+// snmpset) and our NTCIP controller against it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/CameraParameters.h"
+#include "deviceprops/DeviceProperties.h"
+#include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using nlx_test::PelcoLinkCamera;
+using nlx_test::PelcoResult;
+
+// Its walk is held (the test keeps the walk's semaphore), so the changes the
+// device side asks for stay marked in the object for the test to read.
+class NtcipDeviceCamera : public NLX_CameraLearn {
+  public:
+    NtcipDeviceCamera() : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
+        SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
+        GetCameraParameters()->model = 28;
+        GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_NTCIP_IP);
+        m_walkHeld = GetSettingSemaphore().Wait(0) == NLX_STATUS_OK;
+    }
+    ~NtcipDeviceCamera() override {
+        ReleaseWalk();
+        StopForDestruction();
+    }
+    void ReleaseWalk() {
+        StopResponders();
+        if (m_walkHeld)
+            GetSettingSemaphore().Release(1);
+        m_walkHeld = false;
+    }
+
+  private:
+    bool m_walkHeld = false;
+};
+
+const std::string kBase = "1.3.6.1.4.1.1206.4.2.";
+
+class NtcipDeviceSideTest : public nlx_test::LogTest {
+  protected:
+    void SetUp() override {
+        NLX_REQUIRE_PROGRAM("/usr/bin/snmpget", "snmp");
+        NLX_ResponderLink link;
+        link.transport = NLX_TRANSPORT_UDP;
+        link.address.Parse(L"127.0.0.1:0");
+        NLX_CameraDeviceResponder* started = nullptr;
+        ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_NTCIP_IP, link, &started), NLX_STATUS_OK);
+        port = started->GetResponder().GetLocalAddress().GetPort();
+    }
+    void TearDown() override {
+        controller.Shutdown();
+        device.ReleaseWalk();
+        device.Shutdown();
+        nlx_test::DrainWorker();
+    }
+    // A net-snmp client's exit status, its output and errors in 'out'. It
+    // waits up to 3 s for each of three tries (the machine may be loaded);
+    // 'once': a single try of 1 s, for a request that gets no answer.
+    int Client(const std::string& program, const std::string& community,
+               const std::vector<std::string>& rest, std::string& out, bool once = false) {
+        std::string command =
+            "MIBS= MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=" + dir.File("persist") + " " +
+            program + " -v1 -c " + community + (once ? " -On -r0 -t1 " : " -On -r2 -t3 ") +
+            "127.0.0.1:" + std::to_string(port);
+        for (const std::string& word : rest) command += " '" + word + "'";
+        const std::string file = dir.File("out");
+        const int status = nlx_test::RunProgram({"sh", "-c", command + " 2>&1"}, file);
+        out = nlx_test::ReadWholeFile(file);
+        return status;
+    }
+
+    nlx_test::ScratchFolder dir;
+    NtcipDeviceCamera device;
+    PelcoLinkCamera controller{NLX_PROTOCOL_NTCIP_IP};
+    int port = 0;
+};
+
+TEST_F(NtcipDeviceSideTest, NetSnmpsClientsGetAndSetTheCamerasObjects) {
+    std::string out;
+    EXPECT_EQ(Client("snmpget", "tarvok", {kBase + "6.1.3.1.4.1", kBase + "6.1.2.0"}, out), 0)
+        << out;
+    EXPECT_NE(out.find("STRING: \"Quillarbor RT418\""), std::string::npos) << out;
+    EXPECT_NE(out.find("INTEGER: 2"), std::string::npos) << out;
+    // positionPan: mode 1, value 0x40, speed 0x012C.
+    EXPECT_EQ(Client("snmpset", "tarvok", {kBase + "7.4.1.0", "x", "0140012C"}, out), 0) << out;
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.GetAxisStates()[0].command.load() == 2; }));
+    EXPECT_EQ(device.GetAxisStates()[0].commandSpeed.load(), 300);
+    // menuControl 7 is answered and changes nothing.
+    EXPECT_EQ(Client("snmpset", "tarvok", {kBase + "7.11.2.0", "i", "7"}, out), 0) << out;
+    // The second binding out of range: badValue at index 2.
+    log.ExpectErrors();
+    EXPECT_NE(Client("snmpset", "tarvok",
+                     {kBase + "7.2.1.0", "i", "5", kBase + "7.3.1.0", "i", "0"}, out),
+              0);
+    EXPECT_NE(out.find("badValue"), std::string::npos) << out;
+    EXPECT_NE(out.find(kBase + "7.3.1.0"), std::string::npos) << out;
+    // A community that differs in letter case gets no answer.
+    EXPECT_NE(Client("snmpget", "TARVOK", {kBase + "6.1.2.0"}, out, true), 0);
+    EXPECT_NE(out.find("Timeout"), std::string::npos) << out;
+}
+
+TEST_F(NtcipDeviceSideTest, OurControllerReadsTheDeviceSide) {
+    NLX_Address address;
+    address.Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str());
+    address.SetTransport(NLX_TRANSPORT_UDP);
+    controller.GetLinkParams()->SetResponseTimeouts(5000, 5000);  // a loaded machine
+    ASSERT_EQ(controller.Connect(address), NLX_STATUS_OK);
+    const PelcoResult model = controller.Exchange(NLX_MESSID_MODEL_GET);
+    EXPECT_EQ(model.status, NLX_STATUS_OK);
+    EXPECT_EQ(model.values, std::vector<int32_t>{28});
+    const PelcoResult range = controller.Exchange(NLX_MESSID_PAN_RANGE_GET);
+    EXPECT_EQ(range.status, NLX_STATUS_OK);
+    EXPECT_EQ(range.values.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+NLX_Address SerialAddress(const std::string& tty, int32_t station) {
+    NLX_Address address;
+    address.Parse(std::wstring(tty.begin(), tty.end()).c_str());
+    address.SetBaudRate(9600);
+    address.SetByteSize(8);
+    address.SetParity(0);
+    address.SetStopBits(1);
+    address.SetTransport(NLX_TRANSPORT_SERIAL);
+    address.SetDeviceAddress(station);
+    return address;
+}
+
+class NtcipHdlcDeviceSideTest : public nlx_test::LogTest {
+  protected:
+    void TearDown() override {
+        controller.Shutdown();
+        device.ReleaseWalk();
+        device.Shutdown();
+        nlx_test::DrainWorker();
+    }
+    NtcipDeviceCamera device;
+    PelcoLinkCamera controller{NLX_PROTOCOL_NTCIP_HDLC};
+    nlx_test::PeerProcess socat;
+};
+
+TEST_F(NtcipHdlcDeviceSideTest, OurControllerAgainstOurDeviceSideOnASerialLine) {
+    NLX_REQUIRE_PROGRAM("socat", "socat");
+    if (access("/dev", W_OK) != 0)
+        GTEST_SKIP() << "no right to make a pseudo-terminal link under /dev";
+    const std::string tag = std::to_string(getpid());
+    const std::string deviceTty = "ttyNLXND" + tag;
+    const std::string controllerTty = "ttyNLXNC" + tag;
+    nlx_test::RemoveLeftoverDeviceName(deviceTty);
+    nlx_test::RemoveLeftoverDeviceName(controllerTty);
+    ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
+                             "PTY,raw,echo=0,link=/dev/" + controllerTty}));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] {
+        return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
+               access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
+    }));
+    {
+        NLX_ConfigurationHold hold(device.GetDeviceProperties());
+        device.GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_NTCIP_HDLC);
+        device.GetDeviceProperties()->SetMultiDropId(100);  // two address bytes
+    }
+    NLX_ResponderLink link;
+    link.transport = NLX_TRANSPORT_SERIAL;
+    link.address = SerialAddress(deviceTty, 0);
+    ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_NTCIP_HDLC, link), NLX_STATUS_OK);
+    controller.GetLinkParams()->SetResponseTimeouts(5000, 5000);  // a loaded machine
+    ASSERT_EQ(controller.Connect(SerialAddress(controllerTty, 100)), NLX_STATUS_OK);
+    const PelcoResult model = controller.Exchange(NLX_MESSID_MODEL_GET);
+    EXPECT_EQ(model.status, NLX_STATUS_OK);
+    EXPECT_EQ(model.values, std::vector<int32_t>{28});
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_POSITION_LIST_SET, {0, 3, 0, 18000}).status,
+              NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.GetAxisStates()[0].command.load() == 3; }));
+    // A request to another station is not answered.
+    controller.GetLinkParams()->SetResponseTimeouts(200, 200);
+    controller.GetLinkParams()->EditAddress([](NLX_Address& a) { a.SetDeviceAddress(7); });
+    log.ExpectErrors();
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_PAN_RANGE_GET).status, NLX_STATUS_TIME_OUT);
+}
+
+}  // namespace
