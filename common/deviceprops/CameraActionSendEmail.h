@@ -18,6 +18,11 @@ struct NLX_EmailTexts {
     bool operator==(const NLX_EmailTexts&) const = default;
 };
 
+// File names of the hand-over, in the folder NLX_FOLDER_MAIL_PRIVATE.
+inline constexpr const wchar_t* NLX_EMAIL_MESSAGE_FILE = L"CameraActionEmail.txt";
+inline constexpr const wchar_t* NLX_EMAIL_SETTINGS_FILE = L".msmtprc";
+inline constexpr uint32_t NLX_EMAIL_DEFAULT_PORT = 25;
+
 class NLX_CameraActionSendEmail : public NLX_CameraAction {
   public:
     // Reads up to and including its own end tag; a child that is missing
@@ -37,6 +42,17 @@ class NLX_CameraActionSendEmail : public NLX_CameraAction {
                          const std::wstring& to, const std::wstring& subject,
                          const std::wstring& message);
     void GetFields(NLX_EmailTexts& texts) const { texts = m_texts; }
+
+    // Hands the composed texts to the mail client (the settings' program,
+    // trust file and longest wait): a client settings file and a message
+    // file in the user's private mail folder, the client started with an
+    // argument vector and the message as its standard input. 0 once the
+    // client exits with status 0; 105 for a text that cannot go into the
+    // settings or a header, a client that fails or had to be stopped. The
+    // settings file never outlives the call; the message file stays until
+    // the next mail. The password is never logged.
+    NLX_Status Send(const std::wstring& host, uint32_t port, const std::wstring& userName,
+                    const std::wstring& password, const NLX_EmailTexts& texts);
 
   private:
     NLX_EmailTexts m_texts;
