@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "deviceprops/CameraActionSendEmail.h"
 #include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/ValueXml.h"
 #include "xml/TokenTables.h"
@@ -188,7 +189,7 @@ constexpr ActionKind kActionKinds[] = {
     {NLX_CAMERA_ACTION_SET_EXPOSURE,        L"setexp",     &MakeAction<NLX_CameraActionSetExposure>,             true},
     {NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR, L"setvpp",     &MakeAction<NLX_CameraActionSetVideoProcessorParams>, true},
     {NLX_CAMERA_ACTION_INITIALIZE_PTZ,      L"initptz",    &MakeAction<NLX_CameraActionInitializePtz>,           false},
-    {NLX_CAMERA_ACTION_SEND_EMAIL,          L"sendemail",  nullptr,                                              true},
+    {NLX_CAMERA_ACTION_SEND_EMAIL,          L"sendemail",  &MakeAction<NLX_CameraActionSendEmail>,               true},
 };
 // clang-format on
 

@@ -211,8 +211,8 @@ TEST_F(CameraActionTest, ReadingFailuresKeepWhatWasRead) {
               NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(ReadList(list, "<actions><gotopreset>1<x/></gotopreset></actions>"),
               NLX_STATUS_FILE_INVALID_FORMAT);
-    // a kind that this build does not hold is refused rather than dropped
-    EXPECT_EQ(ReadList(list, "<actions><sendemail/></actions>"), NLX_STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(ReadList(list, "<actions><sendemail><bogus/></sendemail></actions>"),
+              NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(list.GetCount(), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../FilledProperties.h"
+#include "deviceprops/CameraActionSendEmail.h"
 #include "deviceprops/DeviceProperties.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -51,6 +52,20 @@ TEST_F(DevicePropertiesXmllintTest, RootWithEveryGroupIsWellFormed) {
     ASSERT_EQ(p.Write(writer), 0);
     ASSERT_EQ(writer.Close(), 0);
     EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", Save("all.xml", out)}), 0) << out;
+}
+
+TEST_F(DevicePropertiesXmllintTest, EmailActionIsWellFormed) {
+    NLX_CameraActionList list;
+    auto action = std::make_unique<NLX_CameraActionSendEmail>();
+    action->SetFields(L"s<1>", L"a&b@example.org", L"", L"Alarm \"$DeviceName$\" \u00e9",
+                      L"line 1\nline 2");
+    list.Append(std::move(action));
+    NLX_XmlWriter writer;
+    std::string out;
+    ASSERT_EQ(writer.Open(&out, NLX_XML_FORM_INTERNAL_10, L""), 0);
+    ASSERT_EQ(list.Write(writer), 0);
+    ASSERT_EQ(writer.Close(), 0);
+    EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", Save("email.xml", out)}), 0) << out;
 }
 
 }  // namespace

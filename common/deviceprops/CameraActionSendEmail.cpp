@@ -1,0 +1,276 @@
+#include "deviceprops/CameraActionSendEmail.h"
+
+#include <new>
+
+#include "comms/User.h"
+#include "core/Buffer.h"
+#include "core/FilePath.h"
+#include "core/Log.h"
+#include "core/Process.h"
+#include "core/SettingsQuendrel.h"
+#include "core/StringConvert.h"
+#include "deviceprops/ValueXml.h"
+#include "xml/TokenTables.h"
+
+namespace {
+
+namespace Id = NLX_TokenCameraActionSendEmailId;
+
+// The child elements in their written order.
+struct TextChild {
+    int32_t element;
+    std::wstring NLX_EmailTexts::*field;
+};
+
+constexpr TextChild kTextChildren[] = {
+    {Id::serverid, &NLX_EmailTexts::serverId},
+    {Id::from, &NLX_EmailTexts::from},
+    {Id::to, &NLX_EmailTexts::to},
+    {Id::subject, &NLX_EmailTexts::subject},
+    {Id::message, &NLX_EmailTexts::message},
+};
+
+std::wstring NLX_EmailTexts::*FieldOf(int32_t element) {
+    for (const TextChild& child : kTextChildren) {
+        if (child.element == element)
+            return child.field;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+NLX_Status NLX_CameraActionSendEmail::Read(NLX_XmlReader& reader, NLX_Token& parent) {
+    NLX_TokenCameraActionSendEmail token;
+    const NLX_Status status = NLX_ReadValueChildren(reader, parent, token, [&](NLX_Token& child) {
+        std::wstring NLX_EmailTexts::*field = FieldOf(child.Id());
+        if (field == nullptr)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        m_texts.*field = child.Text();
+        return child.ReadEndElement(reader);
+    });
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_CameraActionSendEmail::Write(NLX_XmlWriter& writer) const {
+    NLX_TokenCameraActionSendEmail token;
+    token.SetWriter(&writer);
+    NLX_Status status = token.SetElement(Id::sendemail).WriteStartElement();
+    for (const TextChild& child : kTextChildren) {
+        if (status != NLX_STATUS_OK)
+            break;
+        status = token.SetElementString(child.element, m_texts.*(child.field)).WriteElement();
+    }
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_CameraAction* NLX_CameraActionSendEmail::Clone() const {
+    return new (std::nothrow) NLX_CameraActionSendEmail(*this);
+}
+
+namespace {
+
+// The mail client's program, trust file and longest wait (ms).
+struct ClientSettings {
+    std::wstring program = L"/usr/bin/msmtp";
+    std::wstring trustFile = L"/etc/ssl/certs/ca-certificates.crt";
+    int timeoutMs = 60000;
+};
+
+ClientSettings GetClientSettings() {
+    ClientSettings client;
+    if (const NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance()) {
+        client.program = settings->mailClientPath.value;
+        client.trustFile = settings->mailTrustFile.value;
+        client.timeoutMs = settings->mailClientTimeout.value;
+    }
+    return client;
+}
+
+// A control character in a value of the settings file would start a line
+// of its own (a "passwordeval" line is run by the client).
+bool HasControlCharacter(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// 7-bit text with "?" for what is not; in a header line CR and LF become
+// "?" too, so a text cannot add a header or a recipient.
+std::string MailText(const std::wstring& text, bool header) {
+    std::string out;
+    NLX_WideToAscii(text, out, NLX_CONVERT_REPLACE_SILENT);
+    if (header) {
+        for (char& c : out) {
+            if (c == '\r' || c == '\n')
+                c = '?';
+        }
+    }
+    return out;
+}
+
+// Ends the client when it still runs and removes the settings file, on
+// every path out of Send.
+class HandOver {
+  public:
+    explicit HandOver(const std::wstring& settingsPath) : m_settingsPath(settingsPath) {}
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+    ~HandOver() {
+        if (m_client.IsRunning() && m_client.Terminate() != NLX_STATUS_OK)
+            NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
+        m_client.Close();
+        if (!m_settingsPath.empty())
+            NLX_BufferDiskFile::RemoveFile(m_settingsPath, true);
+        NLX_SecureClearString(settings);
+    }
+
+    NLX_Process& Client() { return m_client; }
+    std::string settings;  // the settings file's text, cleared at the end
+
+  private:
+    std::wstring m_settingsPath;
+    NLX_Process m_client;
+};
+
+NLX_Status RunClient(NLX_Process& client, const ClientSettings& settings,
+                     const std::wstring& settingsPath, const std::wstring& messagePath) {
+    std::string program;
+    std::string settingsFile;
+    std::string messageFile;
+    NLX_WideToUtf8(settings.program, program);
+    NLX_WideToUtf8(settingsPath, settingsFile);
+    NLX_WideToUtf8(messagePath, messageFile);
+    NLX_Status status = client.Start(
+        {program, "--account", "default", "--read-recipients", "--file=" + settingsFile},
+        messageFile);
+    if (status != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email client '%S' could not be started",
+                settings.program);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    status = client.WaitForExit(settings.timeoutMs);
+    if (status != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email client did not finish within %d ms, stopping it",
+                settings.timeoutMs);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    if (client.GetExitCode() != 0) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email client exited with status %u",
+                client.GetExitCode());
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    return NLX_STATUS_OK;
+}
+
+// The three 7-bit values of the settings file; the password copy is the
+// caller's to clear.
+NLX_Status ConvertLogin(const std::wstring& host, const std::wstring& userName,
+                        const std::wstring& password, std::string& narrowHost,
+                        std::string& narrowUser, std::string& narrowPassword) {
+    if (HasControlCharacter(host) ||
+        NLX_WideToAscii(host, narrowHost, NLX_CONVERT_REPLACE) != NLX_STATUS_OK)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    if (HasControlCharacter(userName) ||
+        NLX_WideToAscii(userName, narrowUser, NLX_CONVERT_REPLACE) != NLX_STATUS_OK ||
+        narrowUser.empty()) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email server user name '%S' is not valid", userName);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    if (HasControlCharacter(password) ||
+        NLX_WideToAscii(password, narrowPassword, NLX_CONVERT_REPLACE) != NLX_STATUS_OK)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    return NLX_STATUS_OK;
+}
+
+}  // namespace
+
+NLX_Status NLX_CameraActionSendEmail::Execute(NLX_CameraActionParameters&) {
+    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+}
+
+NLX_Status NLX_CameraActionSendEmail::Send(const std::wstring& host, uint32_t port,
+                                           const std::wstring& userName,
+                                           const std::wstring& password,
+                                           const NLX_EmailTexts& texts) {
+    NLX_LOG(NLX_LOG_EVENT, L"Action - Sending email with subject '%S'", texts.subject);
+    NLX_LOG(NLX_LOG_DEV, L"   From   : '%S'", texts.from);
+    NLX_LOG(NLX_LOG_DEV, L"   To     : '%S'", texts.to);
+    NLX_LOG(NLX_LOG_DEV, L"   Subject: '%S'", texts.subject);
+    NLX_LOG(NLX_LOG_DEV, L"   Message: '%S'", texts.message);
+
+    std::string narrowHost;
+    std::string narrowUser;
+    std::string narrowPassword;
+    NLX_Status status =
+        ConvertLogin(host, userName, password, narrowHost, narrowUser, narrowPassword);
+    if (status != NLX_STATUS_OK) {
+        NLX_SecureClearString(narrowPassword);
+        return NLX_FAIL(status);
+    }
+    const std::string from = MailText(texts.from, true);
+    const std::string to = MailText(texts.to, true);
+    const std::string subject = MailText(texts.subject, true);
+    const std::string message = MailText(texts.message, false);
+
+    NLX_FilePath messagePath;
+    NLX_FilePath settingsPath;
+    status = messagePath.SetToFile(NLX_FOLDER_MAIL_PRIVATE, NLX_EMAIL_MESSAGE_FILE);
+    if (status == NLX_STATUS_OK)
+        status = settingsPath.SetToFile(NLX_FOLDER_MAIL_PRIVATE, NLX_EMAIL_SETTINGS_FILE);
+    if (status != NLX_STATUS_OK) {
+        NLX_SecureClearString(narrowPassword);
+        return NLX_FAIL(status);
+    }
+    NLX_BufferDiskFile::RemoveFile(messagePath, true);
+
+    const ClientSettings client = GetClientSettings();
+    std::string trustFile;
+    NLX_WideToUtf8(client.trustFile, trustFile);
+    HandOver handOver(settingsPath);
+    // one buffer, so that no stray copy of the password is left behind
+    std::string& settings = handOver.settings;
+    settings.reserve(160 + trustFile.size() + narrowHost.size() + narrowUser.size() +
+                     narrowPassword.size());
+    settings.append("account default\nauth on\ntls on\ntls_trust_file ").append(trustFile);
+    settings.append("\nfrom %F\nhost ").append(narrowHost);
+    settings.append("\nport ").append(std::to_string(port));
+    settings.append("\nuser ").append(narrowUser);
+    settings.append("\npassword ").append(narrowPassword).append("\n");
+    NLX_SecureClearString(narrowPassword);
+
+    status = NLX_BufferDiskFile::WriteTextFileContent(settingsPath, settings);
+    NLX_SecureClearString(settings);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    const std::string mail = "From: " + from + "\nTo: " + to + "\nSubject: " + subject +
+                             "\nContent-Type: text/plain; charset=utf-8\n\n\n" + message + "\n";
+    status = NLX_BufferDiskFile::WriteTextFileContent(messagePath, mail);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    status = RunClient(handOver.Client(), client, settingsPath, messagePath);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_CameraActionSendEmail::Cancel(NLX_CameraActionParameters&) {
+    NLX_LOG(NLX_LOG_EVENT, L"Action - Cancelling sending email");
+    return NLX_STATUS_OK;
+}
+
+void NLX_CameraActionSendEmail::Describe(std::wstring& text, const NLX_CameraActionTarget*) const {
+    text += L"Send an email with subject '";
+    text += m_texts.subject;
+    text += L"'";
+}
+
+NLX_Status NLX_CameraActionSendEmail::SetFields(const std::wstring& serverId,
+                                                const std::wstring& from, const std::wstring& to,
+                                                const std::wstring& subject,
+                                                const std::wstring& message) {
+    m_texts = {serverId, from, to, subject, message};
+    return NLX_STATUS_OK;
+}
