@@ -35,7 +35,7 @@ struct SequenceRow {
 const SequenceRow kSequences[] = {
     {18, nullptr},   // properties
     {19, &Make<NLX_MessageSequenceKvxPropertiesTasksGet>},
-    {20, nullptr},   // action lists
+    {20, &Make<NLX_MessageSequenceKvxPropertiesActionsGet>},
     {21, &Make<NLX_MessageSequenceKvxPropertiesVideoSourcesGet>},
     {22, &Make<NLX_MessageSequenceKvxPropertiesVideoOutputsGet>},
     {23, &Make<NLX_MessageSequenceKvxPropertiesVideoOutputListGet>},
