@@ -574,6 +574,12 @@ void NLX_ProtectCapturedSourcePassword(NLX_VideoProcessorSourcePart& part, const
     ReprotectConfiguredPassword(part, guid);
 }
 
+NLX_Status NLX_ProtectSourcePartPassword(NLX_VideoProcessorSourcePart& part,
+                                         const std::wstring& clear, const NLX_Guid& guid) {
+    NLX_SecureClearString(part.password);
+    return clear.empty() ? NLX_STATUS_OK : ProtectText(clear, guid, part.password);
+}
+
 // ---- defaults of the camera's video operations
 
 NLX_Status NLX_CameraActionTarget::GetDeviceGuid(NLX_Guid& guid) const {

@@ -344,6 +344,12 @@ uint32_t NLX_DevicePropertiesBehavior::NextFreeTriggerSetIndex() const {
     return NextFreeIndex(m_triggerSets.GetItems(), L"TriggerSet");
 }
 
+void NLX_DevicePropertiesBehavior::RemoveAllActionLists() {
+    NLX_LockObject hold(GetLock());
+    m_actionLists.clear();
+    SetModified(true);
+}
+
 void NLX_DevicePropertiesBehavior::RemoveAllTasks() {
     NLX_LockObject hold(GetLock());
     m_tasks.clear();

@@ -73,6 +73,7 @@ class NLX_DevicePropertiesBehavior : public NLX_DevicePropertiesBase {
     uint32_t NextFreeTaskIndex() const;
     uint32_t NextFreeTriggerSetIndex() const;
 
+    void RemoveAllActionLists();
     void RemoveAllTasks();
     void RemoveAllTriggerSets();
     void RemoveAll();

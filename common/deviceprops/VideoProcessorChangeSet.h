@@ -202,6 +202,10 @@ struct NLX_Guid;
 // of its own. This turns the one into the other for the device GUID; the
 // password becomes empty when the source's form cannot be read.
 void NLX_ProtectCapturedSourcePassword(NLX_VideoProcessorSourcePart& part, const NLX_Guid& guid);
+// A clear-text password (as a device reports it) into the source part in the
+// action's protected form; an empty text stays empty.
+NLX_Status NLX_ProtectSourcePartPassword(NLX_VideoProcessorSourcePart& part,
+                                         const std::wstring& clear, const NLX_Guid& guid);
 
 // Copies the configuration's current values into the enabled parts: the
 // profile, source and metadata configuration named by their targets, the

@@ -5,10 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "camera/Camera.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesVideo.h"
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/MessageSequenceKvxDevice.h"
@@ -36,10 +39,10 @@ struct SequenceRow {
 const SequenceRow kSequences[] = {
     {18, nullptr},   // properties
     {19, &Make<NLX_MessageSequenceKvxPropertiesTasksGet>},
-    {20, nullptr},   // action lists
-    {21, nullptr},   // video sources
-    {22, nullptr},   // video outputs
-    {23, nullptr},   // video output list
+    {20, &Make<NLX_MessageSequenceKvxPropertiesActionsGet>},
+    {21, &Make<NLX_MessageSequenceKvxPropertiesVideoSourcesGet>},
+    {22, &Make<NLX_MessageSequenceKvxPropertiesVideoOutputsGet>},
+    {23, &Make<NLX_MessageSequenceKvxPropertiesVideoOutputListGet>},
     {24, &Make<NLX_MessageSequenceKvxPropertiesVideoProfileListGet>},
     {25, &Make<NLX_MessageSequenceKvxPropertiesCertificateListGet>},
     {32, &Make<NLX_MessageSequenceKvxPropertiesTriggersGet>},
@@ -51,7 +54,7 @@ const SequenceRow kSequences[] = {
     {335, nullptr},  // video edit command
     {336, nullptr},  // video sources apply
     {337, nullptr},  // video outputs apply
-    {338, nullptr},  // video stream objects
+    {338, &Make<NLX_MessageSequenceKvxPropertiesVideoStreamObjectsGet>},
     {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
     {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},
     {343, &Make<NLX_MessageSequenceKvxPropertiesPtzListGet>},
@@ -90,6 +93,43 @@ NLX_Status NLX_KvxSlotIdToIndex(uint32_t id, uint32_t first, uint32_t last, uint
     return NLX_STATUS_NO_MORE_ITEMS;
 }
 
+namespace {
+
+const NLX_DevicePropertiesVideo* VideoOf(const NLX_Message& message) {
+    const NLX_Camera* camera = dynamic_cast<const NLX_Camera*>(message.GetDevice());
+    const NLX_DeviceProperties* properties = camera ? camera->GetDeviceProperties() : nullptr;
+    return properties ? properties->GetVideo() : nullptr;
+}
+
+}  // namespace
+
+NLX_Status NLX_KvxGetVideoOutputBySlotId(const NLX_Message& message, uint32_t id, uint32_t first,
+                                         uint32_t last, uint32_t secondFirst, uint32_t secondLast,
+                                         NLX_DevicePropertiesVideoOutput*& out) {
+    out = nullptr;
+    uint32_t index = 0;
+    const NLX_DevicePropertiesVideo* video = VideoOf(message);
+    if (NLX_KvxSlotIdToIndex(id, first, last, secondFirst, secondLast, index) != NLX_STATUS_OK ||
+        !video || index >= video->GetOutputCount() ||
+        video->GetOutput(index, out) != NLX_STATUS_OK || !out) {
+        out = nullptr;
+        return NLX_STATUS_NO_MORE_ITEMS;
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_KvxGetVideoProfileBySlotId(const NLX_Message& message, uint32_t id, uint32_t first,
+                                          uint32_t last, uint32_t secondFirst, uint32_t secondLast,
+                                          NLX_DevicePropertiesVideoProfile*& out) {
+    out = nullptr;
+    uint32_t index = 0;
+    const NLX_DevicePropertiesVideo* video = VideoOf(message);
+    if (NLX_KvxSlotIdToIndex(id, first, last, secondFirst, secondLast, index) != NLX_STATUS_OK ||
+        !video || index >= video->GetProfileCount() || (out = video->GetProfile(index)) == nullptr)
+        return NLX_STATUS_NO_MORE_ITEMS;
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_KvxGetRequestArgAddress(const NLX_Message& message, size_t index,
                                        NLX_Address*& out) {
     void* object = nullptr;
@@ -125,6 +165,14 @@ void NLX_KvxClearRequestArgObject(NLX_Message& message, size_t index) {
 
 NLX_Status NLX_MessageSequenceKvx::CreateGet(std::initializer_list<uint32_t> ids,
                                              NLX_Message*& out) {
+    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTY_LIST_GET, out);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    for (uint32_t id : ids) out->AppendRequestArgUInt(id);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvx::CreateGet(const std::vector<uint32_t>& ids, NLX_Message*& out) {
     NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTY_LIST_GET, out);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "comms/MessageSequence.h"
 #include "core/Address.h"
@@ -44,6 +45,9 @@ class NLX_MessageCallbackPfn : public NLX_MessageCallback {
     Function m_function;
 };
 
+class NLX_DevicePropertiesVideoOutput;
+class NLX_DevicePropertiesVideoProfile;
+
 class NLX_MessageSequenceKvx : public NLX_MessageSequence {
   protected:
     // What a step did: go on with the next step, or end the call (with a
@@ -72,6 +76,7 @@ class NLX_MessageSequenceKvx : public NLX_MessageSequence {
     // A child Get of the ids (8195) or a Set of (id, value) pairs (8196) for
     // the sequence's device; 0 or the factory's status.
     NLX_Status CreateGet(std::initializer_list<uint32_t> ids, NLX_Message*& out);
+    NLX_Status CreateGet(const std::vector<uint32_t>& ids, NLX_Message*& out);
     NLX_Status CreateSet(std::initializer_list<std::pair<uint32_t, int32_t>> fields,
                          NLX_Message*& out);
     // The finished child's status (203 when there is none).
@@ -111,3 +116,15 @@ std::unique_ptr<T> NLX_KvxTakeRequestArgObject(NLX_Message& message, size_t inde
 // Takes over the address object of a request argument: copies it, clears
 // the argument and deletes the object.
 NLX_Status NLX_KvxTakeRequestArgAddress(NLX_Message& message, size_t index, NLX_Address& out);
+
+// The video output or profile of a fixed-slot id (the slot as
+// NLX_KvxSlotIdToIndex gives it) in the video group of the message's
+// device; 104 with null when the id is outside both ranges or the slot is
+// not below the list's length. List items are not stable: call it under the
+// configuration lock and use the item before the lock is left.
+NLX_Status NLX_KvxGetVideoOutputBySlotId(const NLX_Message& message, uint32_t id, uint32_t first,
+                                         uint32_t last, uint32_t secondFirst, uint32_t secondLast,
+                                         NLX_DevicePropertiesVideoOutput*& out);
+NLX_Status NLX_KvxGetVideoProfileBySlotId(const NLX_Message& message, uint32_t id, uint32_t first,
+                                          uint32_t last, uint32_t secondFirst, uint32_t secondLast,
+                                          NLX_DevicePropertiesVideoProfile*& out);

@@ -239,7 +239,7 @@ NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::TakeSet() {
     behavior->GetTriggerSets().SetModified(false);
     added->SetId(id);
     added->SetName(name);
-    m_triggerCount = CheckTypeList(types, static_cast<uint32_t>(count), false);
+    m_triggerCount = CheckTypeList(types, static_cast<uint32_t>(count), kTriggerTypes);
     m_types.clear();
     for (size_t i = 0; i + 4 <= types.size(); i += 4) {
         const auto byte = [&](size_t k) {

@@ -1,12 +1,16 @@
 #pragma once
-// The behaviour reads of the maker's protocol: the scheduled tasks and the
-// trigger sets with their triggers, into the camera's behaviour group.
+// The behaviour reads of the maker's protocol: the scheduled tasks, the
+// trigger sets with their triggers and the action lists with their actions,
+// into the camera's behaviour group.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
 
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 
+class NLX_CameraAction;
 class NLX_DevicePropertiesBehavior;
 class NLX_TaskScheduleInfo;
 
@@ -69,3 +73,43 @@ class NLX_MessageSequenceKvxPropertiesTasksGet : public NLX_MessageSequenceKvxBe
     NLX_Status Prepare();
     NLX_Status TakeTask();
 };
+
+// Every action list with its actions; the lists are read again from empty.
+// A set-video-processor action reads its quad source in the grid form from
+// application 3.7.0 on, in the four-cell form before.
+class NLX_MessageSequenceKvxPropertiesActionsGet : public NLX_MessageSequenceKvxBehaviorGet {
+  public:
+    NLX_MessageSequenceKvxPropertiesActionsGet()
+        : NLX_MessageSequenceKvxBehaviorGet(L"RunPropertiesActionsGet") {}
+
+  protected:
+    NLX_Status Perform(int32_t step, Outcome& out) override;
+
+  private:
+    enum Step : int32_t {
+        kCount = 1,
+        kTakeCount,
+        kPrepare,
+        kList,
+        kTakeList,
+        kAction,
+        kTakeAction,
+        kNextAction,
+        kNextList,
+        kSuccess,
+    };
+    NLX_Status Prepare();
+    NLX_Status TakeList();
+    NLX_Status CreateActionGet(Outcome& out);
+    NLX_Status TakeAction();
+    NLX_Status Finish();
+
+    uint32_t m_actionCount = 0;
+    uint32_t m_actionIndex = 0;
+    std::deque<uint32_t> m_types;
+};
+
+// The ids of an action's Get after the object list index, unpacked; null
+// for a type that is not read. 'grid' picks the quad ids of a video
+// processor action.
+const std::vector<uint32_t>* NLX_KvxActionIds(uint32_t type, bool grid);

@@ -124,17 +124,31 @@ NLX_Status NLX_MessageSequenceKvxListGet::CreateItemGet(const std::vector<uint32
 }
 
 uint32_t NLX_MessageSequenceKvxListGet::CheckTypeList(std::string& types, uint32_t count,
-                                                      bool actions) {
+                                                      TypeList list) {
     const uint32_t bytes = static_cast<uint32_t>(types.size());
     if (bytes % 4 == 0 && bytes / 4 == count)
         return count;
     const uint32_t used = std::min(count, bytes / 4);
-    if (actions)
-        NLX_LOG(NLX_LOG_ERROR, L"Action list count mismatch %u != %u or %u != %u; using %u", bytes,
-                count * 4, count, bytes / 4, used);
-    else
-        NLX_LOG(NLX_LOG_ERROR, L"Trigger list count mismatch %u != %u or %u != %u; using %u", bytes,
-                count * 4, count, bytes / 4, used);
+    switch (list) {
+        case kTriggerTypes:
+            NLX_LOG(NLX_LOG_ERROR, L"Trigger list count mismatch %u != %u or %u != %u; using %u",
+                    bytes, count * 4, count, bytes / 4, used);
+            break;
+        case kActionTypes:
+            NLX_LOG(NLX_LOG_ERROR, L"Action list count mismatch %u != %u or %u != %u; using %u",
+                    bytes, count * 4, count, bytes / 4, used);
+            break;
+        case kVideoOutputTypes:
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Video output list count mismatch %u != %u or %u != %u; using %u", bytes,
+                    count * 4, count, bytes / 4, used);
+            break;
+        case kVideoSourceTypes:
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Video source list count mismatch %u != %u or %u != %u; using %u", bytes,
+                    count * 4, count, bytes / 4, used);
+            break;
+    }
     types.resize(used * 4);
     return used;
 }

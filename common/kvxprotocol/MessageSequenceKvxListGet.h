@@ -18,6 +18,8 @@ class NLX_MessageSequenceKvxListGet : public NLX_MessageSequenceKvx {
   public:
     // Item indexes travel in 16 bits.
     static constexpr uint32_t kMaxItems = 65535;
+    // The lists that come with a type list, each with its mismatch line.
+    enum TypeList { kTriggerTypes, kActionTypes, kVideoOutputTypes, kVideoSourceTypes };
 
     // The response values of the finished child: null reads as 0 or "", any
     // other type than the asked one is 200.
@@ -65,9 +67,9 @@ class NLX_MessageSequenceKvxListGet : public NLX_MessageSequenceKvx {
     // The child's values after its status is checked.
     NLX_Status Reply(const NLX_Message*& out) const;
     // A type list of four bytes per entry against its count: the count
-    // used (the list cut to it), with the trigger or action mismatch line
-    // when they differ.
-    static uint32_t CheckTypeList(std::string& types, uint32_t count, bool actions);
+    // used (the list cut to it), with the list's mismatch line when they
+    // differ.
+    static uint32_t CheckTypeList(std::string& types, uint32_t count, TypeList list);
     static void MarkNotModified(NLX_DevicePropertiesBase* node,
                                 const NLX_DevicePropertiesBase* root);
     void GoTo(int32_t step) { SetStep(step - 1); }

@@ -199,6 +199,14 @@ TEST_F(BehaviorTest, AddOperationsGiveDefaultIds) {
     EXPECT_TRUE(set->IsModified(false));
     EXPECT_TRUE(behavior.IsModified(false));
 
+    // Only the action lists go, and the group is marked.
+    behavior.SetModified(false);
+    behavior.RemoveAllActionLists();
+    EXPECT_TRUE(behavior.GetActionLists().empty());
+    EXPECT_EQ(behavior.GetTasks().size(), 2u);
+    EXPECT_EQ(behavior.GetTriggerSets().GetCount(), 1u);
+    EXPECT_TRUE(behavior.IsModified(false));
+
     behavior.RemoveAll();
     EXPECT_TRUE(behavior.GetActionLists().empty());
     EXPECT_TRUE(behavior.GetTasks().empty());

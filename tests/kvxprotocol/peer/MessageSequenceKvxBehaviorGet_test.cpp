@@ -1,10 +1,14 @@
-// The task and trigger-set reads against the scripted device over loopback
+// The task, trigger-set and action-list reads against the scripted device over loopback
 // UDP.
 
 #include <gtest/gtest.h>
 
+#include "core/Version.h"
+#include "deviceprops/CameraAction.h"
+#include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
+#include "deviceprops/DevicePropertiesCameraTask.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
@@ -16,6 +20,7 @@ using kvx_test::KvxValue;
 
 constexpr int32_t kTasksGet = 19;
 constexpr int32_t kTriggersGet = 32;
+constexpr int32_t kActionsGet = 20;
 
 std::string Types(std::initializer_list<uint32_t> types, size_t extra = 0) {
     std::string out;
@@ -159,6 +164,149 @@ TEST_F(BehaviorGetTest, TasksWithoutATriggerSetGetOneFromTheirSchedule) {
               NLX_TaskScheduleInfo().GetStartTime().hour);  // hour 25 leaves the default
     EXPECT_TRUE(second.GetIdleCondition().GetStopIf());
     EXPECT_FALSE(behavior.IsModified(true));
+}
+
+}  // namespace
+
+namespace {
+
+class ActionsGetTest : public BehaviorGetTest {
+  protected:
+    void StoreList(uint32_t index, const std::string& id, int32_t count, const std::string& types) {
+        Store(NLX_KMGID_ACTION_LIST_ID_INDEXED, index, KvxValue::Text(id));
+        Store(NLX_KMGID_ACTION_LIST_NAME_INDEXED, index, KvxValue::Text("List " + id));
+        Store(NLX_KMGID_ACTION_LIST_ACTION_COUNT_INDEXED, index, KvxValue::Int(count));
+        Store(NLX_KMGID_ACTION_LIST_ACTION_TYPE_LIST_INDEXED, index, KvxValue::Bytes(types));
+        // The device echoes the list's index on every action reply.
+        peer->Store(NLX_KvxMakeId(NLX_KMGID_OBJECT_LIST_INDEX, index),
+                    KvxValue::Int(static_cast<int32_t>(index)));
+    }
+    const NLX_CameraActionList::Actions& Actions(size_t list) {
+        return Behavior().GetActionLists()[list]->GetActions().GetActions();
+    }
+};
+
+TEST_F(ActionsGetTest, ListsAreRebuiltWithTheirActionsAndTheExposureOrder) {
+    ASSERT_EQ(Behavior().AddActionList(std::make_unique<NLX_DevicePropertiesCameraActionList>()),
+              NLX_STATUS_OK);
+    peer->Store(NLX_KMGID_ACTION_LIST_COUNT, KvxValue::Int(2));
+    // Three actions with the types of two: the mismatch line, two read.
+    StoreList(0, "al0", 3, Types({1, 5}));
+    StoreList(1, "al1", 0, "");
+    Store(NLX_KMGID_ACTION_LIST_ACTION_GOTO_PRESET_VALUE_INDEXED, 0, KvxValue::Int(7));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_EXPOSURE_IR_CUT_THRESHOLD_INDEXED, 1, KvxValue::Int(11));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_EXPOSURE_WIDE_DYNAMIC_RANGE_MODE_INDEXED, 1,
+          KvxValue::Int(13));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_EXPOSURE_BACKLIGHT_COMP_MODE_INDEXED, 1, KvxValue::Int(16));
+    log.ExpectErrors();
+    EXPECT_EQ(Run(kActionsGet), NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"Action list count mismatch 8 != 12 or 3 != 2; using 2"));
+    EXPECT_TRUE(log.Contains(L"RunPropertiesActionsGet step 10. --- Success."));
+    NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+    ASSERT_EQ(Behavior().GetActionLists().size(), 2u);
+    EXPECT_EQ(Behavior().GetActionLists()[0]->GetId(), L"al0");
+    EXPECT_EQ(Behavior().GetActionLists()[1]->GetName(), L"List al1");
+    EXPECT_TRUE(Actions(1).empty());
+    ASSERT_EQ(Actions(0).size(), 2u);
+    EXPECT_EQ(static_cast<const NLX_CameraActionGotoPreset&>(*Actions(0)[0]).GetSetting(), 7u);
+    const NLX_stExposureParams& exposure =
+        static_cast<const NLX_CameraActionSetExposure&>(*Actions(0)[1]).GetSetting();
+    EXPECT_EQ(exposure.irCutThreshold, 11);
+    EXPECT_EQ(exposure.wdrMode, 13);
+    EXPECT_EQ(exposure.backlightCompMode, 16);
+    EXPECT_FALSE(Behavior().IsModified(true));
+    // Each action's Get: the list's index on the object list index, the
+    // action's on the rest.
+    const std::vector<kvx_test::KvxRequest> requests = peer->Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[3].ids.size(), 17u);
+    EXPECT_EQ(requests[3].ids[0], NLX_KMGID_OBJECT_LIST_INDEX);
+    EXPECT_EQ(requests[3].ids[1],
+              NLX_KvxMakeId(NLX_KMGID_ACTION_LIST_ACTION_EXPOSURE_FLAGS_INDEXED, 1));
+}
+
+TEST_F(ActionsGetTest, ACountOfZeroEmptiesANullCountKeepsAndFailuresEndTheRead) {
+    ASSERT_EQ(Behavior().AddActionList(std::make_unique<NLX_DevicePropertiesCameraActionList>()),
+              NLX_STATUS_OK);
+    EXPECT_EQ(Run(kActionsGet), NLX_STATUS_OK);  // null: nothing changes
+    EXPECT_EQ(Behavior().GetActionLists().size(), 1u);
+    peer->Store(NLX_KMGID_ACTION_LIST_COUNT, KvxValue::Int(0));
+    EXPECT_EQ(Run(kActionsGet), NLX_STATUS_OK);
+    EXPECT_TRUE(Behavior().GetActionLists().empty());
+    EXPECT_FALSE(Behavior().IsModified(false));
+
+    // Type 9 is skipped without a request; the next action's reply names
+    // another list.
+    log.ExpectErrors();
+    peer->Store(NLX_KMGID_ACTION_LIST_COUNT, KvxValue::Int(1));
+    StoreList(0, "al0", 2, Types({9, 3}));
+    peer->Store(NLX_KMGID_OBJECT_LIST_INDEX, KvxValue::Int(4));
+    const size_t before = peer->Requests().size();
+    EXPECT_EQ(Run(kActionsGet), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(log.Contains(L"Unhandled action type 9; skipping parameter read back"));
+    EXPECT_TRUE(
+        log.Contains(L"Mismatched received object list index vs. read action index: 4 != 0"));
+    const std::vector<kvx_test::KvxRequest> requests = peer->Requests();
+    ASSERT_EQ(requests.size() - before, 3u);
+    EXPECT_EQ(requests.back().ids, std::vector<uint32_t>{NLX_KMGID_OBJECT_LIST_INDEX});
+}
+
+TEST_F(ActionsGetTest, TheVideoProcessorQuadIdsFollowTheApplicationVersion) {
+    const auto version = [](int32_t minor, int32_t build, const wchar_t* date) {
+        NLX_Version v;
+        v.major = 3;
+        v.minor = minor;
+        v.build = build;
+        v.suffix = NLX_VERSION_SUFFIX_RELEASE;
+        v.date.FromString(date, NLX_FORMAT_DATE);
+        return v;
+    };
+    peer->Store(NLX_KMGID_ACTION_LIST_COUNT, KvxValue::Int(1));
+    StoreList(0, "al0", 1, Types({6}));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_VPP_VSP_QUAD_SOURCE_IDS_INDEXED, 0,
+          KvxValue::Text(" a , b,c "));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_VPP_VSP_QUAD_SOURCE_ID_UR_INDEXED, 0, KvxValue::Text("ur"));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_VPP_VSP_PASSWORD_INDEXED, 0, KvxValue::Text("Rt5pq"));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_VPP_VEP_FRAME_RATE_INDEXED, 0, KvxValue::Int(1 << 16 | 30));
+    Store(NLX_KMGID_ACTION_LIST_ACTION_VPP_VDP_FRAME_RATE_INDEXED, 0, KvxValue::Int(30 << 16 | 1));
+    log.ExpectErrors();  // the refused frame rate is traced
+    struct Case {
+        NLX_Version version;
+        uint32_t quadId;  // the first of the four at place 27
+        std::vector<std::wstring> cells;
+    };
+    const Case cases[] = {
+        {version(6, 9, L"20260101"),
+         NLX_KMGID_ACTION_LIST_ACTION_VPP_VSP_QUAD_SOURCE_ID_UL_INDEXED,
+         {L"", L"ur", L"", L""}},
+        // An earlier date than the gate's does not count.
+        {version(7, 0, L"20240101"),
+         NLX_KMGID_ACTION_LIST_ACTION_VPP_VSP_QUAD_COLUMNS_INDEXED,
+         {L"a", L"b", L"c", L""}},
+    };
+    for (const Case& c : cases) {
+        camera.SetApplicationVersion(c.version, false);
+        EXPECT_EQ(Run(kActionsGet), NLX_STATUS_OK);
+        const kvx_test::KvxRequest request = peer->Requests().back();
+        ASSERT_EQ(request.ids.size(), 52u);
+        EXPECT_EQ(request.ids[27], c.quadId);
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        ASSERT_EQ(Actions(0).size(), 1u);
+        const NLX_VideoProcessorChangeSetParams& params =
+            static_cast<const NLX_CameraActionSetVideoProcessorParams&>(*Actions(0)[0]).GetParams();
+        for (size_t k = 0; k < c.cells.size(); ++k)
+            EXPECT_EQ(params.source.quadCellSourceIds[k], c.cells[k]) << k;
+        EXPECT_EQ(params.source.quadCellSourceIds[15], L"");
+        EXPECT_EQ(params.encoder.frameRate.GetNumerator(), 1);
+        EXPECT_EQ(params.encoder.frameRate.GetDenominator(), 30);
+        // Numerator above denominator: the default stays.
+        EXPECT_EQ(params.display.frameRate.GetNumerator(), 1);
+        EXPECT_EQ(params.display.frameRate.GetDenominator(), 1);
+        // The device's clear password is kept only protected.
+        EXPECT_FALSE(params.source.password.empty());
+        EXPECT_EQ(params.source.password.find(L"Rt5pq"), std::wstring::npos);
+    }
+    EXPECT_FALSE(log.Contains(L"Rt5pq"));
 }
 
 }  // namespace

@@ -218,27 +218,32 @@ TEST_F(ListGetTest, CertificateIdsReuseTheStoreAndANewIdDropsTheOldData) {
 }
 
 TEST(KvxTypeList, TheCountUsedIsTheSmallerWithTheMismatchLine) {
+    struct Probe : NLX_MessageSequenceKvxListGet {
+        using NLX_MessageSequenceKvxListGet::CheckTypeList;
+    };
     struct Case {
         size_t bytes;
         uint32_t count;
-        bool actions;
+        NLX_MessageSequenceKvxListGet::TypeList list;
         uint32_t used;
         const wchar_t* line;
     };
     const Case cases[] = {
-        {12, 3, false, 3, nullptr},
-        {7, 3, false, 1, L"Trigger list count mismatch 7 != 12 or 3 != 1; using 1"},
-        {8, 3, true, 2, L"Action list count mismatch 8 != 12 or 3 != 2; using 2"},
-        {9, 2, true, 2, L"Action list count mismatch 9 != 8 or 2 != 2; using 2"},
-    };
-    struct Probe : NLX_MessageSequenceKvxListGet {
-        using NLX_MessageSequenceKvxListGet::CheckTypeList;
+        {12, 3, NLX_MessageSequenceKvxListGet::kTriggerTypes, 3, nullptr},
+        {7, 3, NLX_MessageSequenceKvxListGet::kTriggerTypes, 1,
+         L"Trigger list count mismatch 7 != 12 or 3 != 1; using 1"},
+        {8, 3, NLX_MessageSequenceKvxListGet::kActionTypes, 2,
+         L"Action list count mismatch 8 != 12 or 3 != 2; using 2"},
+        {9, 2, NLX_MessageSequenceKvxListGet::kActionTypes, 2,
+         L"Action list count mismatch 9 != 8 or 2 != 2; using 2"},
+        {4, 2, NLX_MessageSequenceKvxListGet::kVideoSourceTypes, 1,
+         L"Video source list count mismatch 4 != 8 or 2 != 1; using 1"},
     };
     for (const Case& c : cases) {
         nlx_test::LogCapture log;
         log.ExpectErrors();
         std::string types(c.bytes, '\1');
-        EXPECT_EQ(Probe::CheckTypeList(types, c.count, c.actions), c.used);
+        EXPECT_EQ(Probe::CheckTypeList(types, c.count, c.list), c.used);
         EXPECT_EQ(types.size(), c.used * 4u);
         if (c.line) {
             EXPECT_TRUE(log.Contains(c.line)) << nlx_test::Narrow(c.line);
