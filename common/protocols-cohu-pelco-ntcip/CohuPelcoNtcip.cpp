@@ -3,12 +3,14 @@
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/Mib1205.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoD.h"
 
 void NLX_RegisterCohuPelcoNtcipProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_COHU, &NLX_MessageCohu::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, &NLX_CreateMessageSequenceCohu);
     NLX_RegisterMessageCreator(NLX_CREATE_PELCO_D, &NLX_MessagePelcoD::Create);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PELCO_D, &NLX_CreateMessageSequencePelcoD);
     NLX_SetNtcipMibLoader(&NLX_LoadMib1205);

@@ -662,9 +662,24 @@ NLX_Status NLX_MessageCohu::CheckResponseMatchesRequest() {
     if (GetStatus() != NLX_STATUS_OK)
         return NLX_STATUS_OK;
     const int32_t id = request->GetMessageId();
-    int32_t read = 0;
-    GetResponseInt(0, read);
-    uint32_t value = static_cast<uint32_t>(read);
+    uint32_t value = 0;
+    switch (id) {
+        case NLX_MESSID_PRESET_NAME_GET:
+        case NLX_MESSID_ZONE_NAME_GET:
+        case NLX_MESSID_ID_LINE_TEXT_GET:
+        case NLX_MESSID_VIDEO_OUTPUT_FORMAT_GET:
+        case NLX_MESSID_EXPOSURE_MODE_GET:
+        case NLX_MESSID_PRESET_VIDEO_MODE_GET: {
+            // These replies carry the code as their first value.
+            int32_t read = 0;
+            if (GetResponseValueCount() > 0)
+                GetResponseInt(0, read);
+            value = static_cast<uint32_t>(read);
+            break;
+        }
+        default:
+            return NLX_STATUS_OK;
+    }
     switch (id) {
         case NLX_MESSID_PRESET_NAME_GET:
         case NLX_MESSID_ZONE_NAME_GET:

@@ -417,13 +417,16 @@ class PelcoDDeviceLearnTest : public PelcoDDeviceSideTest {
         const std::string frame = last.substr(last.find(' ') + 1);
         return frame.size() >= 8 && frame.substr(2, 2) == "01" && frame.substr(6, 2) != "45";
     }
+    // At five times real time: a probe written but not yet recorded by the
+    // gate (which looks like the silence before it) loses at most one of its
+    // sends to a slow gate, and the transport sends it again.
     void StartPump() {
         pumping = true;
         pump = std::thread([this] {
             while (pumping) {
                 if (DeviceIsSilent() && NLX_ClockWaiterCount() > 0)
-                    clock->Advance(50);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    clock->Advance(25);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
     }
