@@ -2,6 +2,8 @@
 
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcip.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcipHdlc.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageSequenceNtcip.h"
@@ -10,6 +12,8 @@
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoD.h"
 
 void NLX_RegisterCohuPelcoNtcipProtocols() {
+    NLX_RegisterMessageCreator(NLX_CREATE_COHU, &NLX_MessageCohu::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, &NLX_CreateMessageSequenceCohu);
     NLX_RegisterMessageCreator(NLX_CREATE_PELCO_D, &NLX_MessagePelcoD::Create);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PELCO_D, &NLX_CreateMessageSequencePelcoD);
     NLX_RegisterMessageCreator(NLX_CREATE_NTCIP, &NLX_MessageNtcip::Create);

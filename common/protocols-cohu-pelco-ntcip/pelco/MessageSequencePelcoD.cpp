@@ -271,6 +271,13 @@ NLX_Status NLX_MessageSequencePelcoDModelGet::Decide(int32_t step) {
         const int32_t own = params ? params->GetAddress().GetDeviceAddress() : 0;
         NLX_LOG(NLX_LOG_ERROR, L"PelcoD Model %S responded to Address %d rather than %d",
                 m_identity.text, static_cast<int32_t>(m_responder), own);
+        // The address that answered is the sequence's own, for the caller
+        // (the learn) to follow.
+        if (params) {
+            NLX_Address answered = params->GetAddress();
+            answered.SetDeviceAddress(static_cast<int32_t>(m_responder));
+            SetAddress(answered);
+        }
         return Fail(NLX_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS);
     }
     if (p == NLX_STATUS_OK) {

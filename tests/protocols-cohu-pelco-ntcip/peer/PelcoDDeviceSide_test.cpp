@@ -12,11 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <thread>
+
 #include "camera/CameraCallback.h"
 #include "camera/CameraSettings.h"
+#include "core/Clock.h"
 #include "core/SettingsQuendrel.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
+#include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -29,11 +34,11 @@ using nlx_test::PelcoResult;
 // device side asks for stays marked in the object for the test to read.
 class DeviceCamera : public NLX_CameraLearn {
   public:
-    DeviceCamera() : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
+    explicit DeviceCamera(int32_t address = 1) : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
         SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
         GetCameraParameters()->model = 6;
         GetCameraParameters()->zoomTeleMagnification = 3000;
-        GetDeviceProperties()->SetMultiDropId(1);
+        GetDeviceProperties()->SetMultiDropId(address);
         GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_PELCO_D);
         m_walkHeld = GetSettingSemaphore().Wait(0) == NLX_STATUS_OK;
     }
@@ -94,8 +99,20 @@ NLX_Address SerialAddress(const std::string& tty) {
     return address;
 }
 
-class PelcoDDeviceSideTest : public nlx_test::LogTest {
+// A test clock for the fixtures whose waits it drives; installed before the
+// cameras are made, so that every time-out of theirs is taken from it.
+struct ClockFirst {
+    explicit ClockFirst(bool manual) {
+        if (manual)
+            clock = std::make_unique<NLX_TestClock>();
+    }
+    std::unique_ptr<NLX_TestClock> clock;
+};
+
+class PelcoDDeviceSideTest : public ClockFirst, public nlx_test::LogTest {
   protected:
+    explicit PelcoDDeviceSideTest(bool manualClock = false, int32_t deviceAddress = 1)
+        : ClockFirst(manualClock), device(deviceAddress) {}
     void SetUp() override {
         NLX_REQUIRE_PROGRAM("socat", "socat");
         controller.Prepare();
@@ -310,6 +327,166 @@ TEST_F(PelcoDDeviceSideTest, AScriptedControllerGetsTheAnswers) {
     EXPECT_EQ(run({"FF0100800000:4"}), (std::vector<std::string>{"FF010081"}));
     EXPECT_EQ(menu.pending.load(), 0);
     EXPECT_EQ(device.Axis(NLX_CameraParameters::kFocus).command.load(), 0);
+}
+
+// The remote reset on the test clock: the device reboots 1,000 ms after its
+// answer went out, not before.
+class PelcoDDeviceRebootTest : public PelcoDDeviceSideTest {
+  protected:
+    PelcoDDeviceRebootTest() : PelcoDDeviceSideTest(true) {}
+};
+
+TEST_F(PelcoDDeviceRebootTest, ARemoteResetRebootsTheDeviceOneSecondAfterItsAnswer) {
+    StartSerial();
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_RESET, {0}).status, NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.IsRebooting(); }));
+    ASSERT_TRUE(nlx_test::DrainWorker());  // the reboot task has queued its reset
+    EXPECT_TRUE(log.Contains(L"Quillarbor rebooting in 1000 ms"));
+
+    clock->Advance(999);
+    // Queued now, a task is due before the reset: once it ran, the delay
+    // queue has seen the 999 ms pass.
+    struct Marker : NLX_Task {
+        explicit Marker(std::atomic<bool>& flag) : ran(flag) {}
+        NLX_Status Run() override {
+            ran = true;
+            return NLX_STATUS_OK;
+        }
+        std::atomic<bool>& ran;
+    };
+    std::atomic<bool> ran{false};
+    ASSERT_EQ(device.QueueDelayedTask(new Marker(ran), -1, 0, 0), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return ran.load(); }));
+    ASSERT_TRUE(nlx_test::DrainWorker());
+    EXPECT_FALSE(log.Contains(L"Quillarbor rebooting in 0 ms"));
+
+    clock->Advance(1);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"Quillarbor rebooting in 0 ms"); }));
+}
+
+// A learn on Pelco D against the device side behind speed_gate.py, a null
+// modem that carries bytes only while both ends have one line speed. The
+// device answers at 4800 baud as camera 3; the learn starts at camera 1
+// without a rate. The test clock moves only while the device keeps silent
+// for sure: a probe at another speed, or one for camera 1 that is no model
+// query (the query is answered under the own address).
+class PelcoDDeviceLearnTest : public PelcoDDeviceSideTest {
+  protected:
+    PelcoDDeviceLearnTest() : PelcoDDeviceSideTest(true, 3) {}
+    void TearDown() override {
+        StopPump();
+        nlx_test::DrainWorker();
+        parent.Devices().clear();
+        PelcoDDeviceSideTest::TearDown();
+        gate.Stop();
+        for (const std::string& name : names) nlx_test::RemoveLeftoverDeviceName(name);
+    }
+    void StartGated(int32_t deviceBaud) {
+        NLX_REQUIRE_PROGRAM(nlx_test::PelcoPython(), "python3");
+        if (access("/dev", W_OK) != 0)
+            GTEST_SKIP() << "no right to make a pseudo-terminal link under /dev";
+        const std::string tag = std::to_string(getpid());
+        names = {"ttyNLXGC" + tag, "ttyNLXGD" + tag};
+        for (const std::string& name : names) nlx_test::RemoveLeftoverDeviceName(name);
+        record = dir.File("record");
+        ASSERT_TRUE(gate.Start(
+            {nlx_test::PelcoPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/speed_gate.py",
+             "/dev/" + names[0], "/dev/" + names[1], record},
+            dir.File("gate.log")));
+        ASSERT_TRUE(nlx_test::WaitUntil(
+            [&] { return access((record + ".ready").c_str(), F_OK) == 0; }, 10000));
+        NLX_ResponderLink link;
+        link.transport = NLX_TRANSPORT_SERIAL;
+        link.address = SerialAddress(names[1]);
+        link.address.SetBaudRate(deviceBaud);
+        ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_PELCO_D, link), NLX_STATUS_OK);
+    }
+    std::vector<std::string> Records() const {
+        std::vector<std::string> lines;
+        std::istringstream in(nlx_test::ReadWholeFile(record));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    bool DeviceIsSilent() const {
+        const std::vector<std::string> lines = Records();
+        if (lines.empty())
+            return false;
+        const std::string& last = lines.back();
+        if (last[0] == 'X')
+            return true;
+        const std::string frame = last.substr(last.find(' ') + 1);
+        return frame.size() >= 8 && frame.substr(2, 2) == "01" && frame.substr(6, 2) != "45";
+    }
+    // At five times real time: a probe written but not yet recorded by the
+    // gate (which looks like the silence before it) loses at most one of its
+    // sends to a slow gate, and the transport sends it again.
+    void StartPump() {
+        pumping = true;
+        pump = std::thread([this] {
+            while (pumping) {
+                if (DeviceIsSilent() && NLX_ClockWaiterCount() > 0)
+                    clock->Advance(25);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    void StopPump() {
+        pumping = false;
+        if (pump.joinable())
+            pump.join();
+    }
+
+    nlx_test::ScratchFolder dir;
+    nlx_test::PeerProcess gate;
+    std::vector<std::string> names;
+    std::string record;
+    nlx_test::LearnProgress progress;  // outlives the learn
+    nlx_test::LearnParent parent;
+    std::atomic<bool> pumping{false};
+    std::thread pump;
+};
+
+TEST_F(PelcoDDeviceLearnTest, TheLearnWalksTheRatesAndFollowsTheAnsweringAddress) {
+    StartGated(4800);
+    StartPump();
+    log.ExpectErrors();  // the silent rates and the answer from camera 3
+    NLX_Address link = SerialAddress(names[0]);
+    link.SetBaudRate(0);
+    link.SetDeviceAddress(1);
+    NLX_LearnOption option;
+    ASSERT_EQ(option.Set(link, NLX_PROTOCOL_PELCO_D, link.GetPortName(), false, false, false),
+              NLX_STATUS_OK);
+    NLX_LearnOptions options;
+    options.Add(option);
+    auto* learn = new NLX_MessageSequenceLearn;
+    learn->SetOptions(options);
+    learn->SetCallback(&progress, nullptr, 0, 0, false);
+    ASSERT_EQ(parent.AddChild(learn), NLX_STATUS_OK);
+    ASSERT_EQ(learn->RunAsync(0), NLX_STATUS_OK);
+    ASSERT_TRUE(parent.WaitDone(60000));
+    EXPECT_EQ(parent.Status(), NLX_STATUS_OK);
+
+    // The rates in the order tried, and the cameras asked at the right one.
+    std::vector<std::string> rates;
+    std::vector<std::string> cameras;
+    for (const std::string& line : Records()) {
+        const std::string rate = line.substr(1, line.find(' ') - 1);
+        if (rates.empty() || rates.back() != rate)
+            rates.push_back(rate);
+        const std::string camera = line.substr(line.find(' ') + 3, 2);
+        if (line[0] == 'B' && (cameras.empty() || cameras.back() != camera))
+            cameras.push_back(camera);
+    }
+    EXPECT_EQ(rates, (std::vector<std::string>{"2400", "9600", "4800"}));
+    EXPECT_EQ(cameras, (std::vector<std::string>{"01", "03"}));
+    ASSERT_EQ(parent.Devices().size(), 1u);
+    NLX_Camera& found = *parent.Devices()[0];
+    int32_t baud = 0;
+    found.GetLinkParams()->GetAddress().GetBaudRate(baud);
+    EXPECT_EQ(baud, 4800);
+    EXPECT_EQ(found.GetLinkParams()->GetAddress().GetDeviceAddress(), 3);
+    EXPECT_EQ(found.GetProtocol(), NLX_PROTOCOL_PELCO_D);
+    EXPECT_EQ(found.GetCameraModel(), 6);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ inline const char* PelcoPython() {
     return "/usr/bin/python3";
 }
 
-inline std::string PelcoUnitScript() {
-    return std::string(NLX_TEST_SOURCE_DIR) + "/peer/pelco_unit.py";
+inline std::string PelcoUnitScript(const std::string& name = "pelco_unit.py") {
+    return std::string(NLX_TEST_SOURCE_DIR) + "/peer/" + name;
 }
 
 // Fails the test when python3-serial is missing.
@@ -39,18 +39,21 @@ inline std::string PelcoUnitScript() {
     } while (false)
 
 // One unit: its pseudo-terminal pair (or UDP port), its record of the frames
-// it received and the failure modes it is told to use.
+// it received and the failure modes it is told to use. The script may be
+// another protocol's unit with the same options (cohu_unit.py).
 class PelcoUnit {
   public:
     enum class Link { kSerial, kUdp };
+
+    explicit PelcoUnit(std::string script = "pelco_unit.py") : m_script(std::move(script)) {}
 
     // 'tag' names the pseudo-terminal under /dev; false when it cannot start.
     bool Start(Link link, bool pelcoP, int32_t address, const std::string& tag) {
         m_record = m_dir.File("record");
         m_control = m_dir.File("control");
         std::vector<std::string> args = {
-            PelcoPython(), PelcoUnitScript(), "--record",  m_record,
-            "--control",   m_control,         "--address", std::to_string(address)};
+            PelcoPython(), PelcoUnitScript(m_script), "--record", m_record, "--control", m_control,
+            "--address",   std::to_string(address)};
         if (pelcoP)
             args.push_back("--pelco-p");
         if (link == Link::kSerial) {
@@ -110,6 +113,7 @@ class PelcoUnit {
     std::string UnitLog() const { return ReadWholeFile(m_dir.File("unit.log")); }
 
   private:
+    std::string m_script;
     ScratchFolder m_dir;
     PeerProcess m_socat;
     PeerProcess m_unit;

@@ -1,0 +1,700 @@
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
+
+#include <new>
+#include <sstream>
+#include <vector>
+
+#include "camera/Camera.h"
+#include "comms/CameraCommParams.h"
+#include "comms/MessageFactory.h"
+#include "comms/MessageIds.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+
+namespace {
+
+template <class T>
+NLX_Status Make(int32_t, NLX_Message*& out) {
+    out = new (std::nothrow) T;
+    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+}
+
+struct SequenceRow {
+    int32_t id;
+    NLX_MessageCreator create;
+};
+
+const SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceCohuModelGet>},
+    {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
+    {NLX_MESSID_TOUR_SET, &Make<NLX_MessageSequenceCohuTourSet>},
+    {NLX_MESSID_TOUR_GET, &Make<NLX_MessageSequenceCohuTourGet>},
+    {NLX_MESSID_CAMERA_POWER_SET, &Make<NLX_MessageSequenceCohuCameraPowerSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET, &Make<NLX_MessageSequenceCohuImageStabilizationSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_GET, &Make<NLX_MessageSequenceCohuImageStabilizationGet>},
+};
+
+constexpr int32_t kPowerOn = 1;
+constexpr int32_t kPowerOff = 2;
+constexpr int32_t kPowerCycle = 3;
+constexpr uint32_t kLatchValues = 6;
+constexpr int kPowerToggleWaitMs = 2000;
+
+constexpr uint32_t kTours = 9;
+constexpr int32_t kLastPreset = 63;
+constexpr int32_t kLongestDwell = 60;
+constexpr uint32_t kTourReplyValues = 1 + NLX_COHU_TOUR_ENTRIES;
+
+}  // namespace
+
+NLX_Status NLX_CreateMessageSequenceCohu(int32_t messageId, NLX_Message*& out) {
+    out = nullptr;
+    for (const SequenceRow& row : kSequences)
+        if (row.id == messageId) {
+            const NLX_Status status = row.create(messageId, out);
+            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+        }
+    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+}
+
+// ---------------------------------------------------------------- base
+
+NLX_Camera* NLX_MessageSequenceCohu::Camera() const {
+    return dynamic_cast<NLX_Camera*>(GetDevice());
+}
+
+NLX_Status NLX_MessageSequenceCohu::MakeChild(int32_t id, NLX_Message*& out) {
+    const NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, out);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_MessageSequenceCohu::MakeCommand(const std::string& text, const wchar_t* trace,
+                                                NLX_Message*& out) {
+    NLX_Status status = MakeChild(NLX_MESSID_COHU_RAW_COMMAND, out);
+    if (status != NLX_STATUS_OK)
+        return status;
+    status = out->AppendRequestArgString(std::wstring(text.begin(), text.end()));
+    if (status != NLX_STATUS_OK) {
+        out->Release();
+        out = nullptr;
+        return NLX_FAIL(status);
+    }
+    out->TraceText() << trace;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohu::Pause(int milliseconds) const {
+    return WaitForRootCancel(milliseconds) == NLX_STATUS_OK ? NLX_STATUS_ABORT : NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohu::Fail(NLX_Status status) {
+    NLX_TRACE(status);
+    return HandleStepResult({nullptr, true, status});
+}
+
+NLX_Status NLX_MessageSequenceCohu::Next(NLX_Message* child) {
+    return HandleStepResult({child, false, NLX_STATUS_OK});
+}
+
+NLX_Status NLX_MessageSequenceCohu::Finish(NLX_Status status) {
+    return HandleStepResult({nullptr, true, status});
+}
+
+NLX_Status NLX_MessageSequenceCohu::ChildValue(size_t index, int32_t& value) const {
+    const NLX_Message* child = GetFirstChild();
+    if (!child)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const NLX_Status status = child->GetResponseInt(index, value);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+// ---------------------------------------------------------------- model get
+
+namespace {
+
+// The version replies that start with a model code of 13 characters.
+struct ModelCode {
+    const wchar_t* code;
+    int32_t model;
+    size_t textLength;
+};
+
+const ModelCode kModelCodes[] = {
+    {L"QZ720P-H.264 ", 6, 12},  {L"QZPM72-H.264 ", 22, 12}, {L"QZ720HDH.264 ", 9, 12},
+    {L"QZVEnc-H.264 ", 10, 12}, {L"QZThrm-H.264 ", 12, 12}, {L"QZ720P-RT418 ", 28, 12},
+    {L"QZ720P-RTII  ", 31, 11},
+};
+
+constexpr size_t kModelCodeLength = 13;
+constexpr size_t kVersionTextLength = 11;
+constexpr int32_t kBroadcastAddress = 255;
+constexpr uint32_t kCollisionWindowMs = 30000;
+constexpr int kCollisionPauseMs = 1000;
+
+std::wstring Fitted(const std::wstring& text, size_t width) {
+    std::wstring out = text.substr(0, width);
+    out.resize(width, L' ');
+    return out;
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+NLX_MessageSequenceCohuModelGet::Identity NLX_MessageSequenceCohuModelGet::Identify(
+    const std::wstring& text) {
+    Identity id;
+    id.version.Invalidate();
+    std::wstring version;
+    if (StartsWith(text, L"Quillarbor")) {
+        const size_t v = text.find(L"-V");
+        version = Fitted(v == std::wstring::npos ? std::wstring() : text.substr(v + 2),
+                         kVersionTextLength);
+        const std::wstring kind = text.size() >= 13 ? text.substr(11, 2) : std::wstring();
+        if (kind == L"SD") {
+            id.model = version.find(L".6") != std::wstring::npos ? 21 : 7;
+        } else if (kind == L"HD") {
+            id.model = 13;
+        } else if (kind == L"TI") {
+            id.model = 14;
+        } else {
+            NLX_LOG(NLX_LOG_INFO, L"Cohu - Unknown Quillarbor analog model: %S", kind);
+            id.model = 7;
+        }
+        id.text = text.substr(0, v);
+    } else if (StartsWith(text, L"V-ORN")) {
+        const size_t x = text.find(L"-XQ");
+        version = Fitted(x == std::wstring::npos ? std::wstring() : text.substr(x + 3),
+                         kVersionTextLength);
+        id.model = version.find(L".5") != std::wstring::npos ? 23 : 15;
+        id.text = text.substr(0, x);
+    } else {
+        for (const ModelCode& row : kModelCodes)
+            if (text.compare(0, kModelCodeLength, row.code) == 0) {
+                id.model = row.model;
+                id.text = std::wstring(row.code).substr(0, row.textLength);
+                version = Fitted(text.substr(kModelCodeLength), kVersionTextLength);
+                break;
+            }
+    }
+    if (id.model == -1) {
+        id.model = 8;
+        return id;
+    }
+    if (id.version.FromString(version, NLX_FORMAT_VERSION_SHORT) != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Read invalid version from camera: %S", version);
+        id.version.Invalidate();
+    }
+    return id;
+}
+
+int32_t NLX_MessageSequenceCohuModelGet::UnitAddress() const {
+    const NLX_CameraCommParams* params = GetCommParams();
+    return params ? params->GetAddress().GetDeviceAddress() : 0;
+}
+
+NLX_Status NLX_MessageSequenceCohuModelGet::MakeAddressQuery(bool broadcast, int32_t expected,
+                                                             NLX_Message*& child) {
+    NLX_Status status =
+        MakeCommand("A?", broadcast ? L"<Broadcast><GetAddress>" : L"<GetAddress>", child);
+    if (status != NLX_STATUS_OK || !broadcast)
+        return status;
+    if (const NLX_CameraCommParams* params = GetCommParams()) {
+        NLX_Address address = params->GetAddress();
+        address.SetDeviceAddress(kBroadcastAddress);
+        child->SetAddressOverride(address);
+    }
+    child->SetResponsesExpected(expected);
+    return NLX_STATUS_OK;
+}
+
+bool NLX_MessageSequenceCohuModelGet::ReadVersion(int32_t step, NLX_Status& status) {
+    std::wstring text;
+    const NLX_Message* reply = GetFirstChild();
+    status = GetStatus();
+    if (status == NLX_STATUS_OK)
+        status = reply ? reply->GetResponseString(0, text) : NLX_STATUS_UNEXPECTED_NULL_POINTER;
+    if (status == NLX_STATUS_INVALID_PARAMETER && reply) {
+        NLX_LOG(NLX_LOG_DEV, L"Checking for GetAddr response collision with GetModel response");
+        int32_t value = -1;
+        if (reply->GetResponseValueCount() == 1 &&
+            reply->GetResponseInt(0, value) == NLX_STATUS_OK && value == UnitAddress()) {
+            NLX_LOG(NLX_LOG_DEV, L"   Found valid GetAddr response");
+            const uint32_t now = NLX_ClockTicks();
+            if (!m_collisionSeen) {
+                m_collisionSeen = true;
+                m_firstCollision = now;
+            }
+            if (now - m_firstCollision < kCollisionWindowMs) {
+                m_collision = true;
+                status = Pause(kCollisionPauseMs);
+                return status == NLX_STATUS_OK;
+            }
+            // Past the window: no model.
+            status = NLX_STATUS_OK;
+            m_identity = Identity();
+            return false;
+        }
+    }
+    if (status == NLX_STATUS_OK)
+        m_identity = Identify(text);
+    (void)step;
+    return false;
+}
+
+NLX_Status NLX_MessageSequenceCohuModelGet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        int32_t value = 0;
+        switch (step) {
+            case 1:
+                status = MakeAddressQuery(m_collision, 2, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 2:
+                m_lastStatus = GetStatus();
+                if (m_lastStatus == NLX_STATUS_OK && ChildValue(0, value) == NLX_STATUS_OK)
+                    m_reported = static_cast<uint32_t>(value);
+                if (m_lastStatus == NLX_STATUS_OK)
+                    SetStep(6);
+                continue;
+            case 3:
+                status = MakeAddressQuery(true, 1, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 4:
+                m_broadcastStatus = GetStatus();
+                if (m_broadcastStatus == NLX_STATUS_OK && ChildValue(0, value) == NLX_STATUS_OK)
+                    m_reported = static_cast<uint32_t>(value);
+                if (m_broadcastStatus != NLX_STATUS_TIME_OUT || m_lastStatus != NLX_STATUS_TIME_OUT)
+                    SetStep(6);
+                continue;
+            case 5:
+                // A unit that passes its camera through answers no query:
+                // switch that off and start again, once per run.
+                if (m_restarted ||
+                    NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0,
+                                             child) != NLX_STATUS_OK) {
+                    SetStep(6);
+                    continue;
+                }
+                child->TraceText() << L"<CameraPassThroughSet=Off>";
+                return Next(child);
+            case 6:
+                if (GetStatus() == NLX_STATUS_OK) {
+                    m_restarted = true;
+                    SetStep(0);
+                }
+                continue;
+            case 7:
+                status = MakeCommand("RS", L"<VersionGet>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 8:
+                if (ReadVersion(step, status)) {
+                    SetStep(0);
+                    continue;
+                }
+                if (status == NLX_STATUS_ABORT)
+                    return Finish(status);
+                m_lastStatus = status;
+                continue;
+            default:
+                return Decide(step);
+        }
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuModelGet::Decide(int32_t step) {
+    const NLX_Status b = m_broadcastStatus;
+    const NLX_Status l = m_lastStatus;
+    const int32_t unit = UnitAddress();
+    // A shut-down ends the sequence without touching the camera.
+    if (b == NLX_STATUS_SHUTTING_DOWN || l == NLX_STATUS_SHUTTING_DOWN)
+        return Finish(NLX_STATUS_SHUTTING_DOWN);
+    if (b == NLX_STATUS_OK && l == NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu %S step %d. --- Success", m_identity.text,
+                step);
+        return Succeed();
+    }
+    if (b == NLX_STATUS_OK) {
+        if (static_cast<int32_t>(m_reported) == unit) {
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"RunGetModel Cohu step %d. --- Error responded to Broadcast but not normal "
+                    L"message. possible intermitent COM since the address matched.",
+                    step);
+            return Finish(l);
+        }
+        NLX_LOG(NLX_LOG_MSG_SEQ,
+                L"RunGetModel Cohu %S step %d. --- Failed. Found unit at different address.",
+                m_identity.text, step);
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu Model %S responded to Address %d rather than %d",
+                m_identity.text, static_cast<int32_t>(m_reported), unit);
+        // The answering address is the sequence's own, for a learn to follow.
+        if (const NLX_CameraCommParams* params = GetCommParams()) {
+            NLX_Address answered = params->GetAddress();
+            answered.SetDeviceAddress(static_cast<int32_t>(m_reported));
+            SetAddress(answered);
+        }
+        return Fail(NLX_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS);
+    }
+    if (l == NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_MSG_SEQ,
+                L"RunGetModel Cohu step %d. --- Success.  (Multiple units probably exist "
+                L"blocking Broadcast Query)",
+                step);
+        return Succeed();
+    }
+    if (b == NLX_STATUS_TIME_OUT && l == NLX_STATUS_TIME_OUT) {
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu step %d. --- TIME OUT Error. No response.",
+                step);
+        return Finish(l);
+    }
+    if (b == NLX_STATUS_COM_OPEN_FAILED || l == NLX_STATUS_COM_OPEN_FAILED) {
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu step %d. --- COM port could not be opened.",
+                step);
+        NLX_LOG(NLX_LOG_MSG_SEQ,
+                L"If you are using a USB to serial adapter, please make sure the correct port is "
+                L"selected in the Communications Link drop down.");
+        return Finish(l);
+    }
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu step %d. --- Unexpected Error.", step);
+    return Fail(NLX_STATUS_INTERNAL_ERROR);
+}
+
+NLX_Status NLX_MessageSequenceCohuModelGet::Succeed() {
+    // The address that answered is the caller's to judge.
+    if (const NLX_Message* child = GetFirstChild())
+        SetAddress(child->GetEffectiveAddress());
+    const NLX_Status status = SetResponseUInt(static_cast<uint32_t>(m_identity.model));
+    if (status != NLX_STATUS_OK)
+        return Fail(status);
+    if (NLX_Camera* camera = Camera()) {
+        camera->SetModelDescription(m_identity.text);
+        if (camera->GetVersion(NLX_MessageDevice::kApplication) != m_identity.version) {
+            camera->SetApplicationVersion(m_identity.version, true);
+            camera->UpdateFeatures(true);
+        }
+    }
+    return Finish();
+}
+
+// ---------------------------------------------------------------- camera power
+
+NLX_Status NLX_MessageSequenceCohuCameraPowerSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Power Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, m_requested)) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            case 2:
+                status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3: {
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Quillarbor did not respond to Get Power Request");
+                    m_current = 0;
+                    continue;
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                const NLX_Message* reply = GetFirstChild();
+                if (!reply || reply->GetResponseValueCount() != kLatchValues)
+                    return Fail(NLX_STATUS_COM_MESSAGE_BAD);
+                int32_t power = 0;
+                if ((status = ChildValue(1, power)) != NLX_STATUS_OK)
+                    return Fail(status);
+                m_current = power == 0 ? kPowerOff : kPowerOn;
+                continue;
+            }
+            case 4:
+                if (m_current == kPowerOn && m_requested == kPowerOn) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since camera power is already on.");
+                    return Finish();
+                }
+                if (m_current == kPowerOff && m_requested == kPowerOff) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ,
+                            L"Ignoring command since camera power is already off.");
+                    return Finish();
+                }
+                continue;
+            case 5:
+                status = MakeCommand("LP", L"<ToggleCameraPower>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                if ((status = Pause(kPowerToggleWaitMs)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (m_requested == kPowerCycle) {
+                    m_requested = kPowerOn;  // the second toggle
+                    SetStep(4);
+                }
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Power Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- image stabilisation
+
+NLX_Status NLX_MessageSequenceCohuImageStabilizationGet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Image Stabilization Get step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = step > 1 ? GetStatus() : NLX_STATUS_OK;
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+        switch (step) {
+            case 1:
+                status = MakeCommand("cES", L"<GetEISMode>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 2:
+                if ((status = ChildValue(0, m_mode)) != NLX_STATUS_OK)
+                    return Fail(status);
+                status = MakeCommand("cEFS", L"<GetEISFrequency>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3: {
+                if ((status = ChildValue(0, m_frequency)) != NLX_STATUS_OK)
+                    return Fail(status);
+                uint32_t value = 0;
+                if (m_mode != 0) {
+                    if (m_frequency != 0 && m_frequency != 1)
+                        return Fail(NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
+                    value = m_frequency == 0 ? 1 : 2;
+                }
+                if ((status = SetResponseUInt(value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Image Stabilization Get step %d. --- Success", step);
+                return Finish();
+            }
+            default:
+                return Fail(NLX_STATUS_INTERNAL_ERROR);
+        }
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuImageStabilizationSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Image Stabilization Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = step > 1 ? GetStatus() : NLX_STATUS_OK;
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, m_value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (m_value == 0)
+                    status = MakeCommand("cE0", L"<SetEIS=OFF>", child);
+                else if (m_value == 1 || m_value == 2)
+                    status = MakeCommand("cE1", L"<SetEIS=ON>", child);
+                else
+                    return Fail(NLX_STATUS_COM_MESSAGE_BAD);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 2:
+                if (m_value == 0)
+                    continue;
+                status = m_value == 1 ? MakeCommand("cEF0", L"<SetEISFreq=10Hz>", child)
+                                      : MakeCommand("cEF1", L"<SetEISFreq=5Hz>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Image Stabilization Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- tours
+
+NLX_Status NLX_MessageSequenceCohuTourGet::ReadColumn(bool presets) {
+    const NLX_Message* reply = GetFirstChild();
+    if (!reply || reply->GetResponseValueCount() != kTourReplyValues)
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    int32_t tour = -1;
+    NLX_Status status = ChildValue(0, tour);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (tour != static_cast<int32_t>(m_tour)) {
+        if (presets)
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Cohu - Tour presets send index does not match receive index: send %u / "
+                    L"recv %u",
+                    m_tour, static_cast<uint32_t>(tour));
+        else
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Cohu - Tour dwells send index does not match receive index: send %u / "
+                    L"recv %u",
+                    m_tour, static_cast<uint32_t>(tour));
+        return NLX_FAIL(NLX_STATUS_COM_CAMERA_RETURNED_UNEXPECTED_RESPONSE);
+    }
+    for (uint32_t i = 0; i < NLX_COHU_TOUR_ENTRIES; ++i) {
+        int32_t value = 0;
+        if ((status = ChildValue(i + 1, value)) != NLX_STATUS_OK)
+            return status;
+        if (presets)
+            m_entries[i].preset = value > kLastPreset ? -1 : value;
+        else
+            m_entries[i].dwell = value;
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohuTourGet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Run Tour Get step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = step > 1 ? GetStatus() : NLX_STATUS_OK;
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+        switch (step) {
+            case 1: {
+                for (NLX_CohuTourEntry& e : m_entries) e = {16, 16};
+                int32_t tour = 0;
+                if ((status = GetRequestArgInt(0, tour)) != NLX_STATUS_OK)
+                    return Fail(status);
+                // A tour the command cannot name would read another one.
+                if (tour < 0 || static_cast<uint32_t>(tour) >= kTours)
+                    return Fail(NLX_STATUS_INVALID_PARAMETER);
+                m_tour = static_cast<uint32_t>(tour);
+                std::wostringstream trace;
+                trace << L"<GetTourPresets><Tour=" << m_tour + 1 << L">";
+                status = MakeCommand(std::string("*Tp") + static_cast<char>('1' + m_tour),
+                                     trace.str().c_str(), child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 2: {
+                if ((status = ReadColumn(true)) != NLX_STATUS_OK)
+                    return Fail(status);
+                std::wostringstream trace;
+                trace << L"<GetTourDwells><Tour=" << m_tour + 1 << L">";
+                status = MakeCommand(std::string("*Td") + static_cast<char>('1' + m_tour),
+                                     trace.str().c_str(), child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 3: {
+                if ((status = ReadColumn(false)) != NLX_STATUS_OK)
+                    return Fail(status);
+                ClearResponseValues();
+                status = AppendResponseUInt(m_tour);
+                for (const NLX_CohuTourEntry& e : m_entries) {
+                    if (e.preset < 0 || e.preset > kLastPreset || e.dwell < 0 ||
+                        e.dwell > kLongestDwell)
+                        continue;
+                    if (status == NLX_STATUS_OK)
+                        status = AppendResponseUInt(static_cast<uint32_t>(e.preset));
+                    if (status == NLX_STATUS_OK)
+                        status = AppendResponseUInt(static_cast<uint32_t>(e.dwell));
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Tour Get step %d. --- Success", step);
+                return Finish();
+            }
+            default:
+                return Fail(NLX_STATUS_INTERNAL_ERROR);
+        }
+    }
+}
+
+char NLX_MessageSequenceCohuTourSet::TourCharacter() const {
+    return static_cast<char>('1' + m_tour);
+}
+
+NLX_Status NLX_MessageSequenceCohuTourSet::ReadTour() {
+    for (NLX_CohuTourEntry& e : m_entries) e = {16, 0};
+    const size_t n = GetRequestArgCount();
+    if (n % 2 == 0 || n > 1 + 2 * NLX_COHU_TOUR_ENTRIES)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    int32_t tour = 0;
+    NLX_Status status = GetRequestArgInt(0, tour);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    // Refused before anything is sent: a tour, preset or dwell the command
+    // cannot carry would land on another one.
+    if (tour < 0 || static_cast<uint32_t>(tour) >= kTours)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    m_tour = static_cast<uint32_t>(tour);
+    m_count = static_cast<uint32_t>((n - 1) / 2);
+    for (uint32_t i = 0; i < m_count; ++i) {
+        NLX_CohuTourEntry& e = m_entries[i];
+        if ((status = GetRequestArgInt(1 + 2 * i, e.preset)) != NLX_STATUS_OK ||
+            (status = GetRequestArgInt(2 + 2 * i, e.dwell)) != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        if (e.preset < 0 || e.preset > kLastPreset || e.dwell < 0 || e.dwell > kLongestDwell)
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohuTourSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Run Tour Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if ((status = ReadTour()) != NLX_STATUS_OK)
+                    return Finish(status);
+                continue;
+            case 2:
+                status = MakeCommand(std::string("*TS") + TourCharacter() + "0",
+                                     L"<SetTourStateStop><", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3: {
+                // The stop's reply is not examined.
+                std::string text = std::string("*TP") + TourCharacter();
+                std::wostringstream trace;
+                trace << L"<SetTourPresets><Tour=" << m_tour + 1 << L">";
+                for (uint32_t i = 0; i < NLX_COHU_TOUR_ENTRIES; ++i) {
+                    if (i < m_count) {
+                        text.push_back(static_cast<char>((m_entries[i].preset & 0x3F) + 0x11));
+                        trace << L"<" << m_entries[i].preset + 1 << L">";
+                    } else {
+                        text.push_back(0x10);
+                    }
+                }
+                status = MakeCommand(text, trace.str().c_str(), child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 4: {
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                std::string text = std::string("*TD") + TourCharacter();
+                std::wostringstream trace;
+                trace << L"<SetTourDwells><Tour=" << m_tour + 1 << L">";
+                for (uint32_t i = 0; i < NLX_COHU_TOUR_ENTRIES; ++i) {
+                    if (i < m_count) {
+                        text.push_back(static_cast<char>(m_entries[i].dwell % 61 + 0x10));
+                        trace << L"<" << m_entries[i].dwell << L">";
+                    } else {
+                        text.push_back(0x10);
+                    }
+                }
+                status = MakeCommand(text, trace.str().c_str(), child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            default:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Tour Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
