@@ -561,9 +561,10 @@ NLX_Status NLX_VideoSourceRTSP::OnStateChange(int32_t newState) {
                 return NLX_FAIL(status);
             NLX_LockObject hold(GetLock());
             m_connectTimer.Restart();
-            if (m_sink && m_client && m_sink->ContinuePlaying())
-                m_client->SendPlay(
-                    [this](int code, std::string text) { OnPlayResponse(code, text); });
+            // A session kept from a pause plays again. The request goes out
+            // from the source's thread, which alone steps the client.
+            if (m_sink && m_client)
+                m_client->ScheduleDelayedTask(0, [this] { ResumePlaying(); });
             return NLX_STATUS_OK;
         }
         case NLX_VIDEO_STATE_RUNNING:
@@ -634,6 +635,12 @@ void NLX_VideoSourceRTSP::OnDescribeResponse(int code, const std::string& text) 
             // The decoder learns the compressed format with its configuration.
             PropagateFormat(this);
             return;
+        }
+        // A session set up half way is closed, so that the next step retries.
+        if (HasSession()) {
+            m_video = nullptr;
+            m_client->CloseSession();
+            m_sink.reset();
         }
         if (!shown.empty())
             ShowStatus(shown, true, 0);
@@ -850,6 +857,12 @@ void NLX_VideoSourceRTSP::OnBye() {
     NLX_LOG(NLX_LOG_INFO, L"RTSP - RTSP server BYE command received; disconnecting");
     m_byeReceived = true;
     m_watch = 1;
+}
+
+void NLX_VideoSourceRTSP::ResumePlaying() {
+    NLX_LockObject hold(GetLock());
+    if (m_sink && m_client && m_sink->ContinuePlaying())
+        m_client->SendPlay([this](int code, std::string text) { OnPlayResponse(code, text); });
 }
 
 void NLX_VideoSourceRTSP::SendKeepAlive() {

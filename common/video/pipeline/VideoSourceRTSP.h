@@ -157,6 +157,7 @@ class NLX_VideoSourceRTSP : public NLX_VideoSource, public NLX_LiveVideoSource {
     // The outcome of a refused request.
     void Failed(NLX_Status outcome, bool reportLoss, Reports& reports);
     void SendKeepAlive();
+    void ResumePlaying();
     void UpdateCacheSize();
     void RaiseReceiveBuffer(uint32_t wanted);
     NLX_Status SetUpSubsession(const std::string& description, std::wstring& text);
