@@ -282,6 +282,7 @@ NLX_Status NLX_CameraQuillarbor::CreateVideoSource(NLX_VideoSourceRequest& reque
                 NLX_Format(L"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
             settings.responseTimeoutMs = link->GetResponseTimeout2();
             settings.streamOverTcp = link->GetVideoStreamOption();
+            settings.localAddress = link->GetLocalAddress();
         }
         if (const NLX_DeviceProperties* properties = GetDeviceProperties()) {
             NLX_ConfigurationHold configuration(properties);

@@ -92,6 +92,7 @@ NLX_Status NLX_CreateQuillarborVideoSource(const NLX_QuillarborVideoSourceSettin
     target.host = settings.host;
     target.port = settings.rtspPort;
     target.path = NLX_QuillarborRtspPath(request.streamIndex, request.unicast);
+    target.localAddress = settings.localAddress;
     // a user logs in with the password, also an empty one; no user, no login
     target.user = settings.user;
     if (!settings.user.empty())

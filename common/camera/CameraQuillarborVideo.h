@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Address.h"
 #include "core/FrameRate.h"
 #include "core/Status.h"
 
@@ -25,6 +26,9 @@ struct NLX_LiveVideoTarget {
     std::wstring path;  // from the first "/"
     std::wstring user;  // empty: no authentication
     std::wstring password;
+    // The device link's local bind address (its interface index included);
+    // not set: any.
+    NLX_Address localAddress;
 };
 
 // What the camera asks of the video pipeline's RTSP source.
@@ -84,6 +88,7 @@ struct NLX_QuillarborVideoSourceSettings {
     std::wstring password;
     uint32_t responseTimeoutMs = 0;
     bool streamOverTcp = false;
+    NLX_Address localAddress;
 };
 
 // 101 when no source can be created (no factory installed included); the

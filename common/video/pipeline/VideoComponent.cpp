@@ -146,6 +146,32 @@ NLX_Status NLX_VideoComponent::SetStateValue(int32_t newState) {
     return NLX_STATUS_OK;
 }
 
+void NLX_VideoComponent::SetStateDirect(int32_t state) {
+    NLX_LockObject hold(m_lock);
+    m_state = state;
+}
+
+void NLX_VideoComponent::StoreHardwareDecode(bool hardwareDecode) {
+    NLX_LockObject hold(m_lock);
+    m_hardwareDecode = hardwareDecode;
+}
+
+void NLX_VideoComponent::ForgetStatusElement() {
+    NLX_LockObject hold(m_lock);
+    m_statusElement = nullptr;
+}
+
+NLX_Status NLX_VideoComponent::RequeueFront(NLX_VideoComponent* sender, NLX_VideoFrame* frame) {
+    QueuedFrame* pair = new (std::nothrow) QueuedFrame{sender, frame};
+    if (pair == nullptr) {
+        if (frame != nullptr)
+            frame->Release();
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    }
+    m_queue.PushFront(pair);
+    return NLX_STATUS_OK;
+}
+
 int32_t NLX_VideoComponent::GetState() {
     NLX_LockObject hold(m_lock);
     return m_state;

@@ -18,6 +18,7 @@
 #include "core/Thread.h"
 #include "video/pipeline/VideoFrame.h"
 
+class NLX_RenderWindow;
 class NLX_VideoComponent;
 
 // The owner's receiver of state reports, called on the reporting thread.
@@ -60,6 +61,10 @@ class NLX_VideoStatusScene {
     virtual NLX_Status ShowElementFor(NLX_VideoStatusText* element, uint32_t milliseconds) = 0;
     virtual void Invalidate() = 0;
     virtual NLX_Status RemoveStatusTexts() = 0;
+    // The render device that draws the scene, and the window of its host;
+    // null when there is none.
+    virtual NLX_VideoDevice* GetDevice() { return nullptr; }
+    virtual NLX_RenderWindow* GetWindow() { return nullptr; }
 
   protected:
     ~NLX_VideoStatusScene() = default;
@@ -177,6 +182,14 @@ class NLX_VideoComponent {
 
   protected:
     NLX_Lock& GetLock() { return m_lock; }
+    // The state without the hook (a source's own reconnect).
+    void SetStateDirect(int32_t state);
+    // The flag alone, without OnHardwareDecodeChanged.
+    void StoreHardwareDecode(bool hardwareDecode);
+    // The next status text makes a new element of the scene.
+    void ForgetStatusElement();
+    // Puts a taken pair back at the front of the queue (its reference with it).
+    NLX_Status RequeueFront(NLX_VideoComponent* sender, NLX_VideoFrame* frame);
 
   private:
     void PushWakeUp();

@@ -409,11 +409,17 @@ NLX_Status NLX_VideoDecompressorFFMPEG::DetermineSize(const uint8_t* data, size_
     return NLX_STATUS_OK;  // size still unknown
 }
 
+// A held picture is the next one delivered: its size counts, not the codec's,
+// which may already be that of a later sequence.
 int32_t NLX_VideoDecompressorFFMPEG::GetWidth() const {
+    if (m_held && m_picture->width > 0)
+        return m_picture->width;
     return m_context ? m_context->width : 0;
 }
 
 int32_t NLX_VideoDecompressorFFMPEG::GetHeight() const {
+    if (m_held && m_picture->height > 0)
+        return m_picture->height;
     return m_context ? m_context->height : 0;
 }
 

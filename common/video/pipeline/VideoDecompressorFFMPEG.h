@@ -59,6 +59,8 @@ class NLX_VideoDecompressorFFMPEG {
     // decodes is kept for the next Decode, which then sends no packet.
     NLX_Status DetermineSize(const uint8_t* data, size_t length);
 
+    // Of the picture the next Decode delivers when one is held, else the
+    // codec's.
     int32_t GetWidth() const;
     int32_t GetHeight() const;
     bool HasSampleAspect() const;

@@ -190,6 +190,11 @@ NLX_Status NLX_VideoFrameAllocator::SetLimit(int32_t limit) {
     return NLX_STATUS_OK;
 }
 
+int32_t NLX_VideoFrameAllocator::GetLimit() {
+    NLX_LockObject hold(m_lock);
+    return m_limit;
+}
+
 int32_t NLX_VideoFrameAllocator::GetFramesInUse() {
     NLX_LockObject hold(m_lock);
     return static_cast<int32_t>(m_inUse.size());

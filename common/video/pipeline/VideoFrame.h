@@ -114,6 +114,7 @@ class NLX_VideoFrameAllocator {
     bool IsSurfaceMode();
     // 200 for 0.
     NLX_Status SetLimit(int32_t limit);
+    int32_t GetLimit();
     int32_t GetFramesInUse();
     int32_t GetFramesFree();
 

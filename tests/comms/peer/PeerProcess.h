@@ -136,6 +136,8 @@ class PeerProcess {
         m_pid = -1;
     }
     // True while the program has not ended.
+    // The process's own id (for signals such as SIGSTOP); -1 when not running.
+    pid_t GetPid() const { return m_pid; }
     bool IsRunning() {
         if (m_pid <= 0)
             return false;

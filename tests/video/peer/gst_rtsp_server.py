@@ -3,7 +3,8 @@
 
 Mounts /h264, /h265 and /mjpeg (live test pictures, 320 x 240 at 15 pictures
 a second) and /mpeg4 (MPEG-4 Part 2 from a Matroska file made by ffmpeg,
-since the live MPEG-4 encoder breaks in a live pipeline).
+since the live MPEG-4 encoder breaks in a live pipeline); /qzVideo is H.264
+under the path a camera's first stream has.
 
     gst_rtsp_server.py --port P --mpeg4-file clip.mkv
         [--auth none|basic|digest] [--user U --password P]
@@ -46,6 +47,7 @@ def main():
     server.set_service(str(args.port))
     mounts = server.get_mount_points()
     pipelines = dict(PIPELINES)
+    pipelines["/qzVideo"] = PIPELINES["/h264"]
     pipelines["/mpeg4"] = ("filesrc location=%s ! matroskademux ! "
                            "rtpmp4vpay name=pay0 pt=96 config-interval=1" % args.mpeg4_file)
     for path, pipeline in pipelines.items():

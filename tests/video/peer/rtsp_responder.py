@@ -10,10 +10,14 @@ every request and every RTCP packet it receives, one line each:
 
     rtsp_responder.py --port P --clip clip.h264 --record record.txt
         [--auth none|basic|digest|digest-qop|both] [--user U --password P]
-        [--split] [--bye-after-report]
+        [--split] [--bye-after-report] [--refuse METHOD:CODE] [--timeout S]
+        [--ignore-teardown] [--withhold-every N]
 
 --split writes every reply in pieces of a few bytes; --bye-after-report sends
-an RTCP BYE once a receiver report has come in.
+an RTCP BYE once a receiver report has come in; --refuse answers the method
+with the status code; --timeout is the Session header's timeout (60);
+--ignore-teardown leaves TEARDOWN unanswered; --withhold-every N sends no
+UDP RTP packet whose number is a multiple of N.
 """
 import argparse
 import base64
@@ -201,6 +205,11 @@ class Session:
         if method != "OPTIONS" and not self.server.authorised(method, headers):
             self.reply(cseq, "401 Unauthorized", self.server.challenges())
             return
+        for refusal in self.server.args.refuse:
+            name, code = refusal.split(":")
+            if name == method:
+                self.reply(cseq, "%s Refused" % code)
+                return
         getattr(self, "on_" + method.lower())(cseq, url, headers)
 
     def on_options(self, cseq, url, headers):
@@ -229,7 +238,8 @@ class Session:
             answer = "RTP/AVP;unicast;client_port=%s;server_port=%d-%d;ssrc=%08X" % (
                 params["client_port"], self.server.rtp.getsockname()[1],
                 self.server.rtcp.getsockname()[1], SSRC)
-        self.reply(cseq, headers="Transport: %s\r\nSession: 4F3E2D1C;timeout=60\r\n" % answer)
+        self.reply(cseq, headers="Transport: %s\r\nSession: 4F3E2D1C;timeout=%d\r\n" % (
+            answer, self.server.args.timeout))
 
     def on_play(self, cseq, url, headers):
         self.reply(cseq, headers="Session: 4F3E2D1C\r\nRTP-Info: url=%svideo;seq=1000\r\n" % url)
@@ -239,6 +249,8 @@ class Session:
 
     def on_teardown(self, cseq, url, headers):
         self.stopped.set()
+        if self.server.args.ignore_teardown:
+            return
         self.reply(cseq, headers="Session: 4F3E2D1C\r\n")
 
     # ---- the stream
@@ -249,6 +261,10 @@ class Session:
         elif rtcp:
             self.server.rtcp.sendto(packet, (self.client[0], self.client[2]))
         else:
+            self.sent_udp = getattr(self, "sent_udp", 0) + 1
+            every = self.server.args.withhold_every
+            if every and self.sent_udp % every == 0:
+                return
             self.server.rtp.sendto(packet, (self.client[0], self.client[1]))
 
     def stream(self):
@@ -308,6 +324,10 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--split", action="store_true")
     parser.add_argument("--bye-after-report", action="store_true")
+    parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--ignore-teardown", action="store_true")
+    parser.add_argument("--withhold-every", type=int, default=0)
     args = parser.parse_args()
     server = Server(args)
     print("rtsp responder ready", flush=True)

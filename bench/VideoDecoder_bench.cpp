@@ -1,0 +1,134 @@
+// The decoder stage alone on a 1280 x 720 H.264 clip that ffmpeg makes in the
+// run, pictures per second, beside ffmpeg decoding the same clip with the
+// decoder's own thread count ("ffmpeg -threads N -i clip -f null -"), timed in
+// the same run. Each picture goes through the queue, the decoder's step and
+// the copy into a frame, as live video does.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "comms/peer/PeerProcess.h"
+#include "video/pipeline/FFmpegSetup.h"
+#include "video/pipeline/VideoDecoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+// FFmpeg's default, which the decompressor keeps.
+constexpr int kDecoderThreads = 1;
+
+struct Clip {
+    std::string path;
+    std::vector<Bytes> units;  // access units
+};
+
+const Clip& TheClip() {
+    static nlx_test::ScratchFolder folder;
+    static const Clip clip = [] {
+        Clip made;
+        made.path = folder.File("clip720.h264");
+        if (nlx_test::RunProgram({"ffmpeg",       "-nostdin",
+                                  "-v",           "error",
+                                  "-f",           "lavfi",
+                                  "-i",           "testsrc2=size=1280x720:rate=25",
+                                  "-t",           "4",
+                                  "-c:v",         "libx264",
+                                  "-pix_fmt",     "yuv420p",
+                                  "-b:v",         "4M",
+                                  "-g",           "25",
+                                  "-x264-params", "aud=1",
+                                  "-bsf:v",       "h264_mp4toannexb",
+                                  "-f",           "h264",
+                                  made.path}) != 0)
+            return made;
+        const std::string data = nlx_test::ReadWholeFile(made.path);
+        const std::string delimiter("\0\0\0\1\x09", 5);
+        std::vector<size_t> starts;
+        for (size_t at = data.find(delimiter); at != std::string::npos;
+             at = data.find(delimiter, at + 1))
+            starts.push_back(at);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const size_t end = i + 1 < starts.size() ? starts[i + 1] : data.size();
+            made.units.emplace_back(data.begin() + static_cast<long>(starts[i]),
+                                    data.begin() + static_cast<long>(end));
+        }
+        return made;
+    }();
+    return clip;
+}
+
+// Takes the decoded pictures and lets them go.
+class Drain : public NLX_VideoComponent {
+  public:
+    Drain() : NLX_VideoComponent(nullptr) {}
+    NLX_Status QueueFrame(NLX_VideoComponent*, NLX_VideoFrame*) override {
+        ++pictures;
+        return NLX_STATUS_OK;
+    }
+    int64_t pictures = 0;
+};
+
+void VideoDecoderStage(benchmark::State& state) {
+    const Clip& clip = TheClip();
+    if (clip.units.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    NLX_VideoApiFFmpegStartup();
+    NLX_VideoFrameAllocatorMemory input, output;
+    input.SetSurfaceMode(true);
+    output.SetSurfaceMode(true);
+    Drain drain;
+    NLX_VideoDecoder decoder(nullptr);
+    decoder.AddOutput(&drain);
+    decoder.SetFrameAllocator(&output);
+    NLX_VideoComponentFormat format;
+    format.info.SetCompressed(NLX_SAMPLE_H264, 1 << 21);
+    // the compressed frames, filled once
+    std::vector<NLX_VideoFrame*> frames;
+    for (const Bytes& unit : clip.units) {
+        NLX_VideoFrame* frame = nullptr;
+        input.AllocateFrame(0, format.info, false, frame);
+        frame->CopyIn(unit.data(), static_cast<uint32_t>(unit.size()), 0);
+        frames.push_back(frame);
+    }
+    for (auto _ : state) {
+        decoder.SetInputFormat(nullptr, format);
+        for (NLX_VideoFrame* frame : frames) {
+            decoder.QueueFrame(nullptr, frame);
+            decoder.RunStep();
+        }
+    }
+    for (NLX_VideoFrame* frame : frames) frame->Release();
+    state.SetItemsProcessed(drain.pictures);
+    state.counters["pictures/s"] =
+        benchmark::Counter(static_cast<double>(drain.pictures), benchmark::Counter::kIsRate);
+}
+BENCHMARK(VideoDecoderStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void FFmpegDecodeFloor(benchmark::State& state) {
+    const Clip& clip = TheClip();
+    if (clip.units.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    int64_t pictures = 0;
+    for (auto _ : state) {
+        if (nlx_test::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-threads",
+                                  std::to_string(kDecoderThreads), "-i", clip.path, "-f", "null",
+                                  "-"}) != 0) {
+            state.SkipWithError("ffmpeg could not decode the clip");
+            return;
+        }
+        pictures += static_cast<int64_t>(clip.units.size());
+    }
+    state.SetItemsProcessed(pictures);
+    state.counters["pictures/s"] =
+        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+}
+BENCHMARK(FFmpegDecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
