@@ -11,6 +11,7 @@
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
+#include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
 #include "kvxprotocol/MessageSequenceKvxVideoGet.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct SequenceRow {
 
 // clang-format off
 const SequenceRow kSequences[] = {
-    {18, nullptr},   // properties
+    {18, &Make<NLX_MessageSequenceKvxPropertiesGet>},
     {19, &Make<NLX_MessageSequenceKvxPropertiesTasksGet>},
     {20, nullptr},   // action lists
     {21, nullptr},   // video sources

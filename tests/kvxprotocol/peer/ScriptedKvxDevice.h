@@ -339,6 +339,11 @@ class ScriptedKvxDevice {
         std::lock_guard<std::mutex> hold(m_lock);
         m_mac = mac;
     }
+    // Answers to Gets end before this id's value (0: whole answers).
+    void CutGetAnswersAt(uint32_t id) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_cutAt = id;
+    }
     // True while the last request the device read went unanswered.
     bool LastRequestSilent() {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -474,6 +479,8 @@ class ScriptedKvxDevice {
         std::lock_guard<std::mutex> hold(m_lock);
         for (size_t i = 0; i < request.ids.size(); ++i) {
             const uint32_t id = request.ids[i];
+            if (request.type == 0 && m_cutAt != 0 && id == m_cutAt)
+                break;
             if (request.type == 2)
                 m_store[id] = request.values[i];
             auto it = m_store.find(id);
@@ -620,6 +627,7 @@ class ScriptedKvxDevice {
     int m_sendsOfLast = 0;
     std::atomic<int> m_replies{0};
     std::map<uint32_t, KvxValue> m_store;
+    uint32_t m_cutAt = 0;
     std::map<uint32_t, int32_t> m_statuses;
     std::vector<KvxRequest> m_requests;
 };
