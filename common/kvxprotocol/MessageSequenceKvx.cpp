@@ -12,6 +12,7 @@
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
 #include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
+#include "kvxprotocol/MessageSequenceKvxVideoApply.h"
 #include "kvxprotocol/MessageSequenceKvxVideoGet.h"
 
 namespace {
@@ -45,9 +46,9 @@ const SequenceRow kSequences[] = {
     {169, nullptr},  // buffer write
     {170, nullptr},  // buffer read
     {229, nullptr},  // reset
-    {335, nullptr},  // video edit command
+    {335, &Make<NLX_MessageSequenceKvxVideoEditCommand>},
     {336, nullptr},  // video sources apply
-    {337, nullptr},  // video outputs apply
+    {337, &Make<NLX_MessageSequenceKvxVideoOutputsApplySettings>},
     {338, nullptr},  // video stream objects
     {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
     {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},
