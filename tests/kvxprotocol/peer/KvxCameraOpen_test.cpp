@@ -1,10 +1,14 @@
 // A camera of the maker's line opening against the scripted device over
-// loopback UDP and TCP: it reads its whole configuration through the
+// loopback UDP, TCP and a socat pseudo-terminal pair: it reads its whole configuration through the
 // properties read, and the configuration it saves is well-formed for
 // xmllint. The device answers null for every setting it
 // was not given, so the opening's other reads log their errors.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +16,7 @@
 #include "camera/CameraModels.h"
 #include "camera/CameraTestSupport.h"
 #include "camera/ConfigSavedDevice.h"
+#include "comms/peer/PeerProcess.h"
 #include "deviceprops/DeviceProperties.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
@@ -19,6 +24,7 @@
 #include "kvxprotocol/peer/KvxChildRecorder.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
 #include "support/LogCapture.h"
+#include "support/PeerTools.h"
 #include "support/TempFolder.h"
 #include "support/WorkerDrain.h"
 #include "xml/XmlTestUtil.h"
@@ -70,26 +76,64 @@ class KvxCameraOpenTest : public nlx_test::LogTest, public ::testing::WithParamI
         peer.Store(NLX_KMGID_USER_COUNT, KvxValue::Int(1));
         peer.Store(NLX_KvxMakeId(NLX_KMGID_USER_NAME_INDEXED, 0), KvxValue::Text("admin"));
     }
+    // The device on its link and the camera's address of it; false to skip.
+    bool StartDevice(KvxLink link, NLX_Address& address) {
+        if (link != KvxLink::kSerial) {
+            peer = std::make_unique<kvx_test::ScriptedKvxDevice>(link);
+            address = kvx_test::Udp(L"127.0.0.1:" + std::to_wstring(peer->port));
+            if (link == KvxLink::kTcp)
+                address.SetTransport(NLX_TRANSPORT_TCP);
+            return true;
+        }
+        EXPECT_TRUE(nlx_test::HasProgram("socat")) << "scripts/setup installs socat";
+        if (access("/dev", W_OK) != 0)
+            return false;
+        const std::string ours = "ttyNLXo" + std::to_string(getpid()) + "d";
+        const std::string theirs = "ttyNLXo" + std::to_string(getpid()) + "t";
+        nlx_test::RemoveLeftoverDeviceName(ours);
+        nlx_test::RemoveLeftoverDeviceName(theirs);
+        EXPECT_TRUE(m_socat.Start(
+            {"socat", "PTY,raw,echo=0,link=/dev/" + ours, "PTY,raw,echo=0,link=/dev/" + theirs}));
+        EXPECT_TRUE(nlx_test::WaitUntil([&] {
+            return access(("/dev/" + ours).c_str(), F_OK) == 0 &&
+                   access(("/dev/" + theirs).c_str(), F_OK) == 0;
+        }));
+        const int fd = open(("/dev/" + ours).c_str(), O_RDWR | O_NOCTTY);
+        termios raw = {};
+        tcgetattr(fd, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(fd, TCSANOW, &raw);
+        peer = std::make_unique<kvx_test::ScriptedKvxDevice>(link, fd);  // closes it
+        address.Parse(std::wstring(theirs.begin(), theirs.end()).c_str());
+        address.SetBaudRate(115200);
+        address.SetByteSize(8);
+        address.SetParity(0);
+        address.SetStopBits(1);
+        address.SetTransport(NLX_TRANSPORT_SERIAL);
+        return true;
+    }
+
     kvx_test::ChildRecorder children;
     nlx_test::TempFolder folder;
+    nlx_test::PeerProcess m_socat;
+    std::unique_ptr<kvx_test::ScriptedKvxDevice> peer;
 };
 
 TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItWellFormed) {
-    kvx_test::ScriptedKvxDevice peer(GetParam());
-    StoreDevice(peer);
+    NLX_Address address;
+    if (!StartDevice(GetParam(), address))
+        GTEST_SKIP() << "no right to make device names under /dev";
+    StoreDevice(*peer);
     OpenSignal signal;
     NLX_CameraLearn camera(NLX_PROTOCOL_KVX);
     camera.SetCallback(&signal);
-    NLX_Address address = kvx_test::Udp(L"127.0.0.1:" + std::to_wstring(peer.port));
-    if (GetParam() == KvxLink::kTcp)
-        address.SetTransport(NLX_TRANSPORT_TCP);
     ASSERT_EQ(camera.Connect(address), NLX_STATUS_OK);
     camera.TryServicePendingSettings();
     EXPECT_EQ(signal.WaitForEnd(), 6);
     camera.SetCallback(nullptr);
 
     // Request A, then request B, then the user's four requests and the policy.
-    const std::vector<kvx_test::KvxRequest> requests = peer.Requests();
+    const std::vector<kvx_test::KvxRequest> requests = peer->Requests();
     size_t a = 0;
     while (a < requests.size() && requests[a].ids != NLX_KvxPropertiesRequestA()) ++a;
     ASSERT_LT(a + 6, requests.size());
@@ -122,9 +166,12 @@ TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItWellForm
     nlx_test::DrainWorker();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KvxCameraOpenTest, ::testing::Values(KvxLink::kUdp, KvxLink::kTcp),
+INSTANTIATE_TEST_SUITE_P(Links, KvxCameraOpenTest,
+                         ::testing::Values(KvxLink::kUdp, KvxLink::kTcp, KvxLink::kSerial),
                          [](const auto& info) {
-                             return std::string(info.param == KvxLink::kUdp ? "Udp" : "Tcp");
+                             return std::string(info.param == KvxLink::kUdp   ? "Udp"
+                                                : info.param == KvxLink::kTcp ? "Tcp"
+                                                                              : "Serial");
                          });
 
 }  // namespace
