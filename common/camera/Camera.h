@@ -708,6 +708,18 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status SetFocusAutoEnabled(int32_t on);
     NLX_Status SetIrisAutoEnabled(int32_t on);
     NLX_Status SetSerialNumber(const std::wstring& text);
+    // The serial number as the device reports it (read state 0, code 28);
+    // SetSerialNumber is the user's write.
+    void SetSerialNumberRead(const std::wstring& text);
+    std::wstring GetSerialNumberRead() const;
+    // The device's clock as a properties read found it, under the camera
+    // lock: its time, its start time and its uptime in milliseconds.
+    void SetDeviceTimeRead(const NLX_Timestamp& time);
+    NLX_Timestamp GetDeviceTimeRead() const;
+    void SetDeviceStartTime(const NLX_Timestamp& time);
+    NLX_Timestamp GetDeviceStartTime() const;
+    void SetUptimeMs(int64_t milliseconds) { m_uptime = milliseconds; }
+    int64_t GetUptimeMs() const { return m_uptime.load(); }
     NLX_Status SetIrCorrectionType(int32_t type);
     // One delete after another, from the first to the last index.
     NLX_Status DeleteAllSectors();

@@ -930,6 +930,40 @@ NLX_Status NLX_Camera::SetSerialNumber(const std::wstring& text) {
     return TryWalk();
 }
 
+void NLX_Camera::SetSerialNumberRead(const std::wstring& text) {
+    {
+        NLX_LockObject hold(m_lock);
+        m_serialNumber.text = text;
+    }
+    m_serialNumber.readState = 0;
+    NotifyPropertyChanged(nullptr, 28);
+}
+
+std::wstring NLX_Camera::GetSerialNumberRead() const {
+    NLX_LockObject hold(m_lock);
+    return m_serialNumber.text;
+}
+
+void NLX_Camera::SetDeviceTimeRead(const NLX_Timestamp& time) {
+    NLX_LockObject hold(m_lock);
+    m_times[0] = time;
+}
+
+NLX_Timestamp NLX_Camera::GetDeviceTimeRead() const {
+    NLX_LockObject hold(m_lock);
+    return m_times[0];
+}
+
+void NLX_Camera::SetDeviceStartTime(const NLX_Timestamp& time) {
+    NLX_LockObject hold(m_lock);
+    m_times[1] = time;
+}
+
+NLX_Timestamp NLX_Camera::GetDeviceStartTime() const {
+    NLX_LockObject hold(m_lock);
+    return m_times[1];
+}
+
 NLX_Status NLX_Camera::SetIrCorrectionType(int32_t type) {
     if (!m_parameters)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);

@@ -18,6 +18,8 @@
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
+#include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
+#include "kvxprotocol/MessageSequenceKvxVideoApply.h"
 #include "kvxprotocol/MessageSequenceKvxVideoGet.h"
 
 namespace {
@@ -37,7 +39,7 @@ struct SequenceRow {
 
 // clang-format off
 const SequenceRow kSequences[] = {
-    {18, nullptr},   // properties
+    {18, &Make<NLX_MessageSequenceKvxPropertiesGet>},
     {19, &Make<NLX_MessageSequenceKvxPropertiesTasksGet>},
     {20, &Make<NLX_MessageSequenceKvxPropertiesActionsGet>},
     {21, &Make<NLX_MessageSequenceKvxPropertiesVideoSourcesGet>},
@@ -51,9 +53,9 @@ const SequenceRow kSequences[] = {
     {169, &Make<NLX_MessageSequenceKvxBufferWrite>},
     {170, &Make<NLX_MessageSequenceKvxBufferRead>},
     {229, &Make<NLX_MessageSequenceKvxReset>},
-    {335, nullptr},  // video edit command
+    {335, &Make<NLX_MessageSequenceKvxVideoEditCommand>},
     {336, nullptr},  // video sources apply
-    {337, nullptr},  // video outputs apply
+    {337, &Make<NLX_MessageSequenceKvxVideoOutputsApplySettings>},
     {338, &Make<NLX_MessageSequenceKvxPropertiesVideoStreamObjectsGet>},
     {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
     {342, &Make<NLX_MessageSequenceKvxPropertiesMetadataListGet>},

@@ -6,6 +6,7 @@
 #include "comms/MessageIds.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/KvxTestSupport.h"
+#include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -444,11 +445,17 @@ TEST_F(MessageKvxTest, TheFactoryReachesTheClassThroughTheRegisteredSlot) {
               NLX_STATUS_OK);
     EXPECT_NE(dynamic_cast<NLX_MessageKvx*>(raw), nullptr);
     raw->Release();
+    NLX_Message* properties = nullptr;
+    ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_PROPERTIES_GET, properties),
+              NLX_STATUS_OK);
+    EXPECT_NE(dynamic_cast<NLX_MessageSequenceKvxPropertiesGet*>(properties), nullptr);
+    properties->Release();
     // A sequence whose class is still to come answers 202.
     log.ExpectErrors();
     NLX_Message* sequence = nullptr;
-    EXPECT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_PROPERTIES_GET, sequence),
-              NLX_STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(
+        NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_VIDEO_SOURCES_APPLY, sequence),
+        NLX_STATUS_NOT_IMPLEMENTED);
 }
 
 TEST_F(MessageKvxTest, AReleasedMessageReturnsToItsPoolReset) {

@@ -416,6 +416,11 @@ class ScriptedKvxDevice {
         std::lock_guard<std::mutex> hold(m_lock);
         m_mac = mac;
     }
+    // Answers to Gets end before this id's value (0: whole answers).
+    void CutGetAnswersAt(uint32_t id) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_cutAt = id;
+    }
     // True while the last request the device read went unanswered.
     bool LastRequestSilent() {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -623,6 +628,8 @@ class ScriptedKvxDevice {
                 rebootSet || (request.ids[i] == kRebootId && request.values[i] == KvxValue::Int(1));
         for (size_t i = 0; i < request.ids.size(); ++i) {
             const uint32_t id = request.ids[i];
+            if (request.type == 0 && m_cutAt != 0 && id == m_cutAt)
+                break;
             const bool nextMode = rebootSet && id == kModeId;
             if (nextMode)
                 m_modeAfterReboot = request.values[i];
@@ -898,6 +905,7 @@ class ScriptedKvxDevice {
     KvxReadFault m_readFault = KvxReadFault::kNone;
     std::string m_consoleOutput;
     std::function<void(const KvxRequest&)> m_fileHook;
+    uint32_t m_cutAt = 0;
     std::map<uint32_t, int32_t> m_statuses;
     std::vector<KvxRequest> m_requests;
 };

@@ -1,0 +1,415 @@
+#include "kvxprotocol/MessageSequenceKvxVideoApply.h"
+
+#include "camera/Camera.h"
+#include "comms/MessageFactory.h"
+#include "comms/MessageIds.h"
+#include "comms/MessagePhysical.h"
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoOutput.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
+#include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageKvxFormat.h"
+
+namespace {
+
+// Arguments an item may take in a Set (a stream output takes 34, a profile
+// 12): the Set is closed before an item that could take it past 128.
+constexpr size_t kOutputAllowance = 40;
+constexpr size_t kProfileAllowance = 12;
+constexpr uint32_t kFixedOutputs = 8;
+constexpr int32_t kResolution352x240 = 7;
+constexpr int32_t kResolution704x480 = 8;
+constexpr uint32_t kFlagMulticast = 1;
+constexpr uint32_t kFlagMisb = 2;
+
+const wchar_t kListPath[] = L"2.15.0.r 2018/12/30 00:00:00";
+const wchar_t kOverlayGate[] = L"3.4.8.beta 2024/02/19 00:00:00";
+const wchar_t kTypeListGate[] = L"3.7.0.beta 2025/06/03 00:00:00";
+const wchar_t kVideoFlagsGate[] = L"3.7.3.beta 2025/10/07 00:00:00";
+const wchar_t kMulticastGate[] = L"3.3.17.r 2023/07/06 00:00:00";
+const wchar_t kMetadataGate[] = L"2.16.0.r 2019/10/21 00:00:00";
+const wchar_t kSnapshotGate[] = L"2.4.0.r 2012/12/20 00:00:00";
+const wchar_t kAspectGate[] = L"2.7.8.r 2015/03/11 00:00:00";
+const wchar_t kMisbGate[] = L"2.13.0.r 2017/12/08 00:00:00";
+const wchar_t k352x240Gate[] = L"2.8.9.r 2015/06/02 00:00:00";
+const wchar_t k704x480Gate[] = L"2.11.2.r 2017/07/10 00:00:00";
+const wchar_t kCodecProfileGate[] = L"2.6.0.r 2013/11/04 00:00:00";
+const wchar_t kSliceModeGate[] = L"2.7.5.r 2014/11/18 00:00:00";
+
+void PutBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+uint32_t PackedFrameRate(const NLX_DevicePropertiesVideoOutput& output) {
+    return static_cast<uint32_t>(output.GetFrameRate().GetNumerator()) * 65536u +
+           static_cast<uint32_t>(output.GetFrameRate().GetDenominator());
+}
+
+const NLX_DevicePropertiesVideoOutput* OutputAt(const NLX_DevicePropertiesVideo& video,
+                                                uint32_t index) {
+    NLX_DevicePropertiesVideoOutput* output = nullptr;
+    return video.GetOutput(index, output) == NLX_STATUS_OK ? output : nullptr;
+}
+
+}  // namespace
+
+// The refusal line of a failed gate, with the camera's version.
+#define NLX_KVX_REFUSE(text) NLX_LOG(NLX_LOG_INFO, text, VersionText())
+
+// ---------------------------------------------------------------- Set builder
+
+void NLX_KvxSetBuilder::Add(uint32_t id, uint32_t value) {
+    m_set.AppendRequestArgUInt(id);
+    m_set.AppendRequestArgUInt(value);
+}
+
+void NLX_KvxSetBuilder::AddText(uint32_t id, const std::wstring& text) {
+    NLX_Variant value;
+    value.SetUnicodeString(text);
+    m_set.AppendRequestArgUInt(id);
+    m_set.AppendRequestArg(value);
+}
+
+void NLX_KvxSetBuilder::AddBytes(uint32_t id, const std::string& bytes) {
+    NLX_Variant value;
+    value.SetOctetString(bytes);
+    m_set.AppendRequestArgUInt(id);
+    m_set.AppendRequestArg(value);
+}
+
+size_t NLX_KvxSetBuilder::ArgCount() const {
+    return m_set.GetRequestArgCount();
+}
+
+// ---------------------------------------------------------------- base
+
+NLX_Status NLX_MessageSequenceKvxVideoApply::CreateVideoSet(NLX_Message*& out) {
+    const NLX_Status status =
+        NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTIES_SET, out);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (auto* physical = dynamic_cast<NLX_MessagePhysical*>(out))
+        physical->SetTimeoutOverride(kSetTimeoutMs);
+    return NLX_STATUS_OK;
+}
+
+void NLX_MessageSequenceKvxVideoApply::TakeVersion() {
+    const NLX_Camera* camera = Camera();
+    m_version = camera ? camera->GetVersion(NLX_MessageDevice::kApplication) : NLX_Version{};
+    m_version.ToString(m_versionText);
+}
+
+bool NLX_MessageSequenceKvxVideoApply::Passes(const wchar_t* gate) const {
+    NLX_Version needed;
+    needed.FromString(gate, NLX_FORMAT_VERSION_DATE);
+    return m_version >= needed;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoApply::Video(NLX_DeviceProperties*& root,
+                                                   NLX_DevicePropertiesVideo*& video) const {
+    video = nullptr;
+    if (Properties(root) != NLX_STATUS_OK)
+        return NLX_STATUS_INTERNAL_ERROR;
+    NLX_ConfigurationHold hold(root);
+    video = root->GetVideo();
+    return video ? NLX_STATUS_OK : NLX_STATUS_INTERNAL_ERROR;
+}
+
+// ---------------------------------------------------------------- outputs
+
+void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddVideoWide(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const {
+    const uint32_t flags = video.GetOptionFlags();
+    set.Add(NLX_KMGID_SNAPSHOT_UPLOAD_ENABLED, video.GetSnapshotUploadEnabled() ? 1u : 0u);
+    set.AddText(NLX_KMGID_SNAPSHOT_UPLOAD_URL, video.GetSnapshotUploadUrl());
+    set.Add(NLX_KMGID_VIDEO_ASPECT_RATIO_CONVERSION, video.GetAspectRatioConversion());
+    if (Passes(kVideoFlagsGate)) {
+        set.Add(NLX_KMGID_VIDEO_FLAGS, flags);
+    } else {
+        set.Add(NLX_KMGID_VIDEO_MISB0604_TIMESTAMPS, (flags & kFlagMisb) ? 1u : 0u);
+        if (Passes(kMulticastGate))
+            set.Add(NLX_KMGID_VIDEO_MULTICAST_ALWAYS_ON, (flags & kFlagMulticast) ? 1u : 0u);
+        else
+            NLX_KVX_REFUSE(
+                L"Camera - Cannot apply multicast always-on properties to camera with old "
+                L"software version '%S'");
+    }
+    if (!Passes(kTypeListGate)) {
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply output type list and profile count to camera with old "
+            L"software version '%S'");
+        return;
+    }
+    std::string types;
+    for (uint32_t i = 0; i < video.GetOutputCount(); ++i) {
+        const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, i);
+        PutBigEndian(types, static_cast<uint32_t>(output ? output->GetOutputType() : -1));
+    }
+    set.AddBytes(NLX_KMGID_VIDEO_OUTPUT_TYPE_LIST, types);
+    set.Add(NLX_KMGID_VIDEO_PROFILE_COUNT, static_cast<uint32_t>(video.GetProfileCount()));
+}
+
+void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddOutputs(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
+    const bool overlayFlags = Passes(kOverlayGate);
+    for (; m_outputIndex < video.GetOutputCount(); ++m_outputIndex) {
+        if (set.ArgCount() + kOutputAllowance > kMaxSetArgs)
+            return;
+        const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, m_outputIndex);
+        if (!output)
+            continue;
+        const uint32_t n = m_outputIndex;
+        auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
+        set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_ID_INDEXED), output->GetId());
+        set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_NAME_INDEXED), output->GetName());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_TYPE_INDEXED), output->GetOutputType());
+        if (const auto* display = dynamic_cast<const NLX_DevicePropertiesVideoDisplay*>(output))
+            set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_SOURCE_ID_INDEXED), display->GetSourceId());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_FRAME_RATE_INDEXED), PackedFrameRate(*output));
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_RESOLUTION_INDEXED), output->GetResolution());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_OVERLAY_MODE_INDEXED), output->GetOverlayMode());
+        if (overlayFlags) {
+            std::string bytes;
+            for (uint32_t flag : output->GetOverlayFlags()) PutBigEndian(bytes, flag);
+            set.AddBytes(id(NLX_KMGID_VIDEO_OUTPUT_OVERLAY_FLAGS_INDEXED), bytes);
+        } else {
+            NLX_KVX_REFUSE(
+                L"Camera - Cannot apply output overlay label flags properties to camera with old "
+                L"software version '%S'");
+        }
+        const auto* stream = dynamic_cast<const NLX_DevicePropertiesVideoStreaming*>(output);
+        if (!stream)
+            continue;
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_CODEC_INDEXED), stream->GetVideoCodec());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_MODE_INDEXED), stream->GetBitRateMode());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_INDEXED), stream->GetBitRate());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_IDR_PERIOD_INDEXED), stream->GetIdrInterval());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_QUALITY_INDEXED), stream->GetQuality());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_TRANSMIT_MODE_INDEXED), stream->GetTransmitMode());
+        set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_DESTINATION_INDEXED),
+                    stream->GetDestination().GetText());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_CONTAINER_INDEXED), stream->GetContainer());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_CODEC_PROFILE_INDEXED), stream->GetVideoCodecProfile());
+        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_SLICE_MODE_INDEXED), stream->GetSliceMode());
+    }
+    m_outputsDone = true;
+}
+
+void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddProfiles(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
+    const bool metadata = Passes(kMetadataGate);
+    for (; m_profileIndex < video.GetProfileCount(); ++m_profileIndex) {
+        if (set.ArgCount() + kProfileAllowance > kMaxSetArgs)
+            return;
+        const NLX_DevicePropertiesVideoProfile* profile = video.GetProfile(m_profileIndex);
+        if (!profile)
+            continue;
+        const uint32_t n = m_profileIndex;
+        auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
+        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_ID_INDEXED), profile->GetId());
+        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_NAME_INDEXED), profile->GetName());
+        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_SOURCE_ID_INDEXED), profile->GetSourceId());
+        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_ENCODER_ID_INDEXED), profile->GetEncoderId());
+        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_PTZ_ID_INDEXED), profile->GetPtzId());
+        if (metadata)
+            set.AddText(id(NLX_KMGID_VIDEO_PROFILE_METADATA_ID_INDEXED), profile->GetMetadataId());
+    }
+    m_profilesDone = true;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildListSet(NLX_Message*& out) {
+    NLX_DeviceProperties* root = nullptr;
+    NLX_DevicePropertiesVideo* video = nullptr;
+    NLX_Status status = Video(root, video);
+    if (status != NLX_STATUS_OK || (status = CreateVideoSet(out)) != NLX_STATUS_OK)
+        return status;
+    NLX_KvxSetBuilder set(*out);
+    NLX_ConfigurationHold hold(root);
+    if (m_outputIndex == 0)
+        AddVideoWide(set, *video);
+    AddOutputs(set, *video);
+    if (m_outputsDone)
+        AddProfiles(set, *video);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildFixedSet(NLX_Message*& out) {
+    NLX_DeviceProperties* root = nullptr;
+    NLX_DevicePropertiesVideo* video = nullptr;
+    NLX_Status status = Video(root, video);
+    if (status != NLX_STATUS_OK || (status = CreateVideoSet(out)) != NLX_STATUS_OK)
+        return status;
+    NLX_KvxSetBuilder set(*out);
+    NLX_ConfigurationHold hold(root);
+    if (Passes(kSnapshotGate)) {
+        set.Add(NLX_KMGID_SNAPSHOT_UPLOAD_ENABLED, video->GetSnapshotUploadEnabled() ? 1u : 0u);
+        set.AddText(NLX_KMGID_SNAPSHOT_UPLOAD_URL, video->GetSnapshotUploadUrl());
+    } else {
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply Snapshot Upload properties to camera with old software "
+            L"version '%S'");
+    }
+    if (Passes(kAspectGate))
+        set.Add(NLX_KMGID_VIDEO_ASPECT_RATIO_CONVERSION, video->GetAspectRatioConversion());
+    else
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply Aspect Ratio Conversion properties to camera with old "
+            L"software version '%S'");
+    if (Passes(kMisbGate))
+        set.Add(NLX_KMGID_VIDEO_MISB0604_TIMESTAMPS,
+                (video->GetOptionFlags() & kFlagMisb) ? 1u : 0u);
+    else
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply MISB 0604 Timestamp properties to camera with old software "
+            L"version '%S'");
+    const uint32_t count = static_cast<uint32_t>(video->GetOutputCount());
+    for (uint32_t n = 0; n < count && n < kFixedOutputs; ++n) {
+        const NLX_DevicePropertiesVideoOutput* output = OutputAt(*video, n);
+        if (!output)
+            continue;
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_ENABLED_0 + n, video->IsOutputConnected(*output) ? 1u : 0u);
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_FRAME_RATE_N_OF_M_0 + n, PackedFrameRate(*output));
+        const int32_t resolution = output->GetResolution();
+        if (resolution == kResolution352x240 && !Passes(k352x240Gate))
+            NLX_KVX_REFUSE(
+                L"Camera - Cannot apply video resolution of 352x240 to camera with old software "
+                L"version '%S'");
+        else if (resolution == kResolution704x480 && !Passes(k704x480Gate))
+            NLX_KVX_REFUSE(
+                L"Camera - Cannot apply video resolution of 704x480 to camera with old software "
+                L"version '%S'");
+        else
+            set.Add(NLX_KMGID_VIDEO_OUTPUT_RESOLUTION_0 + n, resolution);
+        const auto* stream = dynamic_cast<const NLX_DevicePropertiesVideoStreaming*>(output);
+        if (!stream)
+            continue;
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_CODEC_0 + n, stream->GetVideoCodec());
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_MODE_0 + n, stream->GetBitRateMode());
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_0 + n, stream->GetBitRate());
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_IDR_PERIOD_0 + n, stream->GetIdrInterval());
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_QUALITY_0 + n, stream->GetQuality());
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_TRANSMIT_MODE_0 + n, stream->GetTransmitMode());
+        set.AddText(NLX_KMGID_VIDEO_OUTPUT_DESTINATION_0 + n, stream->GetDestination().GetText());
+        set.Add(NLX_KMGID_VIDEO_OUTPUT_CONTAINER_0 + n, stream->GetContainer());
+        if (Passes(kCodecProfileGate))
+            set.Add(NLX_KMGID_VIDEO_OUTPUT_PROFILE_0 + n, stream->GetVideoCodecProfile());
+        else
+            NLX_KVX_REFUSE(
+                L"Camera - Cannot apply Codec Profile property to camera with old software "
+                L"version '%S'");
+        if (Passes(kSliceModeGate))
+            set.Add(NLX_KMGID_VIDEO_OUTPUT_SLICE_MODE_0 + n, stream->GetSliceMode());
+        else
+            NLX_KVX_REFUSE(
+                L"Camera - Cannot apply Codec Slice Mode property to camera with old software "
+                L"version '%S'");
+    }
+    NLX_KVX_REFUSE(
+        L"Camera - Cannot apply video profile properties to camera with old software version "
+        L"'%S'");
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::Perform(int32_t step, Outcome& out) {
+    NLX_Status status = NLX_STATUS_OK;
+    switch (step) {
+        case kChoose: {
+            NLX_DeviceProperties* root = nullptr;
+            NLX_DevicePropertiesVideo* video = nullptr;
+            if ((status = Video(root, video)) != NLX_STATUS_OK)
+                return status;
+            TakeVersion();
+            GoTo(Passes(kListPath) ? kListSet : kFixedSet);
+            return NLX_STATUS_OK;
+        }
+        case kListSet:
+            return BuildListSet(out.child);
+        case kListDone:
+            if ((status = ChildStatus()) != NLX_STATUS_OK)
+                return status;
+            if (m_outputsDone && m_profilesDone)
+                return Succeed(step, out);
+            GoTo(kListSet);
+            return NLX_STATUS_OK;
+        case kFixedSet:
+            return BuildFixedSet(out.child);
+        case kFixedDone:
+            if ((status = ChildStatus()) != NLX_STATUS_OK)
+                return status;
+            return Succeed(step, out);
+        default:
+            return NLX_STATUS_INTERNAL_ERROR;
+    }
+}
+
+// ---------------------------------------------------------------- edit command
+
+NLX_Status NLX_MessageSequenceKvxVideoEditCommand::BuildSet(NLX_Message*& out) {
+    NLX_Variant argument;
+    if (GetRequestArg(1, argument) != NLX_STATUS_OK)
+        return NLX_STATUS_INVALID_PARAMETER;
+    const bool wantsText = m_command == 1 || m_command == 3;
+    const int32_t type = argument.GetType();
+    const bool isInteger = type == NLX_VARIANT_INT32 || type == NLX_VARIANT_UINT32;
+    const bool isText = type == NLX_VARIANT_STRING_UNICODE || type == NLX_VARIANT_STRING_ASCII;
+    if (m_command < 0 || m_command > 3 || (wantsText ? !isText : !isInteger))
+        return NLX_STATUS_INVALID_PARAMETER;
+    static const uint32_t kIds[] = {
+        NLX_KMGID_VIDEO_OUTPUT_ADD_ENCODER, NLX_KMGID_VIDEO_OUTPUT_DELETE,
+        NLX_KMGID_VIDEO_SOURCE_ADD_VIDEO_SOURCE, NLX_KMGID_VIDEO_SOURCE_DELETE};
+    m_reread = m_command < 2 ? NLX_MESSID_VIDEO_STREAM_OBJECTS_GET
+                             : NLX_MESSID_PROPERTIES_VIDEO_SOURCES_GET;
+    NLX_Status status = CreateVideoSet(out);
+    if (status != NLX_STATUS_OK)
+        return status;
+    out->SetRetryLimit(1);
+    NLX_KvxSetBuilder set(*out);
+    if (wantsText) {
+        std::wstring text;
+        if ((status = GetRequestString(1, text)) != NLX_STATUS_OK)
+            return NLX_STATUS_INVALID_PARAMETER;
+        set.AddText(kIds[m_command], text);
+    } else {
+        uint32_t value = 0;
+        argument.GetInteger(value);
+        set.Add(kIds[m_command], value);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoEditCommand::Perform(int32_t step, Outcome& out) {
+    NLX_Status status = NLX_STATUS_OK;
+    switch (step) {
+        case kCommand: {
+            NLX_Variant command;
+            if (GetRequestArg(0, command) != NLX_STATUS_OK ||
+                (command.GetType() != NLX_VARIANT_INT32 &&
+                 command.GetType() != NLX_VARIANT_UINT32) ||
+                command.GetInteger(m_command) != NLX_STATUS_OK)
+                return NLX_STATUS_INVALID_PARAMETER;
+            return NLX_STATUS_OK;
+        }
+        case kSet:
+            return BuildSet(out.child);
+        case kSetDone:
+        case kRereadDone:
+            if ((status = ChildStatus()) != NLX_STATUS_OK || step == kSetDone)
+                return status;
+            {
+                NLX_DeviceProperties* root = nullptr;
+                NLX_DevicePropertiesVideo* video = nullptr;
+                if ((status = Video(root, video)) != NLX_STATUS_OK)
+                    return status;
+                NLX_ConfigurationHold hold(root);
+                video->SetModified(true);
+            }
+            return Succeed(step, out);
+        case kReread:
+            return NLX_CreateDeviceMessage(GetDevice(), m_reread, out.child);
+        default:
+            return NLX_STATUS_INTERNAL_ERROR;
+    }
+}
