@@ -132,17 +132,21 @@ TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItWellForm
     EXPECT_EQ(signal.WaitForEnd(), 6);
     camera.SetCallback(nullptr);
 
-    // Request A, then request B, then the user's four requests and the policy.
+    // Request A, then request B, then (after the stream-objects read's own
+    // requests) the user's four requests and the policy.
     const std::vector<kvx_test::KvxRequest> requests = peer->Requests();
     size_t a = 0;
     while (a < requests.size() && requests[a].ids != NLX_KvxPropertiesRequestA()) ++a;
-    ASSERT_LT(a + 6, requests.size());
+    ASSERT_LT(a + 1, requests.size());
     EXPECT_EQ(requests[a + 1].ids, NLX_KvxPropertiesRequestB());
-    EXPECT_EQ(requests[a + 2].ids,
-              std::vector<uint32_t>{NLX_KvxMakeId(NLX_KMGID_USER_NAME_INDEXED, 0)});
-    EXPECT_EQ(requests[a + 5].ids,
+    size_t u = a + 2;
+    while (u < requests.size() &&
+           requests[u].ids != std::vector<uint32_t>{NLX_KvxMakeId(NLX_KMGID_USER_NAME_INDEXED, 0)})
+        ++u;
+    ASSERT_LT(u + 4, requests.size());
+    EXPECT_EQ(requests[u + 3].ids,
               std::vector<uint32_t>{NLX_KvxMakeId(NLX_KMGID_USER_AUTH_REALM_INDEXED, 0)});
-    EXPECT_EQ(requests[a + 6].ids[0], NLX_KvxMakeId(NLX_KMGID_PASSWORD_POLICY_ID_INDEXED, 0));
+    EXPECT_EQ(requests[u + 4].ids[0], NLX_KvxMakeId(NLX_KMGID_PASSWORD_POLICY_ID_INDEXED, 0));
     // The seven list reads in order after the properties read.
     const std::vector<int32_t> made = children.Ids();
     const int32_t lists[] = {NLX_MESSID_PROPERTIES_GET, 338, 19, 20, 32, 21, 33, 25};

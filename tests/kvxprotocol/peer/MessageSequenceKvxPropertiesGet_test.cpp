@@ -263,13 +263,24 @@ TEST_F(PropertiesGetTest, ReadsTheBatchesTheUsersThePolicyAndTheListsInOrder) {
     const uint32_t perUser[] = {NLX_KMGID_USER_NAME_INDEXED, NLX_KMGID_USER_PASSWORD_INDEXED,
                                 NLX_KMGID_USER_ACCESS_LEVEL_INDEXED,
                                 NLX_KMGID_USER_AUTH_REALM_INDEXED};
+    // The stream-objects read runs its own requests between B and the users.
+    size_t u = 2;
+    while (u < requests.size() &&
+           requests[u].ids != std::vector<uint32_t>{NLX_KvxMakeId(perUser[0], 0)})
+        ++u;
+    ASSERT_LT(u + 8, requests.size());
     for (uint32_t user = 0; user < 2; ++user)
         for (size_t k = 0; k < 4; ++k)
-            EXPECT_EQ(requests[2 + user * 4 + k].ids,
+            EXPECT_EQ(requests[u + user * 4 + k].ids,
                       std::vector<uint32_t>{NLX_KvxMakeId(perUser[k], user)});
-    EXPECT_EQ(requests[10].ids.size(), 6u);
-    EXPECT_EQ(requests[10].ids[0], NLX_KvxMakeId(NLX_KMGID_PASSWORD_POLICY_ID_INDEXED, 0));
-    EXPECT_EQ(children.Ids(), (std::vector<int32_t>{kPropertiesGet, 338, 19, 20, 32, 21, 33, 25}));
+    EXPECT_EQ(requests[u + 8].ids.size(), 6u);
+    EXPECT_EQ(requests[u + 8].ids[0], NLX_KvxMakeId(NLX_KMGID_PASSWORD_POLICY_ID_INDEXED, 0));
+    // The seven list reads in order (the stream-objects read makes its own).
+    const std::vector<int32_t> lists{kPropertiesGet, 338, 19, 20, 32, 21, 33, 25};
+    std::vector<int32_t> made = children.Ids();
+    std::erase_if(
+        made, [&](int32_t id) { return std::find(lists.begin(), lists.end(), id) == lists.end(); });
+    EXPECT_EQ(made, lists);
     EXPECT_EQ(SettingCount(60), 1);
     EXPECT_TRUE(log.Contains(L"RunPropertiesGet step 31. --- Success."));
     EXPECT_TRUE(UnexpectedTraces().empty());

@@ -169,7 +169,11 @@ TEST_F(VideoApplyTest, TheEditCommandSendsOnceThenReadsTheListAgain) {
     EXPECT_EQ(sets[0].ids, std::vector<uint32_t>{NLX_KMGID_VIDEO_OUTPUT_DELETE});
     EXPECT_EQ(sets[0].values[0].bytes, "stream-2");
     const std::vector<int32_t> made = children.Ids();
-    EXPECT_EQ(made.back(), NLX_MESSID_VIDEO_STREAM_OBJECTS_GET);
+    // After the three edits, the re-read, then the reads it chooses.
+    auto reread = std::find_if(made.begin(), made.end(),
+                               [](int32_t id) { return id != NLX_MESSID_VIDEO_EDIT; });
+    ASSERT_NE(reread, made.end());
+    EXPECT_EQ(*reread, NLX_MESSID_VIDEO_STREAM_OBJECTS_GET);
     EXPECT_TRUE(camera.GetVideoProperties()->IsModified(false));
     EXPECT_TRUE(log.Contains(L"VideoOutputEdit step 5. --- Success."));
 }
