@@ -72,6 +72,21 @@ def frames(path, header=b""):
     return out
 
 
+def pelco_requests():
+    """Pelco D and Pelco P requests to the first cameras and to all: a stop,
+    pans, a preset, the extended query and a configuration command, alone
+    and two in a row."""
+    out = []
+    for address in (0, 1, 254, 255):
+        for c1, c2, d1, d2 in ((0, 0, 0, 0), (0, 4, 0x20, 0), (0, 7, 0, 3), (0, 0x45, 0, 0),
+                               (0, 0x0F, 0, 1), (0x88, 0, 0, 0)):
+            d = bytes([0xFF, address, c1, c2, d1, d2, (address + c1 + c2 + d1 + d2) & 0xFF])
+            p = bytes([0xA0, address, c1, c2, d1, d2, 0xAF])
+            p += bytes([p[0] ^ p[1] ^ p[2] ^ p[3] ^ p[4] ^ p[5] ^ p[6]])
+            out += [d, p, d + d, p + p]
+    return out
+
+
 def saved_devices():
     """The root contents of the saved-device tests in the document of the
     internal format, the device element filled in, and the stored element of
@@ -258,6 +273,9 @@ TARGETS = {
     "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
     "wsnotification": (lambda: NOTIFICATIONS, looks(rb"<n:(Notify|Filter)"), None),
     "pem": (lambda: pem_objects(), looks(rb""), [b""]),
+    # Pelco D (0xFF) and Pelco P (0xA0) requests, as a datagram and as a
+    # stream in pieces of one and of eight bytes (fuzz/responder.cpp).
+    "responder": (lambda: pelco_requests(), looks(rb""), [b"\x02", b"\x03", b"\x00", b"\x1d"]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
 }

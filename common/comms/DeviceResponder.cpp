@@ -277,6 +277,32 @@ void NLX_DeviceResponder::ReadInput() {
     FrameInput(m_link.transport == NLX_TRANSPORT_SERIAL ? m_link.address : m_connectionPeer, false);
 }
 
+void NLX_DeviceResponder::HandleInput(const uint8_t* bytes, uint32_t count,
+                                      const NLX_Address& sender, bool datagram) {
+    if (datagram) {
+        m_inputCount = std::min(count, NLX_RESPONDER_BUFFER_SIZE);
+        std::memcpy(m_input, bytes, m_inputCount);
+        FrameInput(sender, true);
+        return;
+    }
+    while (count > 0) {
+        uint32_t room = NLX_RESPONDER_BUFFER_SIZE - m_inputCount;
+        if (room == 0) {
+            NLX_LOG(NLX_LOG_ERROR, L"Responder - Input buffer overflow; throwing away %u bytes",
+                    m_inputCount);
+            m_inputCount = 0;
+            room = NLX_RESPONDER_BUFFER_SIZE;
+        }
+        const uint32_t n = std::min(count, room);
+        std::memcpy(m_input + m_inputCount, bytes, n);
+        m_inputCount += n;
+        bytes += n;
+        count -= n;
+        m_lastInputTick = NLX_ClockTicks();
+        FrameInput(sender, false);
+    }
+}
+
 void NLX_DeviceResponder::FrameInput(const NLX_Address& sender, bool flush) {
     while (m_inputCount > 0) {
         NLX_MessagePhysical* request = nullptr;
@@ -361,6 +387,8 @@ void NLX_DeviceResponder::Answer(NLX_MessagePhysical* request, const NLX_Address
 
 NLX_Status NLX_DeviceResponder::WriteBytes(const uint8_t* bytes, uint32_t count,
                                            const NLX_Address& sender) {
+    if (!m_started)
+        return NLX_STATUS_COM_MESSAGE_NOT_SENT;  // input handed in without a link
     if (m_link.transport == NLX_TRANSPORT_UDP) {
         uint32_t length = count;
         NLX_Status status = m_socket.Send(bytes, length, &sender);

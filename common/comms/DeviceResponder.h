@@ -69,6 +69,14 @@ class NLX_DeviceResponder {
     // Stops the thread and closes the link.
     NLX_Status Stop();
 
+    // Frames bytes from the sender as a read of the link brings them: a
+    // datagram alone (what it leaves unfinished goes), a stream's piece
+    // after what came before. Whole requests are answered; without a started
+    // link the answers are made and not sent. The link thread calls it, or a
+    // caller of a responder that was never started (the fuzz target).
+    void HandleInput(const uint8_t* bytes, uint32_t count, const NLX_Address& sender,
+                     bool datagram);
+
     // The bound address and port of a network link (after Start).
     NLX_Address GetLocalAddress() const;
     // Requests handed to ProcessRequest, and senders turned away.

@@ -332,6 +332,25 @@ TEST_F(DeviceResponderTest, TcpFramesAcrossReadsAndDropsAPartialFrameAfterTheGap
     EXPECT_EQ(next.Receive(Frame("ok:d").size()), Frame("ok:d"));
 }
 
+TEST_F(DeviceResponderTest, InputHandedInIsFramedAndAnsweredWithoutALink) {
+    responder = std::make_unique<NLX_DeviceResponder>(&device, [this] {
+        return NLX_ResponderRequestKind{NLX_PROTOCOL_COHU, recorder.kind.load()};
+    });
+    const std::string stream = "x" + Frame("a,b") + Frame("c");
+    for (char byte : stream)
+        responder->HandleInput(reinterpret_cast<const uint8_t*>(&byte), 1, Host(L"127.0.0.1:9"),
+                               false);
+    EXPECT_EQ(responder->GetRequestCount(), 2u);
+    // A datagram's unfinished frame goes with it.
+    const std::string datagram = Frame("d") + Frame("e").substr(0, 2);
+    responder->HandleInput(reinterpret_cast<const uint8_t*>(datagram.data()),
+                           static_cast<uint32_t>(datagram.size()), Host(L"127.0.0.1:9"), true);
+    EXPECT_EQ(responder->GetRequestCount(), 3u);
+    EXPECT_TRUE(log.Contains(L"unfinished request"));
+    // Nothing was sent, so no answer's callback ran.
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
 TEST_F(DeviceResponderTest, SerialLineFramesTheNextRequestInTheKindThenInForce) {
     NLX_REQUIRE_PROGRAM("socat", "socat");
     if (access("/dev", W_OK) != 0)
