@@ -108,6 +108,10 @@ NLX_Status NLX_OnvifSoapBody::Read(NLX_XmlReader& reader) {
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
+NLX_Status NLX_OnvifSoapBody::ReadEmpty() {
+    return Trace(__LINE__, NLX_STATUS_SOAP_INVALID_METHOD);
+}
+
 // The device refused the request: its fault is kept for the caller and its
 // code, subcodes and first reason logged once.
 NLX_Status NLX_OnvifSoapBody::ReadFault(NLX_XmlReader& reader, NLX_Token& token) {
@@ -121,6 +125,21 @@ NLX_Status NLX_OnvifSoapBody::ReadFault(NLX_XmlReader& reader, NLX_Token& token)
             fault->reasons.empty() ? std::wstring() : fault->reasons.front().text);
     m_fault = std::move(fault);
     return NLX_STATUS_SOAP_FAULT;
+}
+
+NLX_SoapBodyOnvifDeviceMsg::NLX_SoapBodyOnvifDeviceMsg()
+    : NLX_OnvifSoapBody(NLX_TokenOnvifDeviceMsg::Table(), Classes().size()) {}
+
+std::span<const NLX_OnvifTypeInfo* const> NLX_SoapBodyOnvifDeviceMsg::Classes() {
+#define NLX_ONVIF_DEVICE_CLASS(id, name) &NLX_OnvifDeviceMsg##name::kInfo,
+    static const NLX_OnvifTypeInfo* const kClasses[] = {
+        NLX_ONVIF_DEVICE_BODY(NLX_ONVIF_DEVICE_CLASS)};
+#undef NLX_ONVIF_DEVICE_CLASS
+    return kClasses;
+}
+
+std::unique_ptr<NLX_SoapType> NLX_SoapBodyOnvifDeviceMsg::NewElement(int32_t slot) const {
+    return NLX_OnvifNewObject(*Classes()[slot]);
 }
 
 NLX_SoapBodyOnvifPTZMsg::NLX_SoapBodyOnvifPTZMsg()

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "onvif-messages/OnvifDeviceMessages.h"
 #include "onvif-messages/OnvifPtzMessages.h"
 #include "soap/SoapDocument.h"
 #include "soap/WsNotification.h"
@@ -33,6 +34,8 @@ class NLX_OnvifSoapBody : public NLX_SoapBody {
     // fault, which Fault() then holds (slots and selection unchanged). A
     // failing element stays in its slot, partly read and selected.
     NLX_Status Read(NLX_XmlReader& reader) override;
+    // A self-closing Body holds no element: 2001, traced.
+    NLX_Status ReadEmpty() override;
     // Writes the selected element; nothing for none selected. A selected
     // slot left empty by a failed Create writes nothing and gives 201.
     NLX_Status Write(NLX_XmlWriter& writer) override;
@@ -62,6 +65,27 @@ class NLX_OnvifSoapBody : public NLX_SoapBody {
     std::vector<std::unique_ptr<NLX_SoapType>> m_slots;
     int32_t m_selected = NLX_ONVIF_BODY_NONE;
     std::unique_ptr<NLX_SoapFault> m_fault;
+};
+
+// The device service's body: 180 slots, in the order of DeviceBody.inc.
+class NLX_SoapBodyOnvifDeviceMsg : public NLX_OnvifSoapBody {
+  public:
+    NLX_SoapBodyOnvifDeviceMsg();
+    // The element class of each slot.
+    static std::span<const NLX_OnvifTypeInfo* const> Classes();
+
+#define NLX_ONVIF_DEVICE_SLOT(id, name)              \
+    NLX_Status Create##name() {                      \
+        return Create(id);                           \
+    }                                                \
+    NLX_OnvifDeviceMsg##name* name() const {         \
+        return SlotAs<NLX_OnvifDeviceMsg##name>(id); \
+    }
+    NLX_ONVIF_DEVICE_BODY(NLX_ONVIF_DEVICE_SLOT)
+#undef NLX_ONVIF_DEVICE_SLOT
+
+  private:
+    std::unique_ptr<NLX_SoapType> NewElement(int32_t slot) const override;
 };
 
 // The PTZ service's body: 38 slots, in the order of PtzBody.inc.

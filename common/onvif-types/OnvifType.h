@@ -24,6 +24,9 @@
 //   NLX_ONVIF_A(id, Name, KIND, OCC, ARG, INIT)       an unqualified attribute
 //   NLX_ONVIF_IE(...), NLX_ONVIF_IA(...)              the same, for a member
 //       the base holds: a derived type repeats the base's rows in its table
+//   NLX_ONVIF_IAN(id, Name, KIND, OCC, ARG, INIT, NS)  an inherited
+//       unqualified attribute whose table entry is in the namespace NS (a
+//       message's device entity token, in the schema namespace)
 //   NLX_ONVIF_ET(id, Member, L"Name", KIND, OCC, ARG, INIT)  an element whose
 //       name is no identifier ("TLS1.1"); the member takes the identifier
 //   NLX_ONVIF_AT(id, Member, L"Name", KIND, OCC, ARG, INIT)  the same for an

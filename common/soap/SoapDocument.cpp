@@ -300,7 +300,7 @@ NLX_Status NLX_SoapEnvelope::Read(NLX_XmlReader& reader) {
                 status = token.ReadEndTag(reader);
         } else if (token.Id() == NLX_TokenSoapEnvelopeId::Body && kind == NLX_XML_NODE_EMPTY) {
             // nothing for the body object to read, but it must be there
-            status = m_body ? 0 : NLX_FAIL(NLX_STATUS_INVALID_CALL);
+            status = m_body ? m_body->ReadEmpty() : NLX_FAIL(NLX_STATUS_INVALID_CALL);
         } else {
             status = NLX_FAIL(Invalid());
         }

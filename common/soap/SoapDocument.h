@@ -52,6 +52,9 @@ class NLX_SoapBody {
     virtual NLX_Status Read(NLX_XmlReader& reader) = 0;
     // Called inside the open Body element.
     virtual NLX_Status Write(NLX_XmlWriter& writer) = 0;
+    // Called for a self-closing Body; a body that needs an element refuses
+    // it as it refuses a Body without one.
+    virtual NLX_Status ReadEmpty() { return 0; }
 };
 
 struct NLX_SoapFaultSubcode {

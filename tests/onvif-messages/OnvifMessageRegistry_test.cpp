@@ -2,7 +2,9 @@
 // body tables, the default object's round trip, and unknown children.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <span>
 
 #include "onvif-messages/OnvifMessageTestUtil.h"
 #include "support/LogCapture.h"
@@ -69,12 +71,27 @@ const std::set<std::wstring> kCapturing = {
     L"NLX_OnvifMediaMsgDeleteOSDResponse",
 };
 
-// Requests whose required enumeration is left unset are refused (200).
-const std::set<std::wstring> kUnwritable = {
-    L"NLX_OnvifDeviceMsgSetSystemDateAndTime",
-    L"NLX_OnvifDeviceMsgSetSystemFactoryDefault",
-    L"NLX_OnvifDeviceMsgGetSystemLog",
+// Elements whose required enumeration is left unset are refused (200), as
+// is a certificate request whose flagged validity has no time (201).
+const std::map<std::wstring, NLX_Status> kUnwritable = {
+    {L"NLX_OnvifDeviceMsgSetSystemDateAndTime", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgSetSystemFactoryDefault", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgGetSystemLog", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgGetDiscoveryModeResponse", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgSetDiscoveryMode", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgGetRemoteDiscoveryModeResponse", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgSetRemoteDiscoveryMode", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgSetDynamicDNS", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgSetRelayOutputState", NLX_STATUS_INVALID_PARAMETER},
+    {L"NLX_OnvifDeviceMsgCreateCertificate", NLX_STATUS_INVALID_CALL},
 };
+
+// The one entry of the message tables outside its service's namespace: the
+// storage configuration's token is the device entity's.
+bool InSchemaNamespace(const NLX_OnvifTypeInfo& info, const NLX_OnvifMember& m) {
+    return info.className == std::wstring_view(L"NLX_OnvifDeviceMsgStorageConfiguration") &&
+           m.name == std::wstring_view(L"token");
+}
 
 TEST(OnvifMessageRegistry, ElementClassesJoinTheRegistry) {
     NLX_RegisterOnvifMessages();
@@ -86,27 +103,28 @@ TEST(OnvifMessageRegistry, ElementClassesJoinTheRegistry) {
         EXPECT_EQ(&info->source(), &NLX_OnvifMessageSource());
         const Element element = ElementOf(*info);
         for (const NLX_OnvifMember& m : info->Members()) {
-            EXPECT_STREQ(m.ns, element.ns);
-            EXPECT_STREQ(info->table()[m.id].ns, element.ns);
+            const wchar_t* ns =
+                InSchemaNamespace(*info, m) ? NLX_NAMESPACE_ONVIF_SCHEMA : element.ns;
+            EXPECT_STREQ(m.ns, ns);
+            EXPECT_STREQ(info->table()[m.id].ns, ns);
             EXPECT_STREQ(info->table()[m.id].name, m.name);
         }
         EXPECT_EQ(info->read != NLX_ONVIF_READ_CLOSED, kSkipping.count(info->className) == 1);
         EXPECT_EQ(info->read == NLX_ONVIF_READ_OPAQUE, kCapturing.count(info->className) == 1);
     }
-    EXPECT_EQ(NLX_OnvifMessageClasses().size(), 38u + 43u);
+    // 180 device elements and 12 helpers
+    EXPECT_EQ(NLX_OnvifMessageClasses().size(), 38u + 192u);
 }
 
 // Slot i of a body holds the element class named by entry i of its table,
-// and every element class is in exactly one slot.
-TEST(OnvifMessageRegistry, EveryElementClassHasOneBodySlot) {
-    std::set<const NLX_OnvifTypeInfo*> slots;
-    const NLX_TokenEntry* table = NLX_TokenOnvifPTZMsg::Table();
-    const auto classes = NLX_SoapBodyOnvifPTZMsg::Classes();
-    ASSERT_EQ(classes.size(), 38u);
+// and every element class is in exactly one slot or is a helper type.
+void ExpectSlots(std::span<const NLX_OnvifTypeInfo* const> classes, const NLX_TokenEntry* table,
+                 const wchar_t* prefix, const wchar_t* ns,
+                 std::set<const NLX_OnvifTypeInfo*>& slots) {
     for (size_t i = 0; i < classes.size(); ++i) {
-        EXPECT_EQ(std::wstring(classes[i]->className),
-                  std::wstring(L"NLX_OnvifPTZMsg") + table[i].name);
-        EXPECT_STREQ(table[i].ns, kPtzNs);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::wstring(classes[i]->className), std::wstring(prefix) + table[i].name);
+        EXPECT_STREQ(table[i].ns, ns);
         EXPECT_EQ(table[i].id, static_cast<int32_t>(i));
         const std::wstring name = table[i].name;
         EXPECT_EQ(name.ends_with(L"Response"), i % 2 == 1) << nlx_test::Narrow(name);
@@ -115,26 +133,32 @@ TEST(OnvifMessageRegistry, EveryElementClassHasOneBodySlot) {
         }
         EXPECT_TRUE(slots.insert(classes[i]).second);
     }
-    // the device elements have their entry in the device body table (the
-    // device body comes with the rest of its messages); the others are helpers
-    const std::set<std::wstring> helpers = {L"Service",
-                                            L"DeviceServiceCapabilities",
-                                            L"NetworkCapabilities",
-                                            L"SecurityCapabilities",
-                                            L"SystemCapabilities",
-                                            L"MiscCapabilities",
-                                            L"GetSystemUrisResponseExtension"};
-    std::set<std::wstring> device;
-    for (const NLX_TokenEntry* row = NLX_TokenOnvifDeviceMsg::Table(); row->name; ++row)
-        device.insert(row->name);
+    EXPECT_EQ(table[classes.size()].name, nullptr);
+}
+
+TEST(OnvifMessageRegistry, EveryElementClassHasOneBodySlot) {
+    std::set<const NLX_OnvifTypeInfo*> slots;
+    ASSERT_EQ(NLX_SoapBodyOnvifPTZMsg::Classes().size(), 38u);
+    ExpectSlots(NLX_SoapBodyOnvifPTZMsg::Classes(), NLX_TokenOnvifPTZMsg::Table(),
+                L"NLX_OnvifPTZMsg", kPtzNs, slots);
+    ASSERT_EQ(NLX_SoapBodyOnvifDeviceMsg::Classes().size(), 180u);
+    ExpectSlots(NLX_SoapBodyOnvifDeviceMsg::Classes(), NLX_TokenOnvifDeviceMsg::Table(),
+                L"NLX_OnvifDeviceMsg", NLX_NAMESPACE_ONVIF_DEVICE, slots);
+    const std::set<std::wstring> helpers = {L"NLX_OnvifDeviceMsgService",
+                                            L"NLX_OnvifDeviceMsgDeviceServiceCapabilities",
+                                            L"NLX_OnvifDeviceMsgNetworkCapabilities",
+                                            L"NLX_OnvifDeviceMsgSecurityCapabilities",
+                                            L"NLX_OnvifDeviceMsgSystemCapabilities",
+                                            L"NLX_OnvifDeviceMsgMiscCapabilities",
+                                            L"NLX_OnvifDeviceMsgGetSystemUrisResponseExtension",
+                                            L"NLX_OnvifDeviceMsgStorageConfiguration",
+                                            L"NLX_OnvifDeviceMsgStorageConfigurationData",
+                                            L"NLX_OnvifDeviceMsgStorageConfigurationDataExtension",
+                                            L"NLX_OnvifDeviceMsgUserCredential",
+                                            L"NLX_OnvifDeviceMsgUserCredentialExtension"};
     for (const NLX_OnvifTypeInfo* info : NLX_OnvifMessageClasses()) {
         SCOPED_TRACE(nlx_test::Narrow(info->className));
-        const Element element = ElementOf(*info);
-        if (element.ns == kPtzNs)
-            EXPECT_TRUE(slots.count(info));
-        else
-            EXPECT_NE(device.count(element.name) + helpers.count(element.name), 0u);
-        EXPECT_FALSE(device.count(element.name) && helpers.count(element.name));
+        EXPECT_NE(slots.count(info), helpers.count(info->className));
     }
 }
 
@@ -158,10 +182,10 @@ TEST(OnvifMessageRegistry, DefaultObjectsRoundTripAndUnknownChildrenFollowTheVar
         const Element element = ElementOf(*info);
         std::unique_ptr<NLX_SoapType> object = info->create();
         std::string first;
-        if (kUnwritable.count(info->className)) {
+        if (auto refused = kUnwritable.find(info->className); refused != kUnwritable.end()) {
             log.ExpectErrors();
             EXPECT_EQ(WriteOnvif(*object, element.name, first, NLX_XML_WRITER_COMPACT, element.ns),
-                      NLX_STATUS_INVALID_PARAMETER);
+                      refused->second);
             EXPECT_EQ(first.find("?\?\?"), std::string::npos);
             log.Strict();
             continue;

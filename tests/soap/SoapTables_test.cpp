@@ -180,4 +180,133 @@ TEST(SoapTables, PtzTablesAreTheSystemsDialect) {
     }
 }
 
+// The device body table lists the 90 device operations in the order of the
+// specification, and the 192 device message tables are the 180 elements and
+// the 12 nested types, in the device namespace but for the storage
+// configuration's token.
+TEST(SoapTables, DeviceTablesListEveryOperationInOrder) {
+    const wchar_t* const operations[] = {L"GetServices",
+                                         L"GetServiceCapabilities",
+                                         L"GetDeviceInformation",
+                                         L"SetSystemDateAndTime",
+                                         L"GetSystemDateAndTime",
+                                         L"SetSystemFactoryDefault",
+                                         L"UpgradeSystemFirmware",
+                                         L"SystemReboot",
+                                         L"RestoreSystem",
+                                         L"GetSystemBackup",
+                                         L"GetSystemLog",
+                                         L"GetSystemSupportInformation",
+                                         L"GetScopes",
+                                         L"SetScopes",
+                                         L"AddScopes",
+                                         L"RemoveScopes",
+                                         L"GetDiscoveryMode",
+                                         L"SetDiscoveryMode",
+                                         L"GetRemoteDiscoveryMode",
+                                         L"SetRemoteDiscoveryMode",
+                                         L"GetDPAddresses",
+                                         L"GetEndpointReference",
+                                         L"GetRemoteUser",
+                                         L"SetRemoteUser",
+                                         L"GetUsers",
+                                         L"CreateUsers",
+                                         L"DeleteUsers",
+                                         L"SetUser",
+                                         L"GetWsdlUrl",
+                                         L"GetCapabilities",
+                                         L"SetDPAddresses",
+                                         L"GetHostname",
+                                         L"SetHostname",
+                                         L"SetHostnameFromDHCP",
+                                         L"GetDNS",
+                                         L"SetDNS",
+                                         L"GetNTP",
+                                         L"SetNTP",
+                                         L"GetDynamicDNS",
+                                         L"SetDynamicDNS",
+                                         L"GetNetworkInterfaces",
+                                         L"SetNetworkInterfaces",
+                                         L"GetNetworkProtocols",
+                                         L"SetNetworkProtocols",
+                                         L"GetNetworkDefaultGateway",
+                                         L"SetNetworkDefaultGateway",
+                                         L"GetZeroConfiguration",
+                                         L"SetZeroConfiguration",
+                                         L"GetIPAddressFilter",
+                                         L"SetIPAddressFilter",
+                                         L"AddIPAddressFilter",
+                                         L"RemoveIPAddressFilter",
+                                         L"GetAccessPolicy",
+                                         L"SetAccessPolicy",
+                                         L"CreateCertificate",
+                                         L"GetCertificates",
+                                         L"GetCertificatesStatus",
+                                         L"SetCertificatesStatus",
+                                         L"DeleteCertificates",
+                                         L"GetPkcs10Request",
+                                         L"LoadCertificates",
+                                         L"GetClientCertificateMode",
+                                         L"SetClientCertificateMode",
+                                         L"GetRelayOutputs",
+                                         L"SetRelayOutputSettings",
+                                         L"SetRelayOutputState",
+                                         L"SendAuxiliaryCommand",
+                                         L"GetCACertificates",
+                                         L"LoadCertificateWithPrivateKey",
+                                         L"GetCertificateInformation",
+                                         L"LoadCACertificates",
+                                         L"CreateDot1XConfiguration",
+                                         L"SetDot1XConfiguration",
+                                         L"GetDot1XConfiguration",
+                                         L"GetDot1XConfigurations",
+                                         L"DeleteDot1XConfiguration",
+                                         L"GetDot11Capabilities",
+                                         L"GetDot11Status",
+                                         L"ScanAvailableDot11Networks",
+                                         L"GetSystemUris",
+                                         L"StartFirmwareUpgrade",
+                                         L"StartSystemRestore",
+                                         L"GetStorageConfigurations",
+                                         L"CreateStorageConfiguration",
+                                         L"GetStorageConfiguration",
+                                         L"SetStorageConfiguration",
+                                         L"DeleteStorageConfiguration",
+                                         L"GetGeoLocation",
+                                         L"SetGeoLocation",
+                                         L"DeleteGeoLocation"};
+    const NLX_TokenEntry* body = NLX_TokenOnvifDeviceMsg::Table();
+    ASSERT_EQ(Rows(body), 2 * std::size(operations));
+    std::set<std::wstring> expected;
+    for (size_t k = 0; k < std::size(operations); ++k) {
+        EXPECT_STREQ(body[2 * k].name, operations[k]);
+        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
+        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + operations[k]);
+        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + operations[k] + L"Response");
+    }
+    for (const wchar_t* helper :
+         {L"DeviceServiceCapabilities", L"GetSystemUrisResponseExtension", L"MiscCapabilities",
+          L"NetworkCapabilities", L"SecurityCapabilities", L"Service", L"StorageConfiguration",
+          L"StorageConfigurationData", L"StorageConfigurationDataExtension", L"SystemCapabilities",
+          L"UserCredential", L"UserCredentialExtension"})
+        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + helper);
+    ASSERT_EQ(expected.size(), 192u);
+    std::set<std::wstring> found;
+    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) {
+        const std::wstring name = t.className;
+        if (!name.starts_with(L"NLX_TokenOnvifDeviceMsg") || name == L"NLX_TokenOnvifDeviceMsg")
+            continue;
+        found.insert(name);
+        for (size_t i = 0; i < Rows(t.table); ++i) {
+            const bool entity = name == L"NLX_TokenOnvifDeviceMsgStorageConfiguration" &&
+                                t.table[i].name == std::wstring_view(L"token");
+            EXPECT_STREQ(t.table[i].ns,
+                         entity ? NLX_NAMESPACE_ONVIF_SCHEMA : NLX_NAMESPACE_ONVIF_DEVICE)
+                << nlx_test::Narrow(name);
+            EXPECT_EQ(t.table[i].id, static_cast<int32_t>(i));
+        }
+    }
+    EXPECT_EQ(found, expected);
+}
+
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(PtzPeerTest, DefaultElementsPassXmllint) {
         ++written;
     }
     all += "</walk>";
-    EXPECT_EQ(written, NLX_OnvifMessageClasses().size() - 3);
+    EXPECT_EQ(written, NLX_OnvifMessageClasses().size() - 10);
     std::string output;
     EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", "-"}, &output, all), 0) << all;
 }
