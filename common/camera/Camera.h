@@ -28,6 +28,7 @@
 #include "camera/CameraAnalyticsUnit.h"
 #include "camera/CameraCallback.h"
 #include "camera/CameraCommParams.h"
+#include "camera/CameraOverlayView.h"
 #include "camera/CameraParameters.h"
 #include "camera/CameraPropertySetters.h"
 #include "camera/CameraResponder.h"
@@ -621,6 +622,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void FindPendingPreset();
     NLX_Status GetDeviceGuid(NLX_Guid& guid) const override;
     NLX_MacAddress GetMacAddress() const override;
+    NLX_DevicePropertiesServers* GetServers() const override;
+    const NLX_VideoOverlayCamera* GetVideoOverlayCamera() const override { return &m_overlayView; }
+    // The device's uptime as last read (0 before a read).
+    int64_t GetUptimeMilliseconds() const { return m_uptime.load(); }
     NLX_Status SetMacAddress(const NLX_MacAddress& mac);
     // The model description text that the model get (or the learn) found,
     // kept under the camera lock.
@@ -1137,6 +1142,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
 
     // ---- owned objects
     NLX_CameraPropertySetters m_propertySetters{*this};
+    NLX_CameraOverlayView m_overlayView{*this};
     std::unique_ptr<NLX_CameraLinkParams> m_commParams;
     std::unique_ptr<NLX_CameraParameters> m_parameters;
     std::unique_ptr<NLX_DeviceProperties> m_properties;

@@ -477,6 +477,10 @@ NLX_MacAddress NLX_Camera::GetMacAddress() const {
     return m_macAddress;
 }
 
+NLX_DevicePropertiesServers* NLX_Camera::GetServers() const {
+    return m_properties ? m_properties->GetServers() : nullptr;
+}
+
 NLX_Status NLX_Camera::SetMacAddress(const NLX_MacAddress& mac) {
     NLX_LockObject hold(m_lock);
     m_macAddress = mac;

@@ -80,6 +80,8 @@ enum NLX_eExposureSetting : int32_t {
     NLX_EXPOSURE_CONTRAST,
 };
 
+class NLX_DevicePropertiesServers;
+class NLX_VideoOverlayCamera;
 class NLX_VideoProcessorChangeSetParams;
 
 // What the actions need of a camera. The getters give the camera's current
@@ -140,6 +142,15 @@ class NLX_CameraActionTarget {
     virtual std::wstring GetVideoDisplayName(const std::wstring& id) const;
     virtual std::wstring GetPtzConfigName(const std::wstring& id) const;
     virtual std::wstring GetMetadataConfigName(const std::wstring& id) const;
+
+    // ---- for the send-e-mail action; the defaults behave as a camera
+    // without device properties does.
+
+    // The device configuration's servers group; null without one.
+    virtual NLX_DevicePropertiesServers* GetServers() const;
+    // What the overlay text templates read of the camera; null when the
+    // camera cannot give it (the templates' fields then stay empty).
+    virtual const NLX_VideoOverlayCamera* GetVideoOverlayCamera() const;
 };
 
 // What triggered an action: the analytics events, when it was one.

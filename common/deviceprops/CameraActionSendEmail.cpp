@@ -1,5 +1,6 @@
 #include "deviceprops/CameraActionSendEmail.h"
 
+#include <deque>
 #include <new>
 
 #include "comms/User.h"
@@ -8,8 +9,11 @@
 #include "core/Log.h"
 #include "core/Process.h"
 #include "core/SettingsQuendrel.h"
+#include "core/SplitWideString.h"
 #include "core/StringConvert.h"
+#include "deviceprops/DevicePropertiesServers.h"
 #include "deviceprops/ValueXml.h"
+#include "video/VideoOverlayObject.h"
 #include "xml/TokenTables.h"
 
 namespace {
@@ -113,6 +117,58 @@ std::string MailText(const std::wstring& text, bool header) {
     return out;
 }
 
+// A copy of the "smtp" entry with the id, taken under the group's lock.
+bool FindMailServer(const NLX_CameraActionTarget& camera, const std::wstring& id,
+                    NLX_DevicePropertiesServerConfig& server) {
+    NLX_DevicePropertiesServers* servers = camera.GetServers();
+    if (servers == nullptr)
+        return false;
+    NLX_LockObject hold(servers->GetLock());
+    const NLX_DevicePropertiesServerConfig* entry = servers->FindById(id);
+    if (entry == nullptr || entry->GetType() != NLX_SERVER_TYPE_SMTP)
+        return false;
+    server = *entry;
+    return true;
+}
+
+// The decimal port 1..65535 of the whole text; the number read for the
+// message otherwise.
+bool ParsePort(const std::wstring& text, uint32_t& port) {
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9'; ++digits) {
+        if (value <= 0xFFFFFFFFu)
+            value = value * 10 + static_cast<uint64_t>(text[digits] - L'0');
+    }
+    port = static_cast<uint32_t>(value > 0xFFFFFFFFu ? 0xFFFFFFFFu : value);
+    return digits == text.size() && value >= 1 && value <= 65535;
+}
+
+// Host and port of the server URL: the authority without user information
+// (its port included), else the whole URL text, cut at ":".
+NLX_Status GetHostAndPort(const NLX_Url& url, std::wstring& host, uint32_t& port) {
+    std::wstring text = url.GetHostAndPort();
+    if (text.empty())
+        text = url.GetText();
+    if (text.empty()) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email server URL '%S' is not valid", url.GetText());
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    std::deque<std::wstring> pieces;
+    NLX_SplitWideString(text, pieces, L":");
+    if (pieces.empty()) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email server host '%S' is not valid", text);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    host = pieces[0];
+    port = NLX_EMAIL_DEFAULT_PORT;
+    if (pieces.size() > 1 && !pieces[1].empty() && !ParsePort(pieces[1], port)) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email server port %u is not valid", port);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    return NLX_STATUS_OK;
+}
+
 // Ends the client when it still runs and removes the settings file, on
 // every path out of Send.
 class HandOver {
@@ -189,8 +245,44 @@ NLX_Status ConvertLogin(const std::wstring& host, const std::wstring& userName,
 
 }  // namespace
 
-NLX_Status NLX_CameraActionSendEmail::Execute(NLX_CameraActionParameters&) {
-    return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
+NLX_Status NLX_CameraActionSendEmail::Execute(NLX_CameraActionParameters& parameters) {
+    NLX_CameraActionTarget* camera = parameters.camera;
+    if (camera == nullptr)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_VideoOverlayParameters overlay;
+    overlay.camera = camera->GetVideoOverlayCamera();
+    overlay.time = parameters.time;
+    overlay.tickCount = parameters.started.GetStart();
+    overlay.events = parameters.triggerData.events;
+
+    NLX_DevicePropertiesServerConfig server;
+    if (!FindMailServer(*camera, m_texts.serverId, server)) {
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email server with ID '%S' not found", m_texts.serverId);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+    std::wstring host;
+    uint32_t port = NLX_EMAIL_DEFAULT_PORT;
+    NLX_Status status = GetHostAndPort(server.GetUrl(), host, port);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    NLX_CredentialsContext context;
+    status = camera->GetDeviceGuid(context.guid);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    std::wstring password;
+    status = server.GetPassword(password, context);
+    if (status == NLX_STATUS_OK) {
+        NLX_EmailTexts texts = m_texts;
+        NLX_VideoOverlayObjectText composer;
+        for (std::wstring* text : {&texts.subject, &texts.message}) {
+            composer.SetText(*text);
+            composer.Update(overlay);
+            *text = composer.GetText();
+        }
+        status = Send(host, port, server.GetUserName(), password, texts);
+    }
+    NLX_SecureClearString(password);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 NLX_Status NLX_CameraActionSendEmail::Send(const std::wstring& host, uint32_t port,

@@ -31,7 +31,10 @@ class NLX_CameraActionSendEmail : public NLX_CameraAction {
     NLX_Status Write(NLX_XmlWriter& writer) const override;
     NLX_CameraAction* Clone() const override;
     int32_t GetType() const override { return NLX_CAMERA_ACTION_SEND_EMAIL; }
-    // Not built yet: 400.
+    // Finds the mail server (an "smtp" entry of the camera's servers group
+    // with the server id), composes subject and message from the camera's
+    // values and the trigger, and sends; blocks until the client is done.
+    // The port of the server URL is used, else 25.
     NLX_Status Execute(NLX_CameraActionParameters& parameters) override;
     // Only logs: a mail that is being handed over is not taken back.
     NLX_Status Cancel(NLX_CameraActionParameters& parameters) override;

@@ -582,6 +582,14 @@ NLX_Status NLX_ProtectSourcePartPassword(NLX_VideoProcessorSourcePart& part,
 
 // ---- defaults of the camera's video operations
 
+NLX_DevicePropertiesServers* NLX_CameraActionTarget::GetServers() const {
+    return nullptr;
+}
+
+const NLX_VideoOverlayCamera* NLX_CameraActionTarget::GetVideoOverlayCamera() const {
+    return nullptr;
+}
+
 NLX_Status NLX_CameraActionTarget::GetDeviceGuid(NLX_Guid& guid) const {
     guid = NLX_Guid{};
     return NLX_STATUS_NOT_FOUND;

@@ -4,8 +4,12 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CompactXml.h"
 #include "MailEnvironment.h"
+#include "MailTarget.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "xml/TokenTables.h"
@@ -162,6 +166,106 @@ TEST_F(SendEmailHandOverTest, AClientThatCannotStartFailsAndTheSettingsFileGoes)
     EXPECT_FALSE(log.Contains(L"pw-10"));
     EXPECT_FALSE(environment.Exists(".msmtprc"));
     EXPECT_TRUE(environment.Exists("CameraActionEmail.txt"));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SendEmailExecuteTest : public nlx_test::LogTest {
+  protected:
+    SendEmailExecuteTest() : environment(folder.Path().string()) {}
+
+    NLX_Status Run(NLX_CameraActionSendEmail& action) {
+        NLX_CameraActionParameters parameters;
+        parameters.camera = &camera;
+        return action.Execute(parameters);
+    }
+
+    nlx_test::TempFolder folder;
+    nlx_test::MailEnvironment environment;
+    nlx_test::MailTarget camera;
+};
+
+TEST_F(SendEmailExecuteTest, ServerAndPortFailuresComeBeforeAnyHandOver) {
+    log.ExpectErrors();
+    struct Case {
+        const wchar_t* serverId;
+        int32_t type;
+        const wchar_t* url;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {L"Other", 1, L"smtp://mail.example.org",
+         L"Action - Email server with ID 'Other' not found"},
+        {L"None", 0, L"", L"Action - Email server with ID 'None' not found"},
+        {L"Empty", NLX_SERVER_TYPE_SMTP, L"", L"Action - Email server URL '' is not valid"},
+        {L"Zero", NLX_SERVER_TYPE_SMTP, L"mail:0", L"Action - Email server port 0 is not valid"},
+        {L"Big", NLX_SERVER_TYPE_SMTP, L"smtp://mail.example.org:65536",
+         L"Action - Email server port 65536 is not valid"},
+        {L"Tail", NLX_SERVER_TYPE_SMTP, L"mail:25x", L"Action - Email server port 25 is not valid"},
+    };
+    for (const Case& c : cases) {
+        if (std::wstring(c.serverId) != L"None")
+            camera.AddServer(c.serverId, c.type, c.url, L"user", L"secret");
+    }
+    for (const Case& c : cases) {
+        log.Clear();
+        NLX_CameraActionSendEmail action;
+        action.SetFields(c.serverId, L"a@example.org", L"b@example.org", L"s", L"m");
+        EXPECT_EQ(Run(action), NLX_STATUS_OPERATION_FAILED) << c.serverId;
+        EXPECT_TRUE(log.Contains(c.message)) << c.serverId;
+    }
+    EXPECT_FALSE(environment.Exists(""));
+
+    // no servers group at all
+    nlx_test::MailTarget bare;
+    NLX_CameraActionSendEmail action;
+    action.SetFields(L"Mail", L"", L"", L"", L"");
+    NLX_CameraActionParameters parameters;
+    parameters.camera = &bare;
+    EXPECT_EQ(action.Execute(parameters), NLX_STATUS_OPERATION_FAILED);
+    parameters.camera = nullptr;
+    EXPECT_EQ(action.Execute(parameters), NLX_STATUS_UNEXPECTED_NULL_POINTER);
+}
+
+// A stand-in client keeps its arguments, its settings file and its input.
+TEST_F(SendEmailExecuteTest, TheUrlsPortIsUsedAndTheTemplatesAreComposed) {
+    const std::filesystem::path client = folder.Path() / "client";
+    const std::string out = (folder.Path() / "out").string();
+    std::ofstream(client) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << out
+                          << ".args\nfor a; do case $a in --file=*) cp \"${a#--file=}\" " << out
+                          << ".rc;; esac; done\ncat > " << out << ".mail\n";
+    std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+    environment.settings.mailClientPath.value = client.wstring();
+    environment.settings.mailTrustFile.value = L"/test/ca.pem";
+    struct Case {
+        const wchar_t* url;
+        const char* hostAndPort;
+    };
+    for (const Case& c :
+         {Case{L"smtp://user@mail.example.org:587", "host mail.example.org\nport 587\n"},
+          Case{L"mail.example.org:2525", "host mail.example.org\nport 2525\n"},
+          Case{L"smtp://mail.example.org", "host mail.example.org\nport 25\n"}}) {
+        camera.servers.reset();
+        camera.AddServer(L"Mail", NLX_SERVER_TYPE_SMTP, c.url, L"mailer", L"pw-9");
+        NLX_CameraActionSendEmail action;
+        action.SetFields(L"Mail", L"a@example.org", L"b@example.org", L"On %NAME%", L"At %NAME%.");
+        ASSERT_EQ(Run(action), 0) << c.url;
+        const std::string rc = ReadFile(out + ".rc");
+        EXPECT_EQ(rc, std::string("account default\nauth on\ntls on\ntls_trust_file /test/ca.pem\n"
+                                  "from %F\n") +
+                          c.hostAndPort + "user mailer\npassword pw-9\n");
+        EXPECT_EQ(ReadFile(out + ".mail"),
+                  "From: a@example.org\nTo: b@example.org\nSubject: On Gate Camera\n"
+                  "Content-Type: text/plain; charset=utf-8\n\n\nAt Gate Camera.\n");
+        const std::string args = ReadFile(out + ".args");
+        EXPECT_EQ(args.find("pw-9"), std::string::npos);
+        EXPECT_EQ(args.rfind("--account\ndefault\n--read-recipients\n--file=", 0), 0u) << args;
+        EXPECT_FALSE(environment.Exists(".msmtprc"));
+        EXPECT_FALSE(log.Contains(L"pw-9"));
+    }
 }
 
 }  // namespace
