@@ -1,6 +1,7 @@
 #include "onvif-messages/OnvifMessage.h"
 
 #include "onvif-messages/OnvifDeviceMessages.h"
+#include "onvif-messages/OnvifMediaMessages.h"
 #include "onvif-messages/OnvifPtzMessages.h"
 
 const NLX_SourceFile& NLX_OnvifMessageSource() {
@@ -13,6 +14,7 @@ std::span<const NLX_OnvifTypeInfo* const> NLX_OnvifMessageClasses() {
 #define NLX_ONVIF_TYPE(suffix, ...) &NLX_Onvif##suffix::kInfo,
     static const NLX_OnvifTypeInfo* const kClasses[] = {
 #include "onvif-messages/DeviceMessages.inc"
+#include "onvif-messages/MediaMessages.inc"
 #include "onvif-messages/PtzMessages.inc"
     };
 #undef NLX_ONVIF_TYPE

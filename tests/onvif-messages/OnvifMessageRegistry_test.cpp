@@ -112,8 +112,8 @@ TEST(OnvifMessageRegistry, ElementClassesJoinTheRegistry) {
         EXPECT_EQ(info->read != NLX_ONVIF_READ_CLOSED, kSkipping.count(info->className) == 1);
         EXPECT_EQ(info->read == NLX_ONVIF_READ_OPAQUE, kCapturing.count(info->className) == 1);
     }
-    // 180 device elements and 12 helpers
-    EXPECT_EQ(NLX_OnvifMessageClasses().size(), 38u + 192u);
+    // 180 device elements and 12 helpers, 52 media elements and 3 helpers
+    EXPECT_EQ(NLX_OnvifMessageClasses().size(), 38u + 192u + 55u);
 }
 
 // Slot i of a body holds the element class named by entry i of its table,
@@ -155,10 +155,18 @@ TEST(OnvifMessageRegistry, EveryElementClassHasOneBodySlot) {
                                             L"NLX_OnvifDeviceMsgStorageConfigurationData",
                                             L"NLX_OnvifDeviceMsgStorageConfigurationDataExtension",
                                             L"NLX_OnvifDeviceMsgUserCredential",
-                                            L"NLX_OnvifDeviceMsgUserCredentialExtension"};
+                                            L"NLX_OnvifDeviceMsgUserCredentialExtension",
+                                            L"NLX_OnvifMediaMsgCapabilities",
+                                            L"NLX_OnvifMediaMsgProfileCapabilities",
+                                            L"NLX_OnvifMediaMsgStreamingCapabilities"};
+    // the media elements have their entry in the media body table (the media
+    // body comes with the rest of its messages)
+    std::set<std::wstring> media;
+    for (const NLX_TokenEntry* row = NLX_TokenOnvifMediaMsg::Table(); row->name; ++row)
+        media.insert(std::wstring(L"NLX_OnvifMediaMsg") + row->name);
     for (const NLX_OnvifTypeInfo* info : NLX_OnvifMessageClasses()) {
         SCOPED_TRACE(nlx_test::Narrow(info->className));
-        EXPECT_NE(slots.count(info), helpers.count(info->className));
+        EXPECT_NE(slots.count(info) + media.count(info->className), helpers.count(info->className));
     }
 }
 

@@ -122,11 +122,14 @@ TEST_F(PtzPeerTest, DefaultElementsPassXmllint) {
     for (const NLX_OnvifTypeInfo* info : NLX_OnvifMessageClasses()) {
         const std::wstring_view name = info->className;
         const bool ptz = name.starts_with(L"NLX_OnvifPTZMsg");
-        const std::wstring root(name.substr(ptz ? 15 : 18));
+        const bool media = name.starts_with(L"NLX_OnvifMediaMsg");
+        const std::wstring root(name.substr(ptz ? 15 : media ? 17 : 18));
+        const wchar_t* ns = ptz     ? NLX_NAMESPACE_ONVIF_PTZ
+                            : media ? NLX_NAMESPACE_ONVIF_MEDIA
+                                    : NLX_NAMESPACE_ONVIF_DEVICE;
         std::unique_ptr<NLX_SoapType> object = info->create();
         std::string xml;
-        if (nlx_test::WriteOnvif(*object, root, xml, 0,
-                                 ptz ? NLX_NAMESPACE_ONVIF_PTZ : NLX_NAMESPACE_ONVIF_DEVICE) != 0)
+        if (nlx_test::WriteOnvif(*object, root, xml, 0, ns) != 0)
             continue;
         all += xml;
         ++written;

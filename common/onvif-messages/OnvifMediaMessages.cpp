@@ -1,0 +1,7 @@
+#include "onvif-messages/OnvifMediaMessages.h"
+
+#define NLX_ONVIF_DATA "onvif-messages/MediaMessages.inc"
+#define NLX_ONVIF_DATA_SOURCE NLX_OnvifMessageSource
+#define NLX_ONVIF_DATA_NAMESPACE NLX_NAMESPACE_ONVIF_MEDIA
+#define NLX_ONVIF_DATA_STRICT true
+#include "onvif-types/OnvifTypeDefine.inc"

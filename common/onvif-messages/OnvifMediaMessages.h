@@ -1,0 +1,17 @@
+#pragma once
+// The media service's element classes and helper types; rows in
+// MediaMessages.inc.
+
+#include "onvif-messages/OnvifMessage.h"
+
+#define NLX_ONVIF_DATA "onvif-messages/MediaMessages.inc"
+#include "onvif-types/OnvifTypeDeclare.inc"
+
+inline NLX_Status NLX_CreateOnvifMediaMsgProfileCapabilities(
+    std::unique_ptr<NLX_OnvifMediaMsgProfileCapabilities>& slot) {
+    return NLX_NewPointee(slot);
+}
+inline NLX_Status NLX_CreateOnvifMediaMsgStreamingCapabilities(
+    std::unique_ptr<NLX_OnvifMediaMsgStreamingCapabilities>& slot) {
+    return NLX_NewPointee(slot);
+}
