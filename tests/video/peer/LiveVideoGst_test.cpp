@@ -103,7 +103,10 @@ class LiveVideoGstTest : public nlx_test::LogTest {
         SCOPED_TRACE(nlx_test::Narrow(mount) + (overTcp ? " over TCP" : " over UDP"));
         Chain chain;
         ASSERT_EQ(chain.Run(Url(mount), user, password, overTcp, stored), 0);
-        EXPECT_TRUE(nlx_test::WaitUntil([&] { return chain.decoded.FrameCount() >= 3; }, 20000))
+        // A client that joins the shared media late meets its next key picture.
+        EXPECT_TRUE(nlx_test::WaitUntil(
+            [&] { return chain.decoded.FrameCount() >= 3 && chain.compressed.HasKeyFrame(); },
+            20000))
             << chain.compressed.FrameCount() << " compressed frames";
         EXPECT_TRUE(chain.sourceScene.HasShown(
             L"RTSP - Connected to RTSP video stream; waiting for video data"));

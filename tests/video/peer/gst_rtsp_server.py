@@ -24,7 +24,9 @@ LIVE = ("videotestsrc is-live=true ! "
 PIPELINES = {
     "/h264": LIVE + "x264enc tune=zerolatency key-int-max=15 ! video/x-h264,profile=baseline ! "
                     "rtph264pay name=pay0 pt=96 config-interval=1",
-    "/h265": LIVE + "x265enc tune=zerolatency key-int-max=15 ! "
+    # closed groups: every key picture is an IDR, also for a client that
+    # joins the shared media late
+    "/h265": LIVE + "x265enc tune=zerolatency key-int-max=15 option-string=open-gop=0 ! "
                     "rtph265pay name=pay0 pt=96 config-interval=1",
     # RTP/JPEG takes 4:2:0 or 4:2:2 only
     "/mjpeg": LIVE + "jpegenc ! rtpjpegpay name=pay0 pt=26",
