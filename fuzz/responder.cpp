@@ -14,6 +14,7 @@
 #include "comms/MessageFactory.h"
 #include "core/Address.h"
 #include "protocols/Protocols.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -48,14 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t left = size - 1;
     if (datagram) {
         responder.HandleInput(bytes, static_cast<uint32_t>(left), sender, true);
-        return 0;
+    } else {
+        while (left > 0) {
+            const size_t n = std::min(piece, left);
+            responder.HandleInput(bytes, static_cast<uint32_t>(n), sender, false);
+            bytes += n;
+            left -= n;
+        }
+        nlx_fuzz::Require(responder.GetRequestCount() <= size, "no more requests than bytes");
     }
-    while (left > 0) {
-        const size_t n = std::min(piece, left);
-        responder.HandleInput(bytes, static_cast<uint32_t>(n), sender, false);
-        bytes += n;
-        left -= n;
-    }
-    nlx_fuzz::Require(responder.GetRequestCount() <= size, "no more requests than bytes");
+    // The camera's moves run on the worker: let them end before the next
+    // input, and before the process exits under them.
+    nlx_fuzz::Require(nlx_test::DrainWorker(), "the worker drains");
     return 0;
 }
