@@ -181,9 +181,9 @@ TEST(SoapTables, PtzTablesAreTheSystemsDialect) {
 }
 
 // The device body table lists the 90 device operations in the order of the
-// specification, and the 192 device message tables are the 180 elements and
-// the 12 nested types, in the device namespace but for the storage
-// configuration's token.
+// ONVIF device service, and the 192 device message tables are the 180
+// elements and the 12 nested types, in the device namespace but for the
+// storage configuration's token.
 TEST(SoapTables, DeviceTablesListEveryOperationInOrder) {
     const wchar_t* const operations[] = {L"GetServices",
                                          L"GetServiceCapabilities",
