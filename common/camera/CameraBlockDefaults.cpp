@@ -10,11 +10,6 @@ void MarkRangeRead(NLX_CameraRange& range) {
     range.readState = NLX_STATUS_OK;
 }
 
-void SetRangeRead(NLX_CameraRange& range, int32_t low, int32_t high) {
-    range.Set(low, high);
-    range.readState = NLX_STATUS_OK;
-}
-
 }  // namespace
 
 NLX_Status NLX_Camera::ApplySonyDefaults() {
@@ -83,13 +78,13 @@ NLX_Status NLX_Camera::ApplySonyDefaults() {
         p->zoomTelePosition = 0x4000;
         p->zoomWideMagnification = 100;
         p->zoomTeleMagnification = 3000;
-        SetRangeRead(p->irisRange, 0, 17);
-        SetRangeRead(p->gainRange, 1, 15);
-        SetRangeRead(p->brightnessRange, 0, 31);
-        SetRangeRead(p->exposureCompensationRange, 0, 14);
-        SetRangeRead(p->maximumAgcRange, 4, 15);
-        SetRangeRead(p->redGainRange, 0, 255);
-        SetRangeRead(p->blueGainRange, 0, 255);
+        p->irisRange.SetRead(0, 17);
+        p->gainRange.SetRead(1, 15);
+        p->brightnessRange.SetRead(0, 31);
+        p->exposureCompensationRange.SetRead(0, 14);
+        p->maximumAgcRange.SetRead(4, 15);
+        p->redGainRange.SetRead(0, 255);
+        p->blueGainRange.SetRead(0, 255);
         m_settings[NLX_CS_CameraType].value = block.cameraType;
         m_settings[NLX_CS_CameraType].readState = NLX_STATUS_OK;
         return NLX_STATUS_OK;
@@ -103,14 +98,14 @@ NLX_Status NLX_Camera::ApplyHitachi454RDefaults() {
     NLX_CameraParameters* p = GetCameraParameters();
     if (!p)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    SetRangeRead(p->panRange, 0, 0);
-    SetRangeRead(p->tiltRange, 0, 0);
-    SetRangeRead(p->redGainRange, 2, 514);
-    SetRangeRead(p->blueGainRange, 2, 514);
-    SetRangeRead(p->brightnessRange, -10, 10);
+    p->panRange.SetRead(0, 0);
+    p->tiltRange.SetRead(0, 0);
+    p->redGainRange.SetRead(2, 514);
+    p->blueGainRange.SetRead(2, 514);
+    p->brightnessRange.SetRead(-10, 10);
     p->digitalZoomMaximum.value = 100;
     p->digitalZoomMaximum.readState = NLX_STATUS_OK;
-    SetRangeRead(p->digitalZoomMaximumRange, 100, 100);
+    p->digitalZoomMaximumRange.SetRead(100, 100);
     m_settings[NLX_CS_MaximumAgc].value = p->maximumAgcRange.minimum.load();
     m_settings[NLX_CS_MaximumAgc].readState = NLX_STATUS_OK;
     m_settings[NLX_CS_ImageStabilization].value = -1;

@@ -428,3 +428,25 @@ std::vector<NLX_CameraMarkedState> NLX_CameraMessageStates(NLX_Camera& camera,
     }
     return out;
 }
+
+void NLX_ForEachCameraReadState(NLX_Camera& camera, int32_t messageId,
+                                const std::function<void(NLX_AtomicI32&)>& act) {
+    NLX_CameraMessageRow row;
+    if (!NLX_FindCameraMessage(messageId, row))
+        return;
+    for (const NLX_CameraMarkedState& marked : NLX_CameraMessageStates(camera, row, 0))
+        if (marked.state && !marked.write)
+            act(*marked.state);
+}
+
+void NLX_MarkCameraMessageRead(NLX_Camera& camera, int32_t messageId) {
+    NLX_ForEachCameraReadState(camera, messageId,
+                               [](NLX_AtomicI32& state) { state = NLX_STATUS_OK; });
+}
+
+void NLX_StoreCameraMessageRead(NLX_Camera& camera, int32_t messageId, int32_t value) {
+    NLX_CameraMessageRow row;
+    if (NLX_FindCameraMessage(messageId, row) && row.setting)
+        camera.GetSetting(row.setting->setting).value = value;
+    NLX_MarkCameraMessageRead(camera, messageId);
+}

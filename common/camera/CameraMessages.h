@@ -8,6 +8,7 @@
 // answers for both, and a setting whose reply is special has a row here.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "camera/CameraSettings.h"
@@ -116,3 +117,12 @@ struct NLX_CameraMarkedState {
 std::vector<NLX_CameraMarkedState> NLX_CameraMessageStates(NLX_Camera& camera,
                                                            const NLX_CameraMessageRow& row,
                                                            uint32_t index);
+
+// Calls 'act' on each read state (not the write states) that the message of
+// this id marks for index 0; nothing for an id the camera does not send.
+void NLX_ForEachCameraReadState(NLX_Camera& camera, int32_t messageId,
+                                const std::function<void(NLX_AtomicI32&)>& act);
+// The message's reads done.
+void NLX_MarkCameraMessageRead(NLX_Camera& camera, int32_t messageId);
+// A scalar setting's value with its reading done.
+void NLX_StoreCameraMessageRead(NLX_Camera& camera, int32_t messageId, int32_t value);

@@ -49,6 +49,11 @@ struct NLX_CameraRange {
         minimum = low;
         maximum = high;
     }
+    // Set, with its reading done.
+    void SetRead(int32_t low, int32_t high) {
+        Set(low, high);
+        readState = NLX_STATUS_OK;
+    }
 };
 
 class NLX_CameraParameters {

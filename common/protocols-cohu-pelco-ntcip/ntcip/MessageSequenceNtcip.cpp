@@ -216,32 +216,6 @@ NLX_Status NLX_MessageSequenceNtcipModelGet::Succeed(int32_t step) {
 
 namespace {
 
-void ForEachReadState(NLX_Camera& camera, int32_t messageId,
-                      const std::function<void(NLX_AtomicI32&)>& act) {
-    NLX_CameraMessageRow row;
-    if (!NLX_FindCameraMessage(messageId, row))
-        return;
-    for (const NLX_CameraMarkedState& marked : NLX_CameraMessageStates(camera, row, 0))
-        if (marked.state && !marked.write)
-            act(*marked.state);
-}
-
-void MarkRead(NLX_Camera& camera, int32_t messageId) {
-    ForEachReadState(camera, messageId, [](NLX_AtomicI32& state) { state = NLX_STATUS_OK; });
-}
-
-void StoreRead(NLX_Camera& camera, int32_t messageId, int32_t value) {
-    NLX_CameraMessageRow row;
-    if (NLX_FindCameraMessage(messageId, row) && row.setting)
-        camera.GetSetting(row.setting->setting).value = value;
-    MarkRead(camera, messageId);
-}
-
-void SetRange(NLX_CameraRange& range, int32_t low, int32_t high) {
-    range.Set(low, high);
-    range.readState = NLX_STATUS_OK;
-}
-
 struct Rule {
     int32_t messageId;
     int32_t feature;  // -1: always
@@ -326,19 +300,19 @@ NLX_Status NLX_MessageSequenceNtcipDefaultsGet::ApplyDefaults(NLX_Camera& camera
     if (!p)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     const int32_t cameraType = camera.GetSetting(NLX_CS_CameraType).value.load();
-    StoreRead(camera, NLX_MESSID_DEVICE_MODE_GET, 0);
+    NLX_StoreCameraMessageRead(camera, NLX_MESSID_DEVICE_MODE_GET, 0);
     // The device tells its pan and tilt ranges.
     p->panRange.readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
     p->tiltRange.readState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
     p->zoomWideMagnification = 100;
     p->zoomTeleMagnification = OpticalZoomMaximum(p->model.load(), cameraType);
-    SetRange(p->redGainRange, 0, 255);
-    SetRange(p->blueGainRange, 0, 255);
+    p->redGainRange.SetRead(0, 255);
+    p->blueGainRange.SetRead(0, 255);
     for (const Rule& rule : kMarkedRead)
         if (rule.feature < 0 || !camera.IsFeatureSupported(rule.feature))
-            MarkRead(camera, rule.messageId);
+            NLX_MarkCameraMessageRead(camera, rule.messageId);
     for (const Rule& rule : kClearedUnlessSupported)
-        ForEachReadState(camera, rule.messageId, [&](NLX_AtomicI32& state) {
+        NLX_ForEachCameraReadState(camera, rule.messageId, [&](NLX_AtomicI32& state) {
             camera.ClearStateIfUnsupported(rule.feature, state);
         });
     p->ApplyCameraType(cameraType);
@@ -359,8 +333,8 @@ NLX_Status NLX_MessageSequenceNtcipDefaultsGet::ApplyDefaults(NLX_Camera& camera
             tour.startRequested = 0;
         }
     }
-    StoreRead(camera, NLX_MESSID_SERIAL_PROTOCOL_GET, NLX_PROTOCOL_NTCIP_HDLC);
-    for (int32_t id : kSensorRecords) StoreRead(camera, id, 0);
+    NLX_StoreCameraMessageRead(camera, NLX_MESSID_SERIAL_PROTOCOL_GET, NLX_PROTOCOL_NTCIP_HDLC);
+    for (int32_t id : kSensorRecords) NLX_StoreCameraMessageRead(camera, id, 0);
     return NLX_STATUS_OK;
 }
 
