@@ -54,7 +54,7 @@ const SequenceRow kSequences[] = {
     {170, &Make<NLX_MessageSequenceKvxBufferRead>},
     {229, &Make<NLX_MessageSequenceKvxReset>},
     {335, &Make<NLX_MessageSequenceKvxVideoEditCommand>},
-    {336, nullptr},  // video sources apply
+    {336, &Make<NLX_MessageSequenceKvxVideoSourcesApplySettings>},
     {337, &Make<NLX_MessageSequenceKvxVideoOutputsApplySettings>},
     {338, &Make<NLX_MessageSequenceKvxPropertiesVideoStreamObjectsGet>},
     {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
