@@ -280,6 +280,17 @@ def ntcip_messages():
     ]
 
 
+def ntcip_replies():
+    """The replies over IP (selector 0) and in HDLC frames (selector 1),
+    each after the request prefix of a range, a power and a preset read."""
+    out = []
+    for message in ntcip_messages():
+        for prefix in requests(39, 64, 174):
+            out.append(b"\x00" + prefix + message)
+            out.append(b"\x01" + prefix + hdlc(message))
+    return out
+
+
 def ntcip_requests():
     """Requests as a datagram (selector 0) and as HDLC frames read in pieces
     of one and of eight bytes (selectors 1 and 15), also to every station."""
@@ -367,6 +378,7 @@ TARGETS = {
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
     "hitachidevice": (lambda: hitachi_lines(), looks(rb""), [b""]),
+    "ntcip": (lambda: ntcip_replies(), looks(rb""), [b""]),
     "ntcipdevice": (lambda: ntcip_requests(), looks(rb""), [b""]),
 }
 
