@@ -20,6 +20,7 @@
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxCan.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
+#include "kvxprotocol/MessageSequenceKvxCan.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
     NLX_RegisterMessageCreator(NLX_CREATE_KVX_CAN, &NLX_CreateMessageKvxCan);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_CAN, &NLX_CreateMessageSequenceKvxCan);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {

@@ -112,7 +112,11 @@ class ViscaStandInSequence : public NLX_MessageSequence {
                 child->GetResponseInt(1, low);
                 AppendResponseUInt(static_cast<uint32_t>(high << 8 | low));
             } else {
-                AppendResponseValuesFrom(child);
+                for (size_t i = 0; i < child->GetResponseValueCount(); ++i) {
+                    NLX_Variant value;
+                    child->GetResponseValue(i, value);
+                    AppendResponseValue(value);
+                }
             }
         }
         return HandleStepResult({nullptr, true, status});
