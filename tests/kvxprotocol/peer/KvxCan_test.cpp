@@ -366,6 +366,25 @@ TEST_F(KvxCanSequenceTest, ModelGetAsksTheCameraBoardWithoutAMotorBoard) {
     EXPECT_EQ(camera[0].request.ids, (std::vector<uint32_t>{1, 16, 102}));
 }
 
+TEST_F(KvxCanSequenceTest, ModelGetOfALoneMotorBoardAsksOnce) {
+    bridge->AddBoard(NLX_KVX_CAN_INTERFACE_BOARD, 17, "Motor", "4.5.6.r 2025/04/25 00:00:00");
+    EXPECT_EQ(Run(NLX_MESSID_MODEL_GET), NLX_STATUS_OK);
+    const std::vector<NLX_Variant> values = host.LastValues();
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_EQ(Number(values[0]), 17u);
+    EXPECT_EQ(Text(values[2]), L"");
+    EXPECT_EQ(Text(values[3]), L"4.5.6.r 2025/04/25 00:00:00");
+    EXPECT_EQ(Text(values[4]), L"");
+    EXPECT_EQ(bridge->Requests().size(), 1u);
+}
+
+TEST_F(KvxCanSequenceTest, TheDefaultsAreTheDeviceObjectsAlone) {
+    EXPECT_EQ(Run(17), NLX_STATUS_OK);
+    EXPECT_TRUE(bridge->Requests().empty());
+    EXPECT_EQ(camera.GetSetting(NLX_CS_SerialProtocol).value.load(), 18);
+    EXPECT_TRUE(log.Contains(L"RunGetDefaults  --- Success"));
+}
+
 TEST_F(KvxCanSequenceTest, PositionsAreSplitBetweenTheMotorBoardAndTheBlock) {
     AddBoards(true);
     struct Case {
