@@ -668,6 +668,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // 102 without camera parameters.
     NLX_Status ApplySonyDefaults();
     NLX_Status ApplyHitachi454RDefaults();
+    // What a device behind the maker's CAN bridge cannot report, stored as
+    // read: the boards' fixed ranges, no zones, ID lines or presets, and the
+    // block camera's ranges by its type. 102 without camera parameters.
+    NLX_Status SetKvxCanDefaults();
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();

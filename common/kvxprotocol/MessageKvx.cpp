@@ -18,7 +18,9 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/KvxFrameWalk.h"
 #include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageKvxCan.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
+#include "kvxprotocol/MessageSequenceKvxCan.h"
 
 namespace {
 
@@ -134,7 +136,9 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out) {
 
 void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_KVX_CAN, &NLX_CreateMessageKvxCan);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_CAN, &NLX_CreateMessageSequenceKvxCan);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {
@@ -402,7 +406,9 @@ NLX_Status NLX_MessageKvx::ReadAddressOption(uint32_t kind, uint32_t length) {
 
 NLX_Status NLX_MessageKvx::ParseHeaderAndType(uint32_t& type) {
     type = 0;
-    NLX_Status status = ValidateRawReadBuffer();
+    // The header check of this protocol's frame, also for the CAN variant
+    // (whose own check only measures the frame).
+    NLX_Status status = NLX_MessageKvx::ValidateRawReadBuffer();
     // A frame of another protocol and a filtered one are not failures of
     // this message: the transport drops them and reads on.
     if (status == NLX_STATUS_COM_MESSAGE_FILTERED ||
