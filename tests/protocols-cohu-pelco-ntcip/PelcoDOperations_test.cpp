@@ -11,6 +11,8 @@
 #include "camera/CameraCallback.h"
 #include "core/Clock.h"
 #include "protocols-cohu-pelco-ntcip/PelcoDSupport.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoDOperations.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
@@ -62,21 +64,6 @@ class SilentUnitLink : public NLX_TransportQueue {
     std::vector<Sent> sent;
 };
 
-// The Cohu model query until the Cohu controller comes: a query that gets
-// no answer.
-std::atomic<int> g_cohuQueries{0};
-class CohuQueryStandIn : public NLX_MessageSequence {
-  public:
-    NLX_Status RunStep() override {
-        ++g_cohuQueries;
-        return HandleStepResult({nullptr, true, NLX_STATUS_TIME_OUT});
-    }
-};
-NLX_Status CreateCohuStandIn(int32_t, NLX_Message*& out) {
-    out = new CohuQueryStandIn;
-    return NLX_STATUS_OK;
-}
-
 class Codes : public NLX_CameraCallback {
   public:
     void OnSettingPending(NLX_Camera*, int32_t) override {}
@@ -112,13 +99,10 @@ class PelcoDOperationTest : public nlx_test::LogTest {
     PelcoDOperationTest() {
         camera.GetLinkParams()->SetTransport(&link);
         camera.SetCallback(&codes);
-        NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, &CreateCohuStandIn);
-        g_cohuQueries = 0;
     }
     ~PelcoDOperationTest() override {
         camera.Shutdown();
         nlx_test::DrainWorker();
-        NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, nullptr);
     }
     // Runs one operation to its end, moving the test clock on while it waits.
     NLX_Status Run(int32_t id, const std::vector<uint32_t>& args, uint32_t stepMs = 500) {
@@ -144,6 +128,14 @@ class PelcoDOperationTest : public nlx_test::LogTest {
         return camera.last.load();
     }
 
+    // The Cohu model get's address queries (direct and broadcast).
+    int CohuAddressQueries() {
+        int count = 0;
+        for (const SilentUnitLink::Sent& s : link.Sends())
+            count += s.id == NLX_MESSID_COHU_RAW_COMMAND;
+        return count;
+    }
+
     NLX_TestClock clock;
     SilentUnitLink link;
     Codes codes;
@@ -159,7 +151,7 @@ TEST_F(PelcoDOperationTest, CommProtocolSetThatFindsNoUnitRestoresItsProtocol) {
     camera.GetCameraParameters()->model = 7;
     EXPECT_EQ(Run(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_COHU}), NLX_STATUS_TIME_OUT);
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
-    EXPECT_GT(g_cohuQueries.load(), 1);  // the queries after the change went to Cohu
+    EXPECT_GT(CohuAddressQueries(), 1);  // the queries after the change went to Cohu
     EXPECT_GE(codes.codes.load(), 2);    // there and back
     // The broadcast: configuration 0x04 (Cohu), bit 7 cleared, to station 254.
     const auto sends = link.Sends();
@@ -174,7 +166,7 @@ TEST_F(PelcoDOperationTest, SettingsResetAlternatesProtocolsForNinetySeconds) {
     log.ExpectErrors();
     EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {0}), NLX_STATUS_TIME_OUT);
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
-    EXPECT_GT(g_cohuQueries.load(), 10);
+    EXPECT_GT(CohuAddressQueries(), 10);
     EXPECT_GE(codes.codes.load(), 2);
     EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {1}), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"Unsupported settings reset type 1"));
@@ -256,7 +248,7 @@ TEST_F(PelcoDOperationTest, ProtocolChangeIsFollowedByTheNextChild) {
               NLX_STATUS_COM_READ_STATUS_NOT_READ);
     NLX_Message* query = nullptr;
     ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
-    EXPECT_NE(dynamic_cast<CohuQueryStandIn*>(query), nullptr);
+    EXPECT_NE(dynamic_cast<NLX_MessageSequenceCohuModelGet*>(query), nullptr);
     query->Release();
     ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_PELCO_D), NLX_STATUS_OK);
     ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
