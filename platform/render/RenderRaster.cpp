@@ -125,11 +125,18 @@ void NLX_RasterTriangle(NLX_RenderSurface& target, const NLX_RenderRect& clip,
     const NLX_RenderSurfaceDesc& desc = target.Desc();
     if (NLX_RenderFormatBits(desc.format) != 32 || target.Bits() == nullptr)
         return;
+    // positions snap to 1/256 pixel, as a rasteriser's fixed point does, so
+    // that a vertex the projection put a hair beside a pixel centre is on it
+    auto snap = [](NLX_RasterVertex v) {
+        v.x = std::round(v.x * 256.0f) / 256.0f;
+        v.y = std::round(v.y * 256.0f) / 256.0f;
+        return v;
+    };
+    const NLX_RasterVertex a = snap(a0), b1 = snap(b0), c1 = snap(c0);
     // both windings are drawn (no culling): make it clockwise on screen
-    const NLX_RasterVertex& a = a0;
-    const bool flip = Edge(a0, b0, c0.x, c0.y) < 0;
-    const NLX_RasterVertex& b = flip ? c0 : b0;
-    const NLX_RasterVertex& c = flip ? b0 : c0;
+    const bool flip = Edge(a, b1, c1.x, c1.y) < 0;
+    const NLX_RasterVertex& b = flip ? c1 : b1;
+    const NLX_RasterVertex& c = flip ? b1 : c1;
     const float area = Edge(a, b, c.x, c.y);
     if (!(area > 0) || !std::isfinite(area))
         return;
@@ -146,9 +153,9 @@ void NLX_RasterTriangle(NLX_RenderSurface& target, const NLX_RenderRect& clip,
     const bool tlA = TopLeft(b, c), tlB = TopLeft(c, a), tlC = TopLeft(a, b);
     for (int32_t y = top; y < bottom; ++y) {
         uint8_t* row = target.Bits() + static_cast<size_t>(y) * target.Pitch();
-        const float py = static_cast<float>(y) + 0.5f;
+        const float py = static_cast<float>(y);
         for (int32_t x = left; x < right; ++x) {
-            const float px = static_cast<float>(x) + 0.5f;
+            const float px = static_cast<float>(x);
             const float wa = Edge(b, c, px, py), wb = Edge(c, a, px, py), wc = Edge(a, b, px, py);
             if (wa < 0 || wb < 0 || wc < 0 || (wa == 0 && !tlA) || (wb == 0 && !tlB) ||
                 (wc == 0 && !tlC))

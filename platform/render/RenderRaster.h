@@ -1,8 +1,10 @@
 #pragma once
 // The software rasteriser under the drawing calls: triangles in render-target
-// pixels (y downwards, pixel centres at +0.5, top-left fill rule) with
-// interpolated colours and texture coordinates, the fixed-function texture
-// stage that the video device uses, and the blending of Direct3D 9.
+// pixels with interpolated colours and texture coordinates, the
+// fixed-function texture stage that the video device uses, and the blending
+// of Direct3D 9. Y grows downwards, the fill rule is top-left, and pixel
+// centres lie on whole coordinates as in Direct3D 9, so that a line of width
+// 1 at x = 32 lights column 32.
 
 #include <cstdint>
 
