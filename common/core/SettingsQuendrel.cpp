@@ -62,6 +62,7 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &defaultVideoInterfaceImage,
              &defaultApplicationImageQZA,
              &defaultApplicationImageQZAPM72,
+             &rcuFirmwareImage,
              &lastInstallFolder,
              &installAuto,
              &installAutoMainboard,

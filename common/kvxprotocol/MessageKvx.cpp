@@ -18,7 +18,9 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/KvxFrameWalk.h"
 #include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageKvxQza.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
+#include "kvxprotocol/MessageSequenceKvxQza.h"
 
 namespace {
 
@@ -135,6 +137,13 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out) {
 void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_KVX_QZA, &NLX_MessageKvxQza::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_QZA_MODEL_GET,
+                               &NLX_CreateMessageSequenceKvxQzaModelGet);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_QZA_SERIAL_INSTALL,
+                               &NLX_CreateMessageSequenceKvxQzaSerialInstall);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_RCU_SERIAL_INSTALL,
+                               &NLX_CreateMessageSequenceKvxRcuSerialInstall);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {
