@@ -63,6 +63,7 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &defaultApplicationImageQZA,
              &defaultApplicationImageQZAPM72,
              &rcuFirmwareImage,
+             &ublImage,
              &lastInstallFolder,
              &installAuto,
              &installAutoMainboard,

@@ -21,6 +21,7 @@
 #include "kvxprotocol/MessageKvxQza.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
 #include "kvxprotocol/MessageSequenceKvxQza.h"
+#include "kvxprotocol/MessageTi.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ void NLX_RegisterKvxProtocol() {
                                &NLX_CreateMessageSequenceKvxQzaSerialInstall);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_RCU_SERIAL_INSTALL,
                                &NLX_CreateMessageSequenceKvxRcuSerialInstall);
+    NLX_RegisterMessageCreator(NLX_CREATE_TI, &NLX_MessageTi::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_TI_SERIAL_BOOT,
+                               &NLX_CreateMessageSequenceTiSerialBoot);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {

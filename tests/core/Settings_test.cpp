@@ -177,7 +177,7 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     // NTCIP's two communities.
     EXPECT_EQ(settings.ntcipCommunity.value, L"tarvok");
     EXPECT_EQ(settings.ntcipCommunityAlt.value, L"Tarvok");
-    EXPECT_EQ(settings.GetSettings().size(), 95u) << "every key is registered";
+    EXPECT_EQ(settings.GetSettings().size(), 96u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 
