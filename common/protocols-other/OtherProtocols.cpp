@@ -1,6 +1,8 @@
 #include "protocols-other/OtherProtocols.h"
 
 #include "comms/MessageFactory.h"
+#include "protocols-other/MessageBosch.h"
+#include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
@@ -14,4 +16,6 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_HITACHI_454R, &NLX_CreateMessageHitachi454R);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_HITACHI_454R,
                                &NLX_CreateMessageSequenceHitachi454R);
+    NLX_RegisterMessageCreator(NLX_CREATE_BOSCH, &NLX_CreateMessageBosch);
+    NLX_RegisterMessageCreator(NLX_CREATE_DIAMOND, &NLX_CreateMessageDiamond);
 }
