@@ -4,6 +4,8 @@
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageSequenceBosch.h"
+#include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
@@ -18,4 +20,6 @@ void NLX_RegisterOtherProtocols() {
                                &NLX_CreateMessageSequenceHitachi454R);
     NLX_RegisterMessageCreator(NLX_CREATE_BOSCH, &NLX_CreateMessageBosch);
     NLX_RegisterMessageCreator(NLX_CREATE_DIAMOND, &NLX_CreateMessageDiamond);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_BOSCH, &NLX_CreateMessageSequenceBosch);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_DIAMOND, &NLX_CreateMessageSequenceDiamond);
 }
