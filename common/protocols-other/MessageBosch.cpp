@@ -56,6 +56,7 @@ NLX_Status NLX_CreateMessageBosch(int32_t messageId, NLX_Message*& out) {
 }
 
 NLX_MessageBosch::NLX_MessageBosch() {
+    SetResponsesExpected(0);  // one-way: complete once written
     SetTraceAsText(false);
     TraceText() << L"<Bosch>";
 }
@@ -66,6 +67,7 @@ NLX_Status NLX_MessageBosch::ResetForReuse() {
         return NLX_FAIL(status);
     TraceText() << L"<Bosch>";
     SetTraceAsText(false);
+    SetResponsesExpected(0);
     return NLX_STATUS_OK;
 }
 
@@ -106,7 +108,10 @@ NLX_Status NLX_MessageBosch::GenerateRawSendBuffer() {
     if (id == NLX_MSG_BOSCH_RECEIVED)
         return NLX_STATUS_OK;
     ClearRawBuffer();
-    const uint32_t address = static_cast<uint32_t>(GetEffectiveAddress().GetDeviceAddress() - 1);
+    const NLX_Address* destination = GetDestinationAddress();
+    if (!destination)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const uint32_t address = static_cast<uint32_t>(destination->GetDeviceAddress() - 1);
     NLX_Status status = AppendRawUInt8(0);
     if (status == NLX_STATUS_OK)
         status = AppendRawUInt8(static_cast<uint8_t>((address >> 7) & 0x7F));

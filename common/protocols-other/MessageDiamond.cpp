@@ -87,6 +87,7 @@ NLX_Status NLX_CreateMessageDiamond(int32_t messageId, NLX_Message*& out) {
 }
 
 NLX_MessageDiamond::NLX_MessageDiamond() {
+    SetResponsesExpected(0);  // one-way: complete once written
     SetTraceAsText(false);
     TraceText() << L"<Diamond>";
 }
@@ -97,6 +98,7 @@ NLX_Status NLX_MessageDiamond::ResetForReuse() {
         return NLX_FAIL(status);
     TraceText() << L"<Diamond>";
     SetTraceAsText(false);
+    SetResponsesExpected(0);
     return NLX_STATUS_OK;
 }
 
@@ -153,7 +155,10 @@ NLX_Status NLX_MessageDiamond::GenerateRawSendBuffer() {
     if (id == NLX_MSG_DIAMOND_RECEIVED)
         return NLX_STATUS_OK;
     ClearRawBuffer();
-    const int32_t address = GetEffectiveAddress().GetDeviceAddress() - 1;
+    const NLX_Address* destination = GetDestinationAddress();
+    if (!destination)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const int32_t address = static_cast<int32_t>(destination->GetDeviceAddress() - 1);
     NLX_Status status = AppendRawUInt8(0);
     if (status == NLX_STATUS_OK)
         status = AppendRawUInt8(static_cast<uint8_t>(address));

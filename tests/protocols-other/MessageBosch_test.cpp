@@ -34,6 +34,7 @@ class BoschTest : public nlx_test::LogTest {
         address.ParseQuiet(L"ttyS0");
         address.SetDeviceAddress(deviceAddress);
         m->SetAddress(address);
+        m->SetAddressOverride(address);
         return m;
     }
     NLX_Status Received(const Bytes& frame) {

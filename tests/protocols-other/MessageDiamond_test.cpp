@@ -37,6 +37,7 @@ class DiamondTest : public nlx_test::LogTest {
         address.ParseQuiet(L"ttyS0");
         address.SetDeviceAddress(1);
         m->SetAddress(address);
+        m->SetAddressOverride(address);
         for (uint32_t a : args) m->AppendRequestArgUInt(a);
         return m;
     }
