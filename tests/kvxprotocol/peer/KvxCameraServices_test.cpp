@@ -116,8 +116,8 @@ TEST_F(KvxCameraServicesTest, TheConsoleTheDiagnosticsAndTheResetRunThroughTheCa
     // A "READ" writes nothing and logs the device's output.
     peer.SetConsoleOutput("uptime 5 days\n");
     ASSERT_EQ(camera.SendConsoleCommand(L"READ"), NLX_STATUS_OK);
-    ASSERT_TRUE(
-        nlx_test::WaitUntil([&] { return log.Contains(L"Boot loader command step 6. --- Success"); }));
+    ASSERT_TRUE(nlx_test::WaitUntil(
+        [&] { return log.Contains(L"Boot loader command step 6. --- Success"); }));
     EXPECT_TRUE(peer.FileRequests(1).empty());
     EXPECT_TRUE(log.Contains(L"\nuptime 5 days\n\n"));
 
@@ -133,7 +133,8 @@ TEST_F(KvxCameraServicesTest, TheConsoleTheDiagnosticsAndTheResetRunThroughTheCa
     EXPECT_EQ(list[1]->text, L"Stalled");
 
     ASSERT_EQ(camera.SendReset(L"test", false), NLX_STATUS_OK);
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"RunReset step 7. --- Success."); }));
+    ASSERT_TRUE(
+        nlx_test::WaitUntil([&] { return log.Contains(L"RunReset step 7. --- Success."); }));
     EXPECT_EQ(peer.Reboots(), 1);
 }
 
