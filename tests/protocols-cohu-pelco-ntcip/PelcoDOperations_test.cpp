@@ -14,6 +14,7 @@
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoDOperations.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -182,6 +183,37 @@ TEST_F(PelcoDOperationTest, MultiDropIdSetFallsBackToTheOldAddressAndFails) {
     const auto sends = link.Sends();
     ASSERT_GE(sends.size(), 2u);
     EXPECT_EQ(sends[1].b, 0xFE00u);  // the new address, 300 limited to 254
+}
+
+// The format set's lookup: a PsF format sends its interlaced format's code
+// under its own name; formats without a code give none.
+TEST(PelcoVideoOutputFormat, PsfFormatsShareTheInterlacedCodeUnderTheirOwnName) {
+    const struct {
+        int32_t format;
+        uint32_t code;  // 0: no format
+        const wchar_t* name;
+    } cases[] = {
+        {0, 4, L"720p/50"},
+        {2, 0, nullptr},
+        {12, 3, L"1080i/50"},
+        {13, 3, L"1080i/50 (PsF)"},
+        {16, 5, L"1080i/59.94 (PsF)"},
+        {18, 1, L"1080i/60 (PsF)"},
+        {22, 19, L"PAL"},
+        {24, 21, L"1080p/60 (SDI)"},
+        {25, 0, nullptr},
+        {-1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoOutputFormat(c.format);
+        if (c.code == 0) {
+            EXPECT_EQ(row, nullptr) << c.format;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.format;
+        EXPECT_EQ(row->code, c.code) << c.format;
+        EXPECT_STREQ(row->name, c.name) << c.format;
+    }
 }
 
 TEST_F(PelcoDOperationTest, LayoutsRefusedBeforeAnythingIsSent) {

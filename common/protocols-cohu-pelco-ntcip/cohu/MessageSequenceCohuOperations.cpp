@@ -17,6 +17,7 @@
 #include "core/SourceFile.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
 
 namespace {
 
@@ -950,57 +951,19 @@ NLX_Status NLX_MessageSequenceCohuMultiDropIDSet::RunStep() {
 
 namespace {
 
-struct VideoFormat {
-    const wchar_t* name;  // null: no format of that index
-    uint32_t code;
-};
-
-const VideoFormat kVideoFormats[] = {
-    {L"720p/50", 4},
-    {L"720p/60", 2},
-    {nullptr, 0},
-    {L"720p/59.94", 6},
-    {L"720p/30", 8},
-    {L"720p/25", 10},
-    {L"720p/29.97", 15},
-    {L"720p/29.97 (NTSC)", 11},
-    {L"1080p/25", 9},
-    {L"1080p/29.97", 12},
-    {L"1080p/30", 7},
-    {L"1080p/50", 14},
-    {L"1080i/50", 3},
-    {L"1080i/50 (PsF)", 3},
-    {L"1080p/59.94", 13},
-    {L"1080i/59.94", 5},
-    {L"1080i/59.94 (PsF)", 5},
-    {L"1080i/60", 1},
-    {L"1080i/60 (PsF)", 1},
-    {L"1080p/60", 16},
-    {L"NTSC", 17},
-    {L"NTSC (Frame)", 18},
-    {L"PAL", 19},
-    {L"1080p/30 (SDI)", 20},
-    {L"1080p/60 (SDI)", 21},
-};
-
-constexpr int32_t kPal = 22;
 constexpr uint32_t kPowerOnLimitMs = 5000;
 constexpr uint32_t kReadBackLimitMs = 10000;
 constexpr int kSettlePauseMs = 6000;
-
-bool IsNtsc(int32_t format) {
-    return format == 20 || format == 21;
-}
 
 }  // namespace
 
 bool NLX_MessageSequenceCohuVideoOutputFormatSet::FormatCode(int32_t format, uint32_t& code,
                                                              const wchar_t*& name) {
-    if (format < 0 || format >= static_cast<int32_t>(std::size(kVideoFormats)) ||
-        !kVideoFormats[format].name)
+    const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoOutputFormat(format);
+    if (!row)
         return false;
-    code = kVideoFormats[format].code;
-    name = kVideoFormats[format].name;
+    code = row->code;
+    name = row->name;
     return true;
 }
 
@@ -1025,7 +988,8 @@ NLX_MessageSequenceCohuVideoOutputFormatSet::SettlingOf() const {
             if (camera)
                 camera->GetVideoOutputFormat(current);
             const bool standardChanges =
-                (IsNtsc(m_format) && current == kPal) || (m_format == kPal && current != kPal);
+                (NLX_IsPelcoNtscVideoFormat(m_format) && current == NLX_PELCO_VIDEO_FORMAT_PAL) ||
+                (m_format == NLX_PELCO_VIDEO_FORMAT_PAL && current != NLX_PELCO_VIDEO_FORMAT_PAL);
             return standardChanges ? Settling::kPowerCycle : Settling::kNow;
         }
         case 31:
