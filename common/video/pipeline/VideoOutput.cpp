@@ -162,8 +162,7 @@ void NLX_VideoOutput::OnNothingQueued(NLX_Status& result) {
 // follows the sleep; the last present clock is taken before it.
 void NLX_VideoOutput::AdaptWait() {
     const int64_t since = (Now() - m_lastPresentClock) / 1000;
-    m_intervals[m_intervalIndex] =
-        static_cast<uint32_t>(std::clamp<int64_t>(since, 0, UINT32_MAX));
+    m_intervals[m_intervalIndex] = static_cast<uint32_t>(std::clamp<int64_t>(since, 0, UINT32_MAX));
     uint64_t sum = 0;
     uint32_t count = 0;
     for (size_t i = 0; i < 9 && m_intervals[i] != 0; ++i, ++count) sum += m_intervals[i];

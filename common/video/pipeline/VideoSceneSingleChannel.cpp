@@ -40,6 +40,7 @@ NLX_Status NLX_VideoSceneSingleChannel::AttachHost(NLX_VideoSceneWindowHost* hos
 }
 
 void NLX_VideoSceneSingleChannel::OnHostResize(NLX_VideoDevice*, int32_t width, int32_t height) {
+    NLX_LockObject hold(m_sceneLock);
     m_clientWidth = width;
     m_clientHeight = height;
     const double W = m_virtualSize.width, H = m_virtualSize.height;
@@ -79,6 +80,7 @@ NLX_Status NLX_VideoSceneSingleChannel::SetViewport(const NLX_VideoRect& viewpor
 NLX_Status NLX_VideoSceneSingleChannel::Init(const NLX_AspectRatio& virtualSize,
                                              const NLX_VideoFormatInfo& format,
                                              NLX_VideoDevice* device) {
+    NLX_LockObject hold(m_sceneLock);
     if (virtualSize.width != m_virtualSize.width || virtualSize.height != m_virtualSize.height)
         NLX_LOG(NLX_LOG_DEV, L"Scene - Virtual display aspect changed to %d : %d",
                 virtualSize.width, virtualSize.height);
@@ -94,6 +96,7 @@ NLX_Status NLX_VideoSceneSingleChannel::Init(const NLX_AspectRatio& virtualSize,
 }
 
 NLX_Status NLX_VideoSceneSingleChannel::SetDevice(NLX_VideoDevice* device) {
+    NLX_LockObject hold(m_sceneLock);
     m_liveVideo.ClearFrame();
     std::unique_ptr<NLX_VideoFrameAllocatorDevice> old = std::move(m_allocator);
     if (device != nullptr) {
@@ -115,6 +118,7 @@ NLX_Status NLX_VideoSceneSingleChannel::SetDevice(NLX_VideoDevice* device) {
 }
 
 NLX_Status NLX_VideoSceneSingleChannel::ReleaseDeviceResources() {
+    NLX_LockObject hold(m_sceneLock);
     m_liveVideo.ClearFrame();
     return NLX_VideoScene::ReleaseDeviceResources();
 }
@@ -129,6 +133,7 @@ NLX_Status NLX_VideoSceneSingleChannel::SetCamera(NLX_Camera* camera) {
 }
 
 NLX_Status NLX_VideoSceneSingleChannel::AddOverlayElement(NLX_VideoOverlayObject* object) {
+    NLX_LockObject hold(m_sceneLock);
     auto element = std::unique_ptr<NLX_VideoSceneElementOverlay>(
         new (std::nothrow) NLX_VideoSceneElementOverlay(object));
     if (!element) {
@@ -143,6 +148,7 @@ NLX_Status NLX_VideoSceneSingleChannel::AddOverlayElement(NLX_VideoOverlayObject
 }
 
 bool NLX_VideoSceneSingleChannel::IsOverlayShown(int32_t index) {
+    NLX_LockObject hold(m_sceneLock);
     if (m_shownOverlays.empty())
         return false;
     if (m_shownOverlays.front() == -1)
@@ -154,6 +160,7 @@ bool NLX_VideoSceneSingleChannel::IsOverlayShown(int32_t index) {
 }
 
 void NLX_VideoSceneSingleChannel::SetShownOverlays(const std::vector<int32_t>& indices) {
+    NLX_LockObject hold(m_sceneLock);
     m_shownOverlays = indices;
 }
 
@@ -208,6 +215,7 @@ NLX_Status NLX_VideoSceneSingleChannel::RenderVideo(const NLX_SceneRenderArgs& a
 }
 
 NLX_Status NLX_VideoSceneSingleChannel::Render(const NLX_SceneRenderArgs& args) {
+    NLX_LockObject hold(m_sceneLock);
     if (args.device == nullptr)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     const NLX_VideoRect& e = m_clientExtent;

@@ -2,6 +2,10 @@
 // The scene of a video window with one channel: the picture letterboxed into
 // the window, the device's overlay objects over it, an optional statistics
 // line and the pipeline's status texts.
+//
+// Threads: the output hands frames over on its thread (the live video's lock);
+// the format arrives on the decoder's (Init). Drawing and the window's calls
+// hold the scene's lock, which is taken before the live video's.
 
 #include <memory>
 #include <vector>
