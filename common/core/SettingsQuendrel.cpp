@@ -112,6 +112,7 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &responderAllowList,
              &ntcipCommunity,
              &ntcipCommunityAlt,
+             &ntcipModuleMake,
              &mailClientPath,
              &mailTrustFile,
              &mailClientTimeout,

@@ -117,6 +117,8 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     // is sent the first, and either is accepted from it.
     NLX_SettingString ntcipCommunity{L"NtcipCommunity", L"tarvok"};
     NLX_SettingString ntcipCommunityAlt{L"NtcipCommunityAlt", L"Tarvok"};
+    // The maker's name the NTCIP device side answers for its modules.
+    NLX_SettingString ntcipModuleMake{L"NtcipModuleMake", L"Quillarbor"};
     // The e-mail action's mail client, the certificates it trusts and how
     // long (ms, framework clock) the action waits for it to finish.
     NLX_SettingString mailClientPath{L"MailClientPath", L"/usr/bin/msmtp"};
