@@ -101,6 +101,10 @@ TEST_F(VideoPipelineTest, ConsumersStartBeforeTheSourceAndTheSourceStopsFirst) {
     ASSERT_EQ(pipeline.SetState(NLX_VIDEO_REQUEST_STOP), 0);
     EXPECT_EQ(steps,
               (Steps{"source 0", "decoder 0", "output 0", "source 1", "decoder 1", "output 1"}));
+
+    // a new start replaces the allocators
+    ASSERT_EQ(pipeline.SetState(NLX_VIDEO_REQUEST_RUN), 0);
+    EXPECT_EQ(pipeline.GetAllocatorCount(), 3u);
 }
 
 TEST_F(VideoPipelineTest, ARunRequestRestartsOnlyTheMembersThatStopped) {

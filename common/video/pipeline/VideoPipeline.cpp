@@ -141,7 +141,11 @@ void NLX_VideoPipeline::SetMembersState(int32_t state, bool sourcesFirst) {
         }
 }
 
+// A start follows a full stop, after which no member holds a frame of its
+// old allocator: the old ones go, rather than piling up with their pooled
+// frames at every start.
 NLX_Status NLX_VideoPipeline::PrepareMembers() {
+    DropAllocators();
     for (auto& component : m_components) {
         std::unique_ptr<NLX_VideoFrameAllocator> allocator;
         NLX_Status status = component->CreateFrameAllocator(allocator);
