@@ -42,6 +42,8 @@ NLX_DevicePropertiesVideoOverlay& NLX_DevicePropertiesVideoOverlay::operator=(
     m_hd = other.m_hd;
     m_baseFontScale = other.m_baseFontScale;
     m_effectiveFontScale = other.m_effectiveFontScale;
+    m_frameWidth = other.m_frameWidth;
+    m_frameHeight = other.m_frameHeight;
     Clear();
     for (const auto& font : other.m_fonts) m_fonts.push_back(std::make_unique<NLX_Font>(*font));
     for (const auto& [name, image] : other.m_images) {
@@ -100,36 +102,52 @@ void NLX_DevicePropertiesVideoOverlay::SetCameraType(uint32_t type) {
     }
 }
 
-void NLX_DevicePropertiesVideoOverlay::UpdateFontSizeForResolution(int32_t resolution) {
-    const uint32_t base = static_cast<uint32_t>(m_baseFontScale);
+namespace {
+
+// The picture height per width of a resolution code, applied to 'base';
+// 'base' itself for an unknown code.
+uint32_t ScaleForResolution(uint32_t base, int32_t resolution, bool hd, bool& known) {
     const uint32_t nine16 = base * 9 >> 4, nine32 = base * 9 >> 5;
-    uint32_t effective = base;
+    known = true;
     switch (resolution) {
         case 0:
         case 7:
         case 8:
-            effective = m_hd ? nine16 : 2 * base / 3;
-            break;
+            return hd ? nine16 : 2 * base / 3;
         case 1:
         case 3:
-            effective = m_hd ? nine16 : base * 3 >> 2;
-            break;
+            return hd ? nine16 : base * 3 >> 2;
         case 2:
-            effective = m_hd ? nine32 : base * 3 >> 3;
-            break;
+            return hd ? nine32 : base * 3 >> 3;
         case 4:
         case 5:
         case 9:
-            effective = nine16;
-            break;
+            return nine16;
         case 6:
-            effective = m_hd ? nine32 : 2 * base / 6;
-            break;
+            return hd ? nine32 : 2 * base / 6;
         default:
-            NLX_LOG(NLX_LOG_ERROR, L"Overlay - Invalid video resolution %d; using 1:1", resolution);
-            break;
+            known = false;
+            return base;
     }
+}
+
+}  // namespace
+
+void NLX_DevicePropertiesVideoOverlay::UpdateFontSizeForResolution(int32_t resolution) {
+    bool known = true;
+    const uint32_t effective =
+        ScaleForResolution(static_cast<uint32_t>(m_baseFontScale), resolution, m_hd, known);
+    if (!known)
+        NLX_LOG(NLX_LOG_ERROR, L"Overlay - Invalid video resolution %d; using 1:1", resolution);
     m_effectiveFontScale = static_cast<int32_t>(effective);
+    m_frameHeight = static_cast<int32_t>(
+        ScaleForResolution(static_cast<uint32_t>(m_frameWidth), resolution, m_hd, known));
+}
+
+void NLX_DevicePropertiesVideoOverlay::SetFrameSize(int32_t width, int32_t height) {
+    NLX_LockObject hold(GetLock());
+    m_frameWidth = width;
+    m_frameHeight = height;
 }
 
 template <class F>

@@ -34,7 +34,13 @@ class NLX_DevicePropertiesVideoOverlay : public NLX_DevicePropertiesBase {
     int32_t GetBaseFontScale() const { return m_baseFontScale; }
     void SetBaseFontScale(int32_t scale) { m_baseFontScale = scale; }
     int32_t GetEffectiveFontScale() const { return m_effectiveFontScale; }
+    // Also derives the overlay frame's height from the code.
     void UpdateFontSizeForResolution(int32_t resolution);
+    // The coordinate frame of the overlay objects, 10000 x 10000 at first;
+    // the video output sets it from the stream's display shape.
+    int32_t GetFrameWidth() const { return m_frameWidth; }
+    int32_t GetFrameHeight() const { return m_frameHeight; }
+    void SetFrameSize(int32_t width, int32_t height);
 
     // Ownership passes to the group; the remove operations delete the item
     // and null the caller's pointer.
@@ -77,4 +83,6 @@ class NLX_DevicePropertiesVideoOverlay : public NLX_DevicePropertiesBase {
     Objects m_objects;
     int32_t m_baseFontScale = 10000;
     int32_t m_effectiveFontScale = 10000;
+    int32_t m_frameWidth = 10000;
+    int32_t m_frameHeight = 10000;
 };

@@ -13,6 +13,8 @@ class VideoOverlayGroupTest : public nlx_test::LogTest {};
 
 TEST_F(VideoOverlayGroupTest, FontScaleAndCameraType) {
     NLX_DevicePropertiesVideoOverlay group;
+    EXPECT_EQ(group.GetFrameWidth(), 10000);
+    EXPECT_EQ(group.GetFrameHeight(), 10000);
     const std::vector<std::tuple<uint32_t, int32_t, int32_t, int32_t>> cases = {
         // type, resolution, scale, default point size
         {6, 0, 6666, 16},
@@ -24,12 +26,17 @@ TEST_F(VideoOverlayGroupTest, FontScaleAndCameraType) {
         group.SetCameraType(type);
         group.UpdateFontSizeForResolution(resolution);
         EXPECT_EQ(group.GetEffectiveFontScale(), scale) << type << " " << resolution;
+        EXPECT_EQ(group.GetFrameHeight(), scale) << "the frame follows the picture's shape";
         EXPECT_EQ(group.GetDefaultFontPointSize(), points);
     }
     log.ExpectErrors();
     group.UpdateFontSizeForResolution(12);
     EXPECT_EQ(group.GetEffectiveFontScale(), 10000);
+    EXPECT_EQ(group.GetFrameHeight(), 10000);
     EXPECT_TRUE(log.Contains(L"Overlay - Invalid video resolution 12; using 1:1"));
+    group.SetFrameSize(10000, 7500);
+    const NLX_DevicePropertiesVideoOverlay copy(group);
+    EXPECT_EQ(copy.GetFrameHeight(), 7500);
     group.SetCameraType(16);
     EXPECT_TRUE(log.Contains(L"Overlay - Unknown model while setting default font size: 16"));
     EXPECT_FALSE(group.IsModified(true));

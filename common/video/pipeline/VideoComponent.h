@@ -140,6 +140,7 @@ class NLX_VideoComponent {
     virtual NLX_Status QueueFrame(NLX_VideoComponent* sender, NLX_VideoFrame* frame);
 
     void SetCallback(NLX_VideoStateCallback* callback) { m_callback = callback; }
+    NLX_VideoStateCallback* GetCallback() const { return m_callback; }
     NLX_Status SetLowPower(bool lowPower);
     NLX_Status SetHardwareDecode(bool hardwareDecode);
     NLX_Status SetStatusCode(NLX_Status status);
