@@ -1,9 +1,11 @@
 #include "protocols-other/OtherProtocols.h"
 
 #include "comms/MessageFactory.h"
+#include "protocols-other/MessageAnalyticsVia.h"
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageSequenceAnalyticsVia.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
@@ -22,4 +24,7 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_DIAMOND, &NLX_CreateMessageDiamond);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_BOSCH, &NLX_CreateMessageSequenceBosch);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_DIAMOND, &NLX_CreateMessageSequenceDiamond);
+    NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, &NLX_CreateMessageAnalyticsVia);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA,
+                               &NLX_CreateMessageSequenceAnalyticsVia);
 }
