@@ -336,10 +336,14 @@ NLX_Status NLX_MessageAnalyticsVia::ParseRawReadBufferForAResponse() {
     return Traced(ParseBody());
 }
 
-NLX_Status NLX_MessageAnalyticsVia::ReadDocument(Json::Value& document) const {
+bool NLX_MessageAnalyticsVia::HasBodyBytes() const {
     NLX_Buffer* body = GetBody();
     uint32_t available = 0;
-    if (!body || body->GetReadAvailable(available) != NLX_STATUS_OK || available == 0)
+    return body && body->GetReadAvailable(available) == NLX_STATUS_OK && available > 0;
+}
+
+NLX_Status NLX_MessageAnalyticsVia::ReadDocument(Json::Value& document) const {
+    if (!HasBodyBytes())
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     if (ReadBodyJson(document, nullptr) != NLX_STATUS_OK)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
@@ -366,6 +370,11 @@ NLX_Status NLX_MessageAnalyticsVia::ParseBody() {
             return NLX_STATUS_OK;
         case NLX_MSG_ANALYTICS_JSON_REQUEST:
             return NLX_STATUS_OK;
+        case NLX_MSG_ANALYTICS_PLAIN_REQUEST:
+            // an action (a restart) may answer with no body: done, nothing to read
+            if (!HasBodyBytes())
+                return NLX_STATUS_OK;
+            break;
         default:
             break;
     }

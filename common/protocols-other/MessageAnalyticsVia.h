@@ -58,6 +58,7 @@ class NLX_MessageAnalyticsVia : public NLX_MessageHttp {
     NLX_Status Generate();
     NLX_Status GenerateBody(int32_t id);
     NLX_Status ParseBody();
+    bool HasBodyBytes() const;
     NLX_Status ReadDocument(Json::Value& document) const;
     NLX_Status AppendDocument(Json::Value document);
     // The JSON request argument at 'index', or null.

@@ -56,8 +56,10 @@ Sent Generate(NLX_MessageAnalyticsVia& m, NLX_Status& status) {
     std::getline(head, sent.line);
     sent.line.pop_back();
     for (std::string h; std::getline(head, h);) {
+        if (!h.empty() && h.back() == '\r')
+            h.pop_back();
         const size_t colon = h.find(':');
-        sent.headers[h.substr(0, colon)] = h.substr(colon + 2, h.size() - colon - 3);
+        sent.headers[h.substr(0, colon)] = h.substr(colon + 2);
     }
     sent.body = end == std::string::npos ? "" : raw.substr(end + 4);
     return sent;
@@ -204,6 +206,7 @@ TEST_F(AnalyticsMessageTest, ResponsesGiveTheirValuesWhateverTheMembersTypes) {
         {365, 200, "", 0, {}},
         {0x21004, 200, "anything", 0, {}},
         {0x21005, 200, R"({"k": 1})", 0, {L"<document>"}},
+        {0x21005, 200, "", 0, {}},
         {0x21001, 401, "", NLX_STATUS_AUTHORIZATION_FAILED, {}},
         {0x21003, 503, "", NLX_STATUS_COM_CAMERA_RETURNED_ERROR, {}},
     };

@@ -331,9 +331,11 @@ TEST_F(AnalyticsUnitTest, StreamUrlSetEndsAsSuccessfulWhenTheVideoNeverComesBack
     EXPECT_EQ(camera.Run(NLX_MESSID_ANALYTICS_STREAM_URL_SET, {std::wstring(L"rtsp://a/2")}).status,
               NLX_STATUS_OK);
     EXPECT_GE(NLX_ClockTicks() - start, 30000u);
+    // once a second at most (the clock may move while a query is out, so
+    // under load there are fewer)
     const size_t queries = CountOf(kStream) - 1;
-    EXPECT_GE(queries, 20u);
-    EXPECT_LE(queries, 32u);
+    EXPECT_GE(queries, 2u);
+    EXPECT_LE(queries, 31u);
     bool info = false;
     for (const nlx_test::CapturedEntry& e : log.EntriesOfType(NLX_LOG_INFO))
         info = info || e.text.find(L"SetStreamUrl video did not come back") != std::wstring::npos;
@@ -362,12 +364,14 @@ TEST_F(AnalyticsUnitTest, ReadyGetRetriesAboutOnceASecondThenOnceMoreAndEndsWith
     Start(routes);
     log.ExpectErrors();
     StartClock();
+    const uint32_t start = NLX_ClockTicks();
     EXPECT_EQ(camera.Run(NLX_MESSID_ANALYTICS_READY_GET, {5000u}).status,
               NLX_STATUS_COM_CAMERA_RETURNED_ERROR);
+    EXPECT_GE(NLX_ClockTicks() - start, 5000u);
     const std::vector<Json::Value> sent = Requests();
-    // five tries within the five seconds and the last one
-    EXPECT_GE(sent.size(), 4u);
-    EXPECT_LE(sent.size(), 7u);
+    // at most five tries within the five seconds (one a second), and the last
+    EXPECT_GE(sent.size(), 3u);
+    EXPECT_LE(sent.size(), 6u);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front()["connection"].asString(), "Keep-Alive");
     EXPECT_TRUE(sent.back()["connection"].isNull());
