@@ -1,0 +1,324 @@
+// The Cohu device side on a camera without a link: received frames are
+// checked and filtered by address, looked up with their length rules and
+// carried out on the camera; each reply's bytes are compared with the wire.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "camera/CameraSettings.h"
+#include "deviceprops/DeviceProperties.h"
+#include "protocols-cohu-pelco-ntcip/PelcoDSupport.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
+
+namespace {
+
+using nlx_test::Bytes;
+
+struct Request {
+    NLX_Status status = NLX_STATUS_INTERNAL_ERROR;
+    Bytes reply;  // empty without one
+    std::wstring trace;
+    NLX_MessageCohu* response = nullptr;
+};
+
+// A request frame: F8, the address, the command and data, the checksum.
+Bytes Frame(const std::string& command, uint8_t address = 1) {
+    Bytes frame = {NLX_COHU_FRAME, address};
+    frame.insert(frame.end(), command.begin(), command.end());
+    frame.push_back(NLX_CohuChecksum(frame.data() + 1, static_cast<uint32_t>(frame.size() - 1)));
+    return frame;
+}
+
+// The data reply of a text under the address.
+Bytes DataReply(const std::string& text, uint8_t address = 1) {
+    Bytes reply = {NLX_COHU_ACK, NLX_COHU_FRAME, address};
+    reply.insert(reply.end(), text.begin(), text.end());
+    reply.push_back(NLX_CohuChecksum(reply.data() + 2, static_cast<uint32_t>(reply.size() - 2)));
+    return reply;
+}
+
+const Bytes kAck = {NLX_COHU_ACK};
+const Bytes kNak = {NLX_COHU_NAK};
+
+class CohuDeviceTest : public nlx_test::LogTest {
+  protected:
+    CohuDeviceTest() {
+        camera.GetCameraParameters()->zoomTeleMagnification = 3000;
+        camera.GetDeviceProperties()->SetMultiDropId(1);
+        // The camera has no link: the writes a command marks fail when its
+        // walk tries to send them.
+        log.ExpectErrors();
+    }
+    ~CohuDeviceTest() override { Release(); }
+    void Release() {
+        if (m_request)
+            m_request->Release();
+        m_request = nullptr;
+    }
+    // Processes one received frame, as the responder hands it on.
+    Request Process(const Bytes& frame) {
+        Release();
+        NLX_Message* created = nullptr;
+        NLX_MessageCohu::Create(NLX_MESSID_COHU_RAW_FRAME, created);
+        m_request = dynamic_cast<NLX_MessageCohu*>(created);
+        m_request->SetDevice(&camera);
+        m_request->SetMessageId(NLX_MESSID_COHU_RAW_FRAME);
+        m_request->SetAddress(nlx_test::UnitAddress(0));
+        m_request->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
+        Request result;
+        result.status = m_request->ProcessRequest();
+        for (const auto& e : log.Entries())
+            if (e.type == NLX_LOG_MSG_PARSED_DEVICE)
+                result.trace = e.text;
+        result.response = dynamic_cast<NLX_MessageCohu*>(m_request->GetFirstChild());
+        if (result.response)
+            result.reply = nlx_test::Frame(*result.response);
+        return result;
+    }
+    Request Process(const std::string& command, uint8_t address = 1) {
+        return Process(Frame(command, address));
+    }
+    NLX_CameraAxis& Axis(int32_t axis) { return camera.GetAxisStates()[axis]; }
+    void ClearAxes() {
+        for (int32_t axis = 0; axis < 5; ++axis) {
+            Axis(axis).command = 0;
+            Axis(axis).commandSpeed = 0;
+        }
+    }
+    static bool Has(const Request& r, const wchar_t* text) {
+        return r.trace.find(text) != std::wstring::npos;
+    }
+
+    nlx_test::PelcoCamera camera{NLX_PROTOCOL_COHU};
+    NLX_MessageCohu* m_request = nullptr;
+};
+
+TEST_F(CohuDeviceTest, FrameAndAddressChecks) {
+    camera.GetDeviceProperties()->SetMultiDropId(9);
+    struct Case {
+        Bytes frame;
+        NLX_Status status;
+        Bytes reply;
+    };
+    Bytes wrongStart = Frame("A?", 9);
+    wrongStart[0] = 0xF7;
+    const Case cases[] = {
+        // Broadcast: answered under the own address.
+        {Frame("A?", 255), NLX_STATUS_OK, DataReply("A009", 9)},
+        {Frame("A?", 9), NLX_STATUS_OK, DataReply("A009", 9)},
+        // Another unit's request: silence.
+        {Frame("A?", 8), NLX_STATUS_OK, {}},
+        {wrongStart, NLX_STATUS_OPERATION_FAILED, {}},
+        // No such command, and a known one with the wrong data count.
+        {Frame("Qx", 9), NLX_STATUS_COM_MESSAGE_BAD, {}},
+        {Frame("A?x", 9), NLX_STATUS_COM_MESSAGE_BAD, {}},
+        {{NLX_COHU_FRAME}, NLX_STATUS_OK, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Request r = Process(cases[i].frame);
+        if (i + 1 < std::size(cases))
+            EXPECT_EQ(r.status, cases[i].status) << i;
+        else
+            EXPECT_NE(r.status, NLX_STATUS_OK);  // cut short: the read's own status
+        EXPECT_EQ(r.reply, cases[i].reply) << i;
+    }
+    EXPECT_TRUE(log.Contains(L"Cohu: Message does not start with frame character 0xF8"));
+}
+
+TEST_F(CohuDeviceTest, AddressChangeActsAfterTheAcknowledgeAndRefusesBadNumbers) {
+    for (const char* bad : {"000", "255", "ab "}) {
+        const Request r = Process(std::string("As") + bad);
+        EXPECT_EQ(r.reply, kNak) << bad;
+        EXPECT_EQ(r.response->GetTraceText(), L"<NACK>");
+        EXPECT_TRUE(
+            log.Contains(L"Cohu - Invalid camera address '" + std::wstring(bad, bad + 3) + L"'"));
+    }
+    const Request r = Process("As7  ");
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_TRUE(Has(r, L"<AddressSet=7>")) << r.trace;
+    nlx_test::DrainWorker();
+    EXPECT_EQ(camera.GetDeviceProperties()->GetMultiDropId(), 1u);
+    r.response->NotifyCallback(0, 100, NLX_STATUS_OK);
+    nlx_test::DrainWorker();
+    EXPECT_EQ(camera.GetDeviceProperties()->GetMultiDropId(), 7u);
+    EXPECT_TRUE(log.Contains(L"Cohu - Address change requested by"));
+}
+
+TEST_F(CohuDeviceTest, ProtocolQueryAndChange) {
+    camera.GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_PELCO_P);
+    Request r = Process("cPs");
+    EXPECT_EQ(r.reply, DataReply("P>"));
+    EXPECT_EQ(r.response->GetTraceText(), L"<ACK><Adr=1><CommProtocolGet><Cohu>");
+
+    r = Process("cP2");
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_TRUE(Has(r, L"<CommProtocolSet><PelcoD>")) << r.trace;
+    r.response->NotifyCallback(0, 100, NLX_STATUS_OK);
+    nlx_test::DrainWorker();
+    EXPECT_EQ(camera.GetDeviceProperties()->GetSerialProtocol(), NLX_PROTOCOL_PELCO_D);
+
+    EXPECT_EQ(Process("cP5").reply, kNak);
+    EXPECT_TRUE(log.Contains(
+        L"Cohu - Protocol 'Vicon' is not supported on the serial port; not changing serial "
+        L"protocol"));
+    r = Process("cP9");
+    EXPECT_EQ(r.status, NLX_STATUS_COM_MESSAGE_BAD);
+    EXPECT_TRUE(r.reply.empty());
+}
+
+TEST_F(CohuDeviceTest, ResetRebootsOnceTheAcknowledgeIsWritten) {
+    const Request r = Process("rs");
+    EXPECT_EQ(r.reply, kAck);
+    nlx_test::DrainWorker();
+    EXPECT_FALSE(camera.IsRebooting());
+    r.response->NotifyCallback(0, 100, NLX_STATUS_OK);
+    nlx_test::DrainWorker();
+    EXPECT_TRUE(camera.IsRebooting());
+    EXPECT_TRUE(log.Contains(L"Cohu - Unit reset requested by"));
+}
+
+TEST_F(CohuDeviceTest, VersionReplyHoldsTheModelCodeAndTheProgramVersion) {
+    const Request r = Process("RS");
+    ASSERT_EQ(r.reply.size(), 29u);  // 06 F8 address 'R' 24 characters checksum
+    const std::string text(r.reply.begin() + 3, r.reply.end() - 1);
+    EXPECT_EQ(text.substr(0, 1 + 13), "RQZ720P-H.264 ");  // model 6
+    EXPECT_EQ(r.reply, DataReply(text));
+}
+
+TEST_F(CohuDeviceTest, ContinuousMovesCollectUpToTwoCommandsIntoOneCall) {
+    struct Case {
+        std::string command;
+        int32_t panCommand, panSpeed, tiltCommand, tiltSpeed;
+    };
+    const Case cases[] = {
+        {"PLTU", 4, -65535, 4, 65535},
+        {"PLTUPS", 0, 0, 0, 0},  // a third command: nothing applied
+        {"lz", 0, 0, 0, 0},      // a speed byte out of range adds nothing
+        {"r?", 4, 65535, 0, 0},
+        {"TSr8", 4, 35097, 1, 0},
+    };
+    for (const Case& c : cases) {
+        ClearAxes();
+        const Request r = Process(c.command);
+        EXPECT_EQ(r.reply, kAck) << c.command;
+        EXPECT_EQ(Axis(0).command.load(), c.panCommand) << c.command;
+        EXPECT_EQ(Axis(0).commandSpeed.load(), c.panSpeed) << c.command;
+        EXPECT_EQ(Axis(1).command.load(), c.tiltCommand) << c.command;
+        EXPECT_EQ(Axis(1).commandSpeed.load(), c.tiltSpeed) << c.command;
+    }
+    const Request r = Process("lz");
+    EXPECT_TRUE(Has(r, L"<PanLeft><PanSpeed=invalid>")) << r.trace;
+    EXPECT_EQ(Process("PLZI").status, NLX_STATUS_INTERNAL_ERROR);
+    EXPECT_TRUE(log.Contains(L"Cohu - Unhandled continuous movement command: 28"));
+}
+
+TEST_F(CohuDeviceTest, LatchAndHomeQueriesShareOneReplyMessage) {
+    Request r = Process("L?H?");
+    // Each data reply with its own acknowledge and checksum.
+    ASSERT_EQ(r.reply.size(), 10u + 6u);
+    EXPECT_EQ(Bytes(r.reply.begin(), r.reply.begin() + 10),
+              DataReply(std::string(r.reply.begin() + 3, r.reply.begin() + 9)));
+    EXPECT_EQ(r.reply[3], 'L');
+    EXPECT_EQ(Bytes(r.reply.begin() + 10, r.reply.end()), DataReply("HI"));
+    r = Process("L?ZI");
+    EXPECT_EQ(r.status, NLX_STATUS_COM_MESSAGE_BAD);
+    EXPECT_TRUE(r.reply.empty());
+    EXPECT_TRUE(log.Contains(L"Cohu - Unimplemented combined latch/home status command ID: 28"));
+}
+
+TEST_F(CohuDeviceTest, ZoomFrameWithAnExtraChecksumByteIsRepaired) {
+    // F8 01 "ZI" X '1' X: byte 4 equals byte 6, byte 5 a speed.
+    const Request r = Process(Bytes{NLX_COHU_FRAME, 0x01, 'Z', 'I', 0x85, '1', 0x85});
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_EQ(Axis(2).command.load(), 4);
+    EXPECT_EQ(Axis(2).commandSpeed.load(), 43690);
+    EXPECT_TRUE(
+        log.Contains(L"Cohu - Ignoring extra checksum byte inserted in zoom command by DTC"));
+    EXPECT_EQ(Process("i3").status, NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+TEST_F(CohuDeviceTest, PositionFieldsKeepTheirWidth) {
+    struct Case {
+        int32_t pan, tilt;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {12345, -4500, "cP1234-450"},
+        {35000, -50, "cP3500-005"},
+        {100000, -100000, "cP9999-999"},  // clamped to the width
+    };
+    for (const Case& c : cases) {
+        Axis(0).position = c.pan;
+        Axis(1).position = c.tilt;
+        EXPECT_EQ(Process("cPS").reply, DataReply(c.reply)) << c.reply;
+    }
+    EXPECT_TRUE(Process("cp1234567").reply.empty());
+    EXPECT_EQ(Process("cp12340450").reply, kAck);
+    EXPECT_EQ(Axis(0).commandValue.load(), 12340);
+    EXPECT_EQ(Axis(1).commandValue.load(), 4500);
+    // Fine positions: hexadecimal, a bad field answered with NAK.
+    EXPECT_EQ(Process("#WAP0303900000").reply, kAck);
+    EXPECT_EQ(Axis(0).commandValue.load(), 1234);
+    const Request bad = Process("#WAP00010x0000");
+    EXPECT_EQ(bad.reply, kNak);
+    EXPECT_TRUE(Has(bad, L"<InvalidTiltHex=x0000>")) << bad.trace;
+}
+
+TEST_F(CohuDeviceTest, PresetCodesAndSpecialSaves) {
+    Request r = Process(std::string("P") + static_cast<char>(0x3F));
+    EXPECT_EQ(r.status, NLX_STATUS_COM_MESSAGE_BAD);
+    EXPECT_TRUE(r.reply.empty());
+    r = Process(std::string("P") + static_cast<char>(0x6C));
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_TRUE(Has(r, L"<SetBlockCameraDefaults>")) << r.trace;
+    EXPECT_NE(camera.GetPresetWriteState(59), 0);
+    r = Process(std::string("H") + static_cast<char>(0x60));
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_TRUE(Has(r, L"<PresetGoto><48>")) << r.trace;
+    EXPECT_EQ(camera.GetLastGotoPreset(), 47);
+    EXPECT_TRUE(Process(std::string("H") + static_cast<char>(0x50)).reply.empty());
+}
+
+TEST_F(CohuDeviceTest, TourPresetListsWithAndWithoutTerminator) {
+    auto list = [](std::vector<uint8_t> head) {
+        std::string text = "*TP1";
+        for (size_t i = 0; i < 32; ++i) text += static_cast<char>(i < head.size() ? head[i] : 0x10);
+        return text;
+    };
+    auto count = [this] {
+        std::array<NLX_CameraTourEntry, 32> entries{};
+        int32_t n = 32;
+        camera.GetTour(0, n, entries.data());
+        return n;
+    };
+    EXPECT_EQ(Process(list({0x11, 0x12, 0x10})).reply, kAck);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(Process(list({0x10, 0x12})).reply, kAck);
+    EXPECT_EQ(count(), 0);
+    // No terminator: all 32 entries.
+    EXPECT_EQ(Process(list(std::vector<uint8_t>(32, 0x13))).reply, kAck);
+    EXPECT_EQ(count(), 32);
+    const Request r = Process("*Tp1");
+    ASSERT_EQ(r.reply.size(), 3u + 4 + 32 + 1);
+    EXPECT_EQ(r.reply[3 + 4], 0x13);
+    EXPECT_TRUE(Process(list({0x51})).reply.empty());
+    EXPECT_TRUE(Process("*Tp9").reply.empty());
+}
+
+TEST_F(CohuDeviceTest, APooledMessageComesBackWithoutItsDevice) {
+    NLX_Message* first = nullptr;
+    ASSERT_EQ(NLX_MessageCohu::Create(NLX_MESSID_COHU_RAW_FRAME, first), NLX_STATUS_OK);
+    first->SetDevice(&camera);
+    first->Release();
+    NLX_Message* again = nullptr;
+    ASSERT_EQ(NLX_MessageCohu::Create(NLX_MESSID_COHU_RAW_FRAME, again), NLX_STATUS_OK);
+    EXPECT_EQ(again->GetDevice(), nullptr);
+    again->Release();
+}
+
+}  // namespace
