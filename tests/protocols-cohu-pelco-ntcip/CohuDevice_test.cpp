@@ -231,6 +231,24 @@ TEST_F(CohuDeviceTest, LatchAndHomeQueriesShareOneReplyMessage) {
     EXPECT_TRUE(log.Contains(L"Cohu - Unimplemented combined latch/home status command ID: 28"));
 }
 
+TEST_F(CohuDeviceTest, DspStatusNamesEveryFieldInOrder) {
+    camera.GetSetting(NLX_CS_WhiteBalanceMode).value = 12;  // outdoor
+    camera.GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_PELCO_P);
+    const Request r = Process("cDS");
+    ASSERT_EQ(r.reply.size(), 3u + 34u + 1u);
+    const std::string text(r.reply.begin() + 3, r.reply.end() - 1);
+    EXPECT_EQ(r.reply, DataReply(text));
+    const std::string letters = "WSYMDLAXHPvpFCns";
+    for (size_t i = 0; i < letters.size(); ++i) EXPECT_EQ(text[1 + 2 * i], letters[i]) << i;
+    EXPECT_EQ(text[0], 'c');
+    EXPECT_EQ(text[2], '4');   // white balance outdoor
+    EXPECT_EQ(text[20], '<');  // Pelco P, as the setter takes it
+    EXPECT_EQ(text[32], 'o');  // the "s" field
+    EXPECT_EQ(text[33], '0');
+    EXPECT_TRUE(Has(r, L"<DspStatusGet><WhiteBalance=AutoOutdoor>")) << r.trace;
+    EXPECT_NE(r.response->GetTraceText().find(L"<CProto=PelcoP><VidOut=NTSC>"), std::wstring::npos);
+}
+
 TEST_F(CohuDeviceTest, ZoomFrameWithAnExtraChecksumByteIsRepaired) {
     // F8 01 "ZI" X '1' X: byte 4 equals byte 6, byte 5 a speed.
     const Request r = Process(Bytes{NLX_COHU_FRAME, 0x01, 'Z', 'I', 0x85, '1', 0x85});

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -312,25 +313,185 @@ int32_t Value(int32_t (NLX_Camera::*get)(int32_t&) const, const NLX_Camera& came
     return value;
 }
 
+struct Coded {
+    int32_t value;
+    char code;
+    const wchar_t* name;
+};
+
+// clang-format off
+const Coded kWhiteBalanceCodes[] = {
+    {1, '1', L"Manual"},
+    {7, '0', L"Auto"},
+    {8, '2', L"AutoSodiumVapor"},
+    {10, '6', L"ManualOneShot"},
+    {11, '8', L"AutoFixedSodiumVapor"},
+    {12, '4', L"AutoOutdoor"},
+    {13, '3', L"AutoIndoor"},
+    {14, '7', L"AutoOutdoorSunriseSunsetPriority"},
+    {15, '5', L"AutoTracingWhiteMode"},
+};
+const Coded kWideDynamicRangeCodes[] = {
+    {0, '0', L"Off>"},
+    {1, '1', L"On>"},
+    {2, '2', L"On (Glare 1)>"},
+    {3, '3', L"On (Glare 2)>"},
+};
+const Coded kDigitalZoomCodes[] = {
+    {200, '1', L"2X>"},
+    {500, '2', L"5X>"},
+    {1000, '3', L"10X>"},
+    {1200, '4', L"12X>"},
+};
+// Pelco P is '<' here, as the setter takes it.
+const Coded kStatusProtocolCodes[] = {
+    {NLX_PROTOCOL_PELCO_D, '2', L"PelcoD>"},
+    {NLX_PROTOCOL_PELCO_P, '<', L"PelcoP>"},
+    {14, '3', L"Javelin>"},
+    {15, '4', L"Philips>"},
+    {17, '7', L"FAST>"},
+    {NLX_PROTOCOL_COHU, '0', L"Cohu>"},
+};
+// clang-format on
+
+const Coded* FindCoded(std::span<const Coded> rows, int32_t value) {
+    for (const Coded& row : rows)
+        if (row.value == value)
+            return &row;
+    return nullptr;
+}
+
+// The lens and auxiliary flag characters of the status replies.
+struct Flags {
+    bool irisManual, power, highZoomSpeed, focusManual, heater, wiper;
+};
+
+Flags ReadFlags(const NLX_Camera& camera) {
+    const int32_t zoomSpeed = camera.GetZoomSpeedDefault();
+    return {camera.GetIrisAutoEnabled() == 0,
+            Value(&NLX_Camera::GetCameraPower, camera) != 2,
+            (zoomSpeed < 0 ? -zoomSpeed : zoomSpeed) >= 43690,
+            camera.GetFocusAutoEnabled() == 0,
+            Value(&NLX_Camera::GetHeaterPower, camera) == 1,
+            Value(&NLX_Camera::GetWiper, camera) == 1};
+}
+
+char LensFlags(const Flags& f) {
+    return static_cast<char>('0' + (f.irisManual ? 1 : 0) + (f.power ? 2 : 0) +
+                             (f.highZoomSpeed ? 4 : 0));
+}
+
+char AuxiliaryFlags(const Flags& f) {
+    return static_cast<char>('0' + (f.focusManual ? 1 : 0) + (f.heater ? 2 : 0) +
+                             (f.wiper ? 4 : 0));
+}
+
+// One letter and its value of the DSP status, tagged in both traces.
+void StatusField(Answer& a, std::string& text, char letter, char value, const std::wstring& tag) {
+    text += letter;
+    text += value;
+    a.Trace() << tag;
+    a.ReplyTrace() << tag;
+}
+
+NLX_Status DspStatus(Answer& a) {
+    a.Trace() << L"<DspStatusGet>";
+    a.ReplyTrace() << L"<DspStatusGet>";
+    std::string text = a.text;
+
+    int32_t mode = 0;
+    a.camera.GetWhiteBalance(mode);
+    const Coded* wb = FindCoded(kWhiteBalanceCodes, mode);
+    if (!wb)
+        NLX_LOG(NLX_LOG_DEV, L"Cohu - Unknown white balance %d", mode);
+    StatusField(a, text, 'W', wb ? wb->code : '0',
+                std::wstring(L"<WhiteBalance=") + (wb ? wb->name : L"Unknown (Auto)") + L">");
+
+    const int32_t shutter = Value(&NLX_Camera::GetShutterSpeed, a.camera);
+    int32_t shutterCode = 0;
+    if (NLX_MessageCohu::ShutterToCode(shutter, shutterCode) != NLX_STATUS_OK)
+        shutterCode = '0';
+    StatusField(a, text, 'S', static_cast<char>(shutterCode),
+                shutter != 0 ? L"<SS=1/" + std::to_wstring(shutter) + L">" : L"<SS=Auto>");
+
+    const Coded* wdr =
+        FindCoded(kWideDynamicRangeCodes, Value(&NLX_Camera::GetWideDynamicRangeMode, a.camera));
+    StatusField(a, text, 'Y', wdr ? wdr->code : '0',
+                std::wstring(L"<WDR=") + (wdr ? wdr->name : L"Unknown (Off)>"));
+
+    const int32_t dayNight = Value(&NLX_Camera::GetDayNightMode, a.camera);
+    StatusField(a, text, 'M',
+                dayNight == 1   ? '1'
+                : dayNight == 2 ? '2'
+                                : '0',
+                std::wstring(L"<DNM=") + (dayNight == 1   ? L"DayMode>"
+                                          : dayNight == 2 ? L"NightMode>"
+                                                          : L"Auto>"));
+
+    const Coded* dz =
+        a.camera.IsFeatureSupported(33)
+            ? FindCoded(kDigitalZoomCodes, Value(&NLX_Camera::GetZoomDigitalMax, a.camera))
+            : nullptr;
+    StatusField(a, text, 'D', dz ? dz->code : '0',
+                std::wstring(L"<DZ=") + (dz ? dz->name : L"OFF>"));
+
+    const Flags f = ReadFlags(a.camera);
+    StatusField(a, text, 'L', LensFlags(f),
+                std::wstring(L"<LS Iris=") + (f.irisManual ? L"OFF" : L"ON") + L" CamPwr=" +
+                    (f.power ? L"ON" : L"OFF") + L" ZoomSpeed=" +
+                    (f.highZoomSpeed ? L"High" : L"Low") + L">");
+    StatusField(a, text, 'A', AuxiliaryFlags(f),
+                std::wstring(L"<AS Focus=") + (f.focusManual ? L"Manual" : L"Auto") + L" Heater=" +
+                    (f.heater ? L"ON" : L"OFF") + L" Wiper=" + (f.wiper ? L"ON" : L"OFFB") + L">");
+    StatusField(a, text, 'X', '0', L"<MS=0>");
+
+    const int32_t preset = a.camera.GetCurrentPresetIndex();
+    uint8_t presetCode = 'I';
+    if (preset < 0 || NLX_CohuPresetCode(preset, presetCode) != NLX_STATUS_OK)
+        presetCode = 'I';
+    StatusField(a, text, 'H', static_cast<char>(presetCode),
+                presetCode == 'I' ? std::wstring(L"<HS=Not At Preset>")
+                                  : L"<HS=Preset" + std::to_wstring(preset + 1) + L">");
+
+    const int32_t protocol = SerialProtocol(a.camera);
+    const Coded* p = FindCoded(kStatusProtocolCodes, protocol);
+    if (!p) {
+        NLX_LOG(NLX_LOG_DEV,
+                L"Cohu - Message protocol %d is not supported by the Cohu protocol; returning "
+                L"Cohu protocol value",
+                protocol);
+        p = FindCoded(kStatusProtocolCodes, NLX_PROTOCOL_COHU);
+    }
+    StatusField(a, text, 'P', p->code, std::wstring(L"<CProto=") + p->name);
+    StatusField(a, text, 'v', '0', L"<VidOut=NTSC>");
+    StatusField(a, text, 'p', '0', L"<LL=0>");
+    const int32_t video = Value(&NLX_Camera::GetVideoOutput, a.camera);
+    StatusField(a, text, 'F', video == 2 ? 'O' : 'o',
+                video == 1   ? L"<VidStat=Live>"
+                : video == 2 ? L"<VidStat=Freeze>"
+                             : L"<VidStat=Unknown>");
+    StatusField(a, text, 'C', '0', L"<CHBC=0>");
+    StatusField(a, text, 'n', '0', L"<PC=0>");
+    StatusField(a, text, 's', 'o', L"<PS=0>");
+    text += '0';
+    a.Trace() << L"<EF=0>";
+    a.ReplyTrace() << L"<EF=0>";
+    return a.Reply(text);
+}
+
 NLX_Status LatchStatus(Answer& a) {
-    const bool irisManual = a.camera.GetIrisAutoEnabled() == 0;
-    const bool power = Value(&NLX_Camera::GetCameraPower, a.camera) != 2;
-    const int32_t zoomSpeed = a.camera.GetZoomSpeedDefault();
-    const bool high = (zoomSpeed < 0 ? -zoomSpeed : zoomSpeed) >= 43690;
-    const bool focusManual = a.camera.GetFocusAutoEnabled() == 0;
-    const bool heater = Value(&NLX_Camera::GetHeaterPower, a.camera) == 1;
-    const bool wiper = Value(&NLX_Camera::GetWiper, a.camera) == 1;
+    const Flags f = ReadFlags(a.camera);
     std::string text = "L";
-    text += static_cast<char>('0' + (irisManual ? 1 : 0) + (power ? 2 : 0) + (high ? 4 : 0));
+    text += LensFlags(f);
     text += "A";
-    text += static_cast<char>('0' + (focusManual ? 1 : 0) + (heater ? 2 : 0) + (wiper ? 4 : 0));
+    text += AuxiliaryFlags(f);
     text += "X0";
     a.Trace() << L"<LatchStatusGet>";
-    a.ReplyTrace() << L"<LatchStatusGet><Iris=" << (irisManual ? L"Manual>" : L"Auto>")
-                   << L"<CamPwr=" << (power ? L"ON>" : L"OFF>") << L"<ZoomSpeed="
-                   << (high ? L"High>" : L"Low>") << L"<Focus="
-                   << (focusManual ? L"Manual>" : L"Auto>") << L"<HeaterPwr="
-                   << (heater ? L"ON>" : L"OFF>") << L"<Wiper=" << (wiper ? L"ON>" : L"OFF>")
+    a.ReplyTrace() << L"<LatchStatusGet><Iris=" << (f.irisManual ? L"Manual>" : L"Auto>")
+                   << L"<CamPwr=" << (f.power ? L"ON>" : L"OFF>") << L"<ZoomSpeed="
+                   << (f.highZoomSpeed ? L"High>" : L"Low>") << L"<Focus="
+                   << (f.focusManual ? L"Manual>" : L"Auto>") << L"<HeaterPwr="
+                   << (f.heater ? L"ON>" : L"OFF>") << L"<Wiper=" << (f.wiper ? L"ON>" : L"OFF>")
                    << L"<Misc=None>";
     return a.Reply(text);
 }
@@ -852,6 +1013,7 @@ const HandlerRow kHandlerRows[] = {
     {3, ResetUnit},
     {4, ResetDefaults},
     {5, ResetQueryHardware},
+    {6, DspStatus},
     {7, LatchStatus},
     {8, HomeStatus},
     {9, PanTiltGet},
