@@ -339,4 +339,102 @@ TEST_F(CohuDeviceTest, APooledMessageComesBackWithoutItsDevice) {
     again->Release();
 }
 
+// A camera setting with its reading done.
+class CohuDeviceSettingsTest : public CohuDeviceTest {
+  protected:
+    void Set(NLX_eCameraSetting setting, int32_t value) {
+        NLX_CameraSettingRecord& record = camera.GetSetting(setting);
+        record.value = value;
+        record.readState = 0;
+        record.pending = -1;
+    }
+    int32_t Pending(NLX_eCameraSetting setting) {
+        return camera.GetSetting(setting).pending.load();
+    }
+};
+
+TEST_F(CohuDeviceSettingsTest, UnitReadingsKeepTheirFieldWidths) {
+    struct Case {
+        NLX_eCameraSetting setting;
+        int32_t value;
+        std::string command;
+        std::string reply;
+        const wchar_t* logged;  // or nullptr
+    };
+    const Case cases[] = {
+        {NLX_CS_InternalPressure, 12345, "mPS", "mP99.9",
+         L"Camera pressure is greater than maximum allowed by Cohu protocol; clamping value to "
+         L"99.9"},
+        {NLX_CS_InternalPressure, 1234, "mPS", "mP12.3", nullptr},
+        {NLX_CS_InternalPressure, -5, "mPS", "mP00.0", nullptr},
+        {NLX_CS_InternalTemperature, -550, "mTS", "mT00",
+         L"Cohu - Protocol does not allow returning negative temperature value of -5.50"},
+        // Two digits on the wire: 123 degrees is clamped, not sent as three.
+        {NLX_CS_InternalTemperature, 12345, "mTS", "mT99",
+         L"Camera temperature is greater than maximum allowed by Cohu protocol; clamping value to "
+         L"99"},
+        {NLX_CS_VideoOutputFormat, 16, "#WV?", "#WV05", nullptr},
+        {NLX_CS_VideoOutputFormat, 2, "#WV?", "#WVFF", L"Cohu - Unknown video format 2"},
+        {NLX_CS_BacklightCompensationMode, 1, "#WB?", "#WB2", nullptr},
+        {NLX_CS_BacklightCompensationMode, -1, "#WB?", "#WB1", nullptr},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        Set(c.setting, c.value);
+        const Request r = Process(c.command);
+        EXPECT_EQ(r.reply, DataReply(c.reply)) << c.command << " " << c.value;
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.command << " " << c.value;
+        }
+    }
+}
+
+TEST_F(CohuDeviceSettingsTest, CodesReachTheSettersAndOthersAreRefused) {
+    struct Case {
+        std::string command;
+        NLX_Status status;  // 0: acknowledged
+        NLX_eCameraSetting setting;
+        int32_t pending;
+    };
+    const Case cases[] = {
+        {"#WV0D", NLX_STATUS_OK, NLX_CS_VideoOutputFormat, 14},
+        {"#WV01", NLX_STATUS_OK, NLX_CS_VideoOutputFormat, 17},  // the interlaced one
+        {"#WV16", NLX_STATUS_COM_MESSAGE_BAD, NLX_CS_VideoOutputFormat, -1},
+        {"cS;", NLX_STATUS_OK, NLX_CS_ShutterSpeed, 1000},
+        {"cS@", NLX_STATUS_INVALID_PARAMETER, NLX_CS_ShutterSpeed, -1},
+        {"#WB2", NLX_STATUS_OK, NLX_CS_BacklightCompensationMode, 0},
+        {"cW4", NLX_STATUS_OK, NLX_CS_WhiteBalanceMode, 12},
+        {"cW9", NLX_STATUS_COM_MESSAGE_BAD, NLX_CS_WhiteBalanceMode, -1},
+        {"ck6", NLX_STATUS_OK, NLX_CS_SlowShutter, 1},
+        {"ck8", NLX_STATUS_COM_MESSAGE_BAD, NLX_CS_SlowShutter, -1},
+    };
+    for (const Case& c : cases) {
+        Set(c.setting, 0);
+        const Request r = Process(c.command);
+        EXPECT_EQ(r.status, c.status) << c.command;
+        EXPECT_EQ(r.reply, c.status == NLX_STATUS_OK ? kAck : Bytes{}) << c.command;
+        EXPECT_EQ(Pending(c.setting), c.pending) << c.command;
+    }
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown video format 22"));
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown slow shutter mode 56"));
+}
+
+TEST_F(CohuDeviceSettingsTest, TheAgcFormsReachTheirOwnHandlers) {
+    Set(NLX_CS_MaximumAgc, 0);
+    // "cGS" with any data is the query, tried before both "cG" forms.
+    Request r = Process("cGSxyz");
+    ASSERT_EQ(r.reply.size(), 3u + 3u + 1u);
+    EXPECT_EQ(r.reply[3], 'c');
+    EXPECT_EQ(r.reply[4], 'G');
+    // Two characters are hexadecimal (not: acknowledged, traced invalid);
+    // one byte is the value itself.
+    r = Process("cGzz");
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_TRUE(Has(r, L"<MaxAGCSet><invalid>")) << r.trace;
+    r = Process("cG2A");
+    EXPECT_TRUE(Has(r, L"<MaxAGCSet><42>")) << r.trace;
+    r = Process("cGz");
+    EXPECT_TRUE(Has(r, L"<MaxAGCSet><122>")) << r.trace;
+}
+
 }  // namespace

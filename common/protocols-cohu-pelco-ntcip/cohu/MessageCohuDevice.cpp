@@ -24,6 +24,7 @@
 #include "core/Timestamp.h"
 #include "core/Version.h"
 #include "deviceprops/DeviceProperties.h"
+#include "protocols-cohu-pelco-ntcip/cohu/CohuDeviceAnswer.h"
 #include "protocols-cohu-pelco-ntcip/cohu/CohuTables.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
@@ -31,8 +32,8 @@
 namespace {
 
 constexpr uint32_t kBroadcast = 255;
+constexpr int32_t kFull = NLX_COHU_FULL_SPEED;
 constexpr int32_t kCaseCount = 185;
-constexpr int32_t kFull = 65535;
 constexpr int32_t kRebootDelayMs = 1000;
 constexpr int32_t kTourEntries = 32;
 constexpr uint32_t kVersionLength = 24;
@@ -49,108 +50,12 @@ enum : int32_t {
 // The address of the last request ignored as another unit's, process-wide.
 std::atomic<uint32_t> g_lastIgnoredAddress{0xFFFFFFFFu};
 
-enum class Outcome { kAck, kNak, kData, kAppended };
-
-// One request being answered: the handlers read the request's data and
-// write the reply text; 'result' is a setter's status after its answer.
-struct Answer {
-    Answer(NLX_MessageCohu& request, NLX_MessageCohu& reply, NLX_Camera& camera, uint32_t own)
-        : request(request), reply(reply), camera(camera), own(own) {}
-
-    NLX_MessageCohu& request;
-    NLX_MessageCohu& reply;
-    NLX_Camera& camera;
-    uint32_t own;
-    int32_t caseNumber = -1;
-    std::string text;
-    Outcome outcome = Outcome::kAck;
-    NLX_Status result = NLX_STATUS_OK;
-
-    std::wostringstream& Trace() { return request.TraceText(); }
-    std::wostringstream& ReplyTrace() { return reply.TraceText(); }
-    const uint8_t* At() const { return request.GetRawBuffer() + request.GetReadPosition(); }
-    // The unread bytes before the checksum.
-    uint32_t Unread() const {
-        const uint32_t end = request.GetRawLength() > 0 ? request.GetRawLength() - 1 : 0;
-        return end > request.GetReadPosition() ? end - request.GetReadPosition() : 0;
-    }
-    NLX_Status Ack(NLX_Status setter = NLX_STATUS_OK) {
-        outcome = Outcome::kAck;
-        result = setter;
-        return NLX_STATUS_OK;
-    }
-    NLX_Status Nak() {
-        outcome = Outcome::kNak;
-        return NLX_STATUS_OK;
-    }
-    NLX_Status Reply(const std::string& reply) {
-        text = reply;
-        outcome = Outcome::kData;
-        return NLX_STATUS_OK;
-    }
-    void LogChange(const wchar_t* what) const {
-        NLX_LOG(NLX_LOG_SYSTEM, L"Cohu - %S requested by %S", std::wstring(what),
-                request.GetAddress().GetText());
-    }
-};
-
-using Handler = NLX_Status (*)(Answer&);
-
-NLX_Status Refused() {
-    return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
-}
-
-// The data reads stop before the checksum: a frame short of its data is
-// refused as a read past its end.
-NLX_Status ReadBytes(Answer& a, char* out, uint32_t n) {
-    if (n > a.Unread())
-        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    const NLX_Status status = a.request.ReadRawBytes(out, n);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
-NLX_Status ReadByte(Answer& a, uint8_t& out) {
-    if (a.Unread() < 1)
-        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    const NLX_Status status = a.request.ReadRawUInt8(out);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
-// A decimal field of 'width' characters that never outgrows it: a value
-// that does not fit is clamped, a negative one is '-' and zero-filled digits.
-std::string DecimalField(int32_t value, uint32_t width) {
-    int64_t largest = 1;
-    for (uint32_t i = 0; i < width; ++i) largest *= 10;
-    const bool negative = value < 0;
-    const uint32_t digits = negative ? width - 1 : width;
-    int64_t limit = 1;
-    for (uint32_t i = 0; i < digits; ++i) limit *= 10;
-    int64_t magnitude = negative ? -static_cast<int64_t>(value) : value;
-    if (magnitude > limit - 1)
-        magnitude = limit - 1;
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%0*lld", static_cast<int>(digits),
-                  static_cast<long long>(magnitude));
-    return (negative ? "-" : "") + std::string(buffer);
-}
-
-std::string HexField(uint32_t value, uint32_t width) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out(width, '0');
-    for (uint32_t i = 0; i < width; ++i) out[width - 1 - i] = kDigits[(value >> (4 * i)) & 0xFu];
-    return out;
-}
-
-std::wstring Wide(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 // ---------------------------------------------------------------- identification
 
-NLX_Status ReadAddress(Answer& a) {
-    const std::string digits = DecimalField(static_cast<int32_t>(a.own), 3);
+NLX_Status ReadAddress(NLX_CohuAnswer& a) {
+    const std::string digits = NLX_CohuDecimalField(static_cast<int32_t>(a.own), 3);
     a.Trace() << L"<ReadAdr>";
-    a.ReplyTrace() << L"<ReadAdr><" << Wide(digits) << L">";
+    a.ReplyTrace() << L"<ReadAdr><" << NLX_CohuWide(digits) << L">";
     return a.Reply("A" + digits);
 }
 
@@ -165,14 +70,15 @@ bool ExtractNumber(const char* text, uint32_t n, uint32_t& value) {
     return true;
 }
 
-NLX_Status SetAddress(Answer& a) {
+NLX_Status SetAddress(NLX_CohuAnswer& a) {
     char field[3];
-    NLX_Status status = ReadBytes(a, field, 3);
+    NLX_Status status = NLX_CohuReadBytes(a, field, 3);
     if (status != NLX_STATUS_OK)
         return status;
     uint32_t address = 0;
     if (!ExtractNumber(field, 3, address) || address < 1 || address > 254) {
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Invalid camera address '%S'", Wide(std::string(field, 3)));
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Invalid camera address '%S'",
+                NLX_CohuWide(std::string(field, 3)));
         return a.Nak();
     }
     a.Trace() << L"<AddressSet=" << address << L">";
@@ -188,7 +94,7 @@ NLX_Status SetAddress(Answer& a) {
     return a.Ack();
 }
 
-NLX_Status ReadVersion(Answer& a) {
+NLX_Status ReadVersion(NLX_CohuAnswer& a) {
     std::wstring version;
     NLX_Version().ToFixedString(version, NLX_FORMAT_VERSION_SHORT);
     version.resize(11, L' ');
@@ -199,7 +105,7 @@ NLX_Status ReadVersion(Answer& a) {
     return a.Reply("R" + NLX_CohuFixedText(field, kVersionLength));
 }
 
-NLX_Status ResetUnit(Answer& a) {
+NLX_Status ResetUnit(NLX_CohuAnswer& a) {
     auto reboot = std::make_unique<NLX_MessageCallbackRebootDevice>(&a.camera, L"Cohu Protocol",
                                                                     kRebootDelayMs);
     if (!reboot->HoldsTask())
@@ -209,19 +115,19 @@ NLX_Status ResetUnit(Answer& a) {
     return a.Ack();
 }
 
-NLX_Status ResetDefaults(Answer& a) {
+NLX_Status ResetDefaults(NLX_CohuAnswer& a) {
     a.Trace() << L"<CameraSettingsReset>";
     a.LogChange(L"Camera settings reset");
     return a.Ack(a.camera.ResetSettings(0));
 }
 
-NLX_Status ResetQueryHardware(Answer& a) {
+NLX_Status ResetQueryHardware(NLX_CohuAnswer& a) {
     a.Trace() << L"<ResetQueryHardware>";
     a.LogChange(L"Camera settings reset");
     return a.Ack(a.camera.ResetSettings(2));
 }
 
-NLX_Status ToggleMotorPower(Answer& a) {
+NLX_Status ToggleMotorPower(NLX_CohuAnswer& a) {
     a.Trace() << L"<MotorPowerToggle>";
     return a.Ack(a.camera.ToggleMotorPower());
 }
@@ -252,7 +158,7 @@ int32_t SerialProtocol(const NLX_Camera& camera) {
     return properties ? static_cast<int32_t>(properties->GetSerialProtocol()) : -1;
 }
 
-NLX_Status GetProtocol(Answer& a) {
+NLX_Status GetProtocol(NLX_CohuAnswer& a) {
     const int32_t protocol = SerialProtocol(a.camera);
     char code = 0;
     for (const ProtocolCode& row : kProtocolCodes)
@@ -272,9 +178,9 @@ NLX_Status GetProtocol(Answer& a) {
     return a.Reply(std::string("P") + code);
 }
 
-NLX_Status SetProtocol(Answer& a) {
+NLX_Status SetProtocol(NLX_CohuAnswer& a) {
     uint8_t code = 0;
-    NLX_Status status = ReadByte(a, code);
+    NLX_Status status = NLX_CohuReadByte(a, code);
     if (status != NLX_STATUS_OK)
         return status;
     const ProtocolCode* found = nullptr;
@@ -283,7 +189,7 @@ NLX_Status SetProtocol(Answer& a) {
             found = &row;
     if (!found) {
         NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown protocol option '%02X'", code);
-        return Refused();
+        return NLX_CohuRefused();
     }
     if (found->protocol < 0) {
         NLX_LOG(NLX_LOG_ERROR,
@@ -306,12 +212,6 @@ NLX_Status SetProtocol(Answer& a) {
 }
 
 // ---------------------------------------------------------------- status
-
-int32_t Value(int32_t (NLX_Camera::*get)(int32_t&) const, const NLX_Camera& camera) {
-    int32_t value = 0;
-    (camera.*get)(value);
-    return value;
-}
 
 struct Coded {
     int32_t value;
@@ -369,11 +269,11 @@ struct Flags {
 Flags ReadFlags(const NLX_Camera& camera) {
     const int32_t zoomSpeed = camera.GetZoomSpeedDefault();
     return {camera.GetIrisAutoEnabled() == 0,
-            Value(&NLX_Camera::GetCameraPower, camera) != 2,
+            NLX_CohuValue(&NLX_Camera::GetCameraPower, camera) != 2,
             (zoomSpeed < 0 ? -zoomSpeed : zoomSpeed) >= 43690,
             camera.GetFocusAutoEnabled() == 0,
-            Value(&NLX_Camera::GetHeaterPower, camera) == 1,
-            Value(&NLX_Camera::GetWiper, camera) == 1};
+            NLX_CohuValue(&NLX_Camera::GetHeaterPower, camera) == 1,
+            NLX_CohuValue(&NLX_Camera::GetWiper, camera) == 1};
 }
 
 char LensFlags(const Flags& f) {
@@ -387,14 +287,15 @@ char AuxiliaryFlags(const Flags& f) {
 }
 
 // One letter and its value of the DSP status, tagged in both traces.
-void StatusField(Answer& a, std::string& text, char letter, char value, const std::wstring& tag) {
+void StatusField(NLX_CohuAnswer& a, std::string& text, char letter, char value,
+                 const std::wstring& tag) {
     text += letter;
     text += value;
     a.Trace() << tag;
     a.ReplyTrace() << tag;
 }
 
-NLX_Status DspStatus(Answer& a) {
+NLX_Status DspStatus(NLX_CohuAnswer& a) {
     a.Trace() << L"<DspStatusGet>";
     a.ReplyTrace() << L"<DspStatusGet>";
     std::string text = a.text;
@@ -407,19 +308,19 @@ NLX_Status DspStatus(Answer& a) {
     StatusField(a, text, 'W', wb ? wb->code : '0',
                 std::wstring(L"<WhiteBalance=") + (wb ? wb->name : L"Unknown (Auto)") + L">");
 
-    const int32_t shutter = Value(&NLX_Camera::GetShutterSpeed, a.camera);
+    const int32_t shutter = NLX_CohuValue(&NLX_Camera::GetShutterSpeed, a.camera);
     int32_t shutterCode = 0;
     if (NLX_MessageCohu::ShutterToCode(shutter, shutterCode) != NLX_STATUS_OK)
         shutterCode = '0';
     StatusField(a, text, 'S', static_cast<char>(shutterCode),
                 shutter != 0 ? L"<SS=1/" + std::to_wstring(shutter) + L">" : L"<SS=Auto>");
 
-    const Coded* wdr =
-        FindCoded(kWideDynamicRangeCodes, Value(&NLX_Camera::GetWideDynamicRangeMode, a.camera));
+    const Coded* wdr = FindCoded(kWideDynamicRangeCodes,
+                                 NLX_CohuValue(&NLX_Camera::GetWideDynamicRangeMode, a.camera));
     StatusField(a, text, 'Y', wdr ? wdr->code : '0',
                 std::wstring(L"<WDR=") + (wdr ? wdr->name : L"Unknown (Off)>"));
 
-    const int32_t dayNight = Value(&NLX_Camera::GetDayNightMode, a.camera);
+    const int32_t dayNight = NLX_CohuValue(&NLX_Camera::GetDayNightMode, a.camera);
     StatusField(a, text, 'M',
                 dayNight == 1   ? '1'
                 : dayNight == 2 ? '2'
@@ -430,7 +331,7 @@ NLX_Status DspStatus(Answer& a) {
 
     const Coded* dz =
         a.camera.IsFeatureSupported(33)
-            ? FindCoded(kDigitalZoomCodes, Value(&NLX_Camera::GetZoomDigitalMax, a.camera))
+            ? FindCoded(kDigitalZoomCodes, NLX_CohuValue(&NLX_Camera::GetZoomDigitalMax, a.camera))
             : nullptr;
     StatusField(a, text, 'D', dz ? dz->code : '0',
                 std::wstring(L"<DZ=") + (dz ? dz->name : L"OFF>"));
@@ -465,7 +366,7 @@ NLX_Status DspStatus(Answer& a) {
     StatusField(a, text, 'P', p->code, std::wstring(L"<CProto=") + p->name);
     StatusField(a, text, 'v', '0', L"<VidOut=NTSC>");
     StatusField(a, text, 'p', '0', L"<LL=0>");
-    const int32_t video = Value(&NLX_Camera::GetVideoOutput, a.camera);
+    const int32_t video = NLX_CohuValue(&NLX_Camera::GetVideoOutput, a.camera);
     StatusField(a, text, 'F', video == 2 ? 'O' : 'o',
                 video == 1   ? L"<VidStat=Live>"
                 : video == 2 ? L"<VidStat=Freeze>"
@@ -479,7 +380,7 @@ NLX_Status DspStatus(Answer& a) {
     return a.Reply(text);
 }
 
-NLX_Status LatchStatus(Answer& a) {
+NLX_Status LatchStatus(NLX_CohuAnswer& a) {
     const Flags f = ReadFlags(a.camera);
     std::string text = "L";
     text += LensFlags(f);
@@ -496,7 +397,7 @@ NLX_Status LatchStatus(Answer& a) {
     return a.Reply(text);
 }
 
-NLX_Status HomeStatus(Answer& a) {
+NLX_Status HomeStatus(NLX_CohuAnswer& a) {
     const int32_t index = a.camera.GetCurrentPresetIndex();
     uint8_t code = 'I';
     if (index < 0 || NLX_CohuPresetCode(index, code) != NLX_STATUS_OK)
@@ -545,7 +446,7 @@ const Move* FindMove(int32_t caseNumber) {
 
 // The first row whose command text stands at the read position, lengths
 // ignored (the second command of a combined frame).
-const NLX_CohuCommandRow* FindByText(const Answer& a) {
+const NLX_CohuCommandRow* FindByText(const NLX_CohuAnswer& a) {
     const uint32_t unread = a.Unread();
     for (const NLX_CohuCommandRow& row : NLX_CohuCommandTable()) {
         const uint32_t n = static_cast<uint32_t>(std::strlen(row.pattern));
@@ -555,12 +456,13 @@ const NLX_CohuCommandRow* FindByText(const Answer& a) {
     return nullptr;
 }
 
-NLX_Status AddMove(Answer& a, const Move& move, std::vector<NLX_Camera::AxisCommand>& records) {
+NLX_Status AddMove(NLX_CohuAnswer& a, const Move& move,
+                   std::vector<NLX_Camera::AxisCommand>& records) {
     a.Trace() << move.tag;
     int32_t code = 15;
     if (move.speedByte) {
         uint8_t speed = 0;
-        const NLX_Status status = ReadByte(a, speed);
+        const NLX_Status status = NLX_CohuReadByte(a, speed);
         if (status != NLX_STATUS_OK)
             return status;
         a.Trace() << (move.axis == kPan ? L"<PanSpeed=" : L"<TiltSpeed=");
@@ -576,7 +478,7 @@ NLX_Status AddMove(Answer& a, const Move& move, std::vector<NLX_Camera::AxisComm
     return NLX_STATUS_OK;
 }
 
-NLX_Status ContinuousMove(Answer& a) {
+NLX_Status ContinuousMove(NLX_CohuAnswer& a) {
     std::vector<NLX_Camera::AxisCommand> records;
     const Move* move = FindMove(a.caseNumber);
     for (int n = 0; move; ++n) {
@@ -589,7 +491,7 @@ NLX_Status ContinuousMove(Answer& a) {
             break;
         const NLX_CohuCommandRow* next = FindByText(a);
         if (!next)
-            return Refused();
+            return NLX_CohuRefused();
         a.request.SetReadPosition(a.request.GetReadPosition() +
                                   static_cast<uint32_t>(std::strlen(next->pattern)));
         move = FindMove(next->caseNumber);
@@ -604,39 +506,39 @@ NLX_Status ContinuousMove(Answer& a) {
     return a.Ack(a.camera.SetAxisCommands(records.data(), records.size()));
 }
 
-NLX_Status Nudge(Answer& a, const wchar_t* tag, int32_t axis, int32_t sign) {
+NLX_Status Nudge(NLX_CohuAnswer& a, const wchar_t* tag, int32_t axis, int32_t sign) {
     a.Trace() << tag;
     const int32_t low = axis == kPan ? a.camera.GetPanRangeMin() : a.camera.GetTiltRangeMin();
     const int32_t high = axis == kPan ? a.camera.GetPanRangeMax() : a.camera.GetTiltRangeMax();
     return a.Ack(a.camera.SetAxisCommand(axis, kStep, sign * kFull, (high - low + 1) / 360));
 }
 
-NLX_Status NudgeLeft(Answer& a) {
+NLX_Status NudgeLeft(NLX_CohuAnswer& a) {
     return Nudge(a, L"<PanLeftNudge>", kPan, -1);
 }
-NLX_Status NudgeRight(Answer& a) {
+NLX_Status NudgeRight(NLX_CohuAnswer& a) {
     return Nudge(a, L"<PanRightNudge>", kPan, 1);
 }
-NLX_Status NudgeUp(Answer& a) {
+NLX_Status NudgeUp(NLX_CohuAnswer& a) {
     return Nudge(a, L"<TiltUpNudge>", kTilt, 1);
 }
-NLX_Status NudgeDown(Answer& a) {
+NLX_Status NudgeDown(NLX_CohuAnswer& a) {
     return Nudge(a, L"<TiltDownNudge>", kTilt, -1);
 }
 
 // ---------------------------------------------------------------- positions
 
-NLX_Status PanTiltGet(Answer& a) {
-    const std::string pan = DecimalField(a.camera.GetPanPosition() / 10, 4);
-    const std::string tilt = DecimalField(a.camera.GetTiltPosition() / 10, 4);
+NLX_Status PanTiltGet(NLX_CohuAnswer& a) {
+    const std::string pan = NLX_CohuDecimalField(a.camera.GetPanPosition() / 10, 4);
+    const std::string tilt = NLX_CohuDecimalField(a.camera.GetTiltPosition() / 10, 4);
     a.Trace() << L"<PanTiltGet>";
-    a.ReplyTrace() << L"<PanTiltGet><" << Wide(pan) << L"><" << Wide(tilt) << L">";
+    a.ReplyTrace() << L"<PanTiltGet><" << NLX_CohuWide(pan) << L"><" << NLX_CohuWide(tilt) << L">";
     return a.Reply("cP" + pan + tilt);
 }
 
-NLX_Status PanTiltSet(Answer& a) {
+NLX_Status PanTiltSet(NLX_CohuAnswer& a) {
     char field[8];
-    const NLX_Status status = ReadBytes(a, field, 8);
+    const NLX_Status status = NLX_CohuReadBytes(a, field, 8);
     if (status != NLX_STATUS_OK)
         return status;
     int32_t values[2] = {0, 0};
@@ -649,33 +551,33 @@ NLX_Status PanTiltSet(Answer& a) {
     return a.Ack(a.camera.SetAxisCommands(records, 2));
 }
 
-NLX_Status FinePanTiltGet(Answer& a) {
+NLX_Status FinePanTiltGet(NLX_CohuAnswer& a) {
     const int32_t pan = a.camera.GetPanPosition() * 10;
     const int32_t tilt = a.camera.GetTiltPosition() * 10;
     a.Trace() << L"<PanTiltGetW>";
     a.ReplyTrace() << L"<PanTiltGetW><" << pan << L"><" << tilt << L">";
-    return a.Reply("#WAp" + HexField(static_cast<uint32_t>(pan) & 0xFFFFFu, 5) +
-                   HexField(static_cast<uint32_t>(tilt) & 0xFFFFFu, 5));
+    return a.Reply("#WAp" + NLX_CohuHexField(static_cast<uint32_t>(pan) & 0xFFFFFu, 5) +
+                   NLX_CohuHexField(static_cast<uint32_t>(tilt) & 0xFFFFFu, 5));
 }
 
 // Two 5-digit hexadecimal fields; false (traced under the labels) when one
 // is not hexadecimal.
-bool ReadHexPair(Answer& a, const char* field, const wchar_t* first, const wchar_t* second,
+bool ReadHexPair(NLX_CohuAnswer& a, const char* field, const wchar_t* first, const wchar_t* second,
                  uint32_t& one, uint32_t& two) {
     if (NLX_HexToUInt32(field, 5, one) != NLX_STATUS_OK) {
-        a.Trace() << first << Wide(std::string(field, 5)) << L">";
+        a.Trace() << first << NLX_CohuWide(std::string(field, 5)) << L">";
         return false;
     }
     if (NLX_HexToUInt32(field + 5, 5, two) != NLX_STATUS_OK) {
-        a.Trace() << second << Wide(std::string(field + 5, 5)) << L">";
+        a.Trace() << second << NLX_CohuWide(std::string(field + 5, 5)) << L">";
         return false;
     }
     return true;
 }
 
-NLX_Status FinePanTiltSet(Answer& a) {
+NLX_Status FinePanTiltSet(NLX_CohuAnswer& a) {
     char field[10];
-    const NLX_Status status = ReadBytes(a, field, 10);
+    const NLX_Status status = NLX_CohuReadBytes(a, field, 10);
     if (status != NLX_STATUS_OK)
         return status;
     uint32_t pan = 0, tilt = 0;
@@ -688,7 +590,7 @@ NLX_Status FinePanTiltSet(Answer& a) {
     return a.Ack(a.camera.SetAxisCommands(records, 2));
 }
 
-NLX_Status ZoomFocusGet(Answer& a) {
+NLX_Status ZoomFocusGet(NLX_CohuAnswer& a) {
     const int32_t magnification = a.camera.GetZoomMagnification();
     const int32_t maximum = a.camera.GetZoomMagnificationMax();
     const int32_t code = maximum < 101 ? 0 : NLX_MapRange(magnification, 100, maximum, 1, 3971);
@@ -699,9 +601,9 @@ NLX_Status ZoomFocusGet(Answer& a) {
     return a.Reply(text + "000");
 }
 
-NLX_Status ZoomFocusSet(Answer& a) {
+NLX_Status ZoomFocusSet(NLX_CohuAnswer& a) {
     char field[6];
-    const NLX_Status status = ReadBytes(a, field, 6);
+    const NLX_Status status = NLX_CohuReadBytes(a, field, 6);
     if (status != NLX_STATUS_OK)
         return status;
     const int32_t code = (field[0] - '0') * 256 + (field[1] - '0') * 16 + (field[2] - '0');
@@ -711,17 +613,18 @@ NLX_Status ZoomFocusSet(Answer& a) {
     return a.Ack(a.camera.SetAxisCommand(kZoom, kGoTo, 0, magnification));
 }
 
-NLX_Status FineZoomFocusGet(Answer& a) {
+NLX_Status FineZoomFocusGet(NLX_CohuAnswer& a) {
     const int32_t magnification = a.camera.GetZoomMagnification();
     a.Trace() << L"<ZoomFocusGetW>";
     a.ReplyTrace() << L"<ZoomFocusGetW><" << magnification << L"><0>";
-    return a.Reply("#WAz" + HexField(static_cast<uint32_t>(magnification * 10) & 0xFFFFFu, 5) +
+    return a.Reply("#WAz" +
+                   NLX_CohuHexField(static_cast<uint32_t>(magnification * 10) & 0xFFFFFu, 5) +
                    "00000");
 }
 
-NLX_Status FineZoomFocusSet(Answer& a) {
+NLX_Status FineZoomFocusSet(NLX_CohuAnswer& a) {
     char field[10];
-    const NLX_Status status = ReadBytes(a, field, 10);
+    const NLX_Status status = NLX_CohuReadBytes(a, field, 10);
     if (status != NLX_STATUS_OK)
         return status;
     uint32_t zoom = 0, focus = 0;
@@ -733,30 +636,31 @@ NLX_Status FineZoomFocusSet(Answer& a) {
 
 // ---------------------------------------------------------------- lens
 
-NLX_Status AxisMove(Answer& a, const wchar_t* tag, int32_t axis, int32_t command, int32_t speed) {
+NLX_Status AxisMove(NLX_CohuAnswer& a, const wchar_t* tag, int32_t axis, int32_t command,
+                    int32_t speed) {
     a.Trace() << tag;
     return a.Ack(a.camera.SetAxisCommand(axis, command, speed, 0));
 }
 
-NLX_Status ZoomTele(Answer& a) {
+NLX_Status ZoomTele(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<ZoomTele>", kZoom, kMoveAtSpeed, a.camera.GetZoomSpeedDefault());
 }
-NLX_Status ZoomWide(Answer& a) {
+NLX_Status ZoomWide(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<ZoomWide>", kZoom, kMoveAtSpeed, -a.camera.GetZoomSpeedDefault());
 }
-NLX_Status ZoomStop(Answer& a) {
+NLX_Status ZoomStop(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<ZoomStop>", kZoom, kStop, 0);
 }
 
 // The three speeds of a lens command's speed byte.
-NLX_Status LensSpeed(Answer& a, bool zoom, int32_t& speed, const wchar_t*& name) {
+NLX_Status LensSpeed(NLX_CohuAnswer& a, bool zoom, int32_t& speed, const wchar_t*& name) {
     uint8_t code = 0;
-    const NLX_Status status = ReadByte(a, code);
+    const NLX_Status status = NLX_CohuReadByte(a, code);
     if (status != NLX_STATUS_OK)
         return status;
     const int32_t level = code >= '0' && code <= '2' ? code - '0' : (zoom && code <= 2 ? code : -1);
     if (level < 0)
-        return Refused();
+        return NLX_CohuRefused();
     static const wchar_t* const kZoomNames[] = {L"Low>", L"Med>", L"High>"};
     static const wchar_t* const kFocusNames[] = {L"Low>", L"Med>", L"Fast>"};
     speed = 21845 * (level + 1);
@@ -764,7 +668,7 @@ NLX_Status LensSpeed(Answer& a, bool zoom, int32_t& speed, const wchar_t*& name)
     return NLX_STATUS_OK;
 }
 
-NLX_Status SpeedMove(Answer& a, const wchar_t* tag, int32_t axis, int32_t sign) {
+NLX_Status SpeedMove(NLX_CohuAnswer& a, const wchar_t* tag, int32_t axis, int32_t sign) {
     int32_t speed = 0;
     const wchar_t* name = nullptr;
     const NLX_Status status = LensSpeed(a, axis == kZoom, speed, name);
@@ -774,20 +678,20 @@ NLX_Status SpeedMove(Answer& a, const wchar_t* tag, int32_t axis, int32_t sign) 
     return a.Ack(a.camera.SetAxisCommand(axis, kMoveAtSpeed, sign * speed, 0));
 }
 
-NLX_Status ZoomTeleAtSpeed(Answer& a) {
+NLX_Status ZoomTeleAtSpeed(NLX_CohuAnswer& a) {
     return SpeedMove(a, L"<ZoomTele>", kZoom, 1);
 }
-NLX_Status ZoomWideAtSpeed(Answer& a) {
+NLX_Status ZoomWideAtSpeed(NLX_CohuAnswer& a) {
     return SpeedMove(a, L"<ZoomWide>", kZoom, -1);
 }
-NLX_Status FocusNearAtSpeed(Answer& a) {
+NLX_Status FocusNearAtSpeed(NLX_CohuAnswer& a) {
     return SpeedMove(a, L"<FocusNear>", kFocus, -1);
 }
-NLX_Status FocusFarAtSpeed(Answer& a) {
+NLX_Status FocusFarAtSpeed(NLX_CohuAnswer& a) {
     return SpeedMove(a, L"<FocusFar>", kFocus, 1);
 }
 
-NLX_Status ZoomSpeedToggle(Answer& a) {
+NLX_Status ZoomSpeedToggle(NLX_CohuAnswer& a) {
     a.Trace() << L"<ZoomSpeedToggle>";
     if (a.camera.MapZoomSpeedDefault(0, 1) == 1)
         a.camera.SetZoomSpeedDefault(0, 0, kFull);
@@ -796,64 +700,65 @@ NLX_Status ZoomSpeedToggle(Answer& a) {
     return a.Ack();
 }
 
-NLX_Status FocusFar(Answer& a) {
+NLX_Status FocusFar(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<FocusFar>", kFocus, kMoveAtSpeed, kFull);
 }
-NLX_Status FocusNear(Answer& a) {
+NLX_Status FocusNear(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<FocusNear>", kFocus, kMoveAtSpeed, -kFull);
 }
-NLX_Status FocusStop(Answer& a) {
+NLX_Status FocusStop(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<FocusStop>", kFocus, kStop, 0);
 }
-NLX_Status FocusAuto(Answer& a) {
+NLX_Status FocusAuto(NLX_CohuAnswer& a) {
     a.Trace() << L"<FocusAutoSet>";
     return a.Ack(a.camera.SetFocusAutoEnabled(1));
 }
-NLX_Status FocusManual(Answer& a) {
+NLX_Status FocusManual(NLX_CohuAnswer& a) {
     a.Trace() << L"<FocusManualSet>";
     return a.Ack(a.camera.SetFocusAutoEnabled(0));
 }
-NLX_Status FocusAutoToggle(Answer& a) {
+NLX_Status FocusAutoToggle(NLX_CohuAnswer& a) {
     a.Trace() << L"<FocusAutoToggle>";
     return a.Ack(a.camera.SetFocusAutoEnabled(a.camera.GetFocusAutoEnabled() ? 0 : 1));
 }
-NLX_Status IrisClose(Answer& a) {
+NLX_Status IrisClose(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<IrisClose>", kIris, kMoveAtSpeed, kFull);
 }
-NLX_Status IrisOpen(Answer& a) {
+NLX_Status IrisOpen(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<IrisOpen>", kIris, kMoveAtSpeed, -kFull);
 }
-NLX_Status IrisStop(Answer& a) {
+NLX_Status IrisStop(NLX_CohuAnswer& a) {
     return AxisMove(a, L"<IrisStop>", kIris, kStop, 0);
 }
-NLX_Status IrisAuto(Answer& a) {
+NLX_Status IrisAuto(NLX_CohuAnswer& a) {
     a.Trace() << L"<IrisAutoSet>";
     return a.Ack(a.camera.SetIrisAutoEnabled(1));
 }
-NLX_Status IrisManual(Answer& a) {
+NLX_Status IrisManual(NLX_CohuAnswer& a) {
     a.Trace() << L"<IrisManualSet>";
     return a.Ack(a.camera.SetIrisAutoEnabled(0));
 }
-NLX_Status IrisAutoToggle(Answer& a) {
+NLX_Status IrisAutoToggle(NLX_CohuAnswer& a) {
     a.Trace() << L"<IrisAutoToggle>";
     return a.Ack(a.camera.SetIrisAutoEnabled(a.camera.GetIrisAutoEnabled() ? 0 : 1));
 }
 
-NLX_Status IrisPositionGet(Answer& a) {
-    const int32_t value = NLX_MapRange(Value(&NLX_Camera::GetIris, a.camera), 0, 255, 64, 3904);
-    const std::string hex = HexField(static_cast<uint32_t>(value), 3);
-    a.Trace() << L"<IrisPositionGet>" << Wide(hex) << L">";
+NLX_Status IrisPositionGet(NLX_CohuAnswer& a) {
+    const int32_t value =
+        NLX_MapRange(NLX_CohuValue(&NLX_Camera::GetIris, a.camera), 0, 255, 64, 3904);
+    const std::string hex = NLX_CohuHexField(static_cast<uint32_t>(value), 3);
+    a.Trace() << L"<IrisPositionGet>" << NLX_CohuWide(hex) << L">";
     return a.Reply("ci" + hex);
 }
 
-NLX_Status IrisPositionSet(Answer& a) {
+NLX_Status IrisPositionSet(NLX_CohuAnswer& a) {
     char field[3];
-    const NLX_Status status = ReadBytes(a, field, 3);
+    const NLX_Status status = NLX_CohuReadBytes(a, field, 3);
     if (status != NLX_STATUS_OK)
         return status;
     uint32_t value = 0;
     if (NLX_HexToUInt32(field, 3, value) != NLX_STATUS_OK)
-        return Refused();
+        return NLX_CohuRefused();
     a.Trace() << L"<IrisPositionSet=" << value << L">";
     return a.Ack(a.camera.SetAxisCommand(
         kIris, kGoTo, 0, NLX_MapRange(static_cast<int32_t>(value), 64, 3904, 0, 255)));
@@ -861,23 +766,23 @@ NLX_Status IrisPositionSet(Answer& a) {
 
 // ---------------------------------------------------------------- presets and tours
 
-NLX_Status PresetGoto(Answer& a) {
+NLX_Status PresetGoto(NLX_CohuAnswer& a) {
     uint8_t code = 0;
-    const NLX_Status status = ReadByte(a, code);
+    const NLX_Status status = NLX_CohuReadByte(a, code);
     if (status != NLX_STATUS_OK)
         return status;
     const int32_t index = NLX_CohuPresetIndex(code);
     if (index < 0)
-        return Refused();
+        return NLX_CohuRefused();
     a.Trace() << L"<PresetGoto><" << index + 1 << L">";
     return a.Ack(a.camera.GotoPreset(index));
 }
 
 constexpr uint8_t kBlockCameraDefaults = 0x6C;
 
-NLX_Status PresetSave(Answer& a) {
+NLX_Status PresetSave(NLX_CohuAnswer& a) {
     uint8_t code = 0;
-    NLX_Status status = ReadByte(a, code);
+    NLX_Status status = NLX_CohuReadByte(a, code);
     if (status != NLX_STATUS_OK)
         return status;
     if (code == kBlockCameraDefaults) {
@@ -895,7 +800,7 @@ NLX_Status PresetSave(Answer& a) {
     if (status == NLX_STATUS_OK)
         return a.Ack();
     if (status == NLX_STATUS_NOT_FOUND)
-        return Refused();
+        return NLX_CohuRefused();
     a.Trace() << L"<PresetSave><" << code - 0x2F << L">";
     return a.Ack(a.camera.SavePreset(code - 0x30));
 }
@@ -905,28 +810,28 @@ int32_t TourIndex(uint8_t digit) {
     return digit >= '1' && digit <= '8' ? digit - '1' : -1;
 }
 
-NLX_Status TourState(Answer& a) {
+NLX_Status TourState(NLX_CohuAnswer& a) {
     uint8_t digit = 0, state = 0;
-    NLX_Status status = ReadByte(a, digit);
+    NLX_Status status = NLX_CohuReadByte(a, digit);
     if (status == NLX_STATUS_OK)
-        status = ReadByte(a, state);
+        status = NLX_CohuReadByte(a, state);
     if (status != NLX_STATUS_OK)
         return status;
     const int32_t tour = TourIndex(digit);
     if (tour < 0 || (state != '0' && state != '1'))
-        return Refused();
+        return NLX_CohuRefused();
     a.Trace() << L"<SetTourState><" << tour + 1 << L"><" << (state == '1' ? L"ON>" : L"OFF>");
     return a.Ack(state == '1' ? a.camera.StartTour(tour) : a.camera.StopTour(tour));
 }
 
-NLX_Status TourGet(Answer& a, bool presets) {
+NLX_Status TourGet(NLX_CohuAnswer& a, bool presets) {
     uint8_t digit = 0;
-    const NLX_Status status = ReadByte(a, digit);
+    const NLX_Status status = NLX_CohuReadByte(a, digit);
     if (status != NLX_STATUS_OK)
         return status;
     const int32_t tour = TourIndex(digit);
     if (tour < 0)
-        return Refused();
+        return NLX_CohuRefused();
     std::array<NLX_CameraTourEntry, kTourEntries> entries{};
     int32_t count = kTourEntries;
     if (a.camera.GetTour(tour, count, entries.data()) != NLX_STATUS_OK)
@@ -944,24 +849,24 @@ NLX_Status TourGet(Answer& a, bool presets) {
     return a.Reply(text);
 }
 
-NLX_Status TourPresetsGet(Answer& a) {
+NLX_Status TourPresetsGet(NLX_CohuAnswer& a) {
     return TourGet(a, true);
 }
-NLX_Status TourDwellsGet(Answer& a) {
+NLX_Status TourDwellsGet(NLX_CohuAnswer& a) {
     return TourGet(a, false);
 }
 
-NLX_Status TourSet(Answer& a, bool presets) {
+NLX_Status TourSet(NLX_CohuAnswer& a, bool presets) {
     uint8_t digit = 0;
     char bytes[kTourEntries];
-    NLX_Status status = ReadByte(a, digit);
+    NLX_Status status = NLX_CohuReadByte(a, digit);
     if (status == NLX_STATUS_OK)
-        status = ReadBytes(a, bytes, kTourEntries);
+        status = NLX_CohuReadBytes(a, bytes, kTourEntries);
     if (status != NLX_STATUS_OK)
         return status;
     const int32_t tour = TourIndex(digit);
     if (tour < 0)
-        return Refused();
+        return NLX_CohuRefused();
     std::array<NLX_CameraTourEntry, kTourEntries> entries{};
     int32_t count = kTourEntries;
     if (a.camera.GetTour(tour, count, entries.data()) != NLX_STATUS_OK)
@@ -973,7 +878,7 @@ NLX_Status TourSet(Answer& a, bool presets) {
     for (int32_t i = 0; i < kTourEntries; ++i) {
         const uint8_t b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x10 || b > (presets ? 0x50 : 0x4D))
-            return Refused();
+            return NLX_CohuRefused();
         if (presets) {
             entries[i].preset = b - 0x11;
             if (b == 0x10 && !terminated) {
@@ -991,22 +896,17 @@ NLX_Status TourSet(Answer& a, bool presets) {
     return a.Ack(a.camera.SetTour(tour, count, entries.data()));
 }
 
-NLX_Status TourPresetsSet(Answer& a) {
+NLX_Status TourPresetsSet(NLX_CohuAnswer& a) {
     return TourSet(a, true);
 }
-NLX_Status TourDwellsSet(Answer& a) {
+NLX_Status TourDwellsSet(NLX_CohuAnswer& a) {
     return TourSet(a, false);
 }
 
 // ---------------------------------------------------------------- the table
 
-struct HandlerRow {
-    int32_t caseNumber;
-    Handler handler;
-};
-
 // clang-format off
-const HandlerRow kHandlerRows[] = {
+const NLX_CohuHandlerRow kHandlerRows[] = {
     {0, ReadAddress},
     {1, SetAddress},
     {2, ReadVersion},
@@ -1073,38 +973,40 @@ const HandlerRow kHandlerRows[] = {
 };
 // clang-format on
 
-const std::array<Handler, kCaseCount>& Handlers() {
-    static const std::array<Handler, kCaseCount> table = [] {
-        std::array<Handler, kCaseCount> t{};
-        for (const HandlerRow& row : kHandlerRows) t[row.caseNumber] = row.handler;
+const std::array<NLX_CohuHandler, kCaseCount>& Handlers() {
+    static const std::array<NLX_CohuHandler, kCaseCount> table = [] {
+        std::array<NLX_CohuHandler, kCaseCount> t{};
+        for (const NLX_CohuHandlerRow& row : kHandlerRows) t[row.caseNumber] = row.handler;
+        for (const NLX_CohuHandlerRow& row : NLX_CohuSettingsHandlers())
+            t[row.caseNumber] = row.handler;
         return t;
     }();
     return table;
 }
 
-NLX_Status RunHandler(Answer& a) {
-    const Handler handler =
+NLX_Status RunHandler(NLX_CohuAnswer& a) {
+    const NLX_CohuHandler handler =
         a.caseNumber >= 0 && a.caseNumber < kCaseCount ? Handlers()[a.caseNumber] : nullptr;
     if (!handler)
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     return handler(a);
 }
 
-NLX_Status Finish(Answer& a) {
+NLX_Status Finish(NLX_CohuAnswer& a) {
     NLX_Status status = NLX_STATUS_OK;
     switch (a.outcome) {
-        case Outcome::kAck:
+        case NLX_CohuOutcome::kAck:
             status = a.reply.AppendRawUInt8(NLX_COHU_ACK);
             break;
-        case Outcome::kNak:
+        case NLX_CohuOutcome::kNak:
             a.reply.ClearTraceText();
             a.reply.TraceText() << L"<NACK>";
             status = a.reply.AppendRawUInt8(NLX_COHU_NAK);
             break;
-        case Outcome::kData:
+        case NLX_CohuOutcome::kData:
             status = NLX_MessageCohu::BuildDataReply(a.reply, a.own, a.text);
             break;
-        case Outcome::kAppended:
+        case NLX_CohuOutcome::kAppended:
             break;
     }
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
@@ -1116,7 +1018,7 @@ bool IsStatusQuery(int32_t caseNumber) {
 
 // The latch and home queries take the other one in the same frame: each
 // gets its own data reply in the one reply message.
-NLX_Status SecondStatusQuery(Answer& a) {
+NLX_Status SecondStatusQuery(NLX_CohuAnswer& a) {
     if (a.Unread() < 2)
         return NLX_STATUS_OK;
     const uint32_t at = a.request.GetReadPosition();
@@ -1130,11 +1032,11 @@ NLX_Status SecondStatusQuery(Answer& a) {
         return status;
     const NLX_CohuCommandRow* next = FindByText(a);
     if (!next)
-        return Refused();
+        return NLX_CohuRefused();
     if (!IsStatusQuery(next->caseNumber)) {
         NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unimplemented combined latch/home status command ID: %d",
                 next->caseNumber);
-        return Refused();
+        return NLX_CohuRefused();
     }
     a.request.SetReadPosition(at + static_cast<uint32_t>(std::strlen(next->pattern)));
     a.text.clear();
@@ -1145,7 +1047,7 @@ NLX_Status SecondStatusQuery(Answer& a) {
     status = Finish(a);
     if (status != NLX_STATUS_OK)
         return status;
-    a.outcome = Outcome::kAppended;
+    a.outcome = NLX_CohuOutcome::kAppended;
     return NLX_STATUS_OK;
 }
 
@@ -1176,6 +1078,68 @@ const NLX_CohuCommandRow* FindCommand(NLX_MessageCohu& request) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- shared helpers
+
+NLX_Status NLX_CohuRefused() {
+    return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+NLX_Status NLX_CohuReadBytes(NLX_CohuAnswer& a, char* out, uint32_t n) {
+    if (n > a.Unread())
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    const NLX_Status status = a.request.ReadRawBytes(out, n);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_CohuReadByte(NLX_CohuAnswer& a, uint8_t& out) {
+    if (a.Unread() < 1)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    const NLX_Status status = a.request.ReadRawUInt8(out);
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+std::string NLX_CohuDecimalField(int32_t value, uint32_t width) {
+    int64_t largest = 1;
+    for (uint32_t i = 0; i < width; ++i) largest *= 10;
+    const bool negative = value < 0;
+    const uint32_t digits = negative ? width - 1 : width;
+    int64_t limit = 1;
+    for (uint32_t i = 0; i < digits; ++i) limit *= 10;
+    int64_t magnitude = negative ? -static_cast<int64_t>(value) : value;
+    if (magnitude > limit - 1)
+        magnitude = limit - 1;
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%0*lld", static_cast<int>(digits),
+                  static_cast<long long>(magnitude));
+    return (negative ? "-" : "") + std::string(buffer);
+}
+
+std::string NLX_CohuHexField(uint32_t value, uint32_t width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(width, '0');
+    for (uint32_t i = 0; i < width; ++i) out[width - 1 - i] = kDigits[(value >> (4 * i)) & 0xFu];
+    return out;
+}
+
+std::wstring NLX_CohuWide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+bool NLX_CohuHexData(const char* characters, uint32_t n, uint32_t& value) {
+    return NLX_HexToUInt32(characters, n, value) == NLX_STATUS_OK;
+}
+
+int32_t NLX_CohuValue(int32_t (NLX_Camera::*get)(int32_t&) const, const NLX_Camera& camera) {
+    int32_t value = 0;
+    (camera.*get)(value);
+    return value;
+}
+
+void NLX_CohuAnswer::LogChange(const wchar_t* what) const {
+    NLX_LOG(NLX_LOG_SYSTEM, L"Cohu - %S requested by %S", std::wstring(what),
+            request.GetAddress().GetText());
+}
 
 NLX_Status NLX_MessageCohu::ProcessRequest() {
     NLX_Status status = NLX_STATUS_OK;
@@ -1239,7 +1203,7 @@ NLX_Status NLX_MessageCohu::AnswerRequest() {
     reply->InheritPhysical(*this);
     reply->TraceText() << L"<ACK><Adr=" << own << L">";
 
-    Answer a(*this, *reply, *camera, own);
+    NLX_CohuAnswer a(*this, *reply, *camera, own);
     const NLX_CohuCommandRow* row = FindCommand(*this);
     if (!row) {
         status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
