@@ -437,4 +437,31 @@ TEST_F(CohuDeviceSettingsTest, TheAgcFormsReachTheirOwnHandlers) {
     EXPECT_TRUE(Has(r, L"<MaxAGCSet><122>")) << r.trace;
 }
 
+TEST_F(CohuDeviceSettingsTest, RangesAndIndexesAreCheckedBeforeTheCameraIsAsked) {
+    camera.GetCameraParameters()->exposureCompensationRange.SetRead(0, 14);
+    EXPECT_EQ(Process("ce>").reply, kAck);  // '0' + 14
+    const Request refused = Process("ce?");
+    EXPECT_TRUE(refused.reply.empty());
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown exposure compensation value: 0x3F"));
+
+    const std::string past(1, static_cast<char>('a' + camera.GetCameraPresetCount()));
+    EXPECT_TRUE(Process("#WPS" + past).reply.empty());
+    EXPECT_TRUE(log.Contains(L"Cohu - Invalid camera preset index " +
+                             std::to_wstring(camera.GetCameraPresetCount())));
+    EXPECT_TRUE(Process("#WZ005").reply.empty());
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown boot mode option 5"));
+}
+
+TEST_F(CohuDeviceSettingsTest, SerialNumberAndCameraDataKeepTheirLengths) {
+    for (const auto& [serial, sent] :
+         {std::pair{L"ABCDEFGHI", "ABCDEFG"}, std::pair{L"XYZ", "XYZ    "}}) {
+        camera.SetSerialNumberRead(serial);
+        EXPECT_EQ(Process("mSs").reply, DataReply(std::string("mS") + sent));
+    }
+    const Request r = Process("#WX?");
+    ASSERT_EQ(r.reply.size(), 3u + 2u + 34u + 1u);
+    EXPECT_EQ(r.reply[3], 'W');
+    EXPECT_EQ(r.reply[4], 'X');
+}
+
 }  // namespace

@@ -5,12 +5,14 @@
 // table; the rest are small functions.
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "camera/CameraHelpers.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "protocols-cohu-pelco-ntcip/cohu/CohuDeviceAnswer.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
 
 namespace {
 
@@ -749,6 +751,159 @@ NLX_Status MaintenanceOff(NLX_CohuAnswer& a) {
     return MaintenanceMode(a, 0);
 }
 
+// ---------------------------------------------------------------- exposure compensation
+
+void CompensationRange(const NLX_Camera& camera, int32_t& low, int32_t& high) {
+    const NLX_CameraParameters* p = camera.GetCameraParameters();
+    low = p ? p->exposureCompensationRange.minimum.load() : 0;
+    high = p ? p->exposureCompensationRange.maximum.load() : 0;
+}
+
+NLX_Status CompensationGet(NLX_CohuAnswer& a) {
+    int32_t low = 0, high = 0;
+    CompensationRange(a.camera, low, high);
+    const int32_t level = NLX_MapRange(
+        NLX_CohuValue(&NLX_Camera::GetExposureCompensation, a.camera), 0, 255, low, high);
+    a.Trace() << L"<ExposureCompGet=" << level << L">";
+    return a.Reply(a.text + static_cast<char>('0' + level));
+}
+
+NLX_Status CompensationSet(NLX_CohuAnswer& a) {
+    uint8_t code = 0;
+    const NLX_Status status = NLX_CohuReadByte(a, code);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (code == 'u' || code == 'd') {
+        a.Trace() << L"<ExposureComp=" << (code == 'u' ? L"Up>" : L"Down>");
+        return a.Ack(a.camera.SetExposureCompensationMode(code == 'u' ? 2 : 3));
+    }
+    int32_t low = 0, high = 0;
+    CompensationRange(a.camera, low, high);
+    if (code < '0' || code > '0' + high) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown exposure compensation value: 0x%02X",
+                static_cast<uint32_t>(code));
+        return NLX_CohuRefused();
+    }
+    const int32_t level = code - '0';
+    a.Trace() << L"<ExposureComp=" << level << L">";
+    return a.Ack(a.camera.SetAxisCommand(NLX_CameraParameters::kExposureCompensation,
+                                         NLX_COHU_GO_TO, 0,
+                                         NLX_MapRange(level, low, high, 0, 255)));
+}
+
+// ---------------------------------------------------------------- boot and idle
+
+const wchar_t* const kBootModes[] = {L"StayAtHome>", L"GotoPreset1>", L"StartTour1>",
+                                     L"GotoLastPosition>", L"NoHomeSearchFactoryDebug>"};
+const wchar_t* const kIdleActions[] = {L"None", L"GoPreset", L"StartTour"};
+
+NLX_Status BootModeGet(NLX_CohuAnswer& a) {
+    const int32_t mode = NLX_CohuValue(&NLX_Camera::GetBootMode, a.camera);
+    a.Trace() << L"<BootModeGet>";
+    a.ReplyTrace() << L"<BootModeGet><" << mode << L">";
+    return a.Reply(a.text + NLX_CohuHexField(static_cast<uint32_t>(mode) & 0xFFu, 2));
+}
+
+NLX_Status BootModeSet(NLX_CohuAnswer& a) {
+    uint32_t mode = 0;
+    bool valid = false;
+    const NLX_Status status = ReadHex(a, 2, mode, valid);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (!valid)
+        return NLX_CohuRefused();
+    if (mode >= std::size(kBootModes)) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown boot mode option %u", mode);
+        return NLX_CohuRefused();
+    }
+    a.Trace() << L"<BootModeSet=" << kBootModes[mode];
+    return a.Ack(a.camera.SetBootMode(static_cast<int32_t>(mode)));
+}
+
+NLX_Status IdleInfoGet(NLX_CohuAnswer& a) {
+    const int32_t action = NLX_CohuValue(&NLX_Camera::GetIdleAction, a.camera);
+    const int32_t timeout = NLX_CohuValue(&NLX_Camera::GetIdleTimeout, a.camera);
+    const int32_t index = NLX_CohuValue(&NLX_Camera::GetIdleIndex, a.camera);
+    const bool known = action >= 0 && action < static_cast<int32_t>(std::size(kIdleActions));
+    if (!known)
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown idle action %d", action);
+    a.Trace() << L"<IdleInfoGet>";
+    a.ReplyTrace() << L"<IdleInfoGet><" << (known ? kIdleActions[action] : L"???") << L">"
+                   << L"<Timeout=" << timeout << L"><Index=" << index << L">";
+    auto hex = [](int32_t v) { return NLX_CohuHexField(static_cast<uint32_t>(v) & 0xFFu, 2); };
+    return a.Reply(a.text + hex(action) + hex(timeout) + hex(index));
+}
+
+NLX_Status IdleActionSet(NLX_CohuAnswer& a) {
+    uint32_t action = 0;
+    bool valid = false;
+    const NLX_Status status = ReadHex(a, 2, action, valid);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (!valid)
+        return NLX_CohuRefused();
+    if (action >= std::size(kIdleActions)) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown idle action %u", action);
+        return NLX_CohuRefused();
+    }
+    a.Trace() << L"<IdleAction=" << kIdleActions[action] << (action == 0 ? L"" : L">");
+    return a.Ack(a.camera.SetIdleAction(static_cast<int32_t>(action)));
+}
+
+NLX_Status IdleStateGet(NLX_CohuAnswer& a) {
+    int32_t state = NLX_CohuValue(&NLX_Camera::GetIdleState, a.camera);
+    const int32_t time = NLX_CohuValue(&NLX_Camera::GetIdleTime, a.camera);
+    const wchar_t* name = state == 0 ? L"NotIdle" : state == 1 ? L"Idle" : L"???";
+    if (state != 0 && state != 1) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown idle state %d", state);
+        state = 0;
+    }
+    a.Trace() << L"<IdleStateGet>";
+    a.ReplyTrace() << L"<IdleStateGet><" << state << L"=" << name << L"><Time=" << time << L">";
+    return a.Reply(a.text + NLX_CohuHexField(static_cast<uint32_t>(state), 2) +
+                   NLX_CohuHexField(static_cast<uint32_t>(time), 8));
+}
+
+// ---------------------------------------------------------------- serial number and data block
+
+constexpr uint32_t kSerialLength = 7;
+
+NLX_Status SerialNumberGet(NLX_CohuAnswer& a) {
+    const std::string text = NLX_CohuFixedText(a.camera.GetSerialNumberRead(), kSerialLength);
+    a.Trace() << L"<ReadSerial#>";
+    a.ReplyTrace() << L"<ReadSerial#><" << NLX_CohuWide(text) << L">";
+    return a.Reply(a.text + text);
+}
+
+NLX_Status SerialNumberSet(NLX_CohuAnswer& a) {
+    char field[kSerialLength];
+    const NLX_Status status = NLX_CohuReadBytes(a, field, kSerialLength);
+    if (status != NLX_STATUS_OK)
+        return status;
+    std::wstring text;
+    for (char c : field)
+        text += static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'?';
+    a.Trace() << L"<SetSerialNumber><" << text << L">";
+    a.LogChange(L"Serial number change");
+    return a.Ack(a.camera.SetSerialNumber(text));
+}
+
+constexpr uint32_t kCameraDataSize = 17;
+
+NLX_Status CameraDataGet(NLX_CohuAnswer& a) {
+    a.Trace() << L"<CameraDataGet>";
+    uint8_t block[kCameraDataSize] = {};
+    const NLX_Status status = NLX_MessagePelcoD::EncodeCameraData(a.reply, block, kCameraDataSize);
+    if (status != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error generating CameraDataGet response: %S",
+                std::wstring(NLX_StatusName(status)));
+        return a.Nak();
+    }
+    std::string text = a.text;
+    for (uint8_t b : block) text += NLX_CohuHexField(b, 2);
+    return a.Reply(text);
+}
+
 // clang-format off
 const NLX_CohuHandlerRow kRows[] = {
     {27, ChoiceHandler<27>},
@@ -791,8 +946,12 @@ const NLX_CohuHandlerRow kRows[] = {
     {123, ChoiceHandler<123>},
     {124, PressureGet},
     {125, TemperatureGet},
+    {126, SerialNumberGet},
+    {127, SerialNumberSet},
     {136, ExposureModeGet},
     {137, ChoiceHandler<137>},
+    {138, CompensationGet},
+    {139, CompensationSet},
     {140, ChoiceHandler<140>},
     {141, BacklightGet},
     {142, ChoiceHandler<142>},
@@ -800,6 +959,7 @@ const NLX_CohuHandlerRow kRows[] = {
     {144, ChoiceHandler<144>},
     {145, MaintenanceOn},
     {146, MaintenanceOff},
+    {147, CameraDataGet},
     {148, ChoiceHandler<148>},
     {149, HighSensitivitySet},
     {150, HighSensitivityGet},
@@ -807,10 +967,15 @@ const NLX_CohuHandlerRow kRows[] = {
     {152, VideoFormatSet},
     {153, ChoiceHandler<153>},
     {162, CameraPreset},
+    {163, BootModeGet},
+    {164, BootModeSet},
     {165, FlipGet},
     {166, ChoiceHandler<166>},
+    {167, IdleInfoGet},
+    {168, IdleActionSet},
     {169, IdleTimeoutSet},
     {170, IdleIndexSet},
+    {171, IdleStateGet},
     {176, SpeedModeGet},
     {177, ChoiceHandler<177>},
     {178, TiltLimitGet},
