@@ -464,4 +464,56 @@ TEST_F(CohuDeviceSettingsTest, SerialNumberAndCameraDataKeepTheirLengths) {
     EXPECT_EQ(r.reply[4], 'X');
 }
 
+TEST_F(CohuDeviceSettingsTest, AlarmLinesAreTheLinesFromTwoOn) {
+    for (const int32_t count : {4, 2}) {
+        camera.GetIdLines().count.value = count;
+        for (auto& line : camera.GetIdLines().entries) line.enabledWriteState = 0;
+        EXPECT_EQ(Process("dAD").reply, kAck) << count;
+        for (int32_t line = 0; line < 5; ++line)
+            EXPECT_EQ(camera.GetIdLines().entries[line].enabledWriteState.load() != 0,
+                      line >= 2 && line < count)
+                << count << " " << line;
+    }
+    // "dI" 'D' disables lines 0 and 1 only.
+    camera.GetIdLines().count.value = 4;
+    for (auto& line : camera.GetIdLines().entries) line.enabledWriteState = 0;
+    EXPECT_EQ(Process("dID").reply, kAck);
+    for (int32_t line = 0; line < 4; ++line)
+        EXPECT_EQ(camera.GetIdLines().entries[line].enabledWriteState.load() != 0, line < 2)
+            << line;
+    // A line beyond the camera's own: 24 spaces.
+    camera.GetIdLines().count.value = 2;
+    EXPECT_EQ(Process("cdS15").reply, DataReply("dL5" + std::string(24, ' ')));
+}
+
+TEST_F(CohuDeviceSettingsTest, DisplaysMenusAndTextsAnswerInTheirFields) {
+    struct Case {
+        NLX_eCameraSetting setting;
+        int32_t value;
+        std::string command;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {NLX_CS_SectorLabel, 1, "dZ?", "dZR00"},
+        {NLX_CS_SectorLabel, 3, "dZ?", "dZR03"},
+        {NLX_CS_OsdMenuState, 0, "#WM?", "#WM00"},
+        {NLX_CS_OsdMenuState, 9, "#WM?", "#WM09"},
+    };
+    for (const Case& c : cases) {
+        Set(c.setting, c.value);
+        EXPECT_EQ(Process(c.command).reply, DataReply(c.reply)) << c.command << " " << c.value;
+    }
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown on-screen menu state 9"));
+
+    const Request reticle = Process("#WOR2");
+    EXPECT_TRUE(reticle.reply.empty());
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown reticle style 2"));
+
+    camera.SetPresetName(4, std::wstring(30, L'N'));
+    EXPECT_EQ(Process("cdS\x14").reply, DataReply(std::string("dP\x14") + std::string(24, 'N')));
+    camera.SetPresetName(4, L"GATES");
+    EXPECT_EQ(Process("cdS\x14").reply, DataReply("dP\x14GATES" + std::string(19, ' ')));
+    EXPECT_EQ(Process("#WMCzz").reply, kAck);  // a bad menu character is still acknowledged
+}
+
 }  // namespace

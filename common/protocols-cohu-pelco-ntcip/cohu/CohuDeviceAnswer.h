@@ -69,6 +69,8 @@ struct NLX_CohuHandlerRow {
 
 // The handlers of the camera settings and unit information.
 std::span<const NLX_CohuHandlerRow> NLX_CohuSettingsHandlers();
+// The handlers of the on-screen texts, displays and menus.
+std::span<const NLX_CohuHandlerRow> NLX_CohuDisplayHandlers();
 
 // A value outside the command's accepted set: 301, no reply.
 NLX_Status NLX_CohuRefused();

@@ -979,6 +979,8 @@ const std::array<NLX_CohuHandler, kCaseCount>& Handlers() {
         for (const NLX_CohuHandlerRow& row : kHandlerRows) t[row.caseNumber] = row.handler;
         for (const NLX_CohuHandlerRow& row : NLX_CohuSettingsHandlers())
             t[row.caseNumber] = row.handler;
+        for (const NLX_CohuHandlerRow& row : NLX_CohuDisplayHandlers())
+            t[row.caseNumber] = row.handler;
         return t;
     }();
     return table;
