@@ -516,4 +516,18 @@ TEST_F(CohuDeviceSettingsTest, DisplaysMenusAndTextsAnswerInTheirFields) {
     EXPECT_EQ(Process("#WMCzz").reply, kAck);  // a bad menu character is still acknowledged
 }
 
+TEST_F(CohuDeviceSettingsTest, ZoneNumbersFollowTheirRanges) {
+    // Privacy zones are eight, sectors sixteen.
+    EXPECT_TRUE(Process("*PL9L").reply.empty());
+    EXPECT_EQ(Process("*SL9L").reply, kAck);
+    EXPECT_EQ(Process("*SC0").reply, kAck);
+    EXPECT_TRUE(log.Contains(L"Cohu - Sector delete requested by"));
+    // The sector texts address the zone table itself: 'A' is zone 16.
+    const std::string name = "NORTH GATE" + std::string(14, ' ');
+    const Request r = Process("dSTA" + name);
+    EXPECT_EQ(r.reply, kAck);
+    EXPECT_TRUE(Has(r, L"<SectorTextSet><17><NORTH GATE")) << r.trace;
+    EXPECT_TRUE(Process("dSTI" + name).reply.empty());
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// The Cohu device side's on-screen texts and menus: ID and alarm lines, the
-// label displays, the north offset, preset names, the on-screen menu and
-// the camera overlay with its reticle.
+// The Cohu device side's on-screen texts and menus: ID and alarm lines,
+// sectors and privacy zones, the label displays, the north offset, preset names, the on-screen menu
+// and the camera overlay with its reticle.
 
 #include <string>
 
@@ -186,6 +186,128 @@ NLX_Status AlarmLines(NLX_CohuAnswer& a) {
             result = s;
     }
     return a.Ack(result);
+}
+
+// ---------------------------------------------------------------- sectors and privacy zones
+
+// A zone character '1'..'1' + count - 1 as its number n, or -1.
+int32_t ZoneNumber(uint8_t c, int32_t count) {
+    return c >= '1' && c < '1' + count ? c - '1' : -1;
+}
+
+constexpr int32_t kSectors = 16;
+constexpr int32_t kPrivacyZones = 8;
+constexpr int32_t kZones = 24;
+
+NLX_Status ZoneDelete(NLX_CohuAnswer& a, bool sectors) {
+    uint8_t code = 0;
+    const NLX_Status status = NLX_CohuReadByte(a, code);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const wchar_t* tag = sectors ? L"<SectorDelete><" : L"<ZoneDelete><";
+    if (code == '0') {
+        a.Trace() << tag << L"All>";
+        a.LogChange(sectors ? L"Sector delete" : L"Privacy zone delete");
+        return a.Ack(sectors ? a.camera.DeleteAllSectors() : a.camera.DeleteAllPrivacyZones());
+    }
+    const int32_t n = ZoneNumber(code, kSectors);
+    if (n < 0)
+        return NLX_CohuRefused();
+    NLX_CameraZoneTable& zones = a.camera.GetZones();
+    const int32_t first = sectors ? zones.firstSector.load() : zones.firstPrivacyZone.load();
+    a.Trace() << tag << n + 1 << L">";
+    a.LogChange(sectors ? L"Sector delete" : L"Privacy zone delete");
+    return a.Ack(a.camera.DeleteZone(first + n));
+}
+
+NLX_Status SectorDelete(NLX_CohuAnswer& a) {
+    return ZoneDelete(a, true);
+}
+NLX_Status PrivacyZoneDelete(NLX_CohuAnswer& a) {
+    return ZoneDelete(a, false);
+}
+
+NLX_Status ZoneEdge(NLX_CohuAnswer& a, bool sectors) {
+    uint8_t digit = 0, side = 0;
+    NLX_Status status = NLX_CohuReadByte(a, digit);
+    if (status == NLX_STATUS_OK)
+        status = NLX_CohuReadByte(a, side);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t n = ZoneNumber(digit, sectors ? kSectors : kPrivacyZones);
+    if (n < 0 || (side != 'L' && side != 'R'))
+        return NLX_CohuRefused();
+    NLX_CameraZoneTable& zones = a.camera.GetZones();
+    const int32_t zone = n + (sectors ? zones.firstSector.load() : zones.firstPrivacyZone.load());
+    a.Trace() << (sectors ? L"<SectorEdgeSet><" : L"<ZoneEdgeSet><") << zone + 1 << L"><"
+              << (side == 'L' ? L"Left>" : L"Right>");
+    a.LogChange(sectors ? L"Sector edge change" : L"Privacy zone edge change");
+    return a.Ack(side == 'L' ? a.camera.SetZoneLeftLimit(zone) : a.camera.SetZoneRightLimit(zone));
+}
+
+NLX_Status SectorEdge(NLX_CohuAnswer& a) {
+    return ZoneEdge(a, true);
+}
+NLX_Status PrivacyZoneEdge(NLX_CohuAnswer& a) {
+    return ZoneEdge(a, false);
+}
+
+NLX_Status ZoneState(NLX_CohuAnswer& a, bool sectors) {
+    uint8_t digit = 0, state = 0;
+    NLX_Status status = NLX_CohuReadByte(a, digit);
+    if (status == NLX_STATUS_OK)
+        status = NLX_CohuReadByte(a, state);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t n = ZoneNumber(digit, sectors ? kSectors : kPrivacyZones);
+    if (n < 0 || (state != '0' && state != '1'))
+        return NLX_CohuRefused();
+    const uint8_t on = state == '1' ? 1 : 0;
+    if (sectors) {
+        a.Trace() << L"<SectorTextEnabledSet><" << n + 1 << L"><" << (on ? L"ON>" : L"OFF>");
+        return a.Ack(a.camera.SetSectorEnabled(n, on));
+    }
+    const int32_t zone = n + a.camera.GetZones().firstPrivacyZone.load();
+    a.Trace() << L"<ZoneVideoEnabledSet><" << zone + 1 << L"><" << (on ? L"ON>" : L"OFF>");
+    return a.Ack(a.camera.SetPrivacyZoneEnabled(zone, on));
+}
+
+NLX_Status PrivacyZoneState(NLX_CohuAnswer& a) {
+    return ZoneState(a, false);
+}
+NLX_Status SectorTextState(NLX_CohuAnswer& a) {
+    return ZoneState(a, true);
+}
+
+NLX_Status ZoneNameSet(NLX_CohuAnswer& a) {
+    uint8_t c = 0;
+    std::wstring text;
+    NLX_Status status = NLX_CohuReadByte(a, c);
+    if (status == NLX_STATUS_OK)
+        status = ReadText(a, text);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t n = ZoneNumber(c, kZones);
+    if (n < 0)
+        return NLX_CohuRefused();
+    a.Trace() << L"<SectorTextSet><" << n + 1 << L"><" << text << L">";
+    a.LogChange(L"Zone name change");
+    return a.Ack(a.camera.SetZoneName(n, text));
+}
+
+NLX_Status ZoneNameGet(NLX_CohuAnswer& a) {
+    uint8_t c = 0;
+    const NLX_Status status = NLX_CohuReadByte(a, c);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t n = ZoneNumber(c, kZones);
+    if (n < 0)
+        return NLX_CohuRefused();
+    std::wstring name;
+    a.camera.GetZoneName(n, name);
+    a.Trace() << L"<SectorTextGet><" << n + 1 << L">";
+    a.ReplyTrace() << L"<SectorTextGet><" << n + 1 << L">";
+    return a.Reply(a.text + static_cast<char>(c) + NLX_CohuFixedText(name, kTextLength));
 }
 
 // ---------------------------------------------------------------- label displays
@@ -460,6 +582,14 @@ const NLX_CohuHandlerRow kRows[] = {
     {92, AlarmLines},
     {98, PresetNameGet},
     {99, PresetNameSet},
+    {102, SectorDelete},
+    {103, SectorEdge},
+    {104, PrivacyZoneDelete},
+    {105, PrivacyZoneEdge},
+    {106, PrivacyZoneState},
+    {107, SectorTextState},
+    {108, ZoneNameSet},
+    {109, ZoneNameGet},
     {110, NorthOffset},
     {111, CompassGet},
     {112, CompassSet},
