@@ -377,6 +377,9 @@ TEST_F(CohuDeviceSettingsTest, UnitReadingsKeepTheirFieldWidths) {
         {NLX_CS_VideoOutputFormat, 2, "#WV?", "#WVFF", L"Cohu - Unknown video format 2"},
         {NLX_CS_BacklightCompensationMode, 1, "#WB?", "#WB2", nullptr},
         {NLX_CS_BacklightCompensationMode, -1, "#WB?", "#WB1", nullptr},
+        // Negative readings (the pressure of -5 above) as their low 16 bits.
+        {NLX_CS_InternalTemperature, -1, "#WZCg", "#WZCg02FFFFFFFB" + std::string(16, '0'),
+         nullptr},
     };
     for (const Case& c : cases) {
         log.Clear();

@@ -904,6 +904,26 @@ NLX_Status CameraDataGet(NLX_CohuAnswer& a) {
     return a.Reply(text);
 }
 
+NLX_Status InterfaceStatusGet(NLX_CohuAnswer& a) {
+    const bool power = NLX_CohuValue(&NLX_Camera::GetCameraPower, a.camera) != 2;
+    const bool heater = NLX_CohuValue(&NLX_Camera::GetHeaterPower, a.camera) == 1;
+    const int32_t flags = (power ? 2 : 0) + (heater ? 1 : 0);
+    const int32_t temperature = NLX_CohuValue(&NLX_Camera::GetInternalTemperature, a.camera);
+    const int32_t pressure = NLX_CohuValue(&NLX_Camera::GetInternalPressure, a.camera);
+    const int32_t humidity = NLX_CohuValue(&NLX_Camera::GetTubeHumidity, a.camera);
+    const int32_t x = NLX_CohuValue(&NLX_Camera::GetTubeAccelerometerX, a.camera);
+    const int32_t y = NLX_CohuValue(&NLX_Camera::GetTubeAccelerometerY, a.camera);
+    const int32_t z = NLX_CohuValue(&NLX_Camera::GetTubeAccelerometerZ, a.camera);
+    a.Trace() << L"<CamInterfaceStatusGet><Status=" << flags << L" CamPwr="
+              << (power ? L"ON" : L"OFF") << L" Heater=" << (heater ? L"ON" : L"OFF") << L">"
+              << L"<Temp=" << temperature << L"><Press=" << pressure << L"><Humidity=" << humidity
+              << L"><Accel=" << x << L"," << y << L"," << z << L">";
+    // Signed values go out as their low 16 bits (two's complement).
+    auto word = [](int32_t v) { return NLX_CohuHexField(static_cast<uint32_t>(v) & 0xFFFFu, 4); };
+    return a.Reply(a.text + NLX_CohuHexField(static_cast<uint32_t>(flags), 2) + word(temperature) +
+                   word(pressure) + word(humidity) + word(x) + word(y) + word(z));
+}
+
 // clang-format off
 const NLX_CohuHandlerRow kRows[] = {
     {27, ChoiceHandler<27>},
@@ -980,6 +1000,7 @@ const NLX_CohuHandlerRow kRows[] = {
     {177, ChoiceHandler<177>},
     {178, TiltLimitGet},
     {179, ChoiceHandler<179>},
+    {182, InterfaceStatusGet},
 };
 // clang-format on
 
