@@ -75,22 +75,33 @@ class CohuDeviceSideTest : public nlx_test::LogTest {
             return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
                    access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
         }));
-        NLX_ResponderLink link;
-        link.transport = NLX_TRANSPORT_SERIAL;
-        link.address = SerialAddress(deviceTty);
-        ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_COHU, link), NLX_STATUS_OK);
+        deviceLink.transport = NLX_TRANSPORT_SERIAL;
+        deviceLink.address = SerialAddress(deviceTty);
         controllerPath = "/dev/" + controllerTty;
+    }
+    // The device side answers as the device's serial protocol says, from
+    // the responder of the protocol it starts with.
+    void StartDevice(int32_t protocol) {
+        device.GetDeviceProperties()->SetSerialProtocol(
+            static_cast<NLX_eMessageProtocol>(protocol));
+        ASSERT_EQ(device.StartResponder(protocol, deviceLink), NLX_STATUS_OK);
+    }
+    int32_t SerialProtocol() {
+        NLX_ConfigurationHold hold(device.GetDeviceProperties());
+        return static_cast<int32_t>(device.GetDeviceProperties()->GetSerialProtocol());
     }
     void TearDown() override {
         device.ReleaseWalk();
         device.Shutdown();
         nlx_test::DrainWorker();
     }
-    // The answers to the frames ("HEX:N", see cohu_controller.py), one a line.
-    std::vector<std::string> Run(const std::vector<std::string>& frames) {
-        std::vector<std::string> args = {
-            nlx_test::PelcoPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/cohu_controller.py",
-            "--serial", controllerPath};
+    // The answers to the frames ("HEX:N", see cohu_controller.py and
+    // pelco_controller.py), one a line.
+    std::vector<std::string> Run(const std::vector<std::string>& frames,
+                                 const char* script = "cohu_controller.py") {
+        std::vector<std::string> args = {nlx_test::PelcoPython(),
+                                         std::string(NLX_TEST_SOURCE_DIR) + "/peer/" + script,
+                                         "--serial", controllerPath};
         args.insert(args.end(), frames.begin(), frames.end());
         const std::string out = dir.File("answers");
         EXPECT_EQ(nlx_test::RunProgram(args, out), 0);
@@ -101,12 +112,14 @@ class CohuDeviceSideTest : public nlx_test::LogTest {
     }
 
     nlx_test::PeerProcess socat;
+    NLX_ResponderLink deviceLink;
     nlx_test::ScratchFolder dir;
     std::string controllerPath;
     DeviceCamera device;
 };
 
 TEST_F(CohuDeviceSideTest, AScriptedControllerGetsTheAnswers) {
+    StartDevice(NLX_PROTOCOL_COHU);
     // "A?" to all units is answered under address 1; "A?" to unit 2 is not;
     // "L?" and "H?" in one frame get two data replies; "PL" and "TU" in one
     // frame; "P" with 0x6C saves preset index 59.
@@ -129,6 +142,7 @@ TEST_F(CohuDeviceSideTest, AScriptedControllerGetsTheAnswers) {
 }
 
 TEST_F(CohuDeviceSideTest, AnAddressChangeActsAfterTheAcknowledgeUnderTheOldAddress) {
+    StartDevice(NLX_PROTOCOL_COHU);
     // "As" with '7' and two spaces: acknowledged as unit 1, then unit 7.
     EXPECT_EQ(Run({"014173372020:1"}), (std::vector<std::string>{"06"}));
     EXPECT_TRUE(nlx_test::WaitUntil([&] {
@@ -137,6 +151,22 @@ TEST_F(CohuDeviceSideTest, AnAddressChangeActsAfterTheAcknowledgeUnderTheOldAddr
     }));
     EXPECT_EQ(Run({"07413F:8"}), (std::vector<std::string>{"06F8074130303781"}));
     EXPECT_TRUE(log.Contains(L"Cohu - Address change requested by"));
+}
+
+TEST_F(CohuDeviceSideTest, BothDeviceSidesSwitchTheLinkAfterTheirAnswers) {
+    StartDevice(NLX_PROTOCOL_PELCO_D);
+    // The Pelco D configuration byte to all units: address 1, Cohu.
+    const std::vector<std::string> pelco = Run({"FFFE000F0104:4"}, "pelco_controller.py");
+    ASSERT_EQ(pelco.size(), 1u);
+    EXPECT_EQ(pelco[0].substr(0, 4), "FF01");
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return SerialProtocol() == NLX_PROTOCOL_COHU; }));
+    EXPECT_EQ(Run({"01413F:8"}), (std::vector<std::string>{"06F8014130303181"}));
+    // "cP" with '2' goes back to Pelco D once its acknowledge is out.
+    EXPECT_EQ(Run({"01635032:1"}), (std::vector<std::string>{"06"}));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return SerialProtocol() == NLX_PROTOCOL_PELCO_D; }));
+    EXPECT_EQ(Run({"FF0100000000:4"}, "pelco_controller.py"),
+              (std::vector<std::string>{"FF010001"}));
+    EXPECT_TRUE(log.Contains(L"Cohu - Protocol change requested by"));
 }
 
 }  // namespace
