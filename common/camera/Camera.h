@@ -668,6 +668,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // 102 without camera parameters.
     NLX_Status ApplySonyDefaults();
     NLX_Status ApplyHitachi454RDefaults();
+    // What a device behind the maker's CAN bridge cannot report, stored as
+    // read: the boards' fixed ranges, no zones, ID lines or presets, and the
+    // block camera's ranges by its type. 102 without camera parameters.
+    NLX_Status SetKvxCanDefaults();
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();
@@ -930,6 +934,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
   protected:
     NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);
     void SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters);
+    // Leaves the camera as a failed allocation of its configuration does;
+    // only a derived class (a test's) can reach it.
+    void DropDeviceProperties();
     // The destructor guard: every class that overrides an operation a thread
     // or a completion may call makes this the first step of its destructor.
     // Stops the responders, the script, the delay queue and whatever was

@@ -62,6 +62,8 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &defaultVideoInterfaceImage,
              &defaultApplicationImageQZA,
              &defaultApplicationImageQZAPM72,
+             &rcuFirmwareImage,
+             &ublImage,
              &lastInstallFolder,
              &installAuto,
              &installAutoMainboard,

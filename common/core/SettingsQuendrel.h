@@ -63,6 +63,10 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingString defaultVideoInterfaceImage{L"DefaultVideoInterfaceImage"};
     NLX_SettingString defaultApplicationImageQZA{L"DefaultApplicationImageQZA"};
     NLX_SettingString defaultApplicationImageQZAPM72{L"DefaultApplicationImageQZAPM72"};
+    // The RCU's firmware file (empty: the maker's file in the program's folder).
+    NLX_SettingString rcuFirmwareImage{L"RcuFirmwareImage"};
+    // The DM36x UART boot's UBL (empty: "sft_DM36x_nand.bin" in the program's folder).
+    NLX_SettingString ublImage{L"UblImage"};
     NLX_SettingString lastInstallFolder{L"LastInstallFolder"};
     NLX_SettingInt32 installAuto{L"InstallAuto", 1};
     NLX_SettingInt32 installAutoMainboard{L"InstallAutoMainboard", 0};

@@ -1,7 +1,8 @@
 #pragma once
 // The media service's element classes and helper types; rows in
-// MediaMessages.inc.
+// MediaMessages.inc, slots of the media body in MediaBody.inc.
 
+#include "onvif-messages/MediaBody.inc"
 #include "onvif-messages/OnvifMessage.h"
 
 #define NLX_ONVIF_DATA "onvif-messages/MediaMessages.inc"
@@ -13,5 +14,9 @@ inline NLX_Status NLX_CreateOnvifMediaMsgProfileCapabilities(
 }
 inline NLX_Status NLX_CreateOnvifMediaMsgStreamingCapabilities(
     std::unique_ptr<NLX_OnvifMediaMsgStreamingCapabilities>& slot) {
+    return NLX_NewPointee(slot);
+}
+inline NLX_Status NLX_CreateOnvifMediaMsgVideoSourceModeExtension(
+    std::unique_ptr<NLX_OnvifMediaMsgVideoSourceModeExtension>& slot) {
     return NLX_NewPointee(slot);
 }

@@ -142,6 +142,21 @@ std::unique_ptr<NLX_SoapType> NLX_SoapBodyOnvifDeviceMsg::NewElement(int32_t slo
     return NLX_OnvifNewObject(*Classes()[slot]);
 }
 
+NLX_SoapBodyOnvifMediaMsg::NLX_SoapBodyOnvifMediaMsg()
+    : NLX_OnvifSoapBody(NLX_TokenOnvifMediaMsg::Table(), Classes().size()) {}
+
+std::span<const NLX_OnvifTypeInfo* const> NLX_SoapBodyOnvifMediaMsg::Classes() {
+#define NLX_ONVIF_MEDIA_CLASS(id, name) &NLX_OnvifMediaMsg##name::kInfo,
+    static const NLX_OnvifTypeInfo* const kClasses[] = {
+        NLX_ONVIF_MEDIA_BODY(NLX_ONVIF_MEDIA_CLASS)};
+#undef NLX_ONVIF_MEDIA_CLASS
+    return kClasses;
+}
+
+std::unique_ptr<NLX_SoapType> NLX_SoapBodyOnvifMediaMsg::NewElement(int32_t slot) const {
+    return NLX_OnvifNewObject(*Classes()[slot]);
+}
+
 NLX_SoapBodyOnvifPTZMsg::NLX_SoapBodyOnvifPTZMsg()
     : NLX_OnvifSoapBody(NLX_TokenOnvifPTZMsg::Table(), Classes().size()) {}
 

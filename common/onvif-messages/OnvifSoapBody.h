@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "onvif-messages/OnvifDeviceMessages.h"
+#include "onvif-messages/OnvifMediaMessages.h"
 #include "onvif-messages/OnvifPtzMessages.h"
 #include "soap/SoapDocument.h"
 #include "soap/WsNotification.h"
@@ -83,6 +84,27 @@ class NLX_SoapBodyOnvifDeviceMsg : public NLX_OnvifSoapBody {
     }
     NLX_ONVIF_DEVICE_BODY(NLX_ONVIF_DEVICE_SLOT)
 #undef NLX_ONVIF_DEVICE_SLOT
+
+  private:
+    std::unique_ptr<NLX_SoapType> NewElement(int32_t slot) const override;
+};
+
+// The media service's body: 158 slots, in the order of MediaBody.inc.
+class NLX_SoapBodyOnvifMediaMsg : public NLX_OnvifSoapBody {
+  public:
+    NLX_SoapBodyOnvifMediaMsg();
+    // The element class of each slot.
+    static std::span<const NLX_OnvifTypeInfo* const> Classes();
+
+#define NLX_ONVIF_MEDIA_SLOT(id, name)              \
+    NLX_Status Create##name() {                     \
+        return Create(id);                          \
+    }                                               \
+    NLX_OnvifMediaMsg##name* name() const {         \
+        return SlotAs<NLX_OnvifMediaMsg##name>(id); \
+    }
+    NLX_ONVIF_MEDIA_BODY(NLX_ONVIF_MEDIA_SLOT)
+#undef NLX_ONVIF_MEDIA_SLOT
 
   private:
     std::unique_ptr<NLX_SoapType> NewElement(int32_t slot) const override;

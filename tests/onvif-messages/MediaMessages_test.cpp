@@ -171,4 +171,299 @@ TEST_F(MediaMessagesTest, CapabilitiesAreAttributesAndSkipExtensions) {
     EXPECT_TRUE(profile->MaximumNumberOfProfilesPresent);
 }
 
+// The get, get-one, get-compatible and set messages over the eight
+// configuration kinds, one row per kind and operation: the names and body
+// places, the children with their configuration type, and a document read
+// and written back.
+TEST_F(MediaMessagesTest, TheConfigurationFamiliesHaveOneRowPerKindAndOperation) {
+    NLX_RegisterOnvifMessages();
+    struct Kind {
+        const wchar_t* name;
+        const NLX_OnvifTypeInfo* type;
+    };
+    const Kind kinds[] = {
+        {L"VideoSource", &NLX_OnvifVideoSourceConfiguration::kInfo},
+        {L"VideoEncoder", &NLX_OnvifVideoEncoderConfiguration::kInfo},
+        {L"AudioSource", &NLX_OnvifAudioSourceConfiguration::kInfo},
+        {L"AudioEncoder", &NLX_OnvifAudioEncoderConfiguration::kInfo},
+        {L"VideoAnalytics", &NLX_OnvifVideoAnalyticsConfiguration::kInfo},
+        {L"Metadata", &NLX_OnvifMetadataConfiguration::kInfo},
+        {L"AudioOutput", &NLX_OnvifAudioOutputConfiguration::kInfo},
+        {L"AudioDecoder", &NLX_OnvifAudioDecoderConfiguration::kInfo},
+    };
+    enum Shape { kList, kOne, kToken, kSet, kNone };
+    struct Operation {
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+        size_t firstSlot;
+        bool encoderFirst;  // the body lists the video and audio encoders before their sources
+        Shape request;
+        Shape response;
+        const wchar_t* token;  // the request's one string child
+    };
+    const Operation operations[] = {
+        {L"Get", L"Configurations", 52, false, kNone, kList, nullptr},
+        {L"Get", L"Configuration", 68, false, kToken, kOne, L"ConfigurationToken"},
+        {L"GetCompatible", L"Configurations", 84, true, kToken, kList, L"ProfileToken"},
+        {L"Set", L"Configuration", 100, false, kSet, kNone, nullptr},
+    };
+    const NLX_TokenEntry* body = NLX_TokenOnvifMediaMsg::Table();
+    for (const Operation& op : operations) {
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            const std::wstring name = op.prefix + std::wstring(kinds[k].name) + op.suffix;
+            SCOPED_TRACE(nlx_test::Narrow(name));
+            const size_t place = op.encoderFirst && k < 4 ? k ^ 1 : k;
+            EXPECT_EQ(body[op.firstSlot + 2 * place].name, name);
+            const NLX_OnvifTypeInfo* request = NLX_OnvifFindClass(L"NLX_OnvifMediaMsg" + name);
+            const NLX_OnvifTypeInfo* response =
+                NLX_OnvifFindClass(L"NLX_OnvifMediaMsg" + name + L"Response");
+            ASSERT_TRUE(request && response);
+            for (auto [info, shape] : {std::pair{request, op.request}, {response, op.response}}) {
+                const std::string element = nlx_test::Narrow(Root(*info));
+                auto object = info->create();
+                log.ExpectErrors();
+                switch (shape) {
+                    case kNone:
+                        EXPECT_EQ(info->memberCount, 0u);
+                        EXPECT_EQ(Read(*object, *info, "<m:Configuration/>"),
+                                  NLX_STATUS_FILE_INVALID_FORMAT);
+                        break;
+                    case kToken: {
+                        ASSERT_EQ(info->memberCount, 1u);
+                        EXPECT_STREQ(info->members[0].name, op.token);
+                        const std::string token = nlx_test::Narrow(op.token);
+                        EXPECT_EQ(Write(*object, *info), "<" + element + kNs + "><" + token +
+                                                             "></" + token + "></" + element + ">");
+                        EXPECT_EQ(Read(*object, *info, "<m:Configurations/>"),
+                                  NLX_STATUS_FILE_INVALID_FORMAT);
+                        break;
+                    }
+                    case kList:
+                    case kOne: {
+                        ASSERT_EQ(info->memberCount, 1u);
+                        const NLX_OnvifMember& m = info->members[0];
+                        const bool list = shape == kList;
+                        EXPECT_STREQ(m.name, list ? L"Configurations" : L"Configuration");
+                        EXPECT_EQ(m.occurrence, list ? NLX_ONVIF_OCC_LIST : NLX_ONVIF_OCC_PTR);
+                        EXPECT_EQ(m.childInfo(), kinds[k].type);
+                        const std::string child = nlx_test::Narrow(m.name);
+                        ASSERT_EQ(Read(*object, *info,
+                                       "<m:" + child + " token=\"a\"/><m:" + child +
+                                           " token=\"b\"><tt:Name xmlns:tt=\"http://www.onvif."
+                                           "org/ver10/schema\">B</tt:Name></m:" +
+                                           child + ">"),
+                                  0);
+                        const std::string xml = Write(*object, *info);
+                        // a list keeps both in order, one object the last
+                        if (list)
+                            EXPECT_LT(xml.find("token=\"a\""), xml.find("token=\"b\"")) << xml;
+                        else
+                            EXPECT_EQ(xml.find("token=\"a\""), std::string::npos) << xml;
+                        EXPECT_NE(xml.find("token=\"b\""), std::string::npos) << xml;
+                        EXPECT_NE(xml.find(">B<"), std::string::npos) << xml;
+                        // the plural for the lists, the singular for one
+                        const std::string other = list ? "Configuration" : "Configurations";
+                        EXPECT_EQ(Read(*object, *info, "<m:" + other + "/>"),
+                                  NLX_STATUS_FILE_INVALID_FORMAT);
+                        break;
+                    }
+                    case kSet: {
+                        ASSERT_EQ(info->memberCount, 2u);
+                        EXPECT_STREQ(info->members[0].name, L"Configuration");
+                        EXPECT_EQ(info->members[0].childInfo(), kinds[k].type);
+                        EXPECT_STREQ(info->members[1].name, L"ForcePersistence");
+                        EXPECT_EQ(Write(*object, *info),
+                                  "<" + element + kNs +
+                                      "><ForcePersistence>false</ForcePersistence></" + element +
+                                      ">");
+                        ASSERT_EQ(Read(*object, *info,
+                                       "<m:ForcePersistence>true</m:ForcePersistence>"
+                                       "<m:Configuration token=\"c\"/>"),
+                                  0);
+                        const std::string xml = Write(*object, *info);
+                        EXPECT_LT(xml.find("<Configuration token=\"c\""),
+                                  xml.find("<ForcePersistence>true</ForcePersistence>"))
+                            << xml;
+                        break;
+                    }
+                }
+                log.Strict();
+            }
+        }
+    }
+}
+
+// The seven option pairs, one row per kind: the optional tokens of the
+// request and the options type of the response.
+TEST_F(MediaMessagesTest, TheOptionFamilyHasOneRowPerKind) {
+    NLX_RegisterOnvifMessages();
+    const std::pair<const wchar_t*, const NLX_OnvifTypeInfo*> kinds[] = {
+        {L"VideoSource", &NLX_OnvifVideoSourceConfigurationOptions::kInfo},
+        {L"VideoEncoder", &NLX_OnvifVideoEncoderConfigurationOptions::kInfo},
+        {L"AudioSource", &NLX_OnvifAudioSourceConfigurationOptions::kInfo},
+        {L"AudioEncoder", &NLX_OnvifAudioEncoderConfigurationOptions::kInfo},
+        {L"Metadata", &NLX_OnvifMetadataConfigurationOptions::kInfo},
+        {L"AudioOutput", &NLX_OnvifAudioOutputConfigurationOptions::kInfo},
+        {L"AudioDecoder", &NLX_OnvifAudioDecoderConfigurationOptions::kInfo},
+    };
+    const NLX_TokenEntry* body = NLX_TokenOnvifMediaMsg::Table();
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        const std::wstring name = L"Get" + std::wstring(kinds[k].first) + L"ConfigurationOptions";
+        SCOPED_TRACE(nlx_test::Narrow(name));
+        EXPECT_EQ(body[116 + 2 * k].name, name);
+        const NLX_OnvifTypeInfo* request = NLX_OnvifFindClass(L"NLX_OnvifMediaMsg" + name);
+        const NLX_OnvifTypeInfo* response =
+            NLX_OnvifFindClass(L"NLX_OnvifMediaMsg" + name + L"Response");
+        ASSERT_TRUE(request && response);
+        const std::string element = nlx_test::Narrow(name);
+        auto ask = request->create();
+        EXPECT_EQ(Write(*ask, *request), "<" + element + kNs +
+                                             "><ConfigurationToken></ConfigurationToken>"
+                                             "<ProfileToken></ProfileToken></" +
+                                             element + ">");
+        ASSERT_EQ(Read(*ask, *request, "<m:ProfileToken>p</m:ProfileToken>"), 0);
+        EXPECT_EQ(Write(*ask, *request),
+                  "<" + element + kNs + "><ProfileToken>p</ProfileToken></" + element + ">");
+        ASSERT_EQ(Read(*ask, *request,
+                       "<m:ProfileToken>p</m:ProfileToken>"
+                       "<m:ConfigurationToken>c</m:ConfigurationToken>"),
+                  0);
+        EXPECT_EQ(Write(*ask, *request), "<" + element + kNs +
+                                             "><ConfigurationToken>c</ConfigurationToken>"
+                                             "<ProfileToken>p</ProfileToken></" +
+                                             element + ">");
+
+        ASSERT_EQ(response->memberCount, 1u);
+        EXPECT_STREQ(response->members[0].name, L"Options");
+        EXPECT_EQ(response->members[0].occurrence, NLX_ONVIF_OCC_PTR);
+        EXPECT_EQ(response->members[0].childInfo(), kinds[k].second);
+        auto answer = response->create();
+        ASSERT_EQ(Read(*answer, *response, "<m:Options/>"), 0);
+        EXPECT_NE(Write(*answer, *response).find("<Options"), std::string::npos);
+        log.ExpectErrors();
+        EXPECT_EQ(Read(*answer, *response, "<m:Configuration/>"), NLX_STATUS_FILE_INVALID_FORMAT);
+        log.Strict();
+    }
+}
+
+TEST_F(MediaMessagesTest, GuaranteedInstancesHaveFlaggedCounts) {
+    NLX_OnvifMediaMsgGetGuaranteedNumberOfVideoEncoderInstancesResponse counts;
+    const std::string element = "GetGuaranteedNumberOfVideoEncoderInstancesResponse";
+    EXPECT_EQ(Write(counts), "<" + element + kNs +
+                                 "><TotalNumber>0</TotalNumber><JPEG>0</JPEG><H264>0</H264>"
+                                 "<MPEG4>0</MPEG4></" +
+                                 element + ">");
+    ASSERT_EQ(Read(counts, "<m:TotalNumber>4</m:TotalNumber>"), 0);
+    EXPECT_FALSE(counts.JPEGPresent || counts.H264Present || counts.MPEG4Present);
+    EXPECT_EQ(Write(counts),
+              "<" + element + kNs + "><TotalNumber>4</TotalNumber></" + element + ">");
+    ASSERT_EQ(Read(counts, "<m:H264>0x10</m:H264><m:JPEG>-1</m:JPEG>"), 0);
+    EXPECT_EQ(counts.TotalNumber, 4);
+    EXPECT_EQ(Write(counts), "<" + element + kNs +
+                                 "><TotalNumber>4</TotalNumber><JPEG>-1</JPEG><H264>16</H264></" +
+                                 element + ">");
+    log.ExpectErrors();
+    NLX_OnvifMediaMsgGetGuaranteedNumberOfVideoEncoderInstances ask;
+    EXPECT_EQ(Read(ask, "<m:ProfileToken>p</m:ProfileToken>"), NLX_STATUS_FILE_INVALID_FORMAT);
+}
+
+TEST_F(MediaMessagesTest, StreamAddressesWriteTheSetupFirst) {
+    NLX_OnvifMediaMsgGetStreamUri uri;
+    uri.ProfileToken = L"main";
+    EXPECT_EQ(Write(uri),
+              "<GetStreamUri" + kNs + "><ProfileToken>main</ProfileToken></GetStreamUri>");
+    ASSERT_EQ(Read(uri,
+                   "<m:ProfileToken>sub</m:ProfileToken><m:StreamSetup><tt:Stream "
+                   "xmlns:tt=\"http://www.onvif.org/ver10/schema\">RTP-Unicast</tt:Stream>"
+                   "</m:StreamSetup>"),
+              0);
+    ASSERT_TRUE(uri.StreamSetup);
+    const std::string xml = Write(uri);
+    EXPECT_LT(xml.find("<StreamSetup"), xml.find("<ProfileToken>sub</ProfileToken>")) << xml;
+    EXPECT_NE(xml.find("RTP-Unicast"), std::string::npos) << xml;
+
+    NLX_OnvifMediaMsgSetVideoSourceModeResponse reboot;
+    ASSERT_EQ(Read(reboot, "<m:Reboot>1</m:Reboot>"), 0);
+    // booleans read as XML Schema reads them
+    EXPECT_TRUE(reboot.Reboot);
+}
+
+// A source mode: its token and state attributes, the encodings as one list
+// of words, and an extension that keeps its text and writes none.
+TEST_F(MediaMessagesTest, VideoSourceModesCarryAttributesWordsAndAnExtension) {
+    NLX_OnvifMediaMsgGetVideoSourceModesResponse modes;
+    ASSERT_EQ(Read(modes,
+                   "<m:VideoSourceModes token=\"m1\" Enabled=\"true\">"
+                   "<m:MaxFramerate>29.97</m:MaxFramerate>"
+                   "<m:MaxResolution><tt:Width xmlns:tt=\"http://www.onvif.org/ver10/schema\">"
+                   "1920</tt:Width></m:MaxResolution>"
+                   "<m:Encodings>H264 \t\n JPEG</m:Encodings><m:Reboot>true</m:Reboot>"
+                   "<m:Extension>kept<x:Vendor xmlns:x=\"urn:x\"><x:Deep/></x:Vendor>"
+                   "</m:Extension></m:VideoSourceModes>"
+                   "<m:VideoSourceModes Enabled=\"false\"/>"),
+              0);
+    ASSERT_EQ(modes.VideoSourceModes.size(), 2u);
+    const NLX_OnvifMediaMsgVideoSourceMode& first = *modes.VideoSourceModes[0];
+    EXPECT_EQ(first.token, L"m1");
+    EXPECT_TRUE(first.Enabled && first.EnabledPresent);
+    EXPECT_FLOAT_EQ(first.MaxFramerate, 29.97f);
+    ASSERT_TRUE(first.MaxResolution);
+    EXPECT_EQ(first.MaxResolution->Width, 1920);
+    EXPECT_EQ(first.Encodings, (std::vector<std::wstring>{L"H264", L"JPEG"}));
+    EXPECT_TRUE(first.Reboot);
+    EXPECT_FALSE(first.DescriptionPresent);
+    ASSERT_TRUE(first.Extension);
+    EXPECT_EQ(first.Extension->text, L"kept");
+    const NLX_OnvifMediaMsgVideoSourceMode& second = *modes.VideoSourceModes[1];
+    EXPECT_FALSE(second.Enabled || second.EnabledPresent);
+    const std::string xml = Write(modes);
+    EXPECT_NE(xml.find("<VideoSourceModes token=\"m1\" Enabled=\"true\"><MaxFramerate>29.969999"
+                       "</MaxFramerate>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<Encodings>H264 JPEG</Encodings><Reboot>true</Reboot><Extension>"
+                       "</Extension></VideoSourceModes><VideoSourceModes token=\"\">"),
+              std::string::npos)
+        << xml;
+
+    NLX_OnvifMediaMsgVideoSourceMode fresh;
+    EXPECT_EQ(Write(fresh), "<VideoSourceMode" + kNs +
+                                " token=\"\" Enabled=\"false\"><MaxFramerate>0.000000"
+                                "</MaxFramerate><Encodings></Encodings><Reboot>false</Reboot>"
+                                "<Description></Description></VideoSourceMode>");
+    std::unique_ptr<NLX_OnvifMediaMsgVideoSourceModeExtension> extension;
+    ASSERT_EQ(NLX_CreateOnvifMediaMsgVideoSourceModeExtension(extension), 0);
+    EXPECT_TRUE(extension->text.empty());
+    log.ExpectErrors();
+    EXPECT_EQ(Read(fresh, "<m:token>t</m:token>"), NLX_STATUS_FILE_INVALID_FORMAT);
+}
+
+// The OSD messages skip what they do not know, but for the list and its
+// request; the set and delete responses keep their text.
+TEST_F(MediaMessagesTest, OsdMessagesSkipButTheListStaysStrict) {
+    NLX_OnvifMediaMsgGetOSDs list;
+    EXPECT_EQ(Write(list),
+              "<GetOSDs" + kNs + "><ConfigurationToken></ConfigurationToken></GetOSDs>");
+    ASSERT_EQ(Read(list, ""), 0);
+    EXPECT_EQ(Write(list), "<GetOSDs" + kNs + "></GetOSDs>");
+
+    const std::string vendor = "<x:Vendor xmlns:x=\"urn:x\"><x:Deep>1</x:Deep></x:Vendor>";
+    NLX_OnvifMediaMsgGetOSD one;
+    ASSERT_EQ(Read(one, vendor + "<m:OSDToken>osd1</m:OSDToken><m:Other/>"), 0);
+    EXPECT_EQ(one.OSDToken, L"osd1");
+    EXPECT_EQ(Write(one), "<GetOSD" + kNs + "><OSDToken>osd1</OSDToken></GetOSD>");
+    NLX_OnvifMediaMsgSetOSDResponse set;
+    ASSERT_EQ(Read(set, "done" + vendor), 0);
+    EXPECT_EQ(set.text, L"done");
+    EXPECT_EQ(Write(set), "<SetOSDResponse" + kNs + "></SetOSDResponse>");
+    NLX_OnvifMediaMsgDeleteOSDResponse deleted;
+    EXPECT_EQ(Read(deleted, vendor), 0);
+
+    log.ExpectErrors();
+    EXPECT_EQ(Read(list, vendor), NLX_STATUS_FILE_INVALID_FORMAT);
+    NLX_OnvifMediaMsgGetOSDsResponse osds;
+    EXPECT_EQ(Read(osds, "<m:OSDs token=\"o\"/>" + vendor), NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(osds.OSDs.size(), 1u);
+}
+
 }  // namespace

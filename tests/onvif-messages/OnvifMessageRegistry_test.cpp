@@ -112,8 +112,9 @@ TEST(OnvifMessageRegistry, ElementClassesJoinTheRegistry) {
         EXPECT_EQ(info->read != NLX_ONVIF_READ_CLOSED, kSkipping.count(info->className) == 1);
         EXPECT_EQ(info->read == NLX_ONVIF_READ_OPAQUE, kCapturing.count(info->className) == 1);
     }
-    // 180 device elements and 12 helpers, 52 media elements and 3 helpers
-    EXPECT_EQ(NLX_OnvifMessageClasses().size(), 38u + 192u + 55u);
+    // 38 PTZ elements, 180 device elements and 12 helpers, 158 media
+    // elements and 5 helpers
+    EXPECT_EQ(NLX_OnvifMessageClasses().size(), 393u);
 }
 
 // Slot i of a body holds the element class named by entry i of its table,
@@ -144,6 +145,9 @@ TEST(OnvifMessageRegistry, EveryElementClassHasOneBodySlot) {
     ASSERT_EQ(NLX_SoapBodyOnvifDeviceMsg::Classes().size(), 180u);
     ExpectSlots(NLX_SoapBodyOnvifDeviceMsg::Classes(), NLX_TokenOnvifDeviceMsg::Table(),
                 L"NLX_OnvifDeviceMsg", NLX_NAMESPACE_ONVIF_DEVICE, slots);
+    ASSERT_EQ(NLX_SoapBodyOnvifMediaMsg::Classes().size(), 158u);
+    ExpectSlots(NLX_SoapBodyOnvifMediaMsg::Classes(), NLX_TokenOnvifMediaMsg::Table(),
+                L"NLX_OnvifMediaMsg", NLX_NAMESPACE_ONVIF_MEDIA, slots);
     const std::set<std::wstring> helpers = {L"NLX_OnvifDeviceMsgService",
                                             L"NLX_OnvifDeviceMsgDeviceServiceCapabilities",
                                             L"NLX_OnvifDeviceMsgNetworkCapabilities",
@@ -158,16 +162,14 @@ TEST(OnvifMessageRegistry, EveryElementClassHasOneBodySlot) {
                                             L"NLX_OnvifDeviceMsgUserCredentialExtension",
                                             L"NLX_OnvifMediaMsgCapabilities",
                                             L"NLX_OnvifMediaMsgProfileCapabilities",
-                                            L"NLX_OnvifMediaMsgStreamingCapabilities"};
-    // the media elements have their entry in the media body table (the media
-    // body comes with the rest of its messages)
-    std::set<std::wstring> media;
-    for (const NLX_TokenEntry* row = NLX_TokenOnvifMediaMsg::Table(); row->name; ++row)
-        media.insert(std::wstring(L"NLX_OnvifMediaMsg") + row->name);
+                                            L"NLX_OnvifMediaMsgStreamingCapabilities",
+                                            L"NLX_OnvifMediaMsgVideoSourceMode",
+                                            L"NLX_OnvifMediaMsgVideoSourceModeExtension"};
     for (const NLX_OnvifTypeInfo* info : NLX_OnvifMessageClasses()) {
         SCOPED_TRACE(nlx_test::Narrow(info->className));
-        EXPECT_NE(slots.count(info) + media.count(info->className), helpers.count(info->className));
+        EXPECT_NE(slots.count(info), helpers.count(info->className));
     }
+    EXPECT_EQ(slots.size() + helpers.size(), NLX_OnvifMessageClasses().size());
 }
 
 std::string WithoutFalseBooleans(const NLX_OnvifTypeInfo& info, std::string xml) {

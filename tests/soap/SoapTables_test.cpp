@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -307,6 +308,174 @@ TEST(SoapTables, DeviceTablesListEveryOperationInOrder) {
         }
     }
     EXPECT_EQ(found, expected);
+}
+
+// The media body table lists the 79 media operations in the order of the
+// ONVIF media service, and the 163 media message tables are the 158 elements
+// and the 5 nested types, all in the media namespace.
+TEST(SoapTables, MediaTablesListEveryOperationInOrder) {
+    const wchar_t* const operations[] = {
+        L"GetServiceCapabilities",
+        L"GetVideoSources",
+        L"GetAudioSources",
+        L"GetAudioOutputs",
+        L"CreateProfile",
+        L"GetProfile",
+        L"GetProfiles",
+        L"AddVideoEncoderConfiguration",
+        L"AddVideoSourceConfiguration",
+        L"AddAudioEncoderConfiguration",
+        L"AddAudioSourceConfiguration",
+        L"AddPTZConfiguration",
+        L"AddVideoAnalyticsConfiguration",
+        L"AddMetadataConfiguration",
+        L"AddAudioOutputConfiguration",
+        L"AddAudioDecoderConfiguration",
+        L"RemoveVideoEncoderConfiguration",
+        L"RemoveVideoSourceConfiguration",
+        L"RemoveAudioEncoderConfiguration",
+        L"RemoveAudioSourceConfiguration",
+        L"RemovePTZConfiguration",
+        L"RemoveVideoAnalyticsConfiguration",
+        L"RemoveMetadataConfiguration",
+        L"RemoveAudioOutputConfiguration",
+        L"RemoveAudioDecoderConfiguration",
+        L"DeleteProfile",
+        L"GetVideoSourceConfigurations",
+        L"GetVideoEncoderConfigurations",
+        L"GetAudioSourceConfigurations",
+        L"GetAudioEncoderConfigurations",
+        L"GetVideoAnalyticsConfigurations",
+        L"GetMetadataConfigurations",
+        L"GetAudioOutputConfigurations",
+        L"GetAudioDecoderConfigurations",
+        L"GetVideoSourceConfiguration",
+        L"GetVideoEncoderConfiguration",
+        L"GetAudioSourceConfiguration",
+        L"GetAudioEncoderConfiguration",
+        L"GetVideoAnalyticsConfiguration",
+        L"GetMetadataConfiguration",
+        L"GetAudioOutputConfiguration",
+        L"GetAudioDecoderConfiguration",
+        L"GetCompatibleVideoEncoderConfigurations",
+        L"GetCompatibleVideoSourceConfigurations",
+        L"GetCompatibleAudioEncoderConfigurations",
+        L"GetCompatibleAudioSourceConfigurations",
+        L"GetCompatibleVideoAnalyticsConfigurations",
+        L"GetCompatibleMetadataConfigurations",
+        L"GetCompatibleAudioOutputConfigurations",
+        L"GetCompatibleAudioDecoderConfigurations",
+        L"SetVideoSourceConfiguration",
+        L"SetVideoEncoderConfiguration",
+        L"SetAudioSourceConfiguration",
+        L"SetAudioEncoderConfiguration",
+        L"SetVideoAnalyticsConfiguration",
+        L"SetMetadataConfiguration",
+        L"SetAudioOutputConfiguration",
+        L"SetAudioDecoderConfiguration",
+        L"GetVideoSourceConfigurationOptions",
+        L"GetVideoEncoderConfigurationOptions",
+        L"GetAudioSourceConfigurationOptions",
+        L"GetAudioEncoderConfigurationOptions",
+        L"GetMetadataConfigurationOptions",
+        L"GetAudioOutputConfigurationOptions",
+        L"GetAudioDecoderConfigurationOptions",
+        L"GetGuaranteedNumberOfVideoEncoderInstances",
+        L"GetStreamUri",
+        L"StartMulticastStreaming",
+        L"StopMulticastStreaming",
+        L"SetSynchronizationPoint",
+        L"GetSnapshotUri",
+        L"GetVideoSourceModes",
+        L"SetVideoSourceMode",
+        L"GetOSDs",
+        L"GetOSD",
+        L"GetOSDOptions",
+        L"SetOSD",
+        L"CreateOSD",
+        L"DeleteOSD",
+    };
+    const NLX_TokenEntry* body = NLX_TokenOnvifMediaMsg::Table();
+    ASSERT_EQ(Rows(body), 2 * std::size(operations));
+    std::set<std::wstring> expected;
+    for (size_t k = 0; k < std::size(operations); ++k) {
+        EXPECT_STREQ(body[2 * k].name, operations[k]);
+        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
+        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + operations[k]);
+        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + operations[k] + L"Response");
+    }
+    for (const wchar_t* helper : {L"Capabilities", L"ProfileCapabilities", L"StreamingCapabilities",
+                                  L"VideoSourceMode", L"VideoSourceModeExtension"})
+        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + helper);
+    ASSERT_EQ(expected.size(), 163u);
+    std::set<std::wstring> found;
+    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) {
+        const std::wstring name = t.className;
+        if (!name.starts_with(L"NLX_TokenOnvifMediaMsg") || name == L"NLX_TokenOnvifMediaMsg")
+            continue;
+        found.insert(name);
+        for (size_t i = 0; i < Rows(t.table); ++i)
+            EXPECT_STREQ(t.table[i].ns, NLX_NAMESPACE_ONVIF_MEDIA) << nlx_test::Narrow(name);
+    }
+    EXPECT_EQ(found, expected);
+}
+
+// Every table of the SOAP layer and of ONVIF at once: the number of tables
+// and entries, the entries of each namespace and the size of each family.
+// The SOAP layer keeps three tables of its own beside these (the fault code
+// values, the discovery header and the username token it reads), and the
+// XOP include's table is the XML token's.
+TEST(SoapTables, AllTablesTogether) {
+    size_t empty = 0;
+    size_t entries = 0;
+    size_t largest = 0;
+    std::map<std::wstring, size_t> perNamespace;
+    std::map<std::wstring, size_t> families;
+    const std::set<std::wstring> bodies = {L"NLX_TokenOnvifDeviceMsg", L"NLX_TokenOnvifMediaMsg",
+                                           L"NLX_TokenOnvifPTZMsg",
+                                           L"NLX_TokenNotificationConsumerBinding"};
+    const std::set<std::wstring> own = {L"NLX_TokenSoapFaultCodeValue",
+                                        L"NLX_TokenWsDiscoveryHeader",
+                                        L"NLX_TokenOasisSecurityUsernameToken"};
+    std::vector<NLX_SoapNameTable> tables;
+    for (const NLX_SoapNameTable& t : NLX_SoapNameTables())
+        if (!own.count(t.className))
+            tables.push_back(t);
+    tables.push_back({L"NLX_TokenXmlBinaryInclude", NLX_TokenXmlBinaryInclude().GetNameTable()});
+    for (const NLX_SoapNameTable& t : tables) {
+        const size_t n = Rows(t.table);
+        empty += n == 0;
+        entries += n;
+        largest = std::max(largest, n);
+        for (size_t i = 0; i < n; ++i) ++perNamespace[t.table[i].ns];
+        const std::wstring name = t.className;
+        if (bodies.count(name))
+            ++families[L"body"];
+        else if (name.starts_with(L"NLX_TokenOnvifDeviceMsg"))
+            ++families[L"device"];
+        else if (name.starts_with(L"NLX_TokenOnvifMediaMsg"))
+            ++families[L"media"];
+        else if (name.starts_with(L"NLX_TokenOnvifPTZMsg"))
+            ++families[L"ptz"];
+        else if (name.starts_with(L"NLX_TokenOnvif"))
+            ++families[L"schema"];
+    }
+    EXPECT_EQ(tables.size(), 722u);
+    EXPECT_EQ(empty, 206u);
+    EXPECT_EQ(largest, 180u);
+    EXPECT_EQ(entries, 1696u);
+    const std::map<std::wstring, size_t> expectedNamespaces = {
+        {NLX_NAMESPACE_SOAP12, 14},        {NLX_NAMESPACE_XML, 1},
+        {NLX_NAMESPACE_XMLMIME, 2},        {NLX_NAMESPACE_XOP, 2},
+        {NLX_NAMESPACE_WSA_2004, 21},      {NLX_NAMESPACE_WSA, 3},
+        {NLX_NAMESPACE_WSD, 38},           {NLX_NAMESPACE_WSN_BASE, 10},
+        {NLX_NAMESPACE_WSSE, 13},          {NLX_NAMESPACE_WSU, 2},
+        {NLX_NAMESPACE_ONVIF_SCHEMA, 806}, {NLX_NAMESPACE_ONVIF_DEVICE, 374},
+        {NLX_NAMESPACE_ONVIF_MEDIA, 323},  {NLX_NAMESPACE_ONVIF_PTZ, 87}};
+    EXPECT_EQ(perNamespace, expectedNamespaces);
+    const std::map<std::wstring, size_t> expectedFamilies = {
+        {L"schema", 285}, {L"device", 192}, {L"media", 163}, {L"ptz", 38}, {L"body", 4}};
+    EXPECT_EQ(families, expectedFamilies);
 }
 
 }  // namespace
