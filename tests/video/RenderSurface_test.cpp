@@ -35,17 +35,17 @@ TEST(RenderSurfaceTest, FillRepeatsTheFormatsPatternInsideTheRectangleOnly) {
         ASSERT_EQ(s->Fill(&rect, 0xFF102030), NLX_D3D_OK);
         const size_t bytesPerPixel = NLX_RenderFormatBits(c.format) / 8;
         const std::vector<uint8_t> first = RowBytes(*s, 2, 4, bytesPerPixel * 2);
-        if (!c.pattern.empty())
+        if (!c.pattern.empty()) {
             EXPECT_EQ(std::vector<uint8_t>(first.begin(), first.begin() + bytesPerPixel),
                       c.pattern);
+        }
         for (int32_t y = 0; y < 9; ++y) {
             const bool inside = y >= 2 && y < 7;
             for (int32_t x = 0; x < 38; x += 2) {
                 const std::vector<uint8_t> got = RowBytes(*s, y, x, bytesPerPixel * 2);
-                if (inside && x >= 4 && x < 36)
-                    EXPECT_EQ(got, first) << x << "," << y;
-                else
-                    EXPECT_EQ(got, std::vector<uint8_t>(bytesPerPixel * 2, 0)) << x << "," << y;
+                const bool filled = inside && x >= 4 && x < 36;
+                EXPECT_EQ(got, filled ? first : std::vector<uint8_t>(bytesPerPixel * 2, 0))
+                    << x << "," << y;
             }
         }
     }
