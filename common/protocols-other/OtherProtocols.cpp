@@ -2,6 +2,7 @@
 
 #include "comms/MessageFactory.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageOnvif.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
@@ -14,4 +15,5 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_HITACHI_454R, &NLX_CreateMessageHitachi454R);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_HITACHI_454R,
                                &NLX_CreateMessageSequenceHitachi454R);
+    NLX_RegisterMessageCreator(NLX_CREATE_ONVIF, &NLX_CreateMessageOnvif);
 }

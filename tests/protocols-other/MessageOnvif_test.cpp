@@ -1,0 +1,238 @@
+#include "protocols-other/MessageOnvif.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/CameraModels.h"
+#include "camera/CameraParameters.h"
+#include "comms/MessageFactory.h"
+#include "comms/MessageIds.h"
+#include "support/LogCapture.h"
+#include "xml/Namespace.h"
+
+namespace {
+
+constexpr wchar_t kPtzUrl[] = L"http://127.0.0.1:8080/onvif/ptz_service";
+
+std::string HttpReply(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string StatusEnvelope(const std::string& status) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:tptz=\"http://www.onvif.org/ver10/ptz/wsdl\""
+           " xmlns:tt=\"http://www.onvif.org/ver10/schema\"><env:Body>"
+           "<tptz:GetStatusResponse><tptz:PTZStatus>" +
+           status + "</tptz:PTZStatus></tptz:GetStatusResponse></env:Body></env:Envelope>\n";
+}
+
+class MessageOnvifTest : public nlx_test::LogTest {
+  protected:
+    MessageOnvifTest() {
+        NLX_CameraParameters& p = *camera.GetCameraParameters();
+        p.panRange.Set(0, 35999);
+        p.tiltRange.Set(0, 35999);
+        p.zoomTeleMagnification = 3000;
+        p.digitalZoomMaximum.value = 100;
+        camera.GetLinkParams()->SetDeviceServiceUrl(L"http://127.0.0.1:8080/onvif/device_service");
+        camera.GetLinkParams()->SetMediaServiceUrl(L"http://127.0.0.1:8080/onvif/media_service");
+        camera.GetLinkParams()->SetPtzServiceUrl(L"http://127.0.0.1:8080/onvif/ptz_service");
+    }
+    std::unique_ptr<NLX_MessageOnvif> Message(int32_t id, std::vector<uint32_t> args = {}) {
+        auto m = std::make_unique<NLX_MessageOnvif>();
+        m->SetDevice(&camera);
+        m->SetMessageId(id);
+        for (uint32_t a : args) m->AppendRequestArgUInt(a);
+        return m;
+    }
+    static std::string Sent(NLX_MessageOnvif& m) {
+        return std::string(reinterpret_cast<const char*>(m.GetRawBuffer()), m.GetRawLength());
+    }
+    // The value of a position read answered with the status.
+    NLX_Status Read(int32_t id, const std::string& status, int32_t& value,
+                    NLX_Status& valueStatus) {
+        auto m = Message(id);
+        const std::string reply = HttpReply(StatusEnvelope(status));
+        m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
+        const NLX_Status result = m->ParseRawReadBufferForAResponse();
+        value = -1;
+        valueStatus = -1;
+        if (result == NLX_STATUS_OK) {
+            EXPECT_EQ(m->GetResponseInt(0, value), 0);
+            EXPECT_EQ(m->GetResponseValueStatus(0, valueStatus), 0);
+        }
+        return result;
+    }
+
+    NLX_CameraQuillarborII camera{NLX_PROTOCOL_ONVIF};
+};
+
+// The position reads and the preset requests: one POST each, to the PTZ
+// service, a SOAP 1.2 envelope without declaration or WS-Security header and
+// only the children the request fills.
+TEST_F(MessageOnvifTest, PtzRequestsAreBuiltFromTheIdentifier) {
+    camera.SetPresetName(4, L"Gate & Yard");
+    const struct {
+        int32_t id;
+        std::vector<uint32_t> args;
+        const char* body;
+    } cases[] = {
+        {NLX_MESSID_PAN_POSITION_GET,
+         {},
+         "<GetStatus xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"><ProfileToken></ProfileToken>"
+         "</GetStatus>"},
+        {NLX_MESSID_ZOOM_POSITION_GET, {}, "<GetStatus "},
+        {NLX_MESSID_PRESET_SAVE,
+         {4},
+         "<SetPreset xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"><ProfileToken></ProfileToken>"
+         "<PresetName>Gate &amp; Yard</PresetName><PresetToken>Preset_4</PresetToken>"
+         "</SetPreset>"},
+        {NLX_MESSID_PRESET_GOTO,
+         {2},
+         "<GotoPreset xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"><ProfileToken></ProfileToken>"
+         "<PresetToken>Preset_2</PresetToken></GotoPreset>"},
+    };
+    for (const auto& c : cases) {
+        auto m = Message(c.id, c.args);
+        ASSERT_EQ(m->GenerateRawSendBuffer(), 0) << c.id;
+        const std::string sent = Sent(*m);
+        EXPECT_EQ(sent.rfind("POST /onvif/ptz_service HTTP/1.1\r\n", 0), 0u) << sent;
+        EXPECT_NE(sent.find("\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"),
+                  std::string::npos)
+            << sent;
+        const std::string body = sent.substr(sent.find("\r\n\r\n") + 4);
+        EXPECT_EQ(body.rfind("<", 0), 0u) << body;  // no declaration line
+        EXPECT_EQ(body.find("<?xml"), std::string::npos) << body;
+        EXPECT_EQ(body.find("Security"), std::string::npos) << body;
+        EXPECT_NE(body.find(c.body), std::string::npos) << body;
+        EXPECT_EQ(m->GetUrl().GetText(), kPtzUrl);
+    }
+}
+
+// The service ids carry the body a sequence fills; each goes to its service's
+// URL unless the message has one of its own.
+TEST_F(MessageOnvifTest, ServiceMessagesGoToTheirServiceUrl) {
+    NLX_Message* created = nullptr;
+    ASSERT_EQ(NLX_CreateMessageOnvif(NLX_MSG_ONVIF_MEDIA, created), 0);
+    auto* media = static_cast<NLX_MessageOnvif*>(created);
+    media->SetDevice(&camera);
+    ASSERT_NE(media->GetMediaBody(), nullptr);
+    EXPECT_EQ(media->GetDeviceBody(), nullptr);
+    ASSERT_EQ(media->GetMediaBody()->CreateGetProfiles(), 0);
+    ASSERT_EQ(media->GenerateRawSendBuffer(), 0);
+    EXPECT_EQ(Sent(*media).rfind("POST /onvif/media_service HTTP/1.1\r\n", 0), 0u);
+    EXPECT_NE(Sent(*media).find("<GetProfiles xmlns=\"http://www.onvif.org/ver10/media/wsdl\">"),
+              std::string::npos);
+    created->Release();
+
+    auto device = Message(NLX_MSG_ONVIF_DEVICE);
+    ASSERT_EQ(device->SetBodyKind(NLX_ONVIF_BODY_KIND_DEVICE), 0);
+    ASSERT_EQ(device->GetDeviceBody()->CreateGetDeviceInformation(), 0);
+    ASSERT_EQ(device->SetUrl(L"http://127.0.0.1:8080/other"), 0);
+    ASSERT_EQ(device->GenerateRawSendBuffer(), 0);
+    EXPECT_EQ(Sent(*device).rfind("POST /other HTTP/1.1\r\n", 0), 0u);
+
+    log.ExpectErrors();
+    auto notify = Message(NLX_MSG_ONVIF_NOTIFICATION);
+    ASSERT_EQ(notify->SetBodyKind(NLX_ONVIF_BODY_KIND_NOTIFICATION), 0);
+    EXPECT_EQ(notify->GenerateRawSendBuffer(), NLX_STATUS_INTERNAL_ERROR);
+    EXPECT_EQ(notify->SetBodyKind(5), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(notify->GetBodyKind(), NLX_ONVIF_BODY_KIND_NOTIFICATION);
+
+    auto other = Message(NLX_MESSID_MODEL_GET);
+    EXPECT_EQ(other->GenerateRawSendBuffer(), NLX_STATUS_COM_MESSAGE_BAD);
+    EXPECT_TRUE(log.Contains(
+        L"NLX_MessageOnvif::GenerateSoapBody does not recognize NLX_MESSID_0x0010  16"));
+    EXPECT_EQ(Message(NLX_MESSID_PRESET_SAVE)->GenerateRawSendBuffer(),
+              NLX_STATUS_INVALID_PARAMETER);
+}
+
+// GetStatus answers mapped onto the camera's ranges, truncated; a moving axis
+// marks its value not read.
+TEST_F(MessageOnvifTest, PositionReadsMapTheStatus) {
+    const std::string still =
+        "<tt:Position><tt:PanTilt x=\"0\" y=\"-1\"/><tt:Zoom x=\"1\"/></tt:Position>"
+        "<tt:MoveStatus><tt:PanTilt>IDLE</tt:PanTilt><tt:Zoom>IDLE</tt:Zoom></tt:MoveStatus>";
+    const std::string zoomMoving =
+        "<tt:Position><tt:PanTilt x=\"0.5\" y=\"1\"/><tt:Zoom x=\"0.5\"/></tt:Position>"
+        "<tt:MoveStatus><tt:PanTilt>IDLE</tt:PanTilt><tt:Zoom>MOVING</tt:Zoom></tt:MoveStatus>";
+    const std::string noMoveStatus =
+        "<tt:Position><tt:PanTilt x=\"-1\" y=\"0\"/><tt:Zoom x=\"0\"/></tt:Position>";
+    const struct {
+        int32_t id;
+        const std::string& status;
+        int32_t value;
+        NLX_Status valueStatus;
+    } cases[] = {
+        {NLX_MESSID_PAN_POSITION_GET, still, 17999, 0},
+        {NLX_MESSID_TILT_POSITION_GET, still, 0, 0},
+        {NLX_MESSID_ZOOM_POSITION_GET, still, 3000, 0},
+        {NLX_MESSID_PAN_POSITION_GET, zoomMoving, 26999, 0},
+        {NLX_MESSID_TILT_POSITION_GET, zoomMoving, 35999, 0},
+        {NLX_MESSID_ZOOM_POSITION_GET, zoomMoving, 1550, NLX_STATUS_COM_READ_STATUS_NOT_READ},
+        {NLX_MESSID_PAN_POSITION_GET, noMoveStatus, 0, 0},
+        {NLX_MESSID_ZOOM_POSITION_GET, noMoveStatus, 100, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t value = 0;
+        NLX_Status valueStatus = 0;
+        ASSERT_EQ(Read(c.id, c.status, value, valueStatus), 0) << c.id << c.status;
+        EXPECT_EQ(value, c.value) << c.id << c.status;
+        EXPECT_EQ(valueStatus, c.valueStatus) << c.id << c.status;
+    }
+}
+
+TEST_F(MessageOnvifTest, IncompleteOrForeignRepliesFail) {
+    log.ExpectErrors();
+    int32_t value = 0;
+    NLX_Status valueStatus = 0;
+    EXPECT_EQ(Read(NLX_MESSID_PAN_POSITION_GET,
+                   "<tt:Position><tt:PanTilt x=\"0\" y=\"0\"/></tt:Position>", value, valueStatus),
+              NLX_STATUS_COM_MESSAGE_BAD);
+    EXPECT_EQ(Read(NLX_MESSID_TILT_POSITION_GET, "", value, valueStatus),
+              NLX_STATUS_COM_MESSAGE_BAD);
+
+    // a device-service reply read into the PTZ body
+    auto m = Message(NLX_MESSID_PAN_POSITION_GET);
+    const std::string reply = HttpReply(
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+        "<GetDeviceInformationResponse xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/>"
+        "</env:Body></env:Envelope>");
+    m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
+    EXPECT_EQ(m->ParseRawReadBufferForAResponse(), NLX_STATUS_SOAP_INVALID_METHOD);
+
+    // something after the envelope
+    auto trailing = Message(NLX_MESSID_PRESET_GOTO);
+    const std::string extra = HttpReply(
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+        "<GotoPresetResponse xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"/>"
+        "</env:Body></env:Envelope><!-- end --><more/>");
+    trailing->SetRawBuffer(extra.data(), static_cast<uint32_t>(extra.size()));
+    EXPECT_NE(trailing->ParseRawReadBufferForAResponse(), 0);
+}
+
+// Pooled: a returned message comes back reset, without body or URL.
+TEST_F(MessageOnvifTest, PooledMessagesComeBackEmpty) {
+    NLX_Message* created = nullptr;
+    ASSERT_EQ(NLX_CreateMessageOnvif(NLX_MSG_ONVIF_PTZ, created), 0);
+    auto* first = static_cast<NLX_MessageOnvif*>(created);
+    first->SetDevice(&camera);
+    ASSERT_EQ(first->GetPtzBody()->CreateStop(), 0);
+    ASSERT_EQ(first->GenerateRawSendBuffer(), 0);
+    created->Release();
+    ASSERT_EQ(NLX_CreateMessageOnvif(NLX_MESSID_PAN_POSITION_GET, created), 0);
+    auto* again = static_cast<NLX_MessageOnvif*>(created);
+    EXPECT_EQ(again->GetBodyKind(), NLX_ONVIF_BODY_KIND_NONE);
+    EXPECT_EQ(again->GetDocument().GetEnvelope().Body(), nullptr);
+    EXPECT_TRUE(again->GetUrl().GetText().empty());
+    EXPECT_NE(again->GetDocument().GetEnvelope().FindHeaderExtensionByNamespace(NLX_NAMESPACE_WSSE),
+              nullptr);
+    created->Release();
+}
+
+}  // namespace
