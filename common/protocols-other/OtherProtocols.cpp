@@ -4,6 +4,7 @@
 #include "protocols-other/MessageHitachi454R.h"
 #include "protocols-other/MessageOnvif.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
+#include "protocols-other/MessageSequenceOnvif.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
 
@@ -16,4 +17,5 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_HITACHI_454R,
                                &NLX_CreateMessageSequenceHitachi454R);
     NLX_RegisterMessageCreator(NLX_CREATE_ONVIF, &NLX_CreateMessageOnvif);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ONVIF, &NLX_CreateMessageSequenceOnvif);
 }

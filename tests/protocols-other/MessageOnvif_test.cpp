@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "camera/CameraModels.h"
 #include "camera/CameraParameters.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
+#include "comms/MessageSequence.h"
+#include "protocols-other/MessageSequenceOnvif.h"
 #include "support/LogCapture.h"
 #include "xml/Namespace.h"
 
@@ -233,6 +236,146 @@ TEST_F(MessageOnvifTest, PooledMessagesComeBackEmpty) {
     EXPECT_NE(again->GetDocument().GetEnvelope().FindHeaderExtensionByNamespace(NLX_NAMESPACE_WSSE),
               nullptr);
     created->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The request of a position list, as the sequence fills it and the message
+// writes it.
+class OnvifPositionListTest : public MessageOnvifTest {
+  protected:
+    NLX_AxisCommandList List(std::vector<uint32_t> groups) {
+        auto carrier = Message(NLX_MESSID_POSITION_LIST_SET, std::move(groups));
+        NLX_AxisCommandList list;
+        EXPECT_EQ(list.Read(*carrier), 0);
+        return list;
+    }
+    // The body of the PTZ request the fill makes, or "" when it asks nothing.
+    template <class Fill>
+    std::string Body(Fill fill) {
+        auto m = Message(NLX_MSG_ONVIF_PTZ);
+        EXPECT_EQ(m->SetBodyKind(NLX_ONVIF_BODY_KIND_PTZ), 0);
+        if (!fill(*m->GetPtzBody()))
+            return "";
+        EXPECT_EQ(m->GenerateRawSendBuffer(), 0);
+        const std::string sent = Sent(*m);
+        return sent.substr(sent.find("\r\n\r\n") + 4);
+    }
+    std::string Continuous(std::vector<uint32_t> groups) {
+        const NLX_AxisCommandList list = List(std::move(groups));
+        return Body([&](NLX_SoapBodyOnvifPTZMsg& body) {
+            EXPECT_EQ(body.CreateContinuousMove(), 0);
+            return NLX_MessageSequenceOnvifPositionListSet::FillContinuousMove(
+                camera, list, *body.ContinuousMove());
+        });
+    }
+    std::string Absolute(std::vector<uint32_t> groups) {
+        const NLX_AxisCommandList list = List(std::move(groups));
+        return Body([&](NLX_SoapBodyOnvifPTZMsg& body) {
+            EXPECT_EQ(body.CreateAbsoluteMove(), 0);
+            return NLX_MessageSequenceOnvifPositionListSet::FillAbsoluteMove(camera, list,
+                                                                             *body.AbsoluteMove());
+        });
+    }
+    static uint32_t Negative(int32_t v) { return static_cast<uint32_t>(v); }
+};
+
+TEST_F(OnvifPositionListTest, StopsAndSpeedsGoInOneContinuousMove) {
+    // pan at half speed: tilt stops with it; no spaces, no Timeout
+    EXPECT_NE(Continuous({0, 4, 32767, 0})
+                  .find("<ContinuousMove xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\">"
+                        "<ProfileToken></ProfileToken><Velocity>"
+                        "<PanTilt xmlns=\"http://www.onvif.org/ver10/schema\" x=\"0.499992\" "
+                        "y=\"0.000000\"></PanTilt></Velocity></ContinuousMove>"),
+              std::string::npos)
+        << Continuous({0, 4, 32767, 0});
+    const std::string zoom = Continuous({2, 4, 65535, 0, 1, 4, Negative(-65535), 0});
+    EXPECT_NE(zoom.find("x=\"0.000000\" y=\"-1.000000\""), std::string::npos) << zoom;
+    EXPECT_NE(zoom.find("<Zoom xmlns=\"http://www.onvif.org/ver10/schema\" x=\"1.000000\">"),
+              std::string::npos)
+        << zoom;
+    EXPECT_EQ(zoom.find("Timeout"), std::string::npos) << zoom;
+    EXPECT_EQ(zoom.find("space"), std::string::npos) << zoom;
+    const std::string stopZoom = Continuous({2, 1, 0, 0});
+    EXPECT_EQ(stopZoom.find("PanTilt"), std::string::npos) << stopZoom;
+    EXPECT_NE(stopZoom.find("<Zoom xmlns=\"http://www.onvif.org/ver10/schema\" x=\"0.000000\">"),
+              std::string::npos)
+        << stopZoom;
+    // moves to positions and other axes ask for no continuous move
+    EXPECT_EQ(Continuous({0, 3, 0, 100, 3, 4, 100, 0}), "");
+}
+
+TEST_F(OnvifPositionListTest, PositionsMoveTheCameraAndGoInOneAbsoluteMove) {
+    camera.SetZoomPosition(100, false);
+    const std::string zoom = Absolute({2, 3, 0, 1000});
+    EXPECT_NE(zoom.find("<AbsoluteMove xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\">"
+                        "<ProfileToken></ProfileToken><Destination>"
+                        "<Zoom xmlns=\"http://www.onvif.org/ver10/schema\" x=\"0.310345\">"
+                        "</Zoom></Destination></AbsoluteMove>"),
+              std::string::npos)
+        << zoom;
+    EXPECT_EQ(camera.GetAxisPosition(NLX_CameraParameters::kZoom), 1000);
+
+    // relative tilt runs the other way below the horizon
+    const struct {
+        int32_t tilt;
+        int32_t after;
+    } tilts[] = {{1000, 1500}, {20000, 19500}, {30000, 30500}};
+    for (const auto& t : tilts) {
+        camera.SetTiltPosition(t.tilt, false);
+        camera.SetPanPosition(18000, false);
+        const std::string body = Absolute({1, 2, Negative(-1), 500});
+        EXPECT_EQ(camera.GetTiltPosition(), t.after) << t.tilt;
+        EXPECT_EQ(camera.GetPanPosition(), 18000);
+        EXPECT_NE(body.find("<PanTilt xmlns=\"http://www.onvif.org/ver10/schema\" x=\"0."),
+                  std::string::npos)
+            << body;
+        EXPECT_EQ(body.find("<Zoom"), std::string::npos) << body;
+    }
+
+    // a zoom target is kept within the magnification range
+    camera.SetZoomPosition(2800, false);
+    EXPECT_NE(Absolute({2, 2, 1, 1000}).find("x=\"1.000000\""), std::string::npos);
+    EXPECT_EQ(camera.GetAxisPosition(NLX_CameraParameters::kZoom), 3000);
+    EXPECT_NE(Absolute({2, 3, 0, 0}).find("x=\"0.000000\""), std::string::npos);
+    EXPECT_EQ(camera.GetAxisPosition(NLX_CameraParameters::kZoom), 100);
+
+    // a step of nothing, and the continuous commands, move nothing
+    EXPECT_EQ(Absolute({0, 5, 1, 0, 2, 5, 1, 0}), "");
+    EXPECT_EQ(Absolute({0, 4, 100, 0, 2, 1, 0, 0}), "");
+}
+
+// The message rows of protocol 12 through the factory, the sequence rows
+// through the sequence factory (the learn tests take over its slot).
+TEST_F(OnvifPositionListTest, TheFactoriesMakeTheClassesOfProtocol12) {
+    const std::pair<int32_t, const std::type_info*> messages[] = {
+        {37, &typeid(NLX_MessageOnvif)},
+        {128, &typeid(NLX_MessageOnvif)},
+        {0x20003, &typeid(NLX_MessageOnvif)},
+    };
+    for (const auto& [id, type] : messages) {
+        NLX_Message* message = nullptr;
+        ASSERT_EQ(NLX_CreateMessage(&camera, NLX_PROTOCOL_ONVIF, id, message), NLX_STATUS_OK) << id;
+        EXPECT_EQ(typeid(*message), *type) << id;
+        message->Release();
+    }
+    const std::pair<int32_t, const std::type_info*> sequences[] = {
+        {112, &typeid(NLX_MessageSequenceOnvifPositionListSet)},
+        {113, &typeid(NLX_MessageSequencePositionWaitComplete)},
+        {130, &typeid(NLX_MessageSequenceOnvifPresetNameSet)},
+    };
+    for (const auto& [id, type] : sequences) {
+        NLX_Message* message = nullptr;
+        ASSERT_EQ(NLX_CreateMessageSequenceOnvif(id, message), NLX_STATUS_OK) << id;
+        EXPECT_EQ(typeid(*message), *type) << id;
+        message->Release();
+    }
+    log.ExpectErrors();
+    NLX_Message* message = nullptr;
+    EXPECT_EQ(NLX_CreateMessageSequenceOnvif(37, message), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(message, nullptr);
 }
 
 }  // namespace
