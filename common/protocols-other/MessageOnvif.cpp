@@ -257,12 +257,20 @@ NLX_Status NLX_MessageOnvif::ApplyServiceUrl() {
 }
 
 NLX_Status NLX_MessageOnvif::ParseRawReadBufferForAResponse() {
-    NLX_Status status = NLX_MessageHttp::ParseRawReadBufferForAResponse();
+    const NLX_Status status = NLX_MessageHttp::ParseRawReadBufferForAResponse();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (!IsResponse() || !GetBody())
         return NLX_STATUS_OK;
+    // The HTTP framing held: what the body lacks is this reply's status, not
+    // a framing error the transport would resynchronise on.
+    SetStatus(ReadResponse());
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageOnvif::ReadResponse() {
     const int32_t id = GetMessageId();
+    NLX_Status status = NLX_STATUS_OK;
     if (IsPtzRequest(id)) {
         // the reply goes into a fresh PTZ body whatever was sent
         if ((status = SetBodyKind(NLX_ONVIF_BODY_KIND_PTZ)) != NLX_STATUS_OK)

@@ -39,6 +39,8 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
 
     // NLX_MessagePhysical
     NLX_Status GenerateRawSendBuffer() override;
+    // HTTP failures are returned; once the HTTP response is whole, what its
+    // SOAP body gives (301, 2000, ...) becomes the message's status.
     NLX_Status ParseRawReadBufferForAResponse() override;
     NLX_Status ValidateRawReadBuffer() override;
 
@@ -64,6 +66,7 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
     NLX_Status GeneratePresetRequest(bool save);
     NLX_Status WriteDocument();
     NLX_Status ApplyServiceUrl();
+    NLX_Status ReadResponse();
     NLX_Status ReadDocument(const std::string& bytes);
     NLX_Status StorePosition();
 

@@ -62,7 +62,8 @@ class MessageOnvifTest : public nlx_test::LogTest {
         auto m = Message(id);
         const std::string reply = HttpReply(StatusEnvelope(status));
         m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
-        const NLX_Status result = m->ParseRawReadBufferForAResponse();
+        EXPECT_EQ(m->ParseRawReadBufferForAResponse(), 0);
+        const NLX_Status result = m->GetStatus();
         value = -1;
         valueStatus = -1;
         if (result == NLX_STATUS_OK) {
@@ -207,7 +208,8 @@ TEST_F(MessageOnvifTest, IncompleteOrForeignRepliesFail) {
         "<GetDeviceInformationResponse xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/>"
         "</env:Body></env:Envelope>");
     m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
-    EXPECT_EQ(m->ParseRawReadBufferForAResponse(), NLX_STATUS_SOAP_INVALID_METHOD);
+    EXPECT_EQ(m->ParseRawReadBufferForAResponse(), 0);
+    EXPECT_EQ(m->GetStatus(), NLX_STATUS_SOAP_INVALID_METHOD);
 
     // something after the envelope
     auto trailing = Message(NLX_MESSID_PRESET_GOTO);
@@ -216,7 +218,8 @@ TEST_F(MessageOnvifTest, IncompleteOrForeignRepliesFail) {
         "<GotoPresetResponse xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"/>"
         "</env:Body></env:Envelope><!-- end --><more/>");
     trailing->SetRawBuffer(extra.data(), static_cast<uint32_t>(extra.size()));
-    EXPECT_NE(trailing->ParseRawReadBufferForAResponse(), 0);
+    EXPECT_EQ(trailing->ParseRawReadBufferForAResponse(), 0);
+    EXPECT_EQ(trailing->GetStatus(), NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
 // Pooled: a returned message comes back reset, without body or URL.
