@@ -130,24 +130,25 @@ NLX_Status NLX_MessageOnvif::SetBodyKind(int32_t kind) {
     return NLX_STATUS_OK;
 }
 
+NLX_SoapBody* NLX_MessageOnvif::InstalledBody() const {
+    return m_document.GetEnvelope().Body();
+}
+
 NLX_SoapBodyOnvifDeviceMsg* NLX_MessageOnvif::GetDeviceBody() const {
     return m_kind == NLX_ONVIF_BODY_KIND_DEVICE
-               ? static_cast<NLX_SoapBodyOnvifDeviceMsg*>(
-                     const_cast<NLX_MessageOnvif*>(this)->m_document.GetEnvelope().Body())
+               ? static_cast<NLX_SoapBodyOnvifDeviceMsg*>(InstalledBody())
                : nullptr;
 }
 
 NLX_SoapBodyOnvifMediaMsg* NLX_MessageOnvif::GetMediaBody() const {
     return m_kind == NLX_ONVIF_BODY_KIND_MEDIA
-               ? static_cast<NLX_SoapBodyOnvifMediaMsg*>(
-                     const_cast<NLX_MessageOnvif*>(this)->m_document.GetEnvelope().Body())
+               ? static_cast<NLX_SoapBodyOnvifMediaMsg*>(InstalledBody())
                : nullptr;
 }
 
 NLX_SoapBodyOnvifPTZMsg* NLX_MessageOnvif::GetPtzBody() const {
     return m_kind == NLX_ONVIF_BODY_KIND_PTZ
-               ? static_cast<NLX_SoapBodyOnvifPTZMsg*>(
-                     const_cast<NLX_MessageOnvif*>(this)->m_document.GetEnvelope().Body())
+               ? static_cast<NLX_SoapBodyOnvifPTZMsg*>(InstalledBody())
                : nullptr;
 }
 

@@ -63,6 +63,7 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
 
   private:
     void ResetDocument();
+    NLX_SoapBody* InstalledBody() const;
     NLX_Status GeneratePresetRequest(bool save);
     NLX_Status WriteDocument();
     NLX_Status ApplyServiceUrl();
@@ -70,7 +71,8 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
     NLX_Status ReadDocument(const std::string& bytes);
     NLX_Status StorePosition();
 
-    NLX_SoapDocument m_document;
+    // mutable: the document's accessors are not const, reading a body is
+    mutable NLX_SoapDocument m_document;
     int32_t m_kind = NLX_ONVIF_BODY_KIND_NONE;
 };
 

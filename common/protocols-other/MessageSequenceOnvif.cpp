@@ -182,7 +182,7 @@ NLX_Status NLX_MessageSequenceOnvifPresetNameSet::SendSet() {
 // ---------------------------------------------------------------- position list
 
 bool NLX_MessageSequenceOnvifPositionListSet::FillContinuousMove(
-    const NLX_Camera&, const NLX_AxisCommandList& list, NLX_OnvifPTZMsgContinuousMove& request) {
+    const NLX_AxisCommandList& list, NLX_OnvifPTZMsgContinuousMove& request) {
     const auto& pan = list.Get(kPan);
     const auto& tilt = list.Get(kTilt);
     const auto& zoom = list.Get(kZoom);
@@ -284,7 +284,7 @@ NLX_Status NLX_MessageSequenceOnvifPositionListSet::RunStep() {
             request->Release();
         if (status != NLX_STATUS_OK)
             return Fail(status);
-        if (FillContinuousMove(*camera, m_list, *request->GetPtzBody()->ContinuousMove()))
+        if (FillContinuousMove(m_list, *request->GetPtzBody()->ContinuousMove()))
             return Send(request);
         request->Release();
         step = NextStep();

@@ -54,7 +54,7 @@ class NLX_MessageSequenceOnvifPositionListSet : public NLX_MessageSequenceOnvif 
     // The velocities of the stops and continuous moves (pan and tilt always
     // together, the one without such a command at 0); false when no axis
     // asked for one.
-    static bool FillContinuousMove(const NLX_Camera& camera, const NLX_AxisCommandList& list,
+    static bool FillContinuousMove(const NLX_AxisCommandList& list,
                                    NLX_OnvifPTZMsgContinuousMove& request);
     // The camera's positions moved by the commands, and the destination of
     // the parts that move; false when nothing moves.

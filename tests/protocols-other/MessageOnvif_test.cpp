@@ -271,7 +271,7 @@ class OnvifPositionListTest : public MessageOnvifTest {
         return Body([&](NLX_SoapBodyOnvifPTZMsg& body) {
             EXPECT_EQ(body.CreateContinuousMove(), 0);
             return NLX_MessageSequenceOnvifPositionListSet::FillContinuousMove(
-                camera, list, *body.ContinuousMove());
+                list, *body.ContinuousMove());
         });
     }
     std::string Absolute(std::vector<uint32_t> groups) {
