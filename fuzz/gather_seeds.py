@@ -213,6 +213,105 @@ def requests(*ids):
     return [bytes([i & 0xFF, i >> 8 & 0xFF, 0]) for i in ids]
 
 
+def ber(tag, contents):
+    """One BER element with a short, 0x81 or 0x82 length."""
+    n = len(contents)
+    if n < 128:
+        length = bytes([n])
+    elif n < 256:
+        length = bytes([0x81, n])
+    else:
+        length = bytes([0x82, n >> 8, n & 0xFF])
+    return bytes([tag]) + length + contents
+
+
+def ber_int(value):
+    return ber(0x02, value.to_bytes(max(1, (value.bit_length() + 8) // 8), "big", signed=True))
+
+
+def ntcip_name(tail, index):
+    """1.3.6.1.4.1.1206.4.2.<tail>.<index> as an OBJECT IDENTIFIER."""
+    arcs = [1, 3, 6, 1, 4, 1, 1206, 4, 2] + [int(a) for a in tail.split(".")] + [index]
+    out = bytearray([arcs[0] * 40 + arcs[1]])
+    for arc in arcs[2:]:
+        chunk = [arc & 0x7F]
+        arc >>= 7
+        while arc:
+            chunk.insert(0, 0x80 | (arc & 0x7F))
+            arc >>= 7
+        out += bytes(chunk)
+    return ber(0x06, bytes(out))
+
+
+def snmp(pdu, bindings, request_id=48, community=b"tarvok", error=(0, 0)):
+    """An SNMPv1 message with (name, value) bindings."""
+    listed = b"".join(ber(0x30, name + value) for name, value in bindings)
+    body = ber_int(request_id) + ber_int(error[0]) + ber_int(error[1]) + ber(0x30, listed)
+    return ber(0x30, ber_int(0) + ber(0x04, community) + ber(pdu, body))
+
+
+def hdlc(payload, station=1):
+    """The message in an HDLC frame to a one-byte station: control 0x13,
+    protocol 0xC1, CRC-16/X-25 low byte first, 0x7E and 0x7D stuffed."""
+    body = bytes([station * 4 + 1, 0x13, 0xC1]) + payload
+    crc = 0xFFFF
+    for byte in body:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0x8408 if crc & 1 else crc >> 1
+    crc ^= 0xFFFF
+    body += bytes([crc & 0xFF, crc >> 8])
+    stuffed = b"".join(bytes([0x7D, b ^ 0x20]) if b in (0x7D, 0x7E) else bytes([b]) for b in body)
+    return b"\x7e" + stuffed + b"\x7e"
+
+
+def ntcip_messages():
+    """Get and Set requests and GetResponses with the bindings of the
+    tests (zoom, pan, presets), a noSuchName answer and a GetNext."""
+    null = b"\x05\x00"
+    names = [ntcip_name("7.1.8", 0), ntcip_name("7.1.4", 1), ntcip_name("7.2.1", 3)]
+    return [
+        snmp(0xA2, [(names[0], ber_int(1200))]),
+        snmp(0xA2, [(names[1], ber_int(-3)), (names[2], ber(0x04, b"Gate"))]),
+        snmp(0xA2, [(names[0], null)], error=(2, 1)),
+        snmp(0xA0, [(names[0], null), (names[1], null)], request_id=7),
+        snmp(0xA1, [(names[2], null)], request_id=9),
+        snmp(0xA3, [(names[1], ber_int(250))], request_id=11),
+    ]
+
+
+def ntcip_replies():
+    """The replies over IP (selector 0) and in HDLC frames (selector 1),
+    each after the request prefix of a range, a power and a preset read."""
+    out = []
+    for message in ntcip_messages():
+        for prefix in requests(39, 64, 174):
+            out.append(b"\x00" + prefix + message)
+            out.append(b"\x01" + prefix + hdlc(message))
+    return out
+
+
+def ntcip_requests():
+    """Requests as a datagram (selector 0) and as HDLC frames read in pieces
+    of one and of eight bytes (selectors 1 and 15), also to every station."""
+    out = []
+    for message in ntcip_messages():
+        out.append(b"\x00" + message)
+        for selector in (b"\x01", b"\x0f"):
+            out.append(selector + hdlc(message))
+            out.append(selector + hdlc(message, station=63) + hdlc(message))
+    return out
+
+
+def hitachi_lines():
+    """The tests' frames on a line, with noise before them, brought in
+    pieces of one, three and all bytes."""
+    frames_ = [data for data in literals("tests/protocols-other/MessageHitachi454R_test.cpp")
+               if re.match(rb"^:[RrWwM][0-9A-Fa-f]{4,8}$", data)]
+    line = b"x\x00:" + b"".join(frames_[:6]) + b":Q" + b"".join(frames_[6:12])
+    return [bytes([piece]) + data for piece in (0, 2, 255) for data in [line] + frames_[:4]]
+
+
 # An event and a subscription filter as ONVIF devices and clients send them.
 WSN = b' xmlns:n="http://docs.oasis-open.org/wsn/b-2" xmlns:tns1="http://www.onvif.org/ver10/topics"'
 NOTIFICATIONS = [
@@ -278,6 +377,9 @@ TARGETS = {
     "responder": (lambda: pelco_requests(), looks(rb""), [b"\x02", b"\x03", b"\x00", b"\x1d"]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
+    "hitachidevice": (lambda: hitachi_lines(), looks(rb""), [b""]),
+    "ntcip": (lambda: ntcip_replies(), looks(rb""), [b""]),
+    "ntcipdevice": (lambda: ntcip_requests(), looks(rb""), [b""]),
 }
 
 

@@ -54,6 +54,10 @@ NLX_Camera::~NLX_Camera() {
     m_outgoing.clear();
 }
 
+void NLX_Camera::DropDeviceProperties() {
+    m_properties.reset();
+}
+
 void NLX_Camera::SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters) {
     NLX_LockObject hold(m_lock);
     m_parameters = std::move(parameters);

@@ -455,6 +455,31 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status BeginTourEdit(int32_t index);
     NLX_Status AddTourEntry(int32_t preset, int32_t dwell);
 
+    // ---- values the NTCIP device side reports and keeps (CameraDeviceValues.cpp)
+    int32_t GetLastGotoPreset() const { return m_presets.lastGoneTo.load(); }
+    int32_t GetLastStoredPreset() const { return m_presets.lastSaved.load(); }
+    // The value of a camera power write still pending; 108 when none is.
+    NLX_Status GetCameraPowerPending(int32_t& value) const;
+    // The on-screen menu command sent last (0 before any).
+    int32_t GetLastMenuCommand() const;
+    int32_t GetTrueNorthOffset() const { return m_trueNorthOffset.load(); }
+    // Hundredths of a degree 0..35999, or 65535 for none; 200 otherwise.
+    NLX_Status SetTrueNorthOffset(int32_t offset);
+    // The top of the iris range.
+    int32_t GetIrisLimit() const;
+    void GetWasherFluidThresholds(int32_t& low, int32_t& high) const;
+    // Each 0..255, else 200.
+    NLX_Status SetWasherFluidThresholds(int32_t low, int32_t high);
+    int32_t GetWasherFluidLevel() const { return m_washerFluidLevel.load(); }
+    static constexpr int32_t kAlarmLabelCount = 7;
+    // The label byte of alarm 0..6; 200 outside.
+    NLX_Status GetAlarmLabel(int32_t alarm, uint8_t& label) const;
+    NLX_Status SetAlarmLabel(int32_t alarm, uint8_t label);
+    // Whether an overlay text object is shown (its enabled byte).
+    NLX_Status GetOverlayVisible(int32_t deviceIndex, bool& visible) const;
+    NLX_Status SetOverlayVisible(int32_t deviceIndex, const NLX_OverlayTextStyle* style,
+                                 bool visible, bool notify);
+
     // ---- overlay texts by device index (CameraOverlay.cpp) and what the
     // panels, scripts and answerers show (CameraDisplay.cpp)
     // 0 with null when there is no overlay group; 108 (untraced) when it has
@@ -643,6 +668,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // 102 without camera parameters.
     NLX_Status ApplySonyDefaults();
     NLX_Status ApplyHitachi454RDefaults();
+    // What a device behind the maker's CAN bridge cannot report, stored as
+    // read: the boards' fixed ranges, no zones, ID lines or presets, and the
+    // block camera's ranges by its type. 102 without camera parameters.
+    NLX_Status SetKvxCanDefaults();
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();
@@ -905,6 +934,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
   protected:
     NLX_Camera(int32_t model, NLX_eMessageProtocol protocol);
     void SetCameraParameters(std::unique_ptr<NLX_CameraParameters> parameters);
+    // Leaves the camera as a failed allocation of its configuration does;
+    // only a derived class (a test's) can reach it.
+    void DropDeviceProperties();
     // The destructor guard: every class that overrides an operation a thread
     // or a completion may call makes this the first step of its destructor.
     // Stops the responders, the script, the delay queue and whatever was
@@ -1188,6 +1220,13 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::mutex m_completionLock;
     std::condition_variable m_completionDone;
     int m_completions = 0;  // m_completionLock
+
+    // ---- device-side values (CameraDeviceValues.cpp)
+    NLX_AtomicI32 m_trueNorthOffset{0};
+    NLX_AtomicI32 m_washerFluidLow{0};
+    NLX_AtomicI32 m_washerFluidHigh{0};
+    NLX_AtomicI32 m_washerFluidLevel{0};
+    std::array<std::atomic<uint8_t>, kAlarmLabelCount> m_alarmLabels{};
 
     NLX_CameraAnalyticsUnit m_analytics;
     uint64_t m_createdTick = 0;

@@ -214,10 +214,14 @@ class NLX_CameraParametersQuillarborII : public NLX_CameraParametersQuillarbor {
     NLX_Status GetDigitalZoomTable(std::vector<NLX_ZoomPair>& pairs) const override;
     NLX_CameraParametersSony* GetSony() const { return m_sony.get(); }
 
+    // The pass-through response and gap time-outs (ms) last sent to a CAN
+    // bridge, so that a wrapped request sends them only when they change.
+    NLX_AtomicI32 lastPassThroughTimeout{0};
+    NLX_AtomicI32 lastPassThroughGapTimeout{0};
+
   protected:
     NLX_CameraParameters* TableOwner() override { return m_sony.get(); }
 
   private:
-    int32_t m_reserved[2] = {0, 0};
     std::unique_ptr<NLX_CameraParametersSony> m_sony;
 };

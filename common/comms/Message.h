@@ -184,6 +184,8 @@ class NLX_Message : public NLX_MessageParent {
                      int32_t progressStep, bool owns);
     void TakeCallbackFrom(NLX_Message& other);
     bool HasCallback() const { return m_callback != nullptr; }
+    uint32_t GetReportInterval() const { return m_reportInterval; }
+    int32_t GetProgressStep() const { return m_progressStep; }
     void NotifyCallback(int32_t step, int32_t percent, NLX_Status status);
 
     // Made on first use: most messages of a quiet log write no trace text,

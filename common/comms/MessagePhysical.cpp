@@ -299,13 +299,16 @@ bool TakesPassThroughCommands(int32_t linkProtocol) {
 }
 }  // namespace
 
+bool NLX_MessagePhysical::PassesCameraCommands() const {
+    const NLX_MessageDevice* device = GetDevice();
+    return device && device->IsCameraPassThroughOn() &&
+           TakesPassThroughCommands(device->GetCameraLinkProtocol());
+}
+
 bool NLX_MessagePhysical::IsCameraPassThroughCommand(const uint8_t* bytes, uint32_t length,
                                                      NLX_Status& status) {
     status = NLX_STATUS_OK;
-    const NLX_MessageDevice* device = GetDevice();
-    if (!device || !bytes || length != 3 || (bytes[0] != 0x81 && bytes[0] != 0x88) ||
-        !device->IsCameraPassThroughOn() ||
-        !TakesPassThroughCommands(device->GetCameraLinkProtocol()))
+    if (!bytes || length != 3 || (bytes[0] != 0x81 && bytes[0] != 0x88) || !PassesCameraCommands())
         return false;
     m_readPosition = 0;
     return true;

@@ -112,6 +112,9 @@ class NLX_MessagePhysical : public NLX_Message {
     // arrives while the device passes its camera through is answered here.
     // The test alone; on a match the read position goes back to 0.
     bool IsCameraPassThroughCommand(const uint8_t* bytes, uint32_t length, NLX_Status& status);
+    // The device passes its camera through and the camera takes those
+    // commands: a frame finder then also takes 0x81 as a 3-byte frame start.
+    bool PassesCameraCommands() const;
     // True (status 0) when the command was handled: the reply, if any, is now
     // this message's child. False with status 0 when it is no such command,
     // or with the failure.

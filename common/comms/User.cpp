@@ -284,7 +284,9 @@ NLX_Status NLX_User::SetPasswordList(const std::wstring& text) {
     for (const NLX_NameValuePair& pair : list.pairs) {
         NLX_PasswordType type = NLX_PasswordTypeFromName(pair.name);
         if (type < 0) {
-            NLX_LOG(NLX_LOG_ERROR, L"Auth - Skipping invalid password type '%S'", pair.name);
+            // A piece without a value may be a bare password: never logged.
+            NLX_LOG(NLX_LOG_ERROR, L"Auth - Skipping invalid password type '%S'",
+                    pair.value.empty() ? std::wstring(L"*****") : pair.name);
             continue;
         }
         SecretBytes value;

@@ -63,6 +63,10 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingString defaultVideoInterfaceImage{L"DefaultVideoInterfaceImage"};
     NLX_SettingString defaultApplicationImageQZA{L"DefaultApplicationImageQZA"};
     NLX_SettingString defaultApplicationImageQZAPM72{L"DefaultApplicationImageQZAPM72"};
+    // The RCU's firmware file (empty: the maker's file in the program's folder).
+    NLX_SettingString rcuFirmwareImage{L"RcuFirmwareImage"};
+    // The DM36x UART boot's UBL (empty: "sft_DM36x_nand.bin" in the program's folder).
+    NLX_SettingString ublImage{L"UblImage"};
     NLX_SettingString lastInstallFolder{L"LastInstallFolder"};
     NLX_SettingInt32 installAuto{L"InstallAuto", 1};
     NLX_SettingInt32 installAutoMainboard{L"InstallAutoMainboard", 0};
@@ -117,6 +121,8 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     // is sent the first, and either is accepted from it.
     NLX_SettingString ntcipCommunity{L"NtcipCommunity", L"tarvok"};
     NLX_SettingString ntcipCommunityAlt{L"NtcipCommunityAlt", L"Tarvok"};
+    // The maker's name the NTCIP device side answers for its modules.
+    NLX_SettingString ntcipModuleMake{L"NtcipModuleMake", L"Quillarbor"};
     // The e-mail action's mail client, the certificates it trusts and how
     // long (ms, framework clock) the action waits for it to finish.
     NLX_SettingString mailClientPath{L"MailClientPath", L"/usr/bin/msmtp"};

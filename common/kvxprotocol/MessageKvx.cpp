@@ -18,7 +18,12 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/KvxFrameWalk.h"
 #include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageKvxCan.h"
+#include "kvxprotocol/MessageKvxQza.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
+#include "kvxprotocol/MessageSequenceKvxCan.h"
+#include "kvxprotocol/MessageSequenceKvxQza.h"
+#include "kvxprotocol/MessageTi.h"
 
 namespace {
 
@@ -134,7 +139,19 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out) {
 
 void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_KVX_CAN, &NLX_CreateMessageKvxCan);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_CAN, &NLX_CreateMessageSequenceKvxCan);
+    NLX_RegisterMessageCreator(NLX_CREATE_KVX_QZA, &NLX_MessageKvxQza::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_QZA_MODEL_GET,
+                               &NLX_CreateMessageSequenceKvxQzaModelGet);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_QZA_SERIAL_INSTALL,
+                               &NLX_CreateMessageSequenceKvxQzaSerialInstall);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_RCU_SERIAL_INSTALL,
+                               &NLX_CreateMessageSequenceKvxRcuSerialInstall);
+    NLX_RegisterMessageCreator(NLX_CREATE_TI, &NLX_MessageTi::Create);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_TI_SERIAL_BOOT,
+                               &NLX_CreateMessageSequenceTiSerialBoot);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {
@@ -402,7 +419,9 @@ NLX_Status NLX_MessageKvx::ReadAddressOption(uint32_t kind, uint32_t length) {
 
 NLX_Status NLX_MessageKvx::ParseHeaderAndType(uint32_t& type) {
     type = 0;
-    NLX_Status status = ValidateRawReadBuffer();
+    // The header check of this protocol's frame, also for the CAN variant
+    // (whose own check only measures the frame).
+    NLX_Status status = NLX_MessageKvx::ValidateRawReadBuffer();
     // A frame of another protocol and a filtered one are not failures of
     // this message: the transport drops them and reads on.
     if (status == NLX_STATUS_COM_MESSAGE_FILTERED ||

@@ -16,6 +16,7 @@
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/MessageSequenceKvxDevice.h"
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
+#include "kvxprotocol/MessageSequenceKvxFileInstallMulti.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 #include "kvxprotocol/MessageSequenceKvxModeSet.h"
 #include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
@@ -54,7 +55,7 @@ const SequenceRow kSequences[] = {
     {170, &Make<NLX_MessageSequenceKvxBufferRead>},
     {229, &Make<NLX_MessageSequenceKvxReset>},
     {335, &Make<NLX_MessageSequenceKvxVideoEditCommand>},
-    {336, nullptr},  // video sources apply
+    {336, &Make<NLX_MessageSequenceKvxVideoSourcesApplySettings>},
     {337, &Make<NLX_MessageSequenceKvxVideoOutputsApplySettings>},
     {338, &Make<NLX_MessageSequenceKvxPropertiesVideoStreamObjectsGet>},
     {339, &Make<NLX_MessageSequenceKvxVideoInterfaceInfoGet>},
@@ -63,7 +64,7 @@ const SequenceRow kSequences[] = {
     {347, &Make<NLX_MessageSequenceKvxDiagnosticsListGet>},
     {NLX_MESSID_KVX_MODE_SET, &Make<NLX_MessageSequenceKvxModeSet>},
     {NLX_MESSID_FILE_INSTALL, &Make<NLX_MessageSequenceKvxFileInstall>},
-    {NLX_MESSID_MULTI_FILE_INSTALL, nullptr},
+    {NLX_MESSID_MULTI_FILE_INSTALL, &Make<NLX_MessageSequenceKvxFileInstallMulti>},
     {NLX_MESSID_CONSOLE_COMMAND, &Make<NLX_MessageSequenceKvxConsoleCommand>},
 };
 // clang-format on

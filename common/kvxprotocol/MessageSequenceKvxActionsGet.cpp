@@ -15,6 +15,7 @@
 #include "core/SplitWideString.h"
 #include "core/Version.h"
 #include "deviceprops/CameraAction.h"
+#include "deviceprops/CameraActionSendEmail.h"
 #include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
@@ -295,6 +296,17 @@ NLX_Status MakeAction(NLX_Camera& camera, uint32_t type, const Values& values, b
             static_cast<NLX_CameraActionSetVideoProcessorParams&>(*out).SetParams(params);
             return status;
         }
+        case NLX_CAMERA_ACTION_SEND_EMAIL: {
+            const std::wstring serverId = r.Text();
+            const std::wstring from = r.Text();
+            const std::wstring to = r.Text();
+            const std::wstring subject = r.Text();
+            const std::wstring message = r.Text();
+            if (r.Status() != NLX_STATUS_OK)
+                return r.Status();
+            return static_cast<NLX_CameraActionSendEmail&>(*out).SetFields(serverId, from, to,
+                                                                           subject, message);
+        }
         default:  // stop tour, initialise PTZ: no setting
             return NLX_STATUS_OK;
     }
@@ -319,6 +331,11 @@ const std::vector<uint32_t>* NLX_KvxActionIds(uint32_t type, bool grid) {
             ids.push_back(id);
         return ids;
     }();
+    static const std::vector<uint32_t> kEmail = {NLX_KMGID_ACTION_LIST_ACTION_SE_SERVER_ID_INDEXED,
+                                                 NLX_KMGID_ACTION_LIST_ACTION_SE_FROM_INDEXED,
+                                                 NLX_KMGID_ACTION_LIST_ACTION_SE_TO_INDEXED,
+                                                 NLX_KMGID_ACTION_LIST_ACTION_SE_SUBJECT_INDEXED,
+                                                 NLX_KMGID_ACTION_LIST_ACTION_SE_MESSAGE_INDEXED};
     static const std::vector<uint32_t> kVppGridIds = VppIds(true);
     static const std::vector<uint32_t> kVppCornerIds = VppIds(false);
     switch (type) {
@@ -335,6 +352,8 @@ const std::vector<uint32_t>* NLX_KvxActionIds(uint32_t type, bool grid) {
             return &kExposure;
         case NLX_CAMERA_ACTION_SET_VIDEO_PROCESSOR:
             return grid ? &kVppGridIds : &kVppCornerIds;
+        case NLX_CAMERA_ACTION_SEND_EMAIL:
+            return &kEmail;
         default:
             return nullptr;
     }

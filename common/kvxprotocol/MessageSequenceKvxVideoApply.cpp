@@ -9,6 +9,7 @@
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
+#include "deviceprops/DevicePropertiesVideoSource.h"
 #include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
@@ -19,6 +20,9 @@ namespace {
 // 12): the Set is closed before an item that could take it past 128.
 constexpr size_t kOutputAllowance = 40;
 constexpr size_t kProfileAllowance = 12;
+// A network source takes 26, a quad source up to 30: a sources Set may reach
+// 138 arguments, within the message layer's 255.
+constexpr size_t kSourceAllowance = 20;
 constexpr uint32_t kFixedOutputs = 8;
 constexpr int32_t kResolution352x240 = 7;
 constexpr int32_t kResolution704x480 = 8;
@@ -38,6 +42,9 @@ const wchar_t k352x240Gate[] = L"2.8.9.r 2015/06/02 00:00:00";
 const wchar_t k704x480Gate[] = L"2.11.2.r 2017/07/10 00:00:00";
 const wchar_t kCodecProfileGate[] = L"2.6.0.r 2013/11/04 00:00:00";
 const wchar_t kSliceModeGate[] = L"2.7.5.r 2014/11/18 00:00:00";
+const wchar_t kAutoDetectCodecGate[] = L"3.6.0.r 2024/06/13 00:00:00";
+const wchar_t kQuadGridGate[] = L"3.7.0.r 2025/04/25 00:00:00";
+const wchar_t kQuadFrameRateGate[] = L"3.7.5.beta 2025/11/20 00:00:00";
 
 void PutBigEndian(std::string& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
@@ -52,6 +59,17 @@ const NLX_DevicePropertiesVideoOutput* OutputAt(const NLX_DevicePropertiesVideo&
                                                 uint32_t index) {
     NLX_DevicePropertiesVideoOutput* output = nullptr;
     return video.GetOutput(index, output) == NLX_STATUS_OK ? output : nullptr;
+}
+
+const NLX_DevicePropertiesVideoSource* SourceAt(const NLX_DevicePropertiesVideo& video,
+                                                uint32_t index) {
+    NLX_DevicePropertiesVideoSource* source = nullptr;
+    return video.GetSource(index, source) == NLX_STATUS_OK ? source : nullptr;
+}
+
+// The device counts a grid side of 0 as one cell.
+uint32_t GridSide(uint32_t n) {
+    return n == 0 ? 1 : n;
 }
 
 }  // namespace
@@ -340,6 +358,170 @@ NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::Perform(int32_t step
             if ((status = ChildStatus()) != NLX_STATUS_OK)
                 return status;
             return Succeed(step, out);
+        default:
+            return NLX_STATUS_INTERNAL_ERROR;
+    }
+}
+
+// ---------------------------------------------------------------- sources
+
+void NLX_MessageSequenceKvxVideoSourcesApplySettings::AddTypeList(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const {
+    if (!Passes(kTypeListGate)) {
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply source type list to camera with old software version '%S'");
+        return;
+    }
+    std::string types;
+    for (uint32_t i = 0; i < video.GetSourceCount(); ++i) {
+        const NLX_DevicePropertiesVideoSource* source = SourceAt(video, i);
+        PutBigEndian(types, static_cast<uint32_t>(source ? source->GetSourceType() : -1));
+    }
+    set.AddBytes(NLX_KMGID_VIDEO_SOURCE_TYPE_LIST, types);
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddNetwork(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceNetwork& source) const {
+    const uint32_t n = m_sourceIndex;
+    auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
+    NLX_CredentialsContext context;
+    if (const NLX_Camera* camera = Camera())
+        camera->GetDeviceGuid(context.guid);
+    std::wstring password;
+    const NLX_Status status = source.GetPassword(password, context);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_TYPE_INDEXED), source.GetSourceTypeValue());
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_CODEC_INDEXED), source.GetCodec());
+    std::wstring rtp;
+    source.GetRtpAddressText(rtp);
+    set.AddText(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_RTP_ADDRESS_INDEXED), rtp);
+    set.AddText(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_RTSP_URL_INDEXED), source.GetRtspUrl());
+    set.AddText(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_USERNAME_INDEXED), source.GetUserName());
+    set.AddText(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_PASSWORD_INDEXED), password);
+    NLX_SecureClearString(password);
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_RTSP_STREAM_OVER_TCP_INDEXED),
+            source.IsStreamOverTcp() ? 1u : 0u);
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_RTP_PAYLOAD_TYPE_INDEXED),
+            source.GetRtpPayloadType());
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_RTP_CLOCK_RATE_INDEXED), source.GetRtpClockRate());
+    if (Passes(kAutoDetectCodecGate))
+        set.Add(id(NLX_KMGID_VIDEO_SOURCE_NETWORK_AUTO_DETECT_CODEC_INDEXED),
+                source.IsAutoDetectCodec() ? 1u : 0u);
+    else
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply auto-detect-codec properties to device with old software "
+            L"version '%S'");
+    return NLX_STATUS_OK;
+}
+
+void NLX_MessageSequenceKvxVideoSourcesApplySettings::AddQuad(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceQuad& quad) const {
+    const uint32_t n = m_sourceIndex;
+    auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
+    if (Passes(kQuadFrameRateGate))
+        set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_FRAME_RATE_INDEXED), quad.GetFrameRate());
+    else
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply grid frame rate properties to device with old software "
+            L"version '%S'");
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_RESOLUTION_INDEXED), quad.GetResolution().GetId());
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_ASPECT_RATIO_INDEXED),
+            static_cast<uint32_t>(quad.GetAspectRatioX()) * 65536u +
+                static_cast<uint32_t>(quad.GetAspectRatioY()));
+    set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_SOURCE_ASPECT_RATIO_MODE_INDEXED),
+            quad.GetSourceAspectRatioMode());
+    std::vector<uint32_t> flags;
+    if (Passes(kQuadGridGate)) {
+        set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_COLUMN_COUNT_INDEXED),
+                GridSide(quad.GetGrid().columns));
+        set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_ROW_COUNT_INDEXED), GridSide(quad.GetGrid().rows));
+        std::vector<std::wstring> ids;
+        quad.GetCellSourceIds(ids);
+        std::wstring joined;
+        for (size_t k = 0; k < ids.size(); ++k) joined += (k ? L"," : L"") + ids[k];
+        set.AddText(id(NLX_KMGID_VIDEO_SOURCE_QUAD_SOURCE_IDS_INDEXED), joined);
+        std::string lists;
+        for (uint32_t cell = 0; cell < NLX_QUAD_CELL_COUNT; ++cell) {
+            (void)quad.GetCellOverlayFlags(flags, cell);
+            PutBigEndian(lists, static_cast<uint32_t>(flags.size()));
+            for (uint32_t flag : flags) PutBigEndian(lists, flag);
+        }
+        set.AddBytes(id(NLX_KMGID_VIDEO_SOURCE_QUAD_OVERLAY_FLAGS_INDEXED), lists);
+        return;
+    }
+    for (uint32_t cell = 0; cell < 4; ++cell) {
+        std::wstring cellId;
+        (void)quad.GetCellSourceId(cellId, cell);
+        set.AddText(id(NLX_KMGID_VIDEO_SOURCE_QUAD_UPPER_LEFT_SOURCE_ID_INDEXED + cell), cellId);
+    }
+    if (!Passes(kOverlayGate)) {
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply quad overlay label flags properties to camera with old "
+            L"software version '%S'");
+        return;
+    }
+    for (uint32_t cell = 0; cell < 4; ++cell) {
+        (void)quad.GetCellOverlayFlags(flags, cell);
+        std::string bytes;
+        for (uint32_t flag : flags) PutBigEndian(bytes, flag);
+        set.AddBytes(id(NLX_KMGID_VIDEO_SOURCE_QUAD_UL_OVERLAY_FLAGS_INDEXED + cell), bytes);
+    }
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddSources(
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
+    for (; m_sourceIndex < video.GetSourceCount(); ++m_sourceIndex) {
+        if (set.ArgCount() + kSourceAllowance > kMaxSetArgs)
+            return NLX_STATUS_OK;
+        const NLX_DevicePropertiesVideoSource* source = SourceAt(video, m_sourceIndex);
+        if (!source)
+            continue;
+        const uint32_t n = m_sourceIndex;
+        set.Add(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_TYPE_INDEXED, n), source->GetSourceType());
+        set.AddText(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_ID_INDEXED, n), source->GetId());
+        set.AddText(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_NAME_INDEXED, n), source->GetName());
+        if (const auto* network =
+                dynamic_cast<const NLX_DevicePropertiesVideoSourceNetwork*>(source)) {
+            const NLX_Status status = AddNetwork(set, *network);
+            if (status != NLX_STATUS_OK)
+                return status;
+        } else if (const auto* quad =
+                       dynamic_cast<const NLX_DevicePropertiesVideoSourceQuad*>(source)) {
+            AddQuad(set, *quad);
+        }
+    }
+    m_sourcesDone = true;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::BuildSet(NLX_Message*& out) {
+    NLX_DeviceProperties* root = nullptr;
+    NLX_DevicePropertiesVideo* video = nullptr;
+    NLX_Status status = Video(root, video);
+    if (status != NLX_STATUS_OK || (status = CreateVideoSet(out)) != NLX_STATUS_OK)
+        return status;
+    TakeVersion();
+    NLX_KvxSetBuilder set(*out);
+    NLX_ConfigurationHold hold(root);
+    if (m_sourceIndex == 0)
+        AddTypeList(set, *video);
+    return AddSources(set, *video);
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::Perform(int32_t step, Outcome& out) {
+    switch (step) {
+        case kSet:
+            return BuildSet(out.child);
+        case kSetDone: {
+            const NLX_Status status = ChildStatus();
+            if (status != NLX_STATUS_OK)
+                return status;
+            if (m_sourcesDone)
+                return Succeed(step, out);
+            GoTo(kSet);
+            return NLX_STATUS_OK;
+        }
         default:
             return NLX_STATUS_INTERNAL_ERROR;
     }

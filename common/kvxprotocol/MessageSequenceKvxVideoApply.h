@@ -1,7 +1,7 @@
 #pragma once
 // The video settings writes of the maker's protocol: the outputs with their
-// profiles and the video-wide settings, paged over as many Sets as they
-// need, and one edit command (add or delete an encoder output or a video
+// profiles and the video-wide settings, and the sources, each paged over as
+// many Sets as they need, and one edit command (add or delete an encoder output or a video
 // source) followed by a re-read. A property the device's software is too old
 // for is left out with a line naming it; an apply never fails on that.
 
@@ -12,6 +12,8 @@
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 
 class NLX_DevicePropertiesVideo;
+class NLX_DevicePropertiesVideoSourceNetwork;
+class NLX_DevicePropertiesVideoSourceQuad;
 
 // A Set being built: (id, value) pairs as request arguments.
 class NLX_KvxSetBuilder {
@@ -69,6 +71,29 @@ class NLX_MessageSequenceKvxVideoOutputsApplySettings : public NLX_MessageSequen
     uint32_t m_profileIndex = 0;
     bool m_outputsDone = false;
     bool m_profilesDone = false;
+};
+
+// 336: every video source. A network source's password is sent in clear,
+// as the device takes it; the clear copy lives only while the Set is built.
+class NLX_MessageSequenceKvxVideoSourcesApplySettings : public NLX_MessageSequenceKvxVideoApply {
+  public:
+    NLX_MessageSequenceKvxVideoSourcesApplySettings()
+        : NLX_MessageSequenceKvxVideoApply(L"VideoSourcesApply") {}
+
+  protected:
+    NLX_Status Perform(int32_t step, Outcome& out) override;
+
+  private:
+    enum Step : int32_t { kSet = 1, kSetDone };
+    NLX_Status BuildSet(NLX_Message*& out);
+    void AddTypeList(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const;
+    NLX_Status AddSources(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
+    NLX_Status AddNetwork(NLX_KvxSetBuilder& set,
+                          const NLX_DevicePropertiesVideoSourceNetwork& source) const;
+    void AddQuad(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceQuad& source) const;
+
+    uint32_t m_sourceIndex = 0;
+    bool m_sourcesDone = false;
 };
 
 // 335: one add or delete command, sent once, then the list it changed is

@@ -64,9 +64,9 @@ FcConfig* SharedFontConfig() {
     return shared.config;
 }
 
-// The installed file that fontconfig matches to the face (metric-compatible
-// faces stand in for the desktop faces the configurations name).
-NLX_Status FindFontFile(const NLX_SystemFont& font, std::string& path, int& index) {
+}  // namespace
+
+NLX_Status NLX_FindFontFile(const NLX_SystemFont& font, std::string& path, int& index) {
     std::string family;
     NLX_WideToUtf8(font.face, family);
     FcConfig* config = SharedFontConfig();
@@ -97,6 +97,8 @@ NLX_Status FindFontFile(const NLX_SystemFont& font, std::string& path, int& inde
     FcPatternDestroy(match);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
+
+namespace {
 
 // One character drawn in one bit per pixel into a cell, clipped.
 struct Cell {
@@ -247,7 +249,7 @@ NLX_Status NLX_Font::BuildFromSystemFont(const NLX_SystemFont& font) {
 
     std::string path;
     int index = 0;
-    NLX_Status status = FindFontFile(font, path, index);
+    NLX_Status status = NLX_FindFontFile(font, path, index);
     if (status != 0)
         return NLX_FAIL(status);
     FaceHolder holder;

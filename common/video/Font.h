@@ -26,6 +26,11 @@ struct NLX_SystemFont {
     bool italic = false;
 };
 
+// The installed file (and the face's index in it) that fontconfig matches to
+// the font: metric-compatible faces stand in for the desktop faces that
+// configurations name ("Arial" is Liberation Sans).
+NLX_Status NLX_FindFontFile(const NLX_SystemFont& font, std::string& path, int& index);
+
 struct NLX_FontGlyph {
     uint8_t character = 0;
     int32_t bitmapOffsetX = 0;

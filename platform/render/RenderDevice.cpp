@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/StringConvert.h"
 #include "core/UIServices.h"
@@ -71,6 +73,8 @@ struct Hooks {
     std::atomic<bool> armed{false};
     std::atomic<bool> loseAtPresent{false};
     std::atomic<uint64_t> lossEnds{0};
+    std::atomic<bool> recordText{false};
+    std::vector<NLX_RenderTestHooks::TextDraw> textDraws;
 };
 
 Hooks& TheHooks() {
@@ -103,6 +107,8 @@ void NLX_RenderTestHooks::Clear() {
     h.faults.clear();
     h.armed = false;
     h.loseAtPresent = false;
+    h.recordText = false;
+    h.textDraws.clear();
 }
 
 NLX_RenderResult NLX_RenderTestHooks::Fault(const char* call) {
@@ -117,6 +123,27 @@ NLX_RenderResult NLX_RenderTestHooks::Fault(const char* call) {
     if (it->second.second > 0 && --it->second.second == 0)
         h.faults.erase(it);
     return result;
+}
+
+void NLX_RenderTestHooks::RecordTextDraws(bool on) {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.recordText = on;
+    h.textDraws.clear();
+}
+
+std::vector<NLX_RenderTestHooks::TextDraw> NLX_RenderTestHooks::TakeTextDraws() {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return std::exchange(h.textDraws, {});
+}
+
+void NLX_RenderTestHooks::AddTextDraw(const TextDraw& draw) {
+    Hooks& h = TheHooks();
+    if (!h.recordText.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.textDraws.push_back(draw);
 }
 
 bool NLX_RenderTestHooks::TakeLossAtPresent() {
@@ -194,7 +221,21 @@ NLX_RenderDevice::NLX_RenderDevice(const NLX_RenderCreationParameters& creation,
                                    const NLX_RenderPresentParameters& presentation)
     : m_creation(creation), m_presentation(presentation) {
     for (auto& t : m_transforms) t = NLX_RenderMatrix::Identity();
+    ResetStates();
+}
+
+// Direct3D's defaults, which a reset also restores.
+void NLX_RenderDevice::ResetStates() {
     m_states[static_cast<int>(NLX_RenderState::Lighting)] = 1;
+    m_states[static_cast<int>(NLX_RenderState::AlphaBlendEnable)] = 0;
+    m_states[static_cast<int>(NLX_RenderState::SourceBlend)] = NLX_RENDER_BLEND_ONE;
+    m_states[static_cast<int>(NLX_RenderState::DestinationBlend)] = NLX_RENDER_BLEND_ZERO;
+    m_states[static_cast<int>(NLX_RenderState::TextureFactor)] = 0xFFFFFFFFu;
+    for (auto& f : m_samplerStates) f = static_cast<uint32_t>(NLX_RenderFilter::Point);
+    m_stageStates[static_cast<int>(NLX_RenderStageState::ColorOp)] = NLX_RENDER_TOP_MODULATE;
+    m_stageStates[static_cast<int>(NLX_RenderStageState::AlphaOp)] = NLX_RENDER_TOP_SELECTARG1;
+    m_stageStates[static_cast<int>(NLX_RenderStageState::AlphaArg1)] = NLX_RENDER_TA_TEXTURE;
+    m_texture.reset();
 }
 
 NLX_RenderResult NLX_RenderDevice::CheckLoss() {
@@ -245,7 +286,7 @@ NLX_RenderResult NLX_RenderDevice::MakeBackBuffer(const NLX_RenderPresentParamet
     m_presentation = presentation;
     m_viewport = {0, 0, presentation.backBufferWidth, presentation.backBufferHeight, 0, 1};
     for (auto& t : m_transforms) t = NLX_RenderMatrix::Identity();
-    m_states[static_cast<int>(NLX_RenderState::Lighting)] = 1;
+    ResetStates();
     m_loss = Loss::None;
     return NLX_D3D_OK;
 }
@@ -439,6 +480,160 @@ NLX_RenderResult NLX_RenderDevice::ColorFill(NLX_RenderSurface* surface, const N
     if (surface == nullptr)
         return NLX_D3DERR_INVALIDCALL;
     return surface->Fill(rect, argb);
+}
+
+// ---- drawing
+
+NLX_RenderResult NLX_RenderDevice::SetTexture(uint32_t stage,
+                                              std::shared_ptr<NLX_RenderTexture> texture) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (stage != 0)
+        return NLX_D3DERR_INVALIDCALL;
+    m_texture = std::move(texture);
+    return NLX_D3D_OK;
+}
+
+std::shared_ptr<NLX_RenderTexture> NLX_RenderDevice::GetTexture(uint32_t stage) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return stage == 0 ? m_texture : nullptr;
+}
+
+NLX_RenderResult NLX_RenderDevice::SetSamplerState(uint32_t sampler, NLX_RenderSamplerState state,
+                                                   uint32_t value) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (sampler != 0 || state >= NLX_RenderSamplerState::Count)
+        return NLX_D3DERR_INVALIDCALL;
+    ++m_samplerStateCalls;
+    m_samplerStates[static_cast<int>(state)] = value;
+    return NLX_D3D_OK;
+}
+
+NLX_RenderResult NLX_RenderDevice::GetSamplerState(uint32_t sampler, NLX_RenderSamplerState state,
+                                                   uint32_t& value) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (sampler != 0 || state >= NLX_RenderSamplerState::Count)
+        return NLX_D3DERR_INVALIDCALL;
+    value = m_samplerStates[static_cast<int>(state)];
+    return NLX_D3D_OK;
+}
+
+uint64_t NLX_RenderDevice::GetSamplerStateCalls() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_samplerStateCalls;
+}
+
+NLX_RenderResult NLX_RenderDevice::SetTextureStageState(uint32_t stage, NLX_RenderStageState state,
+                                                        uint32_t value) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (stage != 0 || state >= NLX_RenderStageState::Count)
+        return NLX_D3DERR_INVALIDCALL;
+    m_stageStates[static_cast<int>(state)] = value;
+    return NLX_D3D_OK;
+}
+
+NLX_RenderResult NLX_RenderDevice::GetTextureStageState(uint32_t stage, NLX_RenderStageState state,
+                                                        uint32_t& value) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (stage != 0 || state >= NLX_RenderStageState::Count)
+        return NLX_D3DERR_INVALIDCALL;
+    value = m_stageStates[static_cast<int>(state)];
+    return NLX_D3D_OK;
+}
+
+NLX_RenderRect NLX_RenderDevice::ViewportRect() const {
+    return {static_cast<int32_t>(m_viewport.x), static_cast<int32_t>(m_viewport.y),
+            static_cast<int32_t>(m_viewport.x + m_viewport.width),
+            static_cast<int32_t>(m_viewport.y + m_viewport.height)};
+}
+
+NLX_RenderResult NLX_RenderDevice::DrawPrimitiveUP(uint32_t triangles,
+                                                   const NLX_RenderVertex* vertices) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (NLX_RenderResult fault = NLX_RenderTestHooks::Fault("DrawPrimitiveUP"); fault)
+        return fault;
+    if (vertices == nullptr || !m_backBuffer)
+        return NLX_D3DERR_INVALIDCALL;
+    const NLX_RenderMatrix& view = m_transforms[static_cast<int>(NLX_RenderTransform::View)];
+    const NLX_RenderMatrix& projection =
+        m_transforms[static_cast<int>(NLX_RenderTransform::Projection)];
+    NLX_RasterPipeline pipeline;
+    std::shared_ptr<NLX_RenderSurface> level;
+    if (m_texture)
+        m_texture->GetSurfaceLevel(0, level);
+    pipeline.texture = level.get();
+    const uint32_t filter = std::max(m_samplerStates[0], m_samplerStates[1]);
+    pipeline.filter = static_cast<NLX_RenderFilter>(filter);
+    pipeline.colorOp = m_stageStates[static_cast<int>(NLX_RenderStageState::ColorOp)];
+    pipeline.alphaOp = m_stageStates[static_cast<int>(NLX_RenderStageState::AlphaOp)];
+    pipeline.alphaArg1 = m_stageStates[static_cast<int>(NLX_RenderStageState::AlphaArg1)];
+    pipeline.textureFactor = m_states[static_cast<int>(NLX_RenderState::TextureFactor)];
+    pipeline.blend = m_states[static_cast<int>(NLX_RenderState::AlphaBlendEnable)] != 0;
+    pipeline.sourceBlend = m_states[static_cast<int>(NLX_RenderState::SourceBlend)];
+    pipeline.destinationBlend = m_states[static_cast<int>(NLX_RenderState::DestinationBlend)];
+    std::vector<NLX_RasterVertex> raster(static_cast<size_t>(triangles) * 3);
+    for (size_t i = 0; i < raster.size(); ++i) {
+        const NLX_RenderVertex& in = vertices[i];
+        const NLX_RenderVector clip = projection.Apply(view.Apply({in.x, in.y, in.z, 1}));
+        const float w = clip.w != 0 ? clip.w : 1;
+        NLX_RasterVertex& out = raster[i];
+        out.x = static_cast<float>(m_viewport.x) +
+                (clip.x / w + 1) * 0.5f * static_cast<float>(m_viewport.width);
+        out.y = static_cast<float>(m_viewport.y) +
+                (1 - clip.y / w) * 0.5f * static_cast<float>(m_viewport.height);
+        out.r = static_cast<float>(in.diffuse >> 16 & 0xFF) / 255.0f;
+        out.g = static_cast<float>(in.diffuse >> 8 & 0xFF) / 255.0f;
+        out.b = static_cast<float>(in.diffuse & 0xFF) / 255.0f;
+        out.a = static_cast<float>(in.diffuse >> 24) / 255.0f;
+        out.u = in.u;
+        out.v = in.v;
+    }
+    return DrawScreenTriangles(raster.data(), raster.size(), pipeline);
+}
+
+NLX_RenderResult NLX_RenderDevice::DrawScreenTriangles(const NLX_RasterVertex* vertices,
+                                                       size_t count,
+                                                       const NLX_RasterPipeline& pipeline) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (vertices == nullptr || !m_backBuffer || m_backBuffer->IsLocked())
+        return NLX_D3DERR_INVALIDCALL;
+    const NLX_RenderRect clip = ViewportRect();
+    for (size_t i = 0; i + 2 < count; i += 3)
+        NLX_RasterTriangle(*m_backBuffer, clip, vertices[i], vertices[i + 1], vertices[i + 2],
+                           pipeline);
+    return NLX_D3D_OK;
+}
+
+NLX_RenderResult NLX_RenderDevice::DrawCoverage(const uint8_t* coverage, int32_t pitch,
+                                                int32_t width, int32_t height, float x, float y,
+                                                float scaleX, float scaleY, uint32_t argb,
+                                                const NLX_RenderRect* clip) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_backBuffer || m_backBuffer->IsLocked() || !(scaleX > 0) || !(scaleY > 0))
+        return NLX_D3DERR_INVALIDCALL;
+    NLX_RenderRect box = ViewportRect();
+    if (clip != nullptr)
+        box = {std::max(box.left, clip->left), std::max(box.top, clip->top),
+               std::min(box.right, clip->right), std::min(box.bottom, clip->bottom)};
+    const float right = x + static_cast<float>(width) * scaleX;
+    const float bottom = y + static_cast<float>(height) * scaleY;
+    const int32_t x0 = std::max(box.left, static_cast<int32_t>(std::floor(x)));
+    const int32_t y0 = std::max(box.top, static_cast<int32_t>(std::floor(y)));
+    const int32_t x1 = std::min(box.right, static_cast<int32_t>(std::ceil(right)));
+    const int32_t y1 = std::min(box.bottom, static_cast<int32_t>(std::ceil(bottom)));
+    for (int32_t py = y0; py < y1; ++py) {
+        const int32_t sy = static_cast<int32_t>(std::floor((py + 0.5f - y) / scaleY));
+        if (sy < 0 || sy >= height)
+            continue;
+        for (int32_t px = x0; px < x1; ++px) {
+            const int32_t sx = static_cast<int32_t>(std::floor((px + 0.5f - x) / scaleX));
+            if (sx < 0 || sx >= width)
+                continue;
+            const uint8_t c = coverage[static_cast<size_t>(sy) * pitch + sx];
+            if (c != 0)
+                NLX_RasterBlendPixel(*m_backBuffer, px, py, argb, c);
+        }
+    }
+    return NLX_D3D_OK;
 }
 
 // ---- system

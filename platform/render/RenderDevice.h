@@ -11,8 +11,10 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "platform/render/RenderRaster.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/RenderWindow.h"
 
@@ -55,10 +57,40 @@ class NLX_RenderDevice {
     NLX_RenderResult ColorFill(NLX_RenderSurface* surface, const NLX_RenderRect* rect,
                                uint32_t argb);
 
+    // Drawing. Only stage and sampler 0 exist.
+    NLX_RenderResult SetTexture(uint32_t stage, std::shared_ptr<NLX_RenderTexture> texture);
+    std::shared_ptr<NLX_RenderTexture> GetTexture(uint32_t stage);
+    NLX_RenderResult SetSamplerState(uint32_t sampler, NLX_RenderSamplerState state,
+                                     uint32_t value);
+    NLX_RenderResult GetSamplerState(uint32_t sampler, NLX_RenderSamplerState state,
+                                     uint32_t& value);
+    NLX_RenderResult SetTextureStageState(uint32_t stage, NLX_RenderStageState state,
+                                          uint32_t value);
+    NLX_RenderResult GetTextureStageState(uint32_t stage, NLX_RenderStageState state,
+                                          uint32_t& value);
+    // A triangle list from user memory, through the view, the projection and
+    // the viewport, with the device's states.
+    NLX_RenderResult DrawPrimitiveUP(uint32_t triangles, const NLX_RenderVertex* vertices);
+    // Triangles already in render-target pixels, clipped to the viewport, with
+    // the pipeline given (the sprite, line and font objects draw so).
+    NLX_RenderResult DrawScreenTriangles(const NLX_RasterVertex* vertices, size_t count,
+                                         const NLX_RasterPipeline& pipeline);
+    // Coverage (0..255 per pixel) in one colour, scaled by (scaleX, scaleY)
+    // about the origin and placed at (x, y) in render-target pixels, clipped
+    // to the clip rectangle and the viewport; blended by its alpha.
+    NLX_RenderResult DrawCoverage(const uint8_t* coverage, int32_t pitch, int32_t width,
+                                  int32_t height, float x, float y, float scaleX, float scaleY,
+                                  uint32_t argb, const NLX_RenderRect* clip);
+
+    // How many sampler states were set, for the tests of the callers.
+    uint64_t GetSamplerStateCalls();
+
   private:
     friend class NLX_RenderSystem;
     enum class Loss { None, Lost, NotReset };
     NLX_RenderResult MakeBackBuffer(const NLX_RenderPresentParameters& presentation);
+    void ResetStates();
+    NLX_RenderRect ViewportRect() const;
     NLX_RenderResult CheckLoss();
     bool HoldsDefaultPoolResources();
 
@@ -70,6 +102,10 @@ class NLX_RenderDevice {
     NLX_RenderViewport m_viewport;
     NLX_RenderMatrix m_transforms[static_cast<int>(NLX_RenderTransform::Count)];
     uint32_t m_states[static_cast<int>(NLX_RenderState::Count)] = {};
+    uint32_t m_samplerStates[static_cast<int>(NLX_RenderSamplerState::Count)] = {};
+    uint32_t m_stageStates[static_cast<int>(NLX_RenderStageState::Count)] = {};
+    std::shared_ptr<NLX_RenderTexture> m_texture;
+    uint64_t m_samplerStateCalls = 0;
     bool m_inScene = false;
     Loss m_loss = Loss::None;
     uint64_t m_lossEndsAfter = 0;
@@ -121,6 +157,18 @@ class NLX_RenderTestHooks {
     static void LoseDeviceAtNextPresent();
     static void EndDeviceLoss();
     static void Clear();
+
+    // The text draws of every font while recording is on (geometry and
+    // colours, not glyphs).
+    struct TextDraw {
+        std::wstring text;
+        NLX_RenderRect rect;
+        uint32_t format = 0;
+        uint32_t argb = 0;
+    };
+    static void RecordTextDraws(bool on);
+    static std::vector<TextDraw> TakeTextDraws();
+    static void AddTextDraw(const TextDraw& draw);
 
     // D3D_OK, or the result a test asked this call to fail with.
     static NLX_RenderResult Fault(const char* call);

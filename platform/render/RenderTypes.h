@@ -93,6 +93,54 @@ enum class NLX_RenderState : uint32_t {
     Count,
 };
 
+// Blend factors of SourceBlend and DestinationBlend.
+inline constexpr uint32_t NLX_RENDER_BLEND_ZERO = 1;
+inline constexpr uint32_t NLX_RENDER_BLEND_ONE = 2;
+inline constexpr uint32_t NLX_RENDER_BLEND_SRCALPHA = 5;
+inline constexpr uint32_t NLX_RENDER_BLEND_INVSRCALPHA = 6;
+
+enum class NLX_RenderSamplerState : uint32_t {
+    MagFilter,
+    MinFilter,
+    Count,
+};
+
+enum class NLX_RenderStageState : uint32_t {
+    ColorOp,
+    AlphaOp,
+    AlphaArg1,
+    Count,
+};
+
+// Texture stage operations and arguments.
+inline constexpr uint32_t NLX_RENDER_TOP_SELECTARG1 = 2;
+inline constexpr uint32_t NLX_RENDER_TOP_MODULATE = 4;
+inline constexpr uint32_t NLX_RENDER_TA_CURRENT = 1;
+inline constexpr uint32_t NLX_RENDER_TA_TEXTURE = 2;
+inline constexpr uint32_t NLX_RENDER_TA_TFACTOR = 3;
+
+// The vertex of DrawPrimitiveUP: position, diffuse colour 0xAARRGGBB,
+// texture coordinates.
+struct NLX_RenderVertex {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    uint32_t diffuse = 0;
+    float u = 0;
+    float v = 0;
+};
+
+// Text formats of NLX_RenderFont::DrawText (left and top are 0).
+inline constexpr uint32_t NLX_RENDER_DT_RIGHT = 0x2;
+inline constexpr uint32_t NLX_RENDER_DT_BOTTOM = 0x8;
+inline constexpr uint32_t NLX_RENDER_DT_WORDBREAK = 0x10;
+inline constexpr uint32_t NLX_RENDER_DT_SINGLELINE = 0x20;
+inline constexpr uint32_t NLX_RENDER_DT_NOCLIP = 0x100;
+inline constexpr uint32_t NLX_RENDER_DT_CALCRECT = 0x400;
+
+// Sprite flags.
+inline constexpr uint32_t NLX_RENDER_SPRITE_ALPHABLEND = 0x10;
+
 enum class NLX_RenderTransform : uint32_t {
     View,
     Projection,
@@ -105,6 +153,7 @@ struct NLX_RenderRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    bool operator==(const NLX_RenderRect&) const = default;
 };
 
 struct NLX_RenderSurfaceDesc {

@@ -107,6 +107,14 @@ TEST_F(UserTest, PasswordListFromDevice) {
     EXPECT_EQ(errors[0].text, L"Auth - Skipping invalid password type 'bogus'");
     EXPECT_EQ(user.GetRealm(), "r") << "the realm stays";
 
+    // A piece without a type may be a bare password: the line masks it.
+    log.Clear();
+    ASSERT_EQ(user.SetPasswordList(L"Op3n-Sesame, onvif-normal:ok"), 0);
+    errors = log.EntriesOfType(NLX_LOG_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, L"Auth - Skipping invalid password type '*****'");
+    EXPECT_FALSE(log.Contains(L"Op3n"));
+
     // a character that ASCII cannot hold ends the list rather than store "?"
     EXPECT_EQ(user.SetPasswordList(L"onvif-normal:ok, http-md5:p\u00e4ss"), 105);
     EXPECT_EQ(user.GetPasswords(), (NLX_User::Passwords{{NLX_PASSWORD_ONVIF_NORMAL, "ok"}}));

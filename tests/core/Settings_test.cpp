@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -177,7 +178,8 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     // NTCIP's two communities.
     EXPECT_EQ(settings.ntcipCommunity.value, L"tarvok");
     EXPECT_EQ(settings.ntcipCommunityAlt.value, L"Tarvok");
-    EXPECT_EQ(settings.GetSettings().size(), 94u) << "every key is registered";
+    EXPECT_EQ(settings.ntcipModuleMake.value, L"Quillarbor");
+    EXPECT_EQ(settings.GetSettings().size(), 97u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 
@@ -211,6 +213,27 @@ TEST_F(SettingsTest, ValuesSurviveARestartAndAChangedBuildWipesThem) {
         EXPECT_TRUE(settings.recentDevice.value.empty());
         EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2025/02/01 00:00:00");
     }
+}
+
+// The file holds the NTCIP communities: only its owner may read it, also
+// when it was there before with wider rights.
+TEST_F(SettingsTest, TheFileHoldingTheCommunitiesIsTheOwnersAlone) {
+    auto profile = Profile();
+    NLX_SettingsQuendrel settings(profile.get());
+    ASSERT_EQ(
+        NLX_SetupSettingsProfile(*profile, settings, NLX_ParseBuildDate("Jan 31 2025", "23:59:58")),
+        NLX_STATUS_OK);
+    settings.ntcipCommunity.value = L"quarry7";
+    ASSERT_EQ(settings.Save(), NLX_STATUS_OK);
+    struct stat info {};
+    ASSERT_EQ(stat(profile->GetPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(chmod(profile->GetPath().c_str(), 0644), 0);
+    settings.ntcipCommunityAlt.value = L"Quarry7";
+    ASSERT_EQ(settings.Save(), NLX_STATUS_OK);
+    ASSERT_EQ(stat(profile->GetPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(profile->ReadString(L"Settings", L"NtcipCommunityAlt", L""), L"Quarry7");
 }
 
 TEST_F(SettingsTest, UnreadableSoftwareDateKeepsTheValues) {

@@ -7,6 +7,7 @@
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/KvxTestSupport.h"
 #include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
+#include "kvxprotocol/MessageSequenceKvxVideoApply.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -450,12 +451,11 @@ TEST_F(MessageKvxTest, TheFactoryReachesTheClassThroughTheRegisteredSlot) {
               NLX_STATUS_OK);
     EXPECT_NE(dynamic_cast<NLX_MessageSequenceKvxPropertiesGet*>(properties), nullptr);
     properties->Release();
-    // A sequence whose class is still to come answers 202.
-    log.ExpectErrors();
-    NLX_Message* sequence = nullptr;
-    EXPECT_EQ(
-        NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_VIDEO_SOURCES_APPLY, sequence),
-        NLX_STATUS_NOT_IMPLEMENTED);
+    NLX_Message* sources = nullptr;
+    ASSERT_EQ(NLX_CreateMessage(&device, NLX_PROTOCOL_KVX, NLX_MESSID_VIDEO_SOURCES_APPLY, sources),
+              NLX_STATUS_OK);
+    EXPECT_NE(dynamic_cast<NLX_MessageSequenceKvxVideoSourcesApplySettings*>(sources), nullptr);
+    sources->Release();
 }
 
 TEST_F(MessageKvxTest, AReleasedMessageReturnsToItsPoolReset) {

@@ -108,9 +108,9 @@ TEST_F(MediaBodyTest, MediaExchangesRunThroughOneBody) {
         EXPECT_FALSE(encoders[1]->H264);
         xml.clear();
         ASSERT_EQ(nlx_test::WriteDocument(document, xml), 0);
-        EXPECT_TRUE(InOrder(xml, {"<Configurations token=\"VideoEncoderConfig_1\"", ">H264<",
-                                  ">4.500000</Quality>", "<GovLength>50<",
-                                  "<Configurations token=\"VideoEncoderConfig_2\"", ">JPEG<"}))
+        EXPECT_TRUE(InOrder(
+            xml, {"<Configurations token=\"VideoEncoderConfig_1\"", ">H264<", ">4.500000</Quality>",
+                  "<GovLength>50<", "<Configurations token=\"VideoEncoderConfig_2\"", ">JPEG<"}))
             << xml;
 
         ASSERT_EQ(body.CreateGetVideoEncoderConfigurationOptions(), 0);

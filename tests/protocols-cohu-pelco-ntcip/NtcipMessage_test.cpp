@@ -241,6 +241,15 @@ TEST_F(NtcipMessageTest, ErrorStatusesAndTheErrorsARequestProvokes) {
     NLX_MessageNtcip& answer = Make(NLX_MESSID_ZOOM_RANGE_GET);
     EXPECT_EQ(answer.ParseBytes(error.data(), static_cast<uint32_t>(error.size())),
               NLX_STATUS_SNMP_ERROR_STATUS_NO_SUCH_NAME);
+    // Error statuses beyond SNMPv1's five are the device's generic error,
+    // never a number past the status codes.
+    for (const int32_t beyond : {6, 50, 127}) {
+        const Bytes odd = Message("tarvok", 0xA2, 9, {Binding("7.1.8", 0, kNull)}, beyond, 1);
+        NLX_MessageNtcip& reply = Make(NLX_MESSID_ZOOM_RANGE_GET);
+        EXPECT_EQ(reply.ParseBytes(odd.data(), static_cast<uint32_t>(odd.size())),
+                  NLX_STATUS_SNMP_ERROR_STATUS_GENERIC_ERROR)
+            << beyond;
+    }
     // A received SetRequest: the first error is recorded with its binding's
     // number, the rest still read; an unknown name gets object id 0.
     const Bytes set = Message(

@@ -11,7 +11,10 @@
 #include "camera/CameraCallback.h"
 #include "core/Clock.h"
 #include "protocols-cohu-pelco-ntcip/PelcoDSupport.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoDOperations.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -62,21 +65,6 @@ class SilentUnitLink : public NLX_TransportQueue {
     std::vector<Sent> sent;
 };
 
-// The Cohu model query until the Cohu controller comes: a query that gets
-// no answer.
-std::atomic<int> g_cohuQueries{0};
-class CohuQueryStandIn : public NLX_MessageSequence {
-  public:
-    NLX_Status RunStep() override {
-        ++g_cohuQueries;
-        return HandleStepResult({nullptr, true, NLX_STATUS_TIME_OUT});
-    }
-};
-NLX_Status CreateCohuStandIn(int32_t, NLX_Message*& out) {
-    out = new CohuQueryStandIn;
-    return NLX_STATUS_OK;
-}
-
 class Codes : public NLX_CameraCallback {
   public:
     void OnSettingPending(NLX_Camera*, int32_t) override {}
@@ -112,13 +100,10 @@ class PelcoDOperationTest : public nlx_test::LogTest {
     PelcoDOperationTest() {
         camera.GetLinkParams()->SetTransport(&link);
         camera.SetCallback(&codes);
-        NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, &CreateCohuStandIn);
-        g_cohuQueries = 0;
     }
     ~PelcoDOperationTest() override {
         camera.Shutdown();
         nlx_test::DrainWorker();
-        NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_COHU, nullptr);
     }
     // Runs one operation to its end, moving the test clock on while it waits.
     NLX_Status Run(int32_t id, const std::vector<uint32_t>& args, uint32_t stepMs = 500) {
@@ -144,6 +129,14 @@ class PelcoDOperationTest : public nlx_test::LogTest {
         return camera.last.load();
     }
 
+    // The Cohu model get's address queries (direct and broadcast).
+    int CohuAddressQueries() {
+        int count = 0;
+        for (const SilentUnitLink::Sent& s : link.Sends())
+            count += s.id == NLX_MESSID_COHU_RAW_COMMAND;
+        return count;
+    }
+
     NLX_TestClock clock;
     SilentUnitLink link;
     Codes codes;
@@ -159,7 +152,7 @@ TEST_F(PelcoDOperationTest, CommProtocolSetThatFindsNoUnitRestoresItsProtocol) {
     camera.GetCameraParameters()->model = 7;
     EXPECT_EQ(Run(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_COHU}), NLX_STATUS_TIME_OUT);
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
-    EXPECT_GT(g_cohuQueries.load(), 1);  // the queries after the change went to Cohu
+    EXPECT_GT(CohuAddressQueries(), 1);  // the queries after the change went to Cohu
     EXPECT_GE(codes.codes.load(), 2);    // there and back
     // The broadcast: configuration 0x04 (Cohu), bit 7 cleared, to station 254.
     const auto sends = link.Sends();
@@ -174,7 +167,7 @@ TEST_F(PelcoDOperationTest, SettingsResetAlternatesProtocolsForNinetySeconds) {
     log.ExpectErrors();
     EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {0}), NLX_STATUS_TIME_OUT);
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
-    EXPECT_GT(g_cohuQueries.load(), 10);
+    EXPECT_GT(CohuAddressQueries(), 10);
     EXPECT_GE(codes.codes.load(), 2);
     EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {1}), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"Unsupported settings reset type 1"));
@@ -190,6 +183,37 @@ TEST_F(PelcoDOperationTest, MultiDropIdSetFallsBackToTheOldAddressAndFails) {
     const auto sends = link.Sends();
     ASSERT_GE(sends.size(), 2u);
     EXPECT_EQ(sends[1].b, 0xFE00u);  // the new address, 300 limited to 254
+}
+
+// The format set's lookup: a PsF format sends its interlaced format's code
+// under its own name; formats without a code give none.
+TEST(PelcoVideoOutputFormat, PsfFormatsShareTheInterlacedCodeUnderTheirOwnName) {
+    const struct {
+        int32_t format;
+        uint32_t code;  // 0: no format
+        const wchar_t* name;
+    } cases[] = {
+        {0, 4, L"720p/50"},
+        {2, 0, nullptr},
+        {12, 3, L"1080i/50"},
+        {13, 3, L"1080i/50 (PsF)"},
+        {16, 5, L"1080i/59.94 (PsF)"},
+        {18, 1, L"1080i/60 (PsF)"},
+        {22, 19, L"PAL"},
+        {24, 21, L"1080p/60 (SDI)"},
+        {25, 0, nullptr},
+        {-1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoOutputFormat(c.format);
+        if (c.code == 0) {
+            EXPECT_EQ(row, nullptr) << c.format;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.format;
+        EXPECT_EQ(row->code, c.code) << c.format;
+        EXPECT_STREQ(row->name, c.name) << c.format;
+    }
 }
 
 TEST_F(PelcoDOperationTest, LayoutsRefusedBeforeAnythingIsSent) {
@@ -256,7 +280,7 @@ TEST_F(PelcoDOperationTest, ProtocolChangeIsFollowedByTheNextChild) {
               NLX_STATUS_COM_READ_STATUS_NOT_READ);
     NLX_Message* query = nullptr;
     ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);
-    EXPECT_NE(dynamic_cast<CohuQueryStandIn*>(query), nullptr);
+    EXPECT_NE(dynamic_cast<NLX_MessageSequenceCohuModelGet*>(query), nullptr);
     query->Release();
     ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_PELCO_D), NLX_STATUS_OK);
     ASSERT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MODEL_GET, query), NLX_STATUS_OK);

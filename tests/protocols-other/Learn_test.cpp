@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <utility>
+
 #include "comms/IoHandleSocket.h"
 #include "core/SyncTestUtil.h"
 #include "core/UserTexts.h"
@@ -54,6 +57,7 @@ std::wstring DeviceName(NLX_Camera& camera) {
 const NLX_MessageCreatorId kProbeSlots[] = {NLX_CREATE_KVX,
                                             NLX_CREATE_SEQUENCE_PELCO_D,
                                             NLX_CREATE_SEQUENCE_COHU,
+                                            NLX_CREATE_SEQUENCE_NTCIP,
                                             NLX_CREATE_SEQUENCE_HITACHI_454R,
                                             NLX_CREATE_SEQUENCE_SONY_VISCA,
                                             NLX_CREATE_SEQUENCE_KVX_CAN,
@@ -239,6 +243,37 @@ TEST_F(LearnTest, ANoResponsesOptionCreatesAGenericDeviceAndSendsNothing) {
     EXPECT_FALSE(device.GetLinkParams()->AreResponsesEnabled());
     EXPECT_EQ(DeviceName(device), L"<Unnamed> Generic Device <NonResponsiveDevice>");
     EXPECT_TRUE(log.Contains(L"LearnLink found 1 devices on link 'ttyS0 ("));
+}
+
+std::atomic<int> g_mibLoads{0};
+
+NLX_Status CountMibLoad() {
+    ++g_mibLoads;
+    return NLX_STATUS_OK;
+}
+
+// The object table is loaded before the first probe goes out.
+TEST_F(LearnTest, AnNtcipLearnLoadsTheObjectTableThenAsksForTheModel) {
+    const NLX_Address serial = Address(L"ttyS0");
+    for (const auto& [link, protocol] : {std::pair{Udp(L"127.0.0.1:161"), NLX_PROTOCOL_NTCIP_IP},
+                                         std::pair{serial, NLX_PROTOCOL_NTCIP_HDLC}}) {
+        g_mibLoads = 0;
+        NLX_SetNtcipMibLoader(&CountMibLoad);
+        std::atomic<int> loadsAtFirstProbe{-1};
+        LearnScript::Instance().Set([&](const SentProbe&, NLX_Camera&) {
+            int unset = -1;
+            loadsAtFirstProbe.compare_exchange_strong(unset, g_mibLoads.load());
+            return TimeOut();
+        });
+        log.ExpectErrors();
+        nlx_test::LearnParent local;
+        EXPECT_EQ(Learn({Option(link, protocol)}, false, &local), NLX_STATUS_TIME_OUT) << protocol;
+        NLX_SetNtcipMibLoader(nullptr);
+        const auto sent = LearnScript::Instance().Sent();
+        ASSERT_FALSE(sent.empty()) << protocol;
+        EXPECT_EQ(sent[0].messageId, NLX_MESSID_MODEL_GET) << protocol;
+        EXPECT_GE(loadsAtFirstProbe.load(), 1) << protocol;
+    }
 }
 
 TEST_F(LearnTest, OnvifSearchIsRefusedAtOnce) {

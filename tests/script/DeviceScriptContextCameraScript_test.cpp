@@ -22,6 +22,13 @@
 
 namespace {
 
+// Can lose its configuration, as a camera whose allocation of it failed.
+class ScriptCamera : public NLX_CameraQuillarbor {
+  public:
+    using NLX_Camera::DropDeviceProperties;
+    using NLX_CameraQuillarbor::NLX_CameraQuillarbor;
+};
+
 // A camera whose pending-settings walk is kept busy: what a script writes
 // stays in the camera's records for the test to see.
 class CameraScriptTest : public nlx_test::LogTest {
@@ -49,7 +56,7 @@ class CameraScriptTest : public nlx_test::LogTest {
     }
     NLX_CameraAxis& Axis(int32_t axis) { return camera.GetCameraParameters()->GetAxis(axis); }
 
-    NLX_CameraQuillarbor camera;
+    ScriptCamera camera;
     NLX_DeviceScriptContextCameraScript context;
     NLX_DeviceScriptErrorHandler handler;
     NLX_DeviceScript script;
@@ -231,6 +238,20 @@ TEST_F(CameraScriptTest, PresetNamesAreMarkedForWritingWithinTheDevicesPresets) 
     EXPECT_EQ(function->Execute(context, arguments, result), NLX_STATUS_INVALID_PARAMETER);
     arguments[0].integer = -1;
     EXPECT_EQ(function->Execute(context, arguments, result), NLX_STATUS_INVALID_PARAMETER);
+}
+
+TEST_F(CameraScriptTest, ConfigurationCallsFailWithoutAConfigurationAndTheScriptGoesOn) {
+    log.ExpectErrors();
+    NLX_DeviceScriptFunction* function = context.FindFunction(L"testapplyipsettings");
+    ASSERT_NE(function, nullptr);
+    NLX_DeviceScriptPrimaryExpression result;
+    // With its configuration the settings go to the camera, which has no link here.
+    EXPECT_EQ(function->Execute(context, {}, result), NLX_STATUS_NOT_IMPLEMENTED);
+    camera.DropDeviceProperties();
+    EXPECT_EQ(function->Execute(context, {}, result), NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(Run("set a = ipaddress"), NLX_STATUS_OPERATION_FAILED);
+    ASSERT_EQ(Run("testapplyipsettings() testapplyconfigsetupstate(1) set x = 1"), NLX_STATUS_OK);
+    EXPECT_EQ(Value(L"x").integer, 1);
 }
 
 // ---- the video-configuration functions

@@ -35,7 +35,10 @@ class StatusText : public NLX_VideoStatusText {
     void SetArea(const NLX_VideoRect& a) override { area = a; }
     void SetText(const std::wstring& t) override { text = t; }
     void SetColor(NLX_Color c) override { color = c; }
-    void UpdateLayout() override { ++layouts; }
+    NLX_Status UpdateLayout() override {
+        ++layouts;
+        return NLX_STATUS_OK;
+    }
     void SetVisible(bool v) override { visible = v; }
     int32_t height = 0;
     NLX_VideoRect area;

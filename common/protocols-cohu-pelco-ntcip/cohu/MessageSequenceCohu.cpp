@@ -1,10 +1,14 @@
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <vector>
 
 #include "camera/Camera.h"
+#include "camera/CameraMessages.h"
+#include "camera/CameraParameters.h"
+#include "camera/CameraSettings.h"
 #include "comms/CameraCommParams.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
@@ -12,6 +16,9 @@
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohuOperations.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohuPositionList.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoD.h"
 
 namespace {
 
@@ -28,12 +35,28 @@ struct SequenceRow {
 
 const SequenceRow kSequences[] = {
     {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceCohuModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceCohuDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceCohuPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
+    {NLX_MESSID_PRESET_SAVE, &Make<NLX_MessageSequenceCohuPresetGotoSave>},
+    {NLX_MESSID_PRESET_GOTO, &Make<NLX_MessageSequenceCohuPresetGotoSave>},
     {NLX_MESSID_TOUR_SET, &Make<NLX_MessageSequenceCohuTourSet>},
     {NLX_MESSID_TOUR_GET, &Make<NLX_MessageSequenceCohuTourGet>},
     {NLX_MESSID_CAMERA_POWER_SET, &Make<NLX_MessageSequenceCohuCameraPowerSet>},
+    {NLX_MESSID_HEATER_POWER_SET, &Make<NLX_MessageSequenceCohuHeaterPowerSet>},
     {NLX_MESSID_IMAGE_STABILIZATION_SET, &Make<NLX_MessageSequenceCohuImageStabilizationSet>},
     {NLX_MESSID_IMAGE_STABILIZATION_GET, &Make<NLX_MessageSequenceCohuImageStabilizationGet>},
+    {NLX_MESSID_SERIAL_PROTOCOL_SET, &Make<NLX_MessageSequenceCohuCommProtocolSet>},
+    {NLX_MESSID_RESET, &Make<NLX_MessageSequenceCohuReset>},
+    {NLX_MESSID_WIPER_SET, &Make<NLX_MessageSequenceCohuWiperSet>},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, &Make<NLX_MessageSequenceCohuVideoOutputFormatSet>},
+    {NLX_MESSID_OSD_MENU_COMMAND, &Make<NLX_MessageSequenceCohuMenuMove>},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, &Make<NLX_MessageSequenceCohuWhiteBalanceGainSet>},
+    {NLX_MESSID_CAMERA_SETTINGS_RESET, &Make<NLX_MessageSequenceCohuCameraSettingsReset>},
+    {NLX_MESSID_ZOOM_SPEED_SET, &Make<NLX_MessageSequenceCohuZoomSpeedSet>},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, &Make<NLX_MessageSequenceCohuCameraPassThroughSet>},
+    {NLX_MESSID_MULTI_DROP_ID_SET, &Make<NLX_MessageSequenceCohuMultiDropIDSet>},
+    {NLX_MESSID_TRACKING_INFORMATION_GET, &Make<NLX_MessageSequenceCohuCameraTrackingInfoGet>},
 };
 
 constexpr int32_t kPowerOn = 1;
@@ -381,6 +404,203 @@ NLX_Status NLX_MessageSequenceCohuModelGet::Succeed() {
         }
     }
     return Finish();
+}
+
+// ---------------------------------------------------------------- defaults
+
+// clang-format off
+const NLX_MessageSequenceCohuDefaultsGet::ReadRule NLX_MessageSequenceCohuDefaultsGet::kMarkedRead[] = {
+    {NLX_MESSID_DEVICE_TIME_GET, -1},
+    {NLX_MESSID_WHITE_BALANCE_MODE_GET, 19},
+    {NLX_MESSID_WHITE_BALANCE_GAINS_GET, 20},
+    {NLX_MESSID_EXPOSURE_MODE_GET, 44},
+    {NLX_MESSID_DEFOG_MODE_GET, 45},
+    {NLX_MESSID_DEFOG_AUTO_GET, 46},
+    {NLX_MESSID_IRIS_POSITION_GET, 50},
+    {NLX_MESSID_GAIN_POSITION_GET, 51},
+    {NLX_MESSID_BRIGHTNESS_GET, 49},
+    {NLX_MESSID_DAY_SHUTTER_GET, 28},
+    {NLX_MESSID_NIGHT_SHUTTER_GET, 29},
+    {NLX_MESSID_LOW_LIGHT_SENSITIVITY_GET, 32},
+    {NLX_MESSID_CAMERA_TYPE_GET, 53},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_GET, 58},
+    {NLX_MESSID_CURRENT_PRESET_GET, 60},
+};
+const size_t NLX_MessageSequenceCohuDefaultsGet::kMarkedReadCount = std::size(kMarkedRead);
+
+const NLX_MessageSequenceCohuDefaultsGet::ReadRule NLX_MessageSequenceCohuDefaultsGet::kClearedUnlessSupported[] = {
+    {NLX_MESSID_EXPOSURE_COMPENSATION_MODE_GET, 64},
+    {NLX_MESSID_EXPOSURE_COMPENSATION_GET, 64},
+    {NLX_MESSID_BACKLIGHT_COMPENSATION_MODE_GET, 65},
+    {NLX_MESSID_IR_CUT_THRESHOLD_GET, 66},
+    {NLX_MESSID_CONTRAST_GET, 85},
+    {NLX_MESSID_HIGH_SENSITIVITY_GET, 47},
+    {NLX_MESSID_WIDE_DYNAMIC_RANGE_GET, 48},
+    {NLX_MESSID_SLOW_SHUTTER_GET, 30},
+    {NLX_MESSID_VIDEO_INTERFACE_VERSION_GET, 80},
+    {NLX_MESSID_CAMERA_INTERFACE_VERSION_GET, 81},
+    {NLX_MESSID_INTERNAL_CAMERA_VERSION_GET, 82},
+    {NLX_MESSID_OVERLAY_RETICLE_GET, 62},
+    {NLX_MESSID_OVERLAY_OFFSET_X_GET, 61},
+    {NLX_MESSID_OVERLAY_OFFSET_Y_GET, 61},
+    {NLX_MESSID_BOOT_MODE_GET, 68},
+    {NLX_MESSID_INVERT_FLIP_GET, 69},
+    {NLX_MESSID_PAN_TILT_SPEED_MODE_GET, 77},
+    {NLX_MESSID_TILT_LIMIT_MODE_GET, 78},
+    {NLX_MESSID_IDLE_ACTION_GET, 73},
+    {NLX_MESSID_IDLE_TIMEOUT_GET, 73},
+    {NLX_MESSID_IDLE_INDEX_GET, 73},
+    {NLX_MESSID_IDLE_STATE_GET, 73},
+    {NLX_MESSID_IDLE_TIME_GET, 73},
+    {NLX_MESSID_PRESET_VIDEO_MODE_GET, 74},
+    {NLX_MESSID_DIRECTION_LABEL_GET, 72},
+    {NLX_MESSID_POSITION_LABEL_GET, 72},
+    {NLX_MESSID_PRESET_LABEL_GET, 72},
+    {NLX_MESSID_SECTOR_LABEL_GET, 72},
+};
+const size_t NLX_MessageSequenceCohuDefaultsGet::kClearedUnlessSupportedCount = std::size(kClearedUnlessSupported);
+// clang-format on
+
+namespace {
+
+constexpr int32_t kIdLineCount = 5;
+const wchar_t* const kIdLineTexts[kIdLineCount] = {L"ID Line 1", L"ID Line 2",
+                                                   L"ID Line 3 (Alarm 1)", L"ID Line 4 (Alarm 2)",
+                                                   L"ID Line 5 (Alarm Line 3)"};
+
+bool IsAnalogModel(int32_t model) {
+    return model == 7 || model == 13 || model == 14;
+}
+
+}  // namespace
+
+void NLX_MessageSequenceCohuDefaultsGet::ApplyPresetNames(NLX_Camera& camera) {
+    const NLX_CameraParameters* p = camera.GetCameraParameters();
+    if (!p || !IsAnalogModel(p->model.load()))
+        return;
+    const NLX_Version version = camera.GetVersion(NLX_MessageDevice::kApplication);
+    NLX_Version lastWithout;
+    lastWithout.FromString(L"5.1.28c", NLX_FORMAT_VERSION_SHORT);
+    NLX_CameraPresetTable& presets = camera.GetPresets();
+    if (!version.IsValid() || !lastWithout.IsOlderRelease(version)) {
+        // These firmwares cannot tell their preset names.
+        wchar_t text[32] = L"";
+        version.Format(text, std::size(text), NLX_FORMAT_VERSION_SHORT, false);
+        NLX_LOG(NLX_LOG_INFO, L"Cohu - Skip reading preset names for version %S",
+                std::wstring(text));
+        for (uint32_t i = 0; i < NLX_CAMERA_PRESET_COUNT; ++i)
+            camera.SetPresetName(i, L"Preset " + std::to_wstring(i + 1));
+        presets.namesReadState = NLX_STATUS_OK;
+        return;
+    }
+    if (version.build < 94)
+        for (uint32_t i : {34u, 51u}) camera.SetPresetName(i, L"Unable to read");
+}
+
+void NLX_MessageSequenceCohuDefaultsGet::ApplyZones(NLX_Camera& camera) {
+    NLX_CameraZoneTable& zones = camera.GetZones();
+    zones.namesReadState = NLX_STATUS_OK;
+    const bool sectors = camera.IsFeatureSupported(75);
+    const bool privacy = sectors && camera.IsFeatureSupported(76);
+    for (int32_t i = 0; i < NLX_CAMERA_ZONE_COUNT; ++i) {
+        NLX_CameraZone& zone = zones.entries[i];
+        const bool applies = i < 16 ? sectors : privacy;
+        if (!applies) {
+            zone.nameReadState = NLX_STATUS_OK;
+            continue;
+        }
+        const int32_t state = zone.nameReadState.load();
+        if (state == NLX_STATUS_COM_READ_STATUS_NOT_READ ||
+            state == NLX_STATUS_COM_READ_STATUS_DELAYED)
+            zones.namesReadState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    }
+}
+
+void NLX_MessageSequenceCohuDefaultsGet::ApplyIdLines(NLX_Camera& camera) {
+    NLX_CameraIdLineTable& lines = camera.GetIdLines();
+    lines.count.value = kIdLineCount;
+    lines.count.readState = NLX_STATUS_OK;
+    camera.GetSetting(NLX_CS_IdLinesAtTop).value = 1;
+    camera.GetSetting(NLX_CS_IdLinesAtTop).readState = NLX_STATUS_OK;
+    for (int32_t i = 0; i < kIdLineCount; ++i) {
+        NLX_CameraIdLine& line = lines.entries[i];
+        if (NLX_HasNoValueYet(line.textReadState.load())) {
+            NLX_LockObject hold(camera.GetLock());
+            line.text = kIdLineTexts[i];
+        }
+        camera.ClearStateIfUnsupported(71, line.enabledReadState);
+        line.blinkReadState = NLX_STATUS_OK;
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuDefaultsGet::ApplyDefaults(NLX_Camera& camera) {
+    NLX_CameraParameters* p = camera.GetCameraParameters();
+    if (!p)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const int32_t cameraType = camera.GetSetting(NLX_CS_CameraType).value.load();
+    NLX_StoreCameraMessageRead(camera, NLX_MESSID_DEVICE_MODE_GET, 0);
+    p->panRange.SetRead(0, 35999);
+    p->tiltRange.SetRead(0, 35999);
+    p->zoomWideMagnification = 100;
+    p->zoomTeleMagnification =
+        NLX_MessageSequencePelcoDDefaultsGet::OpticalZoomMaximum(p->model.load(), cameraType);
+    // A Cohu unit has no zoom range query: the range set here is the one.
+    p->zoomRangeReadState = NLX_STATUS_OK;
+    p->redGainRange.SetRead(0, 255);
+    p->blueGainRange.SetRead(0, 255);
+    for (const ReadRule& rule : kMarkedRead)
+        if (rule.feature < 0 || !camera.IsFeatureSupported(rule.feature))
+            NLX_MarkCameraMessageRead(camera, rule.messageId);
+    for (const ReadRule& rule : kClearedUnlessSupported)
+        NLX_ForEachCameraReadState(camera, rule.messageId, [&](NLX_AtomicI32& state) {
+            camera.ClearStateIfUnsupported(rule.feature, state);
+        });
+    p->ApplyCameraType(cameraType);
+    NLX_MarkCameraMessageRead(camera, NLX_MESSID_BRIGHTNESS_RANGE_GET);
+    NLX_MarkCameraMessageRead(camera, NLX_MESSID_IR_CORRECTION_TYPE_GET);
+    ApplyPresetNames(camera);
+    int32_t presets = 0;
+    if (camera.IsFeatureSupported(59)) {
+        presets = NLX_MessageSequencePelcoDDefaultsGet::CameraPresetCount(cameraType);
+        if (presets < 0) {
+            NLX_LOG(NLX_LOG_ERROR,
+                    L"Cohu - Camera presets are supported but the block camera type is unknown "
+                    L"(%d); setting zero presets",
+                    cameraType);
+            presets = 0;
+        }
+    }
+    camera.GetSettingsPresets().count = presets;
+    NLX_MarkCameraMessageRead(camera, NLX_MESSID_CAMERA_PRESET_COUNT_GET);
+    ApplyZones(camera);
+    ApplyIdLines(camera);
+    for (size_t i = 0; i < NLX_MessageSequencePelcoDDefaultsGet::kSensorRecordCount; ++i)
+        NLX_StoreCameraMessageRead(camera, NLX_MessageSequencePelcoDDefaultsGet::kSensorRecords[i],
+                                   0);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohuDefaultsGet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
+        NLX_Camera* camera = Camera();
+        switch (step) {
+            case 1: {
+                if (!camera || !camera->GetCameraParameters())
+                    return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+                const NLX_Status status = ApplyDefaults(*camera);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            }
+            case 2:
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
+                return Finish();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- camera power

@@ -64,6 +64,30 @@ class NLX_MessageSequenceCohuModelGet : public NLX_MessageSequenceCohu {
     bool m_restarted = false;
 };
 
+// The Cohu defaults into the camera: ranges, the settings a Cohu unit
+// cannot read marked read or cleared, presets, zones and ID lines.
+class NLX_MessageSequenceCohuDefaultsGet : public NLX_MessageSequenceCohu {
+  public:
+    NLX_Status RunStep() override;
+    static NLX_Status ApplyDefaults(NLX_Camera& camera);
+
+    // The settings marked read (unless a feature, -1: always) and those
+    // cleared unless a feature, by their read message. Data, for the tests.
+    struct ReadRule {
+        int32_t messageId;
+        int32_t feature;
+    };
+    static const ReadRule kMarkedRead[];
+    static const size_t kMarkedReadCount;
+    static const ReadRule kClearedUnlessSupported[];
+    static const size_t kClearedUnlessSupportedCount;
+
+  private:
+    static void ApplyPresetNames(NLX_Camera& camera);
+    static void ApplyZones(NLX_Camera& camera);
+    static void ApplyIdLines(NLX_Camera& camera);
+};
+
 // Argument 0: 1 on, 2 off, 3 power cycle.
 class NLX_MessageSequenceCohuCameraPowerSet : public NLX_MessageSequenceCohu {
   public:

@@ -348,9 +348,14 @@ NLX_Status NLX_MessageNtcip::ParseMessage(const uint8_t* bytes, uint32_t count) 
         return Bad();
     if (m_errorStatus < 0)
         return Bad();
-    if (m_errorStatus != 0)
-        return NLX_FAIL(NLX_STATUS_SNMP_ERROR_STATUS_BASE + m_errorStatus);
-    return NLX_STATUS_OK;
+    if (m_errorStatus == 0)
+        return NLX_STATUS_OK;
+    // SNMPv1 knows error-status 1 to 5; a larger one has no code of its own
+    // and is reported as the device's generic error.
+    if (m_errorStatus >
+        NLX_STATUS_SNMP_ERROR_STATUS_GENERIC_ERROR - NLX_STATUS_SNMP_ERROR_STATUS_BASE)
+        return NLX_FAIL(NLX_STATUS_SNMP_ERROR_STATUS_GENERIC_ERROR);
+    return NLX_FAIL(NLX_STATUS_SNMP_ERROR_STATUS_BASE + m_errorStatus);
 }
 
 NLX_Status NLX_MessageNtcip::ParseHeader(NLX_BerReader& message, NLX_BerReader& pdu) {

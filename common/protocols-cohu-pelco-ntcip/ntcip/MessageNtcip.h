@@ -21,6 +21,8 @@
 
 class NLX_BerReader;
 class NLX_BerWriter;
+class NLX_Camera;
+struct NLX_OverlayTextStyle;
 
 // The identifiers of received requests and of the device side's answers
 // over IP (0x30xx) and over HDLC (0x60xx).
@@ -48,6 +50,19 @@ inline constexpr int32_t NLX_NTCIP_PDU_SET = 163;
 inline constexpr int32_t NLX_SNMP_NO_SUCH_NAME = 2;
 inline constexpr int32_t NLX_SNMP_BAD_VALUE = 3;
 inline constexpr int32_t NLX_SNMP_READ_ONLY = 4;
+
+// What a device-side label index names: the overlay object that shows it and,
+// for an ID line or a preset name, the line or preset.
+enum NLX_eNtcipLabelKind : int32_t {
+    NLX_NTCIP_LABEL_ID_LINE = 0,
+    NLX_NTCIP_LABEL_PRESET_NAME = 1,
+    NLX_NTCIP_LABEL_TEXT = 2,
+};
+struct NLX_NtcipLabelReference {
+    int32_t object = 0;
+    int32_t item = 0;
+    NLX_eNtcipLabelKind kind = NLX_NTCIP_LABEL_TEXT;
+};
 
 class NLX_MessageNtcip : public NLX_MessagePhysical {
   public:
@@ -124,6 +139,15 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     // The bindings up to the one the error index names (the first when it
     // is 0), with the request's values (a Set) or NULL (a Get).
     NLX_Status SendErrorResponse(NLX_Status status);
+
+    // Label index 1.. of the device side. In chart mode labels 1 and 2 are
+    // the ID lines shown by objects 0 and 1, 3 to 66 the preset names shown
+    // by object 2, and label n from 67 on object n - 64; otherwise label n is
+    // object n - 1.
+    static NLX_Status MapLabelIndex(bool chart, int32_t label, NLX_NtcipLabelReference& out);
+    // The style a chart-mode label's object is created with.
+    static void PrepareLabelOverlay(const NLX_NtcipLabelReference& label,
+                                    NLX_OverlayTextStyle& style);
 
     // Where the community's bytes lie in an encoded message: false when the
     // bytes hold no message header that far.

@@ -9,14 +9,25 @@
 #include "camera/Camera.h"
 #include "camera/CameraHelpers.h"
 #include "camera/CameraParameters.h"
+#include "camera/CameraTypes.h"
 #include "comms/MessageFactory.h"
+#include "core/Clock.h"
+#include "core/Color.h"
+#include "core/Crc.h"
+#include "core/Format.h"
 #include "core/Log.h"
+#include "core/SettingsQuendrel.h"
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
+#include "core/Timestamp.h"
 #include "core/Version.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcip.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/MessageNtcipHdlc.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/Mib1205.h"
+#include "video/VideoOverlayObject.h"
 
 namespace {
 
@@ -102,6 +113,62 @@ NLX_Status ConstantBytes(NLX_Camera&, uint32_t, NLX_Variant& value) {
     return NLX_STATUS_OK;
 }
 
+NLX_Status GlobalTime(NLX_Camera&, uint32_t, NLX_Variant& value) {
+    value.SetUInt32(static_cast<uint32_t>(NLX_ClockUtcMilliseconds() / 1000));
+    return NLX_STATUS_OK;
+}
+
+// ---- the configuration checksum (CRC-16/XModem of the settings that
+// identify the device)
+
+void FeedText(NLX_Crc16XModem& crc, const std::wstring& text) {
+    for (wchar_t c : text) {
+        const uint16_t unit = static_cast<uint16_t>(c);
+        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        crc.Update(bytes, 2);
+    }
+}
+
+void FeedWord(NLX_Crc16XModem& crc, int32_t word) {
+    const uint32_t w = static_cast<uint32_t>(word);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                              static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
+    crc.Update(bytes, 4);
+}
+
+void FeedStream(NLX_Crc16XModem& crc, const NLX_DeviceProperties& properties) {
+    NLX_DevicePropertiesVideo* video = properties.GetVideo();
+    NLX_DevicePropertiesVideoStreaming* stream = video ? video->GetStream(0) : nullptr;
+    if (!stream)
+        return;
+    FeedWord(crc, stream->GetResolution());
+    FeedWord(crc, stream->GetFrameRate().GetNumerator());
+    FeedWord(crc, stream->GetFrameRate().GetDenominator());
+    FeedWord(crc, stream->GetBitRate());
+    FeedWord(crc, stream->GetBitRateMode());
+    FeedWord(crc, stream->GetIdrInterval());
+}
+
+NLX_Status SetIdChecksum(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    NLX_Crc16XModem crc;
+    if (NLX_DeviceProperties* p = camera.GetDeviceProperties()) {
+        NLX_ConfigurationHold hold(p);
+        for (const std::wstring& text : {p->GetDeviceName(), p->GetBootCommand(),
+                                         p->GetBootArgsConsole(), p->GetBootArgsNoConsole()})
+            FeedText(crc, text);
+        for (const NLX_Address& address : {p->GetAddress(), p->GetNetmask(), p->GetGateway()})
+            if (!address.GetText().empty())
+                FeedText(crc, address.GetText());
+        FeedWord(crc, static_cast<int32_t>(p->GetMultiDropId()));
+        for (const NLX_DevicePort& port :
+             {p->GetPortKvx(), p->GetPortNtcip(), p->GetPortPelcoD(), p->GetPortCohu()})
+            FeedWord(crc, port.port);
+        FeedStream(crc, *p);
+    }
+    value.SetUInt32(crc.value);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status MaxModules(NLX_Camera&, uint32_t, NLX_Variant& value) {
     value.SetUInt32(2);
     return NLX_STATUS_OK;
@@ -125,6 +192,28 @@ NLX_Status ModuleNode(NLX_Camera&, uint32_t index, NLX_Variant& value) {
     if (index < 1 || index > 2)
         return BadValue();
     value.SetOctetString("1.3.6.1.4.1.1206.4.2.7");
+    return NLX_STATUS_OK;
+}
+
+const NLX_SettingsQuendrel& Settings() {
+    static const NLX_SettingsQuendrel defaults(nullptr);
+    const NLX_SettingsQuendrel* installed = NLX_SettingsQuendrel::Instance();
+    return installed ? *installed : defaults;
+}
+
+// Eight-bit text; a character above 255 becomes '?'.
+std::string Latin1(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        out.push_back(static_cast<uint32_t>(c) > 255 ? '?' : static_cast<char>(c));
+    return out;
+}
+
+NLX_Status ModuleMake(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    if (index < 1 || index > 2)
+        return BadValue();
+    value.SetOctetString(Latin1(Settings().ntcipModuleMake.value));
     return NLX_STATUS_OK;
 }
 
@@ -176,6 +265,22 @@ NLX_Status PresetCount(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     return NLX_STATUS_OK;
 }
 
+NLX_Status TrueNorth(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetTrueNorthOffset());
+    return NLX_STATUS_OK;
+}
+NLX_Status IrisLimit(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetIrisLimit());
+    return NLX_STATUS_OK;
+}
+NLX_Status LastGotoPreset(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetLastGotoPreset() + 1);
+    return NLX_STATUS_OK;
+}
+NLX_Status LastStoredPreset(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetInt32(camera.GetLastStoredPreset() + 1);
+    return NLX_STATUS_OK;
+}
 NLX_Status PanLeft(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     value.SetInt32(camera.GetPanRangeMin());
     return NLX_STATUS_OK;
@@ -241,6 +346,12 @@ NLX_Status LensEquipped(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
                                  (camera.IsFeatureSupported(3) ? 0x40u : 0u)}));
     return NLX_STATUS_OK;
 }
+NLX_Status CameraControl(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t pending = 0;
+    const bool on = camera.GetCameraPowerPending(pending) == NLX_STATUS_OK && pending == 1;
+    value.SetOctetString(Octets({0x80, on ? 0x80u : 0u}));
+    return NLX_STATUS_OK;
+}
 NLX_Status CameraStatus(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     int32_t power = 0;
     camera.GetCameraPower(power);
@@ -277,10 +388,36 @@ NLX_Status Pressure(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     value.SetOctetString(Octets({static_cast<uint32_t>(p / 100)}));
     return NLX_STATUS_OK;
 }
+NLX_Status WasherFluidLimits(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    int32_t low = 0, high = 0;
+    camera.GetWasherFluidThresholds(low, high);
+    value.SetOctetString(Octets({static_cast<uint32_t>(low), static_cast<uint32_t>(high)}));
+    return NLX_STATUS_OK;
+}
+NLX_Status WasherFluid(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    value.SetOctetString(Octets({static_cast<uint32_t>(camera.GetWasherFluidLevel())}));
+    return NLX_STATUS_OK;
+}
+NLX_Status AlarmLabels(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    std::string bytes(NLX_Camera::kAlarmLabelCount, '\0');
+    for (int32_t i = 0; i < NLX_Camera::kAlarmLabelCount; ++i) {
+        uint8_t label = 0;
+        camera.GetAlarmLabel(i, label);
+        bytes[static_cast<size_t>(i)] = static_cast<char>(label);
+    }
+    value.SetOctetString(bytes);
+    return NLX_STATUS_OK;
+}
 NLX_Status MenuActive(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     int32_t state = -1;
     camera.GetOnScreenMenuState(state);
     value.SetInt32(state != 0 && state != -1 ? 255 : 0);
+    return NLX_STATUS_OK;
+}
+NLX_Status MenuControl(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    static constexpr int32_t kMenuObjectValues[] = {6, 5, 3, 4, 9};
+    const int32_t command = camera.GetLastMenuCommand();
+    value.SetInt32(command >= 0 && command <= 4 ? kMenuObjectValues[command] : 0);
     return NLX_STATUS_OK;
 }
 NLX_Status ZoneEntry(NLX_Camera&, uint32_t, NLX_Variant&) {
@@ -288,6 +425,46 @@ NLX_Status ZoneEntry(NLX_Camera&, uint32_t, NLX_Variant&) {
 }
 
 // ---- setters
+
+// The clock is not changed; the time received is logged.
+NLX_Status GlobalTimeSet(SetContext& c) {
+    uint32_t seconds = 0;
+    if (c.value.GetType() != NLX_VARIANT_INT32 && c.value.GetType() != NLX_VARIANT_UINT32)
+        return BadValue();
+    if (c.value.GetInteger(seconds) != NLX_STATUS_OK)
+        return BadValue();
+    NLX_TimestampFromUnixMilliseconds(int64_t{seconds} * 1000).LogUtcTimeSet();
+    return NLX_STATUS_OK;
+}
+
+NLX_Status TrueNorthSet(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IntegerOf(c.value, v);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if ((v < 0 || v > 35999) && v != 65535)
+        return BadValue();
+    c.camera.SetTrueNorthOffset(v);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status WasherFluidLimitsSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, 2, bytes);
+    if (status == NLX_STATUS_OK)
+        c.camera.SetWasherFluidThresholds(Byte(bytes, 0), Byte(bytes, 1));
+    return status;
+}
+
+NLX_Status AlarmLabelsSet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = BytesOf(c.value, NLX_Camera::kAlarmLabelCount, bytes);
+    if (status != NLX_STATUS_OK)
+        return status;
+    for (int32_t i = 0; i < NLX_Camera::kAlarmLabelCount; ++i)
+        c.camera.SetAlarmLabel(i, Byte(bytes, static_cast<size_t>(i)));
+    return NLX_STATUS_OK;
+}
 
 NLX_Status Timeout(SetContext& c) {
     int32_t v = 0;
@@ -426,12 +603,318 @@ NLX_Status ZoneSet(SetContext&) {
     return BadValue();
 }
 
+// ---- labels: a label index names an overlay object (and, in chart mode,
+// the ID line or preset it shows)
+
+struct Label {
+    NLX_NtcipLabelReference ref;
+    bool chart = false;
+    NLX_OverlayTextStyle style;
+    // Outside chart mode objects are created without a style.
+    const NLX_OverlayTextStyle* Style() const { return chart ? &style : nullptr; }
+};
+
+bool ChartMode(const NLX_Camera& camera) {
+    NLX_DeviceProperties* properties = camera.GetDeviceProperties();
+    if (!properties)
+        return false;
+    NLX_ConfigurationHold hold(properties);
+    return properties->GetChartNtcip();
+}
+
+NLX_Status LabelOf(NLX_Camera& camera, uint32_t index, Label& label) {
+    if (index < 1 || index > static_cast<uint32_t>(NLX_Camera::GetLabelCapacity()))
+        return BadValue();
+    label.chart = ChartMode(camera);
+    NLX_MessageNtcip::MapLabelIndex(label.chart, static_cast<int32_t>(index), label.ref);
+    if (label.chart)
+        NLX_MessageNtcip::PrepareLabelOverlay(label.ref, label.style);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status LabelIndex(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status == NLX_STATUS_OK)
+        value.SetUInt32(index - 1);
+    return status;
+}
+
+NLX_Status LabelText(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status != NLX_STATUS_OK)
+        return status;
+    std::wstring text;
+    switch (label.ref.kind) {
+        case NLX_NTCIP_LABEL_PRESET_NAME:
+            text = camera.GetPresetName(static_cast<uint32_t>(label.ref.item));
+            break;
+        case NLX_NTCIP_LABEL_ID_LINE:
+            camera.GetIdLineText(label.ref.item, text);
+            break;
+        default:
+            camera.GetOverlayText(label.ref.object, text);
+            break;
+    }
+    value.SetOctetString(Latin1(text));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status LabelConstant(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status == NLX_STATUS_OK)
+        value.SetInt32(1);
+    return status;
+}
+
+NLX_Status LabelArea(NLX_Camera& camera, uint32_t index, Label& label, NLX_OverlayArea& area) {
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status == NLX_STATUS_OK)
+        camera.GetOverlayArea(label.ref.object, NLX_FontSize{}, area);
+    return status;
+}
+
+NLX_Status LabelHeight(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_OverlayArea area;
+    NLX_Status status = LabelArea(camera, index, label, area);
+    if (status == NLX_STATUS_OK)
+        value.SetInt32(area.y2 - area.y1);
+    return status;
+}
+
+NLX_Status LabelRow(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_OverlayArea area;
+    NLX_Status status = LabelArea(camera, index, label, area);
+    if (status == NLX_STATUS_OK)
+        value.SetInt32(area.y1);
+    return status;
+}
+
+NLX_Status LabelColumn(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_OverlayArea area;
+    NLX_Status status = LabelArea(camera, index, label, area);
+    if (status == NLX_STATUS_OK)
+        value.SetInt32(area.x1);
+    return status;
+}
+
+NLX_Status LabelColor(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status != NLX_STATUS_OK)
+        return status;
+    NLX_Color color;
+    camera.GetOverlayObjectColor(label.ref.object, color);
+    const int standard = color.GetStandardIndex();
+    value.SetInt32(standard != 0 ? standard : 7);
+    return NLX_STATUS_OK;
+}
+
+// Whether the label is shown; a preset name only while its preset is the
+// current one.
+bool LabelShown(NLX_Camera& camera, const Label& label, bool& hasText) {
+    if (label.ref.kind == NLX_NTCIP_LABEL_PRESET_NAME &&
+        camera.GetCurrentPresetIndex() != label.ref.item) {
+        hasText = false;
+        return false;
+    }
+    bool visible = false;
+    camera.GetOverlayVisible(label.ref.object, visible);
+    hasText = false;
+    camera.HasOverlayText(label.ref.object, hasText);
+    return visible;
+}
+
+NLX_Status LabelStatus(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status != NLX_STATUS_OK)
+        return status;
+    bool hasText = false;
+    const bool shown = LabelShown(camera, label, hasText);
+    value.SetOctetString(Octets({(hasText ? 0x80u : 0u) | (shown ? 0x40u : 0u)}));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status LabelActive(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status != NLX_STATUS_OK)
+        return status;
+    bool hasText = false;
+    value.SetOctetString(Octets({LabelShown(camera, label, hasText) ? 0x80u : 0u}));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status LabelFontNumber(NLX_Camera& camera, uint32_t index, NLX_Variant& value) {
+    Label label;
+    NLX_Status status = LabelOf(camera, index, label);
+    if (status == NLX_STATUS_OK)
+        value.SetOctetString(Octets({0x01}));
+    return status;
+}
+
+NLX_Status IndexZero(uint32_t index) {
+    return index == 0 ? NLX_STATUS_OK : BadValue();
+}
+
+NLX_Status LocationLabel(NLX_Camera&, uint32_t index, NLX_Variant& value) {
+    NLX_Status status = IndexZero(index);
+    if (status == NLX_STATUS_OK)
+        value.SetInt32(0);
+    return status;
+}
+
+NLX_Status LabelTextSet(SetContext& c) {
+    Label label;
+    NLX_Status status = LabelOf(c.camera, c.index, label);
+    std::string bytes;
+    if (status == NLX_STATUS_OK && (c.value.GetType() != NLX_VARIANT_OCTET_STRING ||
+                                    c.value.GetOctetString(bytes) != NLX_STATUS_OK))
+        status = BadValue();
+    if (status != NLX_STATUS_OK)
+        return status;
+    std::wstring text;
+    NLX_Latin1ToWide(std::string_view(bytes.c_str()), text);
+    switch (label.ref.kind) {
+        case NLX_NTCIP_LABEL_ID_LINE:
+            c.camera.SetIdLineText(label.ref.item, text);
+            return c.camera.SetOverlayText(label.ref.object, label.Style(),
+                                           NLX_Format(L"%%IDLINE%d%%", label.ref.item + 1), true);
+        case NLX_NTCIP_LABEL_PRESET_NAME:
+            c.camera.SetPresetName(static_cast<uint32_t>(label.ref.item), text);
+            return c.camera.SetOverlayText(label.ref.object, label.Style(), L"%PRESET%", true);
+        default:
+            return c.camera.SetOverlayText(label.ref.object, nullptr, text, true);
+    }
+}
+
+NLX_Status LabelFontTypeSet(SetContext& c) {
+    Label label;
+    int32_t v = 0;
+    NLX_Status status = LabelOf(c.camera, c.index, label);
+    if (status == NLX_STATUS_OK)
+        status = IntegerIn(c.value, 0, 255, v);
+    if (status == NLX_STATUS_OK)
+        c.answer.SetInt32(1);
+    return status;
+}
+
+// Moves or sizes the label's area: 'edit' changes it in reference units and
+// the answer carries what 'shown' reads after the camera clamped it.
+template <typename Edit, typename Shown>
+NLX_Status EditLabelArea(SetContext& c, Edit edit, Shown shown) {
+    Label label;
+    NLX_OverlayArea area;
+    int32_t v = 0;
+    NLX_Status status = LabelArea(c.camera, c.index, label, area);
+    if (status == NLX_STATUS_OK)
+        status = IntegerIn(c.value, 0, 255, v);
+    if (status != NLX_STATUS_OK)
+        return status;
+    edit(area, v);
+    status = c.camera.SetOverlayArea(label.ref.object, label.Style(), NLX_FontSize{}, area, true);
+    if (status != NLX_STATUS_OK)
+        return status;
+    c.answer.SetInt32(shown(area));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status LabelHeightSet(SetContext& c) {
+    return EditLabelArea(
+        c, [](NLX_OverlayArea& a, int32_t v) { a.y2 = a.y1 + v; },
+        [](const NLX_OverlayArea& a) { return a.y2 - a.y1; });
+}
+
+NLX_Status LabelRowSet(SetContext& c) {
+    return EditLabelArea(
+        c,
+        [](NLX_OverlayArea& a, int32_t v) {
+            a.y2 += v - a.y1;
+            a.y1 = v;
+        },
+        [](const NLX_OverlayArea& a) { return a.y1; });
+}
+
+NLX_Status LabelColumnSet(SetContext& c) {
+    return EditLabelArea(
+        c,
+        [](NLX_OverlayArea& a, int32_t v) {
+            a.x2 += v - a.x1;
+            a.x1 = v;
+        },
+        [](const NLX_OverlayArea& a) { return a.x1; });
+}
+
+NLX_Status LabelColorSet(SetContext& c) {
+    Label label;
+    int32_t v = 0;
+    NLX_Status status = LabelOf(c.camera, c.index, label);
+    if (status == NLX_STATUS_OK)
+        status = IntegerIn(c.value, 1, 17, v);
+    if (status != NLX_STATUS_OK)
+        return status;
+    return c.camera.SetOverlayColor(label.ref.object, label.Style(),
+                                    NLX_Color::FromStandardIndex(v), true);
+}
+
+// In chart mode the status bits change nothing.
+NLX_Status LabelStatusSet(SetContext& c) {
+    Label label;
+    std::string bytes;
+    NLX_Status status = LabelOf(c.camera, c.index, label);
+    if (status == NLX_STATUS_OK)
+        status = BytesOf(c.value, 1, bytes);
+    if (status != NLX_STATUS_OK || label.chart)
+        return status;
+    return c.camera.SetOverlayVisible(label.ref.object, label.Style(), Byte(bytes, 0) & 0x40, true);
+}
+
+NLX_Status LabelActiveSet(SetContext& c) {
+    Label label;
+    std::string bytes;
+    NLX_Status status = LabelOf(c.camera, c.index, label);
+    if (status == NLX_STATUS_OK)
+        status = BytesOf(c.value, 1, bytes);
+    if (status != NLX_STATUS_OK)
+        return status;
+    return c.camera.SetOverlayVisible(label.ref.object, label.Style(), Byte(bytes, 0) & 0x80, true);
+}
+
+NLX_Status LabelFontNumberSet(SetContext& c) {
+    Label label;
+    NLX_Status status = LabelOf(c.camera, c.index, label);
+    if (status == NLX_STATUS_OK)
+        c.answer.SetOctetString(Octets({0x01}));
+    return status;
+}
+
+NLX_Status LocationLabelSet(SetContext& c) {
+    int32_t v = 0;
+    NLX_Status status = IndexZero(c.index);
+    return status == NLX_STATUS_OK ? IntegerIn(c.value, 0, 255, v) : status;
+}
+
+NLX_Status EnableTextDisplaySet(SetContext& c) {
+    std::string bytes;
+    NLX_Status status = IndexZero(c.index);
+    return status == NLX_STATUS_OK ? BytesOf(c.value, 1, bytes) : status;
+}
+
 // The objects the device side serves; those without a row are unknown (301).
 // clang-format off
 const ObjectRow kObjects[] = {
+    {NLX_MIB_GLOBAL_TIME, &GlobalTime, &GlobalTimeSet},
+    {NLX_MIB_GLOBAL_SET_ID_PARAMETER, &SetIdChecksum, nullptr},
     {NLX_MIB_GLOBAL_MAX_MODULES, &MaxModules, nullptr},
     {NLX_MIB_MODULE_NUMBER, &ModuleNumber, nullptr},
     {NLX_MIB_MODULE_DEVICE_NODE, &ModuleNode, nullptr},
+    {NLX_MIB_MODULE_MAKE, &ModuleMake, nullptr},
     {NLX_MIB_MODULE_MODEL, &ModuleModel, nullptr},
     {NLX_MIB_MODULE_VERSION, &ModuleVersion, nullptr},
     {NLX_MIB_MODULE_TYPE, &ModuleType, nullptr},
@@ -439,10 +922,12 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_RANGE_PAN_LEFT_LIMIT, &PanLeft, nullptr},
     {NLX_MIB_RANGE_PAN_RIGHT_LIMIT, &PanRight, nullptr},
     {NLX_MIB_RANGE_PAN_HOME_POSITION, &HomePosition, nullptr},
+    {NLX_MIB_RANGE_TRUE_NORTH_OFFSET, &TrueNorth, &TrueNorthSet},
     {NLX_MIB_RANGE_TILT_UP_LIMIT, &TiltUp, nullptr},
     {NLX_MIB_RANGE_TILT_DOWN_LIMIT, &TiltDown, nullptr},
     {NLX_MIB_RANGE_ZOOM_LIMIT, &ZoomLimit, nullptr},
     {NLX_MIB_RANGE_FOCUS_LIMIT, &Constant<0>, nullptr},
+    {NLX_MIB_RANGE_IRIS_LIMIT, &IrisLimit, nullptr},
     {NLX_MIB_RANGE_MINIMUM_PAN_STEP_ANGLE, &Constant<5>, nullptr},
     {NLX_MIB_RANGE_MINIMUM_TILT_STEP_ANGLE, &Constant<5>, nullptr},
     {NLX_MIB_TIMEOUT_PAN, &Constant<0>, &Timeout},
@@ -450,8 +935,8 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_TIMEOUT_ZOOM, &Constant<0>, &Timeout},
     {NLX_MIB_TIMEOUT_FOCUS, &Constant<0>, &Timeout},
     {NLX_MIB_TIMEOUT_IRIS, &Constant<0>, &Timeout},
-    {NLX_MIB_PRESET_GOTO_POSITION, nullptr, &GotoPresetSet},
-    {NLX_MIB_PRESET_STORE_POSITION, nullptr, &StorePresetSet},
+    {NLX_MIB_PRESET_GOTO_POSITION, &LastGotoPreset, &GotoPresetSet},
+    {NLX_MIB_PRESET_STORE_POSITION, &LastStoredPreset, &StorePresetSet},
     {NLX_MIB_PRESET_QUERY_POSITION, &CurrentPreset, nullptr},
     {NLX_MIB_POSITION_PAN, nullptr, &PositionSet<0>},
     {NLX_MIB_POSITION_TILT, nullptr, &PositionSet<1>},
@@ -463,7 +948,7 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_POSITION_QUERY_ZOOM, &ZoomPosition, nullptr},
     {NLX_MIB_POSITION_QUERY_FOCUS, &Constant<0>, nullptr},
     {NLX_MIB_POSITION_QUERY_IRIS, &IrisPosition, nullptr},
-    {NLX_MIB_SYSTEM_CAMERA_FEATURE_CONTROL, nullptr, &CameraControlSet},
+    {NLX_MIB_SYSTEM_CAMERA_FEATURE_CONTROL, &CameraControl, &CameraControlSet},
     {NLX_MIB_SYSTEM_CAMERA_FEATURE_STATUS, &CameraStatus, nullptr},
     {NLX_MIB_SYSTEM_CAMERA_EQUIPPED, &CameraEquipped, &BytesEcho<1>},
     {NLX_MIB_SYSTEM_LENS_FEATURE_CONTROL, &LensControl, &LensControlSet},
@@ -476,6 +961,9 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_ALARM_TEMPARATURE_CURRENT_VALUE, &Temperature, nullptr},
     {NLX_MIB_ALARM_PRESURE_HIGH_LOW_THRESHOLD, &PressureLimits, &PressureLimitsSet},
     {NLX_MIB_ALARM_PRESURE_CURRENT_VALUE, &Pressure, nullptr},
+    {NLX_MIB_ALARM_WASHER_FLUID_HIGH_LOW_THRESHOLD, &WasherFluidLimits, &WasherFluidLimitsSet},
+    {NLX_MIB_ALARM_WASHER_FLUID_CURRENT_VALUE, &WasherFluid, nullptr},
+    {NLX_MIB_ALARM_LABEL_INDEX, &AlarmLabels, &AlarmLabelsSet},
     {NLX_MIB_INPUT_STATUS, &ConstantBytes<0>, nullptr},
     {NLX_MIB_INPUT_LATCH_STATUS, &ConstantBytes<0>, nullptr},
     {NLX_MIB_INPUT_LATCH_CLEAR, &ConstantBytes<0>, &BytesEcho<1>},
@@ -493,8 +981,20 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_ZONE_VIDEO_CONTROL, &ZoneEntry, &ZoneSet},
     {NLX_MIB_ZONE_CAMERA_EQUIPPED, &ConstantBytes<0>, nullptr},
     {NLX_MIB_LABEL_MAXIMUM, &Constant<255>, &IntegerEcho<255>},
+    {NLX_MIB_LABEL_INDEX, &LabelIndex, nullptr},
+    {NLX_MIB_LABEL_TEXT, &LabelText, &LabelTextSet},
+    {NLX_MIB_LABEL_FONT_TYPE, &LabelConstant, &LabelFontTypeSet},
+    {NLX_MIB_LABEL_HEIGHT, &LabelHeight, &LabelHeightSet},
+    {NLX_MIB_LABEL_COLOR, &LabelColor, &LabelColorSet},
+    {NLX_MIB_LABEL_START_ROW, &LabelRow, &LabelRowSet},
+    {NLX_MIB_LABEL_START_COLUMN, &LabelColumn, &LabelColumnSet},
+    {NLX_MIB_LABEL_STATUS, &LabelStatus, &LabelStatusSet},
+    {NLX_MIB_LABEL_ACTIVE, &LabelActive, &LabelActiveSet},
+    {NLX_MIB_LABEL_FONT_NUMBER, &LabelFontNumber, &LabelFontNumberSet},
+    {NLX_MIB_LABEL_LOCATION_LABEL, &LocationLabel, &LocationLabelSet},
+    {NLX_MIB_LABEL_ENABLE_TEXT_DISPLAY, &ConstantBytes<0>, &EnableTextDisplaySet},
     {NLX_MIB_MENU_ACTIVE, &MenuActive, &MenuActiveSet},
-    {NLX_MIB_MENU_CONTROL, nullptr, &MenuControlSet},
+    {NLX_MIB_MENU_CONTROL, &MenuControl, &MenuControlSet},
 };
 // clang-format on
 
@@ -508,6 +1008,27 @@ const ObjectRow* FindObject(int32_t id) {
 }  // namespace
 
 // ---------------------------------------------------------------- requests
+
+NLX_Status NLX_MessageNtcip::MapLabelIndex(bool chart, int32_t label,
+                                           NLX_NtcipLabelReference& out) {
+    out = NLX_NtcipLabelReference{};
+    if (chart && (label == 1 || label == 2))
+        out = {label - 1, label - 1, NLX_NTCIP_LABEL_ID_LINE};
+    else if (chart && label >= 3 && label <= 66)
+        out = {2, label - 3, NLX_NTCIP_LABEL_PRESET_NAME};
+    else if (chart)
+        out.object = label - 64;
+    else
+        out.object = label - 1;
+    return NLX_STATUS_OK;
+}
+
+// A chart label is drawn over the picture without a box of its own.
+void NLX_MessageNtcip::PrepareLabelOverlay(const NLX_NtcipLabelReference&,
+                                           NLX_OverlayTextStyle& style) {
+    style.background = NLX_Color::FromStandardIndex(17);
+    style.border = NLX_Color::FromStandardIndex(17);
+}
 
 NLX_Status NLX_MessageNtcip::ProcessRequest() {
     NLX_Status status = HandleRequest();

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
 
 namespace {
 
@@ -609,48 +610,6 @@ NLX_Status NLX_MessageSequencePelcoDTourSet::RunStep() {
 
 // ---------------------------------------------------------------- video output format
 
-namespace {
-
-struct VideoFormat {
-    const wchar_t* name;  // null: no format of that index
-    uint32_t code;
-};
-
-const VideoFormat kVideoFormats[] = {
-    {L"720p/50", 4},
-    {L"720p/60", 2},
-    {nullptr, 0},
-    {L"720p/59.94", 6},
-    {L"720p/30", 8},
-    {L"720p/25", 10},
-    {L"720p/29.97", 15},
-    {L"720p/29.97 (NTSC)", 11},
-    {L"1080p/25", 9},
-    {L"1080p/29.97", 12},
-    {L"1080p/30", 7},
-    {L"1080p/50", 14},
-    {L"1080i/50", 3},
-    {L"1080i/50 (PsF)", 3},
-    {L"1080p/59.94", 13},
-    {L"1080i/59.94", 5},
-    {L"1080i/59.94 (PsF)", 5},
-    {L"1080i/60", 1},
-    {L"1080i/60 (PsF)", 1},
-    {L"1080p/60", 16},
-    {L"NTSC", 17},
-    {L"NTSC (Frame)", 18},
-    {L"PAL", 19},
-    {L"1080p/30 (SDI)", 20},
-    {L"1080p/60 (SDI)", 21},
-};
-
-constexpr int32_t kPal = 22;
-bool IsNtsc(int32_t format) {
-    return format == 20 || format == 21;
-}
-
-}  // namespace
-
 int32_t NLX_MessageSequencePelcoDVideoOutputFormatSet::Settling() const {
     const NLX_Camera* camera = Camera();
     const int32_t model = GetCameraModel();
@@ -670,7 +629,8 @@ int32_t NLX_MessageSequencePelcoDVideoOutputFormatSet::Settling() const {
             if (camera)
                 camera->GetVideoOutputFormat(current);
             const bool standardChanges =
-                (current == kPal && IsNtsc(m_format)) || (IsNtsc(current) && m_format == kPal);
+                (current == NLX_PELCO_VIDEO_FORMAT_PAL && NLX_IsPelcoNtscVideoFormat(m_format)) ||
+                (NLX_IsPelcoNtscVideoFormat(current) && m_format == NLX_PELCO_VIDEO_FORMAT_PAL);
             return standardChanges ? 2 : 0;
         }
         case 31:
@@ -691,16 +651,15 @@ NLX_Status NLX_MessageSequencePelcoDVideoOutputFormatSet::RunStep() {
                 status = GetRequestArgInt(0, m_format);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
-                if (m_format < 0 || m_format >= static_cast<int32_t>(std::size(kVideoFormats)) ||
-                    !kVideoFormats[m_format].name) {
+                const NLX_PelcoVideoFormat* format = NLX_FindPelcoVideoOutputFormat(m_format);
+                if (!format) {
                     NLX_LOG(NLX_LOG_ERROR, L"Pelco-D - Unknown video format %d", m_format);
                     return Fail(NLX_STATUS_COM_MESSAGE_BAD);
                 }
-                const VideoFormat& format = kVideoFormats[m_format];
-                status = MakeChild2(kExtended, 0x007F, format.code << 8, child);
+                status = MakeChild2(kExtended, 0x007F, format->code << 8, child);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
-                child->TraceText() << L"<VideoOutputFormatSet=" << format.name << L">";
+                child->TraceText() << L"<VideoOutputFormatSet=" << format->name << L">";
                 return Next(child);
             }
             case 2:

@@ -53,6 +53,12 @@ const NLX_PelcoVideoFormat kVideoFormats[] = {
     {21, 24, L"1080p/60 (SDI)"},
 };
 
+const NLX_PelcoVideoFormat kPsfFormats[] = {
+    {3, 13, L"1080i/50 (PsF)"},
+    {5, 16, L"1080i/59.94 (PsF)"},
+    {1, 18, L"1080i/60 (PsF)"},
+};
+
 }  // namespace
 
 const NLX_PelcoWhiteBalance* NLX_FindPelcoWhiteBalanceCode(uint32_t code) {
@@ -121,4 +127,11 @@ const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormat(int32_t format) {
         if (row.format == format)
             return &row;
     return nullptr;
+}
+
+const NLX_PelcoVideoFormat* NLX_FindPelcoVideoOutputFormat(int32_t format) {
+    for (const NLX_PelcoVideoFormat& row : kPsfFormats)
+        if (row.format == format)
+            return &row;
+    return NLX_FindPelcoVideoFormat(format);
 }

@@ -44,7 +44,7 @@ class NLX_VideoStatusText {
     virtual void SetArea(const NLX_VideoRect& area) = 0;
     virtual void SetText(const std::wstring& text) = 0;
     virtual void SetColor(NLX_Color color) = 0;
-    virtual void UpdateLayout() = 0;
+    virtual NLX_Status UpdateLayout() = 0;
     virtual void SetVisible(bool visible) = 0;
 
   protected:

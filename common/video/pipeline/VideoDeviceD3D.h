@@ -7,9 +7,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/Lock.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/RenderDraw.h"
+#include "platform/render/RenderFont.h"
 #include "video/pipeline/VideoDevice.h"
 
 // The symbolic name of a render result ("D3DERR_DEVICELOST"); another code
@@ -65,6 +69,25 @@ class NLX_TextureD3D : public NLX_Texture {
   private:
     NLX_VideoDeviceD3D& m_device;
     std::shared_ptr<NLX_RenderTexture> m_texture;
+};
+
+// A font of the device: one reference to the render font, and the device
+// that lists it (none once detached). Deleting it takes it off the list.
+class NLX_DeviceFontD3D : public NLX_VideoDeviceFont {
+  public:
+    NLX_DeviceFontD3D() = default;
+    ~NLX_DeviceFontD3D() override;
+    NLX_DeviceFontD3D(const NLX_DeviceFontD3D&) = delete;
+    NLX_DeviceFontD3D& operator=(const NLX_DeviceFontD3D&) = delete;
+
+    // 201 when already bound.
+    NLX_Status Bind(NLX_VideoDeviceD3D& device, std::shared_ptr<NLX_RenderFont> font);
+    // By a device that goes away while the font lives on.
+    void Detach() { m_device = nullptr; }
+
+  private:
+    NLX_VideoDeviceD3D* m_device = nullptr;
+    std::shared_ptr<NLX_RenderFont> m_font;
 };
 
 // The hardware decoding library. This platform has none, so loading fails
@@ -194,6 +217,9 @@ class NLX_VideoDeviceD3D : public NLX_VideoDevice {
     NLX_Status RegisterSurface(std::unique_ptr<NLX_SurfaceD3D>& made,
                                std::shared_ptr<NLX_RenderSurface> surface,
                                std::unique_ptr<NLX_Surface>& out);
+    NLX_Status MakeSprite(const char* operation);
+    NLX_Status DrawTextOnce(NLX_RenderFont& font, const std::wstring& text, NLX_RenderRect& rect,
+                            uint32_t format, uint32_t argb);
     NLX_Status LoadResourceTexture(const char* operation, int32_t resource, int32_t width,
                                    int32_t height, NLX_Color colorKey, NLX_RenderPool pool,
                                    std::shared_ptr<NLX_RenderTexture>& texture);
@@ -204,7 +230,12 @@ class NLX_VideoDeviceD3D : public NLX_VideoDevice {
     NLX_RenderPresentParameters m_presentation;
     std::map<NLX_TextureD3D*, std::shared_ptr<NLX_RenderTexture>> m_textures;
     std::map<NLX_SurfaceD3D*, std::shared_ptr<NLX_RenderSurface>> m_surfaces;
-    std::deque<NLX_VideoDeviceFont*> m_fonts;
+    // Each font with the list's own reference to its render font.
+    std::vector<std::pair<NLX_DeviceFontD3D*, std::shared_ptr<NLX_RenderFont>>> m_fonts;
+    std::unique_ptr<NLX_RenderLine> m_line;
+    std::unique_ptr<NLX_RenderSprite> m_sprite;
+    // The sampler filters last sent (Direct3D's default is point).
+    NLX_RenderFilter m_samplerFilter[2] = {NLX_RenderFilter::Point, NLX_RenderFilter::Point};
     NLX_VideoViewport m_viewport;
     NLX_VideoSize m_required;
     NLX_Lock m_lock;

@@ -1,8 +1,9 @@
 // A camera of the maker's line opening against the scripted device over
-// loopback UDP, TCP and a socat pseudo-terminal pair: it reads its whole configuration through the
-// properties read, and the configuration it saves is well-formed for
-// xmllint. The device answers null for every setting it
-// was not given, so the opening's other reads log their errors.
+// loopback UDP, TCP and a socat pseudo-terminal pair: it reads its whole
+// configuration through the properties read, reports the versions once, and
+// the configuration it saves is well-formed for xmllint and loads back
+// equal. The device answers null for every setting it was not given, so the
+// opening's other reads log their errors.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "camera/ConfigSavedDevice.h"
 #include "comms/peer/PeerProcess.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
+#include "deviceprops/GroupTestUtil.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
 #include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
@@ -60,6 +63,8 @@ class OpenSignal : public nlx_test::RecordingCameraCallback {
     std::vector<int32_t> m_states;
 };
 
+const char kPassword[] = "Op3n-Sesame";
+
 std::wstring Wide(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
@@ -68,6 +73,8 @@ class KvxCameraOpenTest : public nlx_test::LogTest, public ::testing::WithParamI
   protected:
     void SetUp() override { log.ExpectErrors(); }
     void StoreDevice(kvx_test::ScriptedKvxDevice& peer) {
+        peer.Store(NLX_KMGID_MODEL, KvxValue::Int(28));
+        peer.Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text("3.7.3.r 2025/10/20 00:00:00"));
         peer.Store(NLX_KMGID_DEVICE_NAME_0, KvxValue::Text("cam-open"));
         peer.Store(NLX_KMGID_IP_ADDRESS, KvxValue::Text("192.168.1.20"));
         peer.Store(NLX_KMGID_IP_GATEWAY, KvxValue::Text("192.168.1.1"));
@@ -75,6 +82,22 @@ class KvxCameraOpenTest : public nlx_test::LogTest, public ::testing::WithParamI
         peer.Store(NLX_KMGID_DNS_HOSTNAME, KvxValue::Text("north-gate"));
         peer.Store(NLX_KMGID_USER_COUNT, KvxValue::Int(1));
         peer.Store(NLX_KvxMakeId(NLX_KMGID_USER_NAME_INDEXED, 0), KvxValue::Text("admin"));
+        peer.Store(NLX_KvxMakeId(NLX_KMGID_USER_PASSWORD_INDEXED, 0), KvxValue::Text(kPassword));
+        peer.Store(NLX_KvxMakeId(NLX_KMGID_USER_AUTH_REALM_INDEXED, 0), KvxValue::Text("site"));
+        // An H.264 and an MJPEG stream in the output list.
+        peer.Store(NLX_KMGID_VIDEO_OUTPUT_COUNT, KvxValue::Int(2));
+        peer.Store(NLX_KMGID_VIDEO_OUTPUT_TYPE_LIST, KvxValue::Bytes(std::string(8, '\0')));
+        const int32_t codecs[] = {NLX_VIDEO_CODEC_H264, NLX_VIDEO_CODEC_MJPEG};
+        for (uint32_t i = 0; i < 2; ++i) {
+            peer.Store(NLX_KvxMakeId(NLX_KMGID_VIDEO_OUTPUT_ID_INDEXED, i),
+                       KvxValue::Text("VideoEncoder_" + std::to_string(i)));
+            peer.Store(NLX_KvxMakeId(NLX_KMGID_VIDEO_OUTPUT_NAME_INDEXED, i),
+                       KvxValue::Text("Stream " + std::to_string(i + 1)));
+            peer.Store(NLX_KvxMakeId(NLX_KMGID_VIDEO_OUTPUT_CODEC_INDEXED, i),
+                       KvxValue::Int(codecs[i]));
+            peer.Store(NLX_KvxMakeId(NLX_KMGID_VIDEO_OUTPUT_FRAME_RATE_INDEXED, i),
+                       KvxValue::Int(1 << 16 | 30));
+        }
     }
     // The device on its link and the camera's address of it; false to skip.
     bool StartDevice(KvxLink link, NLX_Address& address) {
@@ -119,13 +142,13 @@ class KvxCameraOpenTest : public nlx_test::LogTest, public ::testing::WithParamI
     std::unique_ptr<kvx_test::ScriptedKvxDevice> peer;
 };
 
-TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItWellFormed) {
+TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItToLoadBack) {
     NLX_Address address;
     if (!StartDevice(GetParam(), address))
         GTEST_SKIP() << "no right to make device names under /dev";
     StoreDevice(*peer);
     OpenSignal signal;
-    NLX_CameraLearn camera(NLX_PROTOCOL_KVX);
+    NLX_CameraQuillarborII camera(NLX_PROTOCOL_KVX);
     camera.SetCallback(&signal);
     ASSERT_EQ(camera.Connect(address), NLX_STATUS_OK);
     camera.TryServicePendingSettings();
@@ -157,8 +180,18 @@ TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItWellForm
     EXPECT_EQ(next, std::size(lists));
     EXPECT_EQ(camera.GetDeviceProperties()->GetDeviceName(), L"cam-open");
     EXPECT_EQ(camera.GetDeviceProperties()->GetDnsHostName(), L"north-gate");
+    // The properties read stores its five versions and reports them once;
+    // each interface-version read that follows reports its own.
+    int interfaceReads = 0;
+    for (const kvx_test::KvxRequest& r : requests)
+        interfaceReads += !r.ids.empty() && (r.ids[0] == NLX_KMGID_VIDEO_INTERFACE_TYPE ||
+                                             r.ids[0] == NLX_KMGID_BLOCK_CAMERA_VENDOR);
+    EXPECT_EQ(signal.Count(60), 1 + interfaceReads);
+    // The user's password was read; neither traces nor log lines hold it.
+    EXPECT_FALSE(log.Contains(Wide(kPassword)));
 
-    // The configuration saved as the whole-device file is well-formed.
+    // The configuration saved as the whole-device file is well-formed and
+    // loads back equal into a camera of the same line.
     const std::string path = folder / "LastConfig.kvxcfg";
     {
         NLX_ConfigSavedDevice content(&camera, NLX_CONFIG_KIND_WHOLE);
@@ -166,6 +199,20 @@ TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItWellForm
     }
     std::string output;
     EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", path}, &output), 0) << output;
+    // As the learn makes it: the family's object, then the model it found.
+    NLX_CameraQuillarborII loaded(NLX_PROTOCOL_KVX);
+    ASSERT_EQ(loaded.SetCameraModel(28, true), NLX_STATUS_OK);
+    {
+        NLX_ConfigSavedDevice content(&loaded, NLX_CONFIG_KIND_WHOLE);
+        ASSERT_EQ(NLX_LoadConfigFile(Wide(path), content), NLX_STATUS_OK);
+    }
+
+    {
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        EXPECT_EQ(nlx_test::WriteGroup(*loaded.GetDeviceProperties()),
+                  nlx_test::WriteGroup(*camera.GetDeviceProperties()));
+    }
+    EXPECT_EQ(loaded.GetDeviceProperties()->GetDeviceName(), L"cam-open");
     camera.Shutdown();
     nlx_test::DrainWorker();
 }

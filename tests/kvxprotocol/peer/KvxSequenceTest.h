@@ -57,7 +57,10 @@ class RecordingHost : public KvxDevice {
     std::vector<NLX_Status> m_statuses;
 };
 
-class SequenceTest : public nlx_test::LogTest {
+// The camera is of the learning kind unless a test needs a product line's
+// own (with its parameter object).
+template <class CameraType>
+class SequenceTestOn : public nlx_test::LogTest {
   protected:
     void SetUp() override {
         peer = std::make_unique<ScriptedKvxDevice>(KvxLink::kUdp);
@@ -124,12 +127,14 @@ class SequenceTest : public nlx_test::LogTest {
     NLX_TestClock clock;
     std::unique_ptr<ScriptedKvxDevice> peer;
     NLX_TransportEthernet transport;
-    NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
+    CameraType camera{NLX_PROTOCOL_KVX};
     RecordingHost host;
 
   private:
     std::atomic<bool> m_pumping{true};
     std::thread m_pump;
 };
+
+class SequenceTest : public SequenceTestOn<NLX_CameraLearn> {};
 
 }  // namespace kvx_test

@@ -5,6 +5,7 @@
 
 #include "core/Version.h"
 #include "deviceprops/CameraAction.h"
+#include "deviceprops/CameraActionSendEmail.h"
 #include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesBehavior.h"
@@ -307,6 +308,38 @@ TEST_F(ActionsGetTest, TheVideoProcessorQuadIdsFollowTheApplicationVersion) {
         EXPECT_EQ(params.source.password.find(L"Rt5pq"), std::wstring::npos);
     }
     EXPECT_FALSE(log.Contains(L"Rt5pq"));
+}
+
+TEST_F(ActionsGetTest, ASendEmailActionTakesItsFiveTextsInRequestOrder) {
+    peer->Store(NLX_KMGID_ACTION_LIST_COUNT, KvxValue::Int(1));
+    StoreList(0, "al0", 1, Types({8}));
+    const uint32_t ids[] = {NLX_KMGID_ACTION_LIST_ACTION_SE_SERVER_ID_INDEXED,
+                            NLX_KMGID_ACTION_LIST_ACTION_SE_FROM_INDEXED,
+                            NLX_KMGID_ACTION_LIST_ACTION_SE_TO_INDEXED,
+                            NLX_KMGID_ACTION_LIST_ACTION_SE_SUBJECT_INDEXED,
+                            NLX_KMGID_ACTION_LIST_ACTION_SE_MESSAGE_INDEXED};
+    const char* texts[] = {"smtp1", "cam@site", "ops@site", "Alarm %N", "Preset reached"};
+    for (size_t k = 0; k < std::size(ids); ++k) Store(ids[k], 0, KvxValue::Text(texts[k]));
+    EXPECT_EQ(Run(kActionsGet), NLX_STATUS_OK);
+    std::vector<uint32_t> expected = {NLX_KMGID_OBJECT_LIST_INDEX};
+    for (uint32_t id : ids) expected.push_back(NLX_KvxMakeId(id, 0));
+    EXPECT_EQ(peer->Requests().back().ids, expected);
+    {
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        ASSERT_EQ(Actions(0).size(), 1u);
+        ASSERT_EQ(Actions(0)[0]->GetType(), NLX_CAMERA_ACTION_SEND_EMAIL);
+        NLX_EmailTexts read;
+        static_cast<const NLX_CameraActionSendEmail&>(*Actions(0)[0]).GetFields(read);
+        EXPECT_EQ(read, (NLX_EmailTexts{L"smtp1", L"cam@site", L"ops@site", L"Alarm %N",
+                                        L"Preset reached"}));
+    }
+
+    // A number where a text belongs ends the read; no action is added.
+    Store(NLX_KMGID_ACTION_LIST_ACTION_SE_TO_INDEXED, 0, KvxValue::Int(5));
+    log.ExpectErrors();
+    EXPECT_NE(Run(kActionsGet), NLX_STATUS_OK);
+    NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+    EXPECT_TRUE(Actions(0).empty());
 }
 
 }  // namespace

@@ -189,6 +189,10 @@ TEST_F(BufferTest, ACommitFailureIsLoggedBetweenDashLinesAndEndsTheRun) {
 }
 
 TEST_F(BufferTest, AKeepAliveGoesOutAfterSixtySecondsOutsideTheApplication) {
+    // The hook moves the clock before the first Write is answered, so the
+    // link may time that Write out and send it again, and the late answer then
+    // has the old sequence number: both are logged.
+    log.ExpectErrors();
     bool first = true;
     peer->OnFileRequest([&](const KvxRequest& r) {
         if (r.fileOperation == 3 && first) {

@@ -13,47 +13,10 @@
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
 #include "kvxprotocol/flash/FlashImage.h"
+#include "kvxprotocol/peer/KvxInstallImages.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
 
 namespace kvx_test {
-
-namespace {
-
-NLX_Version MakeVersion(int32_t major, int32_t minor, int32_t build, const wchar_t* date) {
-    NLX_Version v;
-    v.major = major;
-    v.minor = minor;
-    v.build = build;
-    v.suffix = NLX_VERSION_SUFFIX_RELEASE;
-    const std::wstring text = date;
-    v.date.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
-    return v;
-}
-
-std::string VersionText(const NLX_Version& v) {
-    std::wstring wide;
-    v.ToFixedString(wide, NLX_FORMAT_VERSION_DATE);
-    return std::string(wide.begin(), wide.end());
-}
-
-// A flash image of one file of the type, promising the version.
-std::string Image(uint32_t fileType, const char* name, const std::string& file,
-                  const NLX_Version& version) {
-    NLX_FlashImageFile image;
-    auto buffer = std::make_unique<NLX_BufferRam>();
-    uint32_t count = static_cast<uint32_t>(file.size());
-    buffer->Write(file.data(), count);
-    image.AddFile(std::move(buffer), fileType, name);
-    image.GetHeader().fileVersion = version;
-    NLX_BufferRam out;
-    NLX_DataEncodingBinaryDefault encoding;
-    EXPECT_EQ(image.Write(out, encoding), NLX_STATUS_OK);
-    uint32_t n = 0;
-    out.GetReadAvailable(n);
-    return std::string(reinterpret_cast<const char*>(out.GetData()), n);
-}
-
-}  // namespace
 
 class FileInstallTest : public SequenceTest {
   protected:
@@ -213,6 +176,82 @@ TEST_F(FileInstallTest, AChildApplicationWithoutAVersionReadBackStillSucceeds) {
     EXPECT_EQ(peer->File(75), Image(75, "QzSeventyFive", "abc", expected));
     EXPECT_TRUE(ModeSets().empty());
     EXPECT_EQ(peer->FileRequests(8).size(), 0u);
+}
+
+}  // namespace kvx_test
+
+namespace kvx_test {
+
+// A child application promises the version of header item 3 (short, without
+// a date), asked for as the child's own version before writing.
+TEST_F(FileInstallTest, AChildApplicationIsCheckedAgainstTheVersionOfHeaderItem3) {
+    const NLX_Version child = MakeVersion(1, 4, 2, L"");
+    const std::string image =
+        Image(NLX_KMFTID_CHILD_APPLICATION, "QzChild", "child",
+              MakeVersion(2, 9, 0, L"2020/01/02 03:04:05"), VersionText(child).c_str());
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_QUILLARBOR_SOFTWARE_VERSION, KvxValue::Text(VersionText(child)));
+    });
+    for (const NLX_Version& reported : {child, MakeVersion(1, 3, 0, L"")}) {
+        peer->Store(NLX_KMGID_QUILLARBOR_SOFTWARE_VERSION, KvxValue::Text(VersionText(reported)));
+        const bool write = reported != child;
+        EXPECT_EQ(Install(NLX_KMFTID_CHILD_APPLICATION, image), NLX_STATUS_OK);
+        EXPECT_EQ(peer->File(NLX_KMFTID_CHILD_APPLICATION).has_value(), write);
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(values[2], write ? 1 : 0);
+        const std::string expected = VersionText(child);
+        EXPECT_TRUE(log.Contains(L"KvxFile - Starting file write: File type 'QzChild'; version '" +
+                                 std::wstring(expected.begin(), expected.end())));
+    }
+    EXPECT_EQ(peer->Requests().front().ids,
+              std::vector<uint32_t>{NLX_KMGID_QUILLARBOR_SOFTWARE_VERSION});
+}
+
+// Boards whose boot loader is not checked (with five Error lines) or that
+// need no reboot: an old boot loader does not stop a kernel on them.
+TEST_F(FileInstallTest, TheListedModelsSkipTheBootLoaderCheckOrTheReboot) {
+    const NLX_Version expected = MakeVersion(3, 0, 0, L"2020/01/01 00:00:00");
+    const std::string image = Image(NLX_KMFTID_UIMAGE, "QzKernel", "kernel", expected);
+    const struct {
+        int32_t model;
+        bool checkSkipped;  // the five lines
+        bool erased;
+    } cases[] = {{18, true, true}, {24, true, true}, {28, false, false}, {33, false, false}};
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_KERNEL_SOFTWARE_VERSION, KvxValue::Text(VersionText(expected)));
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        peer->Store(NLX_KMGID_KERNEL_SOFTWARE_VERSION,
+                    KvxValue::Text(VersionText(MakeVersion(2, 0, 0, L"2015/01/01 00:00:00"))));
+        camera.SetDeviceVersion(NLX_MessageDevice::kBootLoader,
+                                MakeVersion(1, 0, 0, L"2010/05/01 00:00:00"), false);
+        camera.GetCommParams()->SetCameraModel(c.model);
+        camera.SetDeviceMode(0);
+        log.ExpectErrors();
+        const size_t before = peer->Requests().size();
+        const size_t erasesBefore = peer->FileRequests(8).size();
+        EXPECT_EQ(Install(NLX_KMFTID_UIMAGE, image), NLX_STATUS_OK);
+        EXPECT_EQ(peer->File(NLX_KMFTID_UIMAGE), image);
+        size_t lines = 0;
+        for (const nlx_test::CapturedEntry& e : log.Entries())
+            if (e.text.find(L"KvxFile - Skipping boot loader version check on Quillarbor II") !=
+                std::wstring::npos)
+                ++lines;
+        EXPECT_EQ(lines, c.checkSkipped ? 5u : 0u);
+        // No reboot into the boot loader; the final reboot is forced.
+        std::vector<int32_t> modes;
+        const std::vector<KvxRequest> requests = peer->Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            if (requests[i].type == 2 && requests[i].ids[0] == NLX_KMGID_MODE &&
+                requests[i].values[1] == KvxValue::Int(3000))
+                modes.push_back(requests[i].values[0].number);
+        EXPECT_EQ(modes, std::vector<int32_t>{3});
+        EXPECT_EQ(peer->FileRequests(8).size() - erasesBefore, c.erased ? 1u : 0u);
+        log.Clear();
+    }
 }
 
 }  // namespace kvx_test

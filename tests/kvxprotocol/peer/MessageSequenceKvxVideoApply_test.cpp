@@ -1,6 +1,6 @@
 // The video settings writes against the scripted device over loopback UDP:
-// the outputs paged over Sets, the older fixed form, the version gates and
-// the edit command.
+// the outputs and the sources paged over Sets, the older fixed form, the
+// version gates and the edit command.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
+#include "deviceprops/DevicePropertiesVideoSource.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
 #include "kvxprotocol/peer/KvxChildRecorder.h"
@@ -176,6 +177,145 @@ TEST_F(VideoApplyTest, TheEditCommandSendsOnceThenReadsTheListAgain) {
     EXPECT_EQ(*reread, NLX_MESSID_VIDEO_STREAM_OBJECTS_GET);
     EXPECT_TRUE(camera.GetVideoProperties()->IsModified(false));
     EXPECT_TRUE(log.Contains(L"VideoOutputEdit step 5. --- Success."));
+}
+
+class VideoSourcesApplyTest : public VideoApplyTest {
+  protected:
+    NLX_DevicePropertiesVideoSource* AddSource(int32_t type) {
+        NLX_DevicePropertiesVideoSource* source = nullptr;
+        EXPECT_EQ(camera.GetPropertySetters().AddVideoSource(type, source, false), NLX_STATUS_OK);
+        return source;
+    }
+    NLX_DevicePropertiesVideoSourceNetwork* AddNetwork(const wchar_t* password) {
+        auto* source = static_cast<NLX_DevicePropertiesVideoSourceNetwork*>(
+            AddSource(NLX_VIDEO_SOURCE_NETWORK));
+        if (source == nullptr)
+            return nullptr;
+        {
+            NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+            source->SetUserName(L"viewer");
+        }
+        EXPECT_EQ(camera.SetNetworkSourcePassword(*source, password), NLX_STATUS_OK);
+        return source;
+    }
+    // The value a Set gave an id; null when it has none.
+    static kvx_test::KvxValue ValueOf(const KvxRequest& set, uint32_t id) {
+        for (size_t k = 0; k < set.ids.size() && k < set.values.size(); ++k)
+            if (set.ids[k] == id)
+                return set.values[k];
+        return {};
+    }
+    static std::string BigEndian(std::initializer_list<uint32_t> words) {
+        std::string out;
+        for (uint32_t w : words)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out.push_back(static_cast<char>(w >> shift));
+        return out;
+    }
+};
+
+TEST_F(VideoSourcesApplyTest, SourcesArePagedWithTheTypeListOnceAndThePasswordOnlyOnTheWire) {
+    SetVersion(L"3.7.5.r 2025/12/01 00:00:00");
+    NLX_DevicePropertiesVideoSourceNetwork* first = AddNetwork(L"Sp4ss-rtsp");
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 5; ++i) ASSERT_NE(AddNetwork(L""), nullptr);
+    ASSERT_EQ(Run(NLX_MESSID_VIDEO_SOURCES_APPLY), NLX_STATUS_OK);
+
+    // The type list and five sources of 13 pairs (132 arguments, as a
+    // source may pass 128), then the sixth alone.
+    const std::vector<KvxRequest> sets = Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].ids.size(), 1u + 5 * 13);
+    EXPECT_EQ(sets[0].ids[0], NLX_KMGID_VIDEO_SOURCE_TYPE_LIST);
+    EXPECT_EQ(sets[0].values[0].bytes, std::string(24, '\0'));
+    EXPECT_EQ(sets[1].ids.size(), 13u);
+    EXPECT_EQ(sets[1].ids[0], NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_TYPE_INDEXED, 5));
+    EXPECT_EQ(CountOf(sets, NLX_KMGID_VIDEO_SOURCE_TYPE_LIST), 1u);
+    EXPECT_EQ(ValueOf(sets[0], NLX_KMGID_VIDEO_SOURCE_NETWORK_USERNAME_INDEXED).bytes, "viewer");
+    // The device takes the password in clear; the model and the log never
+    // hold it so.
+    EXPECT_EQ(ValueOf(sets[0], NLX_KMGID_VIDEO_SOURCE_NETWORK_PASSWORD_INDEXED).bytes,
+              "Sp4ss-rtsp");
+    EXPECT_EQ(first->GetPasswordText().find(L"Sp4ss"), std::wstring::npos);
+    EXPECT_FALSE(log.Contains(L"Sp4ss"));
+    EXPECT_TRUE(log.Contains(L"VideoSourcesApply step 2. --- Success."));
+}
+
+TEST_F(VideoSourcesApplyTest, TheQuadAndNetworkPropertiesFollowTheVersionGates) {
+    ASSERT_NE(AddSource(NLX_VIDEO_SOURCE_CAMERA), nullptr);
+    auto* quad =
+        static_cast<NLX_DevicePropertiesVideoSourceQuad*>(AddSource(NLX_VIDEO_SOURCE_QUAD));
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(AddNetwork(L""), nullptr);
+    {
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        ASSERT_EQ(quad->SetCellSourceId(0, L"VideoSource1"), NLX_STATUS_OK);
+        ASSERT_EQ(quad->SetCellSourceId(1, L"VideoSource3"), NLX_STATUS_OK);
+        ASSERT_EQ(quad->SetCellOverlayFlags(1, {7, 9}), NLX_STATUS_OK);
+        for (uint32_t cell = 0; cell < NLX_QUAD_CELL_COUNT; ++cell)
+            if (cell != 1) {
+                ASSERT_EQ(quad->SetCellOverlayFlags(cell, {}), NLX_STATUS_OK);
+            }
+    }
+    const auto at = [](uint32_t id, uint32_t n) { return NLX_KvxMakeId(id, n); };
+    const uint32_t gridIds = at(NLX_KMGID_VIDEO_SOURCE_QUAD_SOURCE_IDS_INDEXED, 1);
+    const uint32_t cellId = at(NLX_KMGID_VIDEO_SOURCE_QUAD_UPPER_RIGHT_SOURCE_ID_INDEXED, 1);
+    const uint32_t cellFlags = at(NLX_KMGID_VIDEO_SOURCE_QUAD_UR_OVERLAY_FLAGS_INDEXED, 1);
+    const uint32_t autoDetect = at(NLX_KMGID_VIDEO_SOURCE_NETWORK_AUTO_DETECT_CODEC_INDEXED, 2);
+    const uint32_t frameRate = at(NLX_KMGID_VIDEO_SOURCE_QUAD_FRAME_RATE_INDEXED, 1);
+    struct Case {
+        const wchar_t* version;
+        bool grid, cellFlags, autoDetect, frameRate;
+        std::vector<const wchar_t*> lines;
+    };
+    const Case cases[] = {
+        {L"3.7.5.r 2025/12/01 00:00:00", true, false, true, true, {}},
+        {L"3.6.9.r 2025/03/01 00:00:00",
+         false,
+         true,
+         true,
+         false,
+         {L"Cannot apply source type list", L"Cannot apply grid frame rate properties"}},
+        {L"3.4.7.r 2024/01/01 00:00:00",
+         false,
+         false,
+         false,
+         false,
+         {L"Cannot apply quad overlay label flags properties",
+          L"Cannot apply auto-detect-codec properties to device with old software version "
+          L"'3.4.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        log.Clear();
+        SetVersion(c.version);
+        ASSERT_EQ(Run(NLX_MESSID_VIDEO_SOURCES_APPLY), NLX_STATUS_OK);
+        const KvxRequest set = Sets().back();
+        EXPECT_EQ(CountOf({set}, NLX_KMGID_VIDEO_SOURCE_TYPE_LIST), c.grid ? 1u : 0u);
+        EXPECT_EQ(CountOf({set}, gridIds), c.grid ? 1u : 0u);
+        EXPECT_EQ(CountOf({set}, cellId), c.grid ? 0u : 1u);
+        EXPECT_EQ(CountOf({set}, cellFlags), c.cellFlags ? 1u : 0u);
+        EXPECT_EQ(CountOf({set}, autoDetect), c.autoDetect ? 1u : 0u);
+        EXPECT_EQ(CountOf({set}, frameRate), c.frameRate ? 1u : 0u);
+        for (const wchar_t* line : c.lines) EXPECT_TRUE(log.Contains(line)) << line;
+        if (c.grid) {
+            EXPECT_EQ(ValueOf(set, gridIds).bytes, "VideoSource1,VideoSource3,,,,,,,,,,,,,,");
+            // Per cell a count and its flags: cell 1 holds two.
+            std::string lists = BigEndian({0, 2, 7, 9});
+            for (int k = 2; k < 16; ++k) lists += BigEndian({0});
+            EXPECT_EQ(ValueOf(set, at(NLX_KMGID_VIDEO_SOURCE_QUAD_OVERLAY_FLAGS_INDEXED, 1)).bytes,
+                      lists);
+            EXPECT_EQ(ValueOf(set, at(NLX_KMGID_VIDEO_SOURCE_QUAD_COLUMN_COUNT_INDEXED, 1)).number,
+                      2);
+        } else {
+            EXPECT_EQ(ValueOf(set, cellId).bytes, "VideoSource3");
+            if (c.cellFlags) {
+                EXPECT_EQ(ValueOf(set, cellFlags).bytes, BigEndian({7, 9}));
+            }
+        }
+        // The camera source: its three common pairs only.
+        EXPECT_EQ(CountOf({set}, at(NLX_KMGID_VIDEO_SOURCE_ID_INDEXED, 0)), 1u);
+    }
 }
 
 }  // namespace

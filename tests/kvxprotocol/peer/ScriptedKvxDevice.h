@@ -439,6 +439,10 @@ class ScriptedKvxDevice {
         auto it = m_files.find(fileType);
         return it == m_files.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
+    void RemoveFile(uint32_t fileType) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_files.erase(fileType);
+    }
     // The percents that the Commits of a handle answer, in turn.
     void ScriptCommit(const std::vector<uint32_t>& percents) {
         std::lock_guard<std::mutex> hold(m_lock);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,12 @@ TEST_F(NtcipDeviceSideTest, NetSnmpsClientsGetAndSetTheCamerasObjects) {
               0);
     EXPECT_NE(out.find("badValue"), std::string::npos) << out;
     EXPECT_NE(out.find(kBase + "7.3.1.0"), std::string::npos) << out;
+    // labelColor 18 is no colour; a character above 255 comes back as '?'.
+    EXPECT_NE(Client("snmpset", "tarvok", {kBase + "7.10.2.1.5.3", "i", "18"}, out), 0);
+    EXPECT_NE(out.find("badValue"), std::string::npos) << out;
+    ASSERT_EQ(device.SetOverlayText(2, nullptr, L"Tor \u20ac", false), NLX_STATUS_OK);
+    EXPECT_EQ(Client("snmpget", "tarvok", {kBase + "7.10.2.1.2.3"}, out), 0) << out;
+    EXPECT_NE(out.find("STRING: \"Tor ?\""), std::string::npos) << out;
     // A community that differs in letter case gets no answer.
     EXPECT_NE(Client("snmpget", "TARVOK", {kBase + "6.1.2.0"}, out, true), 0);
     EXPECT_NE(out.find("Timeout"), std::string::npos) << out;
@@ -146,35 +153,58 @@ class NtcipHdlcDeviceSideTest : public nlx_test::LogTest {
         device.Shutdown();
         nlx_test::DrainWorker();
     }
+    // A socat pair of pseudo-terminals, the device side on one end as
+    // station 'station'; false without the right to make them.
+    bool StartLine(int32_t station) {
+        const std::string tag = std::to_string(getpid());
+        deviceTty = "ttyNLXND" + tag;
+        controllerTty = "ttyNLXNC" + tag;
+        nlx_test::RemoveLeftoverDeviceName(deviceTty);
+        nlx_test::RemoveLeftoverDeviceName(controllerTty);
+        EXPECT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
+                                 "PTY,raw,echo=0,link=/dev/" + controllerTty}));
+        EXPECT_TRUE(nlx_test::WaitUntil([&] {
+            return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
+                   access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
+        }));
+        SetStation(station);
+        NLX_ResponderLink link;
+        link.transport = NLX_TRANSPORT_SERIAL;
+        link.address = SerialAddress(deviceTty, 0);
+        return device.StartResponder(NLX_PROTOCOL_NTCIP_HDLC, link) == NLX_STATUS_OK;
+    }
+    void SetStation(int32_t station) {
+        NLX_ConfigurationHold hold(device.GetDeviceProperties());
+        device.GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_NTCIP_HDLC);
+        device.GetDeviceProperties()->SetMultiDropId(static_cast<uint32_t>(station));
+    }
+    // The lines ntcip_controller.py prints for the requests.
+    std::vector<std::string> RunController(const std::vector<std::string>& requests) {
+        std::vector<std::string> args = {
+            nlx_test::PelcoPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/ntcip_controller.py",
+            "--serial", "/dev/" + controllerTty};
+        args.insert(args.end(), requests.begin(), requests.end());
+        const std::string out = dir.File("answers");
+        EXPECT_EQ(nlx_test::RunProgram(args, out), 0) << nlx_test::ReadWholeFile(out);
+        std::vector<std::string> lines;
+        std::istringstream in(nlx_test::ReadWholeFile(out));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    nlx_test::ScratchFolder dir;
     NtcipDeviceCamera device;
     PelcoLinkCamera controller{NLX_PROTOCOL_NTCIP_HDLC};
     nlx_test::PeerProcess socat;
+    std::string deviceTty;
+    std::string controllerTty;
 };
 
 TEST_F(NtcipHdlcDeviceSideTest, OurControllerAgainstOurDeviceSideOnASerialLine) {
     NLX_REQUIRE_PROGRAM("socat", "socat");
     if (access("/dev", W_OK) != 0)
         GTEST_SKIP() << "no right to make a pseudo-terminal link under /dev";
-    const std::string tag = std::to_string(getpid());
-    const std::string deviceTty = "ttyNLXND" + tag;
-    const std::string controllerTty = "ttyNLXNC" + tag;
-    nlx_test::RemoveLeftoverDeviceName(deviceTty);
-    nlx_test::RemoveLeftoverDeviceName(controllerTty);
-    ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
-                             "PTY,raw,echo=0,link=/dev/" + controllerTty}));
-    ASSERT_TRUE(nlx_test::WaitUntil([&] {
-        return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
-               access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
-    }));
-    {
-        NLX_ConfigurationHold hold(device.GetDeviceProperties());
-        device.GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_NTCIP_HDLC);
-        device.GetDeviceProperties()->SetMultiDropId(100);  // two address bytes
-    }
-    NLX_ResponderLink link;
-    link.transport = NLX_TRANSPORT_SERIAL;
-    link.address = SerialAddress(deviceTty, 0);
-    ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_NTCIP_HDLC, link), NLX_STATUS_OK);
+    ASSERT_TRUE(StartLine(100));                                  // two address bytes
     controller.GetLinkParams()->SetResponseTimeouts(5000, 5000);  // a loaded machine
     ASSERT_EQ(controller.Connect(SerialAddress(controllerTty, 100)), NLX_STATUS_OK);
     const PelcoResult model = controller.Exchange(NLX_MESSID_MODEL_GET);
@@ -188,6 +218,26 @@ TEST_F(NtcipHdlcDeviceSideTest, OurControllerAgainstOurDeviceSideOnASerialLine) 
     controller.GetLinkParams()->EditAddress([](NLX_Address& a) { a.SetDeviceAddress(7); });
     log.ExpectErrors();
     EXPECT_EQ(controller.Exchange(NLX_MESSID_PAN_RANGE_GET).status, NLX_STATUS_TIME_OUT);
+}
+
+TEST_F(NtcipHdlcDeviceSideTest, AStationOfItsOwnFramingAgainstOurDeviceSide) {
+    NLX_REQUIRE_PELCO_UNIT_TOOLS();
+    if (access("/dev", W_OK) != 0)
+        GTEST_SKIP() << "no right to make a pseudo-terminal link under /dev";
+    ASSERT_TRUE(StartLine(5));
+    log.ExpectErrors();  // the broken frames are refused
+    // 0x00 0x7E before the frame's own flag: the frame is found after them.
+    // A bare flag in a frame's middle breaks it in two: neither is answered,
+    // and the next request is.
+    EXPECT_EQ(
+        RunController({"1:15:6.1.3.1.4.1:prefix=007E", "2:15:6.1.2.0:flag:none", "3:15:6.1.2.0"}),
+        (std::vector<std::string>{"1 15 0 0 6.1.3.1.4.1=5175696C6C6172626F72205254343138",
+                                  "3 15 0 0 6.1.2.0=02"}));
+    // Station 100 in two address bytes: a request in format 1 (high part
+    // first) is answered in format 1, one in format 0 in format 0.
+    SetStation(100);
+    EXPECT_EQ(RunController({"4:0291:6.1.2.0", "5:9003:6.1.2.0"}),
+              (std::vector<std::string>{"4 0291 0 0 6.1.2.0=02", "5 9003 0 0 6.1.2.0=02"}));
 }
 
 }  // namespace

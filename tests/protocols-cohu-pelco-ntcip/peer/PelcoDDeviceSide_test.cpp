@@ -490,3 +490,24 @@ TEST_F(PelcoDDeviceLearnTest, TheLearnWalksTheRatesAndFollowsTheAnsweringAddress
 }
 
 }  // namespace
+
+// A Cohu camera told to speak Pelco D: its Cohu command goes unanswered, then
+// the Pelco D reset reaches the device and the model get finds it in Pelco D.
+TEST_F(PelcoDDeviceSideTest, ACohuCameraSwitchedToPelcoDResetsTheDeviceInPelcoD) {
+    log.ExpectErrors();  // the Cohu frame is no Pelco D request
+    connectController = false;
+    StartSerial();
+    PelcoLinkCamera cohu{NLX_PROTOCOL_COHU};
+    cohu.Prepare();
+    cohu.GetCameraParameters()->model = 7;
+    cohu.GetLinkParams()->SetResponseTimeouts(300, 300);
+    NLX_Address address = SerialAddress(controllerPath.substr(5));
+    address.SetDeviceAddress(1);
+    ASSERT_EQ(cohu.Connect(address), NLX_STATUS_OK);
+    EXPECT_EQ(cohu.Exchange(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_PELCO_D}).status,
+              NLX_STATUS_OK);
+    EXPECT_EQ(cohu.GetProtocol(), NLX_PROTOCOL_PELCO_D);
+    EXPECT_TRUE(log.Contains(L"PelcoD - Remote reset requested by /dev/ttyNLXDD"));
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.IsRebooting(); }));
+    cohu.Shutdown();
+}

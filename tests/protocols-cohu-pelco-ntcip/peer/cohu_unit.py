@@ -13,11 +13,13 @@ byte 06; a query with 06 and a reply frame of the same shape. The control
 file holds one failure mode a line, taken in turn for the next requests:
 silence, nak, split (the acknowledge and the frame in two writes), stray (an
 F8 before the acknowledge), badsum (a wrong reply checksum), other (the answer
-from the next address), twice (two units answer), none.
+from the next address), twice (two units answer), none. A query it has no
+answer for is refused with the NAK byte 15.
 """
 
 import argparse
 import os
+import re
 import socket
 import sys
 import time
@@ -41,6 +43,9 @@ class Unit:
         self.tilt = -45
         self.power = 1
         self.heater = 0
+        self.wiper = 0
+        self.zoom = 100  # magnification x 100
+        self.zoom_fast = 0
         self.pressure = b"12.5"
         self.temperature = b"25"
         self.presets = {}
@@ -73,9 +78,14 @@ class Unit:
             return b"cP%+04d%+04d" % (self.pan, self.tilt)
         if command == b"V?":
             return b"V000123"
+        if command == b"#WAP?":
+            return b"#WAp%05X%05X" % (self.pan * 100 % 360000, self.tilt * 100 % 360000)
+        if command == b"#WAZ?":
+            return b"#WAz%05X%05X" % (self.zoom * 10, 0)
         if command == b"L?":
-            bits = 0x30 | (self.power << 1)
-            return bytes([ord("L"), bits, ord("0"), 0x30 | (self.heater << 1), ord("0"), ord("0")])
+            first = 0x30 | (self.power << 1) | (self.zoom_fast << 2)
+            second = 0x30 | (self.heater << 1) | (self.wiper << 2)
+            return bytes([ord("L"), first, ord("0"), second, ord("0"), ord("0")])
         if command == b"mPS":
             return b"mP" + self.pressure
         if command == b"mTS":
@@ -103,6 +113,20 @@ class Unit:
     def act(self, command):
         if command == b"LP":
             self.power = 1 - self.power
+        elif command == b"L4":
+            self.heater = 1 - self.heater
+        elif command == b"L3":
+            self.wiper = 1 - self.wiper
+        elif command == b"LL":
+            self.zoom_fast = 1 - self.zoom_fast
+        elif command.startswith(b"As") and len(command) == 5:
+            self.address = int(command[2:])
+        elif command.startswith(b"cp") and len(command) == 10:
+            self.pan, self.tilt = int(command[2:6]), int(command[6:10])
+        elif command.startswith(b"#WAZ") and len(command) == 14:
+            self.zoom = int(command[4:9], 16) // 10
+        elif command.startswith(b"#WAP") and len(command) == 14:
+            self.pan, self.tilt = int(command[4:9], 16) // 100, int(command[9:14], 16) // 100
         elif command in (b"cE0", b"cE1"):
             self.eis = (command[2] - 0x30, self.eis[1])
         elif command in (b"cEF0", b"cEF1"):
@@ -120,6 +144,8 @@ class Unit:
             return [b"\x15"]
         self.act(command)
         text = self.reply_text(command)
+        if not text and is_query(command):
+            return [b"\x15"]  # a query this unit cannot answer
         address = self.address + (1 if failure == "other" else 0)
         if not text:
             return [b"\x06"]
@@ -149,6 +175,17 @@ class Unit:
         command = bytes(frame[2:-1])
         self.log("OK " + command.decode("latin-1"))
         return self.answers(command, self.next_failure())
+
+
+def is_query(command):
+    """The read forms: "...?", the "...S" status reads, the text reads "cdS..."
+    and the pressure read."""
+    return (
+        command.endswith(b"?")
+        or command == b"#WZCg"
+        or command.startswith(b"cdS")
+        or re.fullmatch(rb"#W[A-Z]{1,3}S|[a-z][A-Za-z]{0,3}S", command) is not None
+    )
 
 
 def frames(data):

@@ -36,7 +36,7 @@ class RecordingStatusScene : public NLX_VideoStatusScene, public NLX_VideoStatus
         m_text = text;
     }
     void SetColor(NLX_Color) override {}
-    void UpdateLayout() override {}
+    NLX_Status UpdateLayout() override { return NLX_STATUS_OK; }
     void SetVisible(bool) override {}
 
     void Clear() {

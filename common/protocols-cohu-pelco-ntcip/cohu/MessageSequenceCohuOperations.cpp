@@ -1,0 +1,1218 @@
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohuOperations.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+#include "camera/Camera.h"
+#include "camera/CameraParameters.h"
+#include "comms/CameraCommParams.h"
+#include "comms/MessageFactory.h"
+#include "comms/MessageIds.h"
+#include "comms/MessagePhysical.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
+#include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
+
+namespace {
+
+constexpr size_t kLatchValues = 6;
+constexpr size_t kLatchZoomFast = 2;
+constexpr size_t kLatchHeater = 4;
+constexpr size_t kLatchWiper = 5;
+
+std::string Hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared
+
+void NLX_MessageSequenceCohuOperation::Probe(NLX_Message* child, uint32_t timeoutMs,
+                                             int32_t expected) {
+    child->SetRetryLimit(1);
+    child->SetResponsesExpected(expected);
+    if (auto* physical = dynamic_cast<NLX_MessagePhysical*>(child); physical && timeoutMs)
+        physical->SetTimeoutOverride(timeoutMs);
+}
+
+NLX_Status NLX_MessageSequenceCohuOperation::RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs,
+                                                         bool& again) {
+    again = false;
+    if (!IsTimerRunning(tag))
+        StartTimer(tag);
+    const NLX_Status status = Pause(pauseMs);
+    if (status != NLX_STATUS_OK)
+        return status;
+    again = TimerElapsedMs() < limitMs;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohuOperation::LatchValue(size_t index, int32_t& value) const {
+    const NLX_Status status = GetStatus();
+    if (status != NLX_STATUS_OK)
+        return status;
+    const NLX_Message* reply = GetFirstChild();
+    if (!reply || reply->GetResponseValueCount() != kLatchValues)
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    return ChildValue(index, value);
+}
+
+int32_t NLX_MessageSequenceCohuOperation::DeviceAddress() const {
+    const NLX_CameraCommParams* params = GetCommParams();
+    return params ? params->GetAddress().GetDeviceAddress() : 0;
+}
+
+void NLX_MessageSequenceCohuOperation::UseDeviceAddress(int32_t address) {
+    if (NLX_CameraCommParams* params = GetCommParams())
+        params->EditAddress([address](NLX_Address& a) { a.SetDeviceAddress(address); });
+}
+
+// ---------------------------------------------------------------- presets
+
+namespace {
+
+enum TimerTag : int32_t { kArrivalTimer = 1, kZoomTimer, kRetryTimer };
+
+constexpr uint32_t kArrivalLimitMs = 10000;
+constexpr uint32_t kArrivalProbeMs = 1000;
+constexpr uint32_t kZoomLimitMs = 10000;
+constexpr int kZoomPauseMs = 500;
+
+}  // namespace
+
+NLX_Status NLX_MessageSequenceCohuPresetGotoSave::SendPresetCommand(NLX_Message*& child) {
+    NLX_Status status = GetRequestArgInt(0, m_index);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    uint8_t code = 0;
+    if ((status = NLX_CohuPresetCode(m_index, code)) != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    const bool save = GetMessageId() == NLX_MESSID_PRESET_SAVE;
+    std::string text(1, save ? 'P' : 'H');
+    text.push_back(static_cast<char>(code));
+    std::wostringstream trace;
+    trace << (save ? L"<SavePreset>" : L"<GotoPreset>") << L"<" << m_index + 1 << L">";
+    return MakeCommand(text, trace.str().c_str(), child);
+}
+
+NLX_Status NLX_MessageSequenceCohuPresetGotoSave::SendZoomProbe(NLX_Message*& child) {
+    NLX_Status status = NLX_STATUS_OK;
+    if (!m_havePreviousZoom && (status = Pause(kZoomPauseMs)) != NLX_STATUS_OK)
+        return status;
+    const NLX_Camera* camera = Camera();
+    const bool extended = camera && camera->IsFeatureSupported(70);
+    if ((status = MakeCommand(extended ? "#WAZ?" : "V?", L"", child)) != NLX_STATUS_OK)
+        return status;
+    // The operation's own trace goes with its probe.
+    child->TraceText() << TraceText().str() << L"<WaitZoom>";
+    ClearTraceText();
+    const NLX_CameraCommParams* params = GetCommParams();
+    uint32_t timeout = (params ? params->GetResponseTimeout2() : 0) + 1000;
+    if (m_zoomTimeouts == 0)
+        timeout -= 500;
+    Probe(child, timeout, static_cast<int32_t>(m_zoomTimeouts + 1));
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohuPresetGotoSave::CheckZoom(bool& again) {
+    again = false;
+    const NLX_Status status = GetStatus();
+    const bool timedOut = status == NLX_STATUS_TIME_OUT;
+    if (status != NLX_STATUS_OK && !timedOut)
+        return status;
+    int32_t zoom = 0;
+    if (timedOut) {
+        ++m_zoomTimeouts;
+    } else {
+        m_zoomTimeouts = 0;
+        const NLX_Message* reply = GetFirstChild();
+        if (!reply || reply->GetResponseValueCount() == 0 ||
+            reply->GetResponseInt(0, zoom) != NLX_STATUS_OK)
+            return NLX_STATUS_OK;
+    }
+    NLX_Camera* camera = Camera();
+    if (m_havePreviousZoom)
+        NLX_LOG(NLX_LOG_MSG_SEQ,
+                L"Cohu - Checking for preset zoom complete: %.2f -> %.2f (timeo %u)",
+                m_previousZoom / 100.0, zoom / 100.0, m_zoomTimeouts);
+    const int32_t settled = camera ? camera->GetZoomOpticalMax() / 100 : 0;
+    if (timedOut || !m_havePreviousZoom || std::abs(zoom - m_previousZoom) > settled) {
+        if (!timedOut) {
+            m_previousZoom = zoom;
+            m_havePreviousZoom = true;
+        }
+        const NLX_Status waited =
+            RetryWindow(kZoomTimer, kZoomLimitMs, timedOut ? 0 : kZoomPauseMs, again);
+        if (waited != NLX_STATUS_OK)
+            return waited;
+        if (!again)
+            NLX_LOG(NLX_LOG_MSG_SEQ, L"Cohu - Timeout waiting for zoom to complete");
+        return NLX_STATUS_OK;
+    }
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"Cohu - Zoom complete");
+    if (camera)
+        camera->SetZoomPosition(zoom, true);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceCohuPresetGotoSave::RunStep() {
+    const bool save = GetMessageId() == NLX_MESSID_PRESET_SAVE;
+    for (;;) {
+        const int32_t step = NextStep();
+        if (save)
+            NLX_LOG(NLX_LOG_MSG_SEQ, L"PresetSave step %d", step);
+        else
+            NLX_LOG(NLX_LOG_MSG_SEQ, L"PresetGoto step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                status = SendPresetCommand(child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 2:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                m_attempt = 1;
+                continue;
+            case 3:
+                // The unit answers no query while it moves or stores.
+                if ((status = MakeCommand("A?", L"<WaitPreset>", child)) != NLX_STATUS_OK)
+                    return Fail(status);
+                Probe(child, kArrivalProbeMs, m_attempt);
+                return Next(child);
+            case 4:
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    ++m_attempt;
+                    bool again = false;
+                    const NLX_Status waited = RetryWindow(kArrivalTimer, kArrivalLimitMs, 0, again);
+                    if (waited != NLX_STATUS_OK)
+                        return Fail(waited);
+                    if (!again)
+                        return Fail(status);
+                    SetStep(2);
+                    continue;
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                if (NLX_Camera* camera = Camera())
+                    camera->SetCurrentPreset(m_index, NLX_STATUS_OK);
+                continue;
+            case 5:
+                status = SendZoomProbe(child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6: {
+                bool again = false;
+                if ((status = CheckZoom(again)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (again)
+                    SetStep(4);
+                continue;
+            }
+            case 7: {
+                std::wstring name;
+                if (GetRequestArgCount() < 2 || GetRequestString(1, name) != NLX_STATUS_OK) {
+                    SetStep(8);
+                    continue;
+                }
+                status = NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_PRESET_NAME_SET,
+                                                  static_cast<uint32_t>(m_index), child);
+                if (status == NLX_STATUS_OK &&
+                    (status = child->AppendRequestArgString(name)) != NLX_STATUS_OK) {
+                    child->Release();
+                    child = nullptr;
+                }
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 8:
+                m_nameStatus = GetStatus();
+                if (m_nameStatus == NLX_STATUS_OK)
+                    if (NLX_Camera* camera = Camera())
+                        if ((status = camera->SetPresetNameWriteState(m_index, NLX_STATUS_OK)) !=
+                            NLX_STATUS_OK)
+                            return Fail(status);
+                continue;
+            default:
+                if (save)
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"PresetSave step %d. --- Success.", step);
+                else
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"PresetGoto step %d. --- Success.", step);
+                return m_nameStatus == NLX_STATUS_OK ? Finish() : Fail(m_nameStatus);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- switches
+
+NLX_Status NLX_MessageSequenceCohuHeaterPowerSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Heater Power Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, m_requested)) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            case 2:
+                status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3: {
+                int32_t heater = 0;
+                status = LatchValue(kLatchHeater, heater);
+                if (status == NLX_STATUS_TIME_OUT) {
+                    NLX_LOG(NLX_LOG_ERROR,
+                            L"Quillarbor did not respond to Get Latch Status Request");
+                    m_current = 0;
+                    continue;
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                m_current = heater == 1 ? 1 : 2;
+                continue;
+            }
+            case 4:
+                if (m_current == m_requested) {
+                    if (m_current == 1)
+                        NLX_LOG(NLX_LOG_MSG_SEQ,
+                                L"Ignoring command since heater power is already on.");
+                    else
+                        NLX_LOG(NLX_LOG_MSG_SEQ,
+                                L"Ignoring command since heater power is already off.");
+                    SetStep(6);
+                }
+                continue;
+            case 5:
+                status = MakeCommand("L4", L"<ToggleHeaterPower>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6:
+                Pause(500);  // the toggle's own answer does not tell the heater's state
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Heater Power Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuWiperSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Wiper Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, m_requested)) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            case 2:
+                status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3: {
+                int32_t wiper = 0;
+                status = LatchValue(kLatchWiper, wiper);
+                if (status == NLX_STATUS_TIME_OUT) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Quillarbor did not respond to Get Wiper Request");
+                    m_current = -1;
+                    continue;
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                m_current = wiper;
+                continue;
+            }
+            case 4:
+                if (m_current == 1 && m_requested == 1) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since wiper is already on.");
+                    SetStep(6);
+                } else if (m_current == 0 && m_requested == 0) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since wiper is already off.");
+                    SetStep(6);
+                }
+                continue;
+            case 5:
+                status = MakeCommand("L3", L"<ToggleWiper>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6:
+                if (m_requested == 2) {
+                    m_requested = 0;  // one wipe: on and off again
+                    SetStep(4);
+                }
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Wiper Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuZoomSpeedSet::RunStep() {
+    constexpr int32_t kFast = 0x7FFF;
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Zoom Speed Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, m_requested)) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            case 2:
+                status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3: {
+                int32_t fast = 0;
+                status = LatchValue(kLatchZoomFast, fast);
+                if (status == NLX_STATUS_TIME_OUT) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Quillarbor did not respond to Get Zoom Speed Request");
+                    m_current = -1;
+                    continue;
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                m_current = NLX_MapRange(fast, 0, 1, 0, 0xFFFF);
+                continue;
+            }
+            case 4:
+                if (m_current < kFast && m_requested < kFast) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since zoom speed is already low.");
+                    SetStep(6);
+                } else if (m_current >= kFast && m_requested >= kFast) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since zoom speed is already high.");
+                    SetStep(6);
+                }
+                continue;
+            case 5:
+                status = MakeCommand("LL", L"<ToggleZoomSpeed>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Zoom Speed Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- menu
+
+namespace {
+
+struct MenuMove {
+    const char* command;
+    const wchar_t* trace;
+};
+
+const MenuMove kMenuMoves[] = {
+    {"l1", L"<OnScreenMenuLeft>"}, {"r1", L"<OnScreenMenuRight>"}, {"u1", L"<OnScreenMenuUp>"},
+    {"d1", L"<OnScreenMenuDown>"}, {"+s", L"<OnScreenMenuEnter>"}, {"+c", L"<OnScreenMenuEscape>"},
+};
+
+}  // namespace
+
+NLX_Status NLX_MessageSequenceCohuMenuMove::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"MenuMove step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = step > 1 ? GetStatus() : NLX_STATUS_OK;
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+        switch (step) {
+            case 1: {
+                int32_t move = -1;
+                if ((status = GetRequestArgInt(0, move)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (move < 0 || move >= static_cast<int32_t>(std::size(kMenuMoves))) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown menu movement command %d", move);
+                    return Fail(NLX_STATUS_INVALID_PARAMETER);
+                }
+                status = MakeCommand(kMenuMoves[move].command, kMenuMoves[move].trace, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 2:
+                status = MakeCommand("PSTS", L"<OnScreenMenuStop>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"MenuMove step %d. --- Success.", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- white-balance gains
+
+namespace {
+
+constexpr int32_t kLongestGainChangeMs = 5000;
+
+bool IsTimedGainCommand(int32_t command) {
+    return command == 1 || command == 3;
+}
+
+}  // namespace
+
+NLX_Status NLX_MessageSequenceCohuWhiteBalanceGainSet::SendCommand(NLX_Message*& child) {
+    std::string text;
+    std::wstring trace;
+    const bool red = m_command <= 1;
+    switch (m_command) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            if (m_value > 0) {
+                text = red ? "cWR" : "cWB";
+                trace = red ? L"Gain=MoreRed" : L"Gain=MoreBlue";
+            } else if (m_value < 0) {
+                text = red ? "cWr" : "cWb";
+                trace = red ? L"Gain=LessRed" : L"Gain=LessBlue";
+            } else {
+                text = "cWQ";
+                trace = L"Gain=Stop";
+            }
+            break;
+        case 4:
+            text = "cWQ";
+            trace = L"Gain=Stop";
+            break;
+        case 5:
+            text = "cWSR" + Hex(static_cast<uint32_t>(m_value) & 0xFF, 2);
+            trace = L"Red=" + std::to_wstring(m_value);
+            break;
+        case 6:
+            text = "cWSB" + Hex(static_cast<uint32_t>(m_value) & 0xFF, 2);
+            trace = L"Blue=" + std::to_wstring(m_value);
+            break;
+        case 9:
+            text = "cWXR";
+            trace = L"Gain=RedReset";
+            break;
+        default:
+            text = "cWXB";
+            trace = L"Gain=BlueReset";
+            break;
+    }
+    m_sentAt = NLX_ClockTicks();
+    return MakeCommand(text, (L"<WhiteBalance" + trace + L">").c_str(), child);
+}
+
+NLX_Status NLX_MessageSequenceCohuWhiteBalanceGainSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"White Balance Gain Set step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, m_command)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (m_command < 0 || m_command > 10 || m_command == 7 || m_command == 8) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Invalid white balance command: %d", m_command);
+                    return Fail(NLX_STATUS_INVALID_PARAMETER);
+                }
+                if ((m_command <= 3 || m_command == 5 || m_command == 6) &&
+                    (status = GetRequestArgInt(1, m_value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            case 2:
+                status = SendCommand(child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 3:
+                // A timed change goes on whatever its command's answer was.
+                if (IsTimedGainCommand(m_command))
+                    continue;
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                SetStep(5);
+                continue;
+            case 4: {
+                const int64_t due = std::min<int64_t>(std::llabs(m_value), kLongestGainChangeMs);
+                const int64_t left = due - static_cast<int64_t>(NLX_ClockTicks() - m_sentAt);
+                if (left > 0 && (status = Pause(static_cast<int>(left))) != NLX_STATUS_OK)
+                    return Fail(status);
+                status = MakeCommand("cWQ", L"<StopColorChange>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 5:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"White Balance Gain Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- camera pass-through
+
+namespace {
+
+// The block cameras that take the command that ends pass-through.
+bool EndsPassThrough(int32_t cameraType) {
+    switch (cameraType) {
+        case 1:
+        case 2:
+        case 3:
+        case 9:
+        case 13:
+        case 14:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 255:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Pass Through step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1: {
+                int32_t value = 0;
+                if ((status = GetRequestArgInt(0, value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                m_on = value != 0;
+                continue;
+            }
+            case 2: {
+                const int32_t cameraType = GetDevice() ? GetDevice()->GetCameraLinkProtocol() : -1;
+                if (m_on) {
+                    status = MakeCommand("Pu", L"<SetCameraPassThrough=On>", child);
+                    return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                }
+                if (!EndsPassThrough(cameraType)) {
+                    NLX_LOG(NLX_LOG_INFO,
+                            L"Cohu - Unknown block camera type %d; please reboot the camera to "
+                            L"disable pass-through mode.",
+                            cameraType);
+                    return Fail(NLX_STATUS_NOT_IMPLEMENTED);
+                }
+                // The block camera's own command, not in a Cohu frame.
+                if ((status = MakeChild(NLX_MESSID_COHU_RAW_FRAME, child)) != NLX_STATUS_OK)
+                    return Fail(status);
+                const uint8_t bytes[] = {0x81, 0x00, 0xFF};
+                auto* physical = dynamic_cast<NLX_MessagePhysical*>(child);
+                status = physical ? physical->AppendRawBytes(bytes, sizeof bytes)
+                                  : NLX_STATUS_INTERNAL_ERROR;
+                if (status != NLX_STATUS_OK) {
+                    child->Release();
+                    return Fail(status);
+                }
+                child->TraceText() << L"<SetCameraPassThrough=Off>";
+                return Next(child);
+            }
+            case 3:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Pass Through Set step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- resets
+
+namespace {
+
+constexpr uint32_t kFindAgainLimitMs = 90000;
+
+}  // namespace
+
+NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                if (NLX_Camera* camera = Camera())
+                    camera->ResetCurrentPreset();
+                status = MakeCommand("rs", L"<Reset>", child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 2: {
+                // The unit may reset before it answers.
+                int32_t wait = 0;
+                GetRequestArgInt(0, wait);
+                if (wait == 0)
+                    SetStep(4);
+                continue;
+            }
+            case 3:
+                status = MakeChild(NLX_MESSID_MODEL_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 4:
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    bool again = false;
+                    const NLX_Status waited =
+                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 1000, again);
+                    if (waited != NLX_STATUS_OK)
+                        return Fail(waited);
+                    // A unit not found again is no success.
+                    if (!again)
+                        return Fail(status);
+                    SetStep(2);
+                    continue;
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success.", step);
+                return Finish();
+        }
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuCameraSettingsReset::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d", step);
+        NLX_Camera* camera = Camera();
+        if (!camera)
+            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1: {
+                if (m_startProtocol == -1)
+                    m_startProtocol = camera->GetProtocol();
+                int32_t type = -1;
+                if ((status = GetRequestArgInt(0, type)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (type == 0) {
+                    status = MakeCommand("#WRSD", L"<ResetCameraSettings>", child);
+                } else if (type == 2) {
+                    status = MakeCommand("#WRSI", L"<ResetQueryHardware>", child);
+                } else {
+                    NLX_LOG(NLX_LOG_ERROR, L"Unsupported settings reset type %d", type);
+                    return Fail(NLX_STATUS_INVALID_PARAMETER);
+                }
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 2:
+                status = GetStatus();
+                if (status != NLX_STATUS_OK && status != NLX_STATUS_TIME_OUT)
+                    return Fail(status);
+                continue;
+            case 3:
+                // The reset may leave the unit on either protocol: ask in both.
+                if (m_trialProtocol == -1) {
+                    m_trialProtocol = NLX_PROTOCOL_COHU;
+                } else {
+                    m_trialProtocol = m_trialProtocol == NLX_PROTOCOL_COHU ? NLX_PROTOCOL_PELCO_D
+                                                                           : NLX_PROTOCOL_COHU;
+                    camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_trialProtocol));
+                }
+                status = MakeChild(NLX_MESSID_MODEL_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            default: {
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    bool again = false;
+                    const NLX_Status waited =
+                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 500, again);
+                    if (waited != NLX_STATUS_OK)
+                        return Fail(waited);
+                    if (again) {
+                        SetStep(2);
+                        continue;
+                    }
+                    if (m_trialProtocol != m_startProtocol)
+                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
+                    return Fail(status);
+                }
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d. --- Success", step);
+                return status == NLX_STATUS_OK ? Finish() : Fail(status);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- protocol
+
+bool NLX_MessageSequenceCohuCommProtocolSet::ProtocolCode(int32_t protocol, char& code,
+                                                          const wchar_t*& name) {
+    switch (protocol) {
+        case NLX_PROTOCOL_PELCO_D:
+            code = '2';
+            name = L"<PelcoD>";
+            return true;
+        case NLX_PROTOCOL_COHU:
+            code = '0';
+            name = L"<Cohu>";
+            return true;
+        case NLX_PROTOCOL_PELCO_P:
+            code = '<';
+            name = L"<PelcoP>";
+            return true;
+        case NLX_PROTOCOL_JAVELIN:
+            code = '3';
+            name = L"<Javelin>";
+            return true;
+        case NLX_PROTOCOL_BOSCH:
+            code = '4';
+            name = L"<Bosch>";
+            return true;
+        default:
+            return false;
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetCommProtocol step %d", step);
+        NLX_Camera* camera = Camera();
+        if (!camera)
+            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1: {
+                m_startProtocol = camera->GetProtocol();
+                char code = 0;
+                const wchar_t* name = nullptr;
+                if ((status = GetRequestArgInt(0, m_protocol)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (!ProtocolCode(m_protocol, code, name))
+                    return Fail(NLX_STATUS_INVALID_PARAMETER);
+                status = MakeCommand(std::string("cP") + code,
+                                     (std::wstring(L"<SetCommProtocol>") + name).c_str(), child);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                Probe(child, 0, 1);
+                return Next(child);
+            }
+            case 2:
+                continue;  // the unit may change over before it answers
+            case 3: {
+                // The network models keep their protocol on the network side.
+                const int32_t model = GetCameraModel();
+                const bool network = model == 6 || model == 9 || model == 12 || model == 22 ||
+                                     model == 28 || model == 31;
+                const NLX_CameraCommParams* params = GetCommParams();
+                const bool serial =
+                    params && params->GetAddress().GetTransport() == NLX_TRANSPORT_SERIAL;
+                if ((network && !serial) || m_protocol == NLX_PROTOCOL_COHU) {
+                    SetStep(6);
+                    continue;
+                }
+                camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_protocol));
+                if (m_protocol != NLX_PROTOCOL_PELCO_D && m_protocol != NLX_PROTOCOL_PELCO_P) {
+                    SetStep(6);
+                    continue;
+                }
+                // A reset in the new protocol, framed by it.
+                status = NLX_CreateDeviceMessage2(GetDevice(), NLX_MESSID_PELCO_EXTENDED_COMMAND,
+                                                  0x000F, 0, child);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                child->TraceText() << L"<Reset>";
+                return Next(child);
+            }
+            case 4:
+                status = MakeChild(NLX_MESSID_MODEL_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 5:
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    // Not without limit: the unit gets the window the resets
+                    // give it, then the link goes back to where it started.
+                    bool again = false;
+                    const NLX_Status waited =
+                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 1000, again);
+                    if (waited != NLX_STATUS_OK)
+                        return Fail(waited);
+                    if (again) {
+                        SetStep(3);
+                        continue;
+                    }
+                    if (camera->GetProtocol() != m_startProtocol)
+                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
+                    return Fail(status);
+                }
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetCommProtocol step %d. --- Success.", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- address
+
+NLX_Status NLX_MessageSequenceCohuMultiDropIDSet::RunStep() {
+    constexpr uint32_t kNewAddressLimitMs = 5000;
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1: {
+                int32_t address = 0;
+                if ((status = GetRequestArgInt(0, address)) != NLX_STATUS_OK)
+                    return Fail(status);
+                m_newAddress = std::clamp(address, 1, 254);
+                m_previousAddress = DeviceAddress();
+                char digits[4];
+                std::snprintf(digits, sizeof digits, "%03d", m_newAddress);
+                std::wostringstream trace;
+                trace << L"<AddressSet><" << m_newAddress << L">";
+                status = MakeCommand(std::string("As") + digits, trace.str().c_str(), child);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                Probe(child, 0, 1);
+                return Next(child);
+            }
+            case 2:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                UseDeviceAddress(m_newAddress);
+                continue;
+            case 3:
+            case 5:
+                if (step == 5) {
+                    NLX_LOG(NLX_LOG_ERROR,
+                            L"Cohu - Camera not found at address %u; switching back to address %u",
+                            static_cast<uint32_t>(m_newAddress),
+                            static_cast<uint32_t>(m_previousAddress));
+                    UseDeviceAddress(m_previousAddress);
+                }
+                status = MakeChild(NLX_MESSID_MODEL_GET, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 4: {
+                status = GetStatus();
+                if (status == NLX_STATUS_OK) {
+                    SetStep(6);
+                    continue;
+                }
+                bool again = false;
+                const NLX_Status waited = RetryWindow(kRetryTimer, kNewAddressLimitMs, 1000, again);
+                if (waited != NLX_STATUS_OK)
+                    return Fail(waited);
+                if (again) {
+                    SetStep(2);
+                    continue;
+                }
+                if (m_newAddress == m_previousAddress)
+                    return Fail(status);
+                m_newAddressStatus = status;
+                continue;
+            }
+            case 6:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            default:
+                NLX_LOG(NLX_LOG_INFO, L"Cohu - Camera address is currently %u",
+                        static_cast<uint32_t>(DeviceAddress()));
+                // Found at its old address again: the change failed all the same.
+                if (m_newAddressStatus != NLX_STATUS_OK)
+                    return Fail(m_newAddressStatus);
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d. --- Success.", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- video output format
+
+namespace {
+
+constexpr uint32_t kPowerOnLimitMs = 5000;
+constexpr uint32_t kReadBackLimitMs = 10000;
+constexpr int kSettlePauseMs = 6000;
+
+}  // namespace
+
+bool NLX_MessageSequenceCohuVideoOutputFormatSet::FormatCode(int32_t format, uint32_t& code,
+                                                             const wchar_t*& name) {
+    const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoOutputFormat(format);
+    if (!row)
+        return false;
+    code = row->code;
+    name = row->name;
+    return true;
+}
+
+NLX_MessageSequenceCohuVideoOutputFormatSet::Settling
+NLX_MessageSequenceCohuVideoOutputFormatSet::SettlingOf() const {
+    const NLX_Camera* camera = Camera();
+    const int32_t model =
+        camera && camera->GetModelInfo() ? camera->GetModelInfo()->model.load() : -1;
+    const int32_t block = GetDevice() ? GetDevice()->GetCameraLinkProtocol() : -1;
+    switch (model) {
+        case 6:
+        case 22:
+            return Settling::kPause;
+        case 7:
+        case 21:
+            return block == 7 || block == 12 ? Settling::kNow : Settling::kPowerCycle;
+        case 13:
+            return block == 19 ? Settling::kNow : Settling::kPowerCycle;
+        case 15:
+        case 23: {
+            int32_t current = -1;
+            if (camera)
+                camera->GetVideoOutputFormat(current);
+            const bool standardChanges =
+                (NLX_IsPelcoNtscVideoFormat(m_format) && current == NLX_PELCO_VIDEO_FORMAT_PAL) ||
+                (m_format == NLX_PELCO_VIDEO_FORMAT_PAL && current != NLX_PELCO_VIDEO_FORMAT_PAL);
+            return standardChanges ? Settling::kPowerCycle : Settling::kNow;
+        }
+        case 31:
+            return block == 19 ? Settling::kNow : Settling::kPause;
+        default:
+            return Settling::kPause;
+    }
+}
+
+NLX_Status NLX_MessageSequenceCohuVideoOutputFormatSet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetVideoOutputFormat step %d", step);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1: {
+                if ((status = GetRequestArgInt(0, m_format)) != NLX_STATUS_OK)
+                    return Fail(status);
+                uint32_t code = 0;
+                const wchar_t* name = nullptr;
+                if (!FormatCode(m_format, code, name)) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown video format %d", m_format);
+                    return Fail(NLX_STATUS_COM_MESSAGE_BAD);
+                }
+                status = MakeCommand(
+                    "#WV" + Hex(code, 2),
+                    (std::wstring(L"<VideoOutputFormatSet=") + name + L">").c_str(), child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            }
+            case 2:
+                if ((status = GetStatus()) != NLX_STATUS_OK)
+                    return Fail(status);
+                continue;
+            case 3:
+                switch (SettlingOf()) {
+                    case Settling::kPause:
+                        Pause(kSettlePauseMs);
+                        return Finish();
+                    case Settling::kNow:
+                        return Finish();
+                    case Settling::kPowerCycle:
+                        break;
+                }
+                status =
+                    NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_POWER_SET, 2, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 4:
+                if (GetStatus() == NLX_STATUS_TIME_OUT)
+                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Ignoring camera power off timeout");
+                continue;
+            case 5:
+                status =
+                    NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_POWER_SET, 1, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6:
+                if (GetStatus() == NLX_STATUS_TIME_OUT) {
+                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Camera power on timeout; trying again");
+                    bool again = false;
+                    const NLX_Status waited =
+                        RetryWindow(kArrivalTimer, kPowerOnLimitMs, 500, again);
+                    if (waited != NLX_STATUS_OK)
+                        return Fail(waited);
+                    if (!again)
+                        return Fail(NLX_STATUS_TIME_OUT);
+                    SetStep(4);
+                    continue;
+                }
+                Pause(1000);
+                continue;
+            case 7:
+                if ((status = MakeChild(NLX_MESSID_VIDEO_OUTPUT_FORMAT_GET, child)) !=
+                    NLX_STATUS_OK)
+                    return Fail(status);
+                child->SetResponsesExpected(m_readBackExpected);
+                return Next(child);
+            case 8: {
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    m_readBackExpected += 3;
+                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Read new video format timeout; trying again");
+                    bool again = false;
+                    const NLX_Status waited = RetryWindow(kZoomTimer, kReadBackLimitMs, 500, again);
+                    if (waited != NLX_STATUS_OK)
+                        return Fail(waited);
+                    if (!again)
+                        return Fail(status);
+                    SetStep(6);
+                    continue;
+                }
+                int32_t format = -1;
+                if ((status = GetResponseInt(0, format)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (format != m_format)
+                    NLX_LOG(NLX_LOG_ERROR,
+                            L"Cohu - New video format %d is not the same as expected value %d",
+                            format, m_format);
+                if (NLX_Camera* camera = Camera())
+                    camera->SetVideoOutputFormatValue(format);
+                continue;
+            }
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetVideoOutputFormat step %d. --- Success.", step);
+                return Finish();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- tracking
+
+namespace {
+
+constexpr uint32_t kTrackingReadMs = 2000;
+constexpr int32_t kTrackingDone = 7;
+
+}  // namespace
+
+NLX_Status NLX_MessageSequenceCohuCameraTrackingInfoGet::MakeRead(int32_t id, int32_t attempt,
+                                                                  NLX_Message*& child) {
+    const NLX_Status status = MakeChild(id, child);
+    if (status == NLX_STATUS_OK)
+        Probe(child, kTrackingReadMs, attempt);
+    return status;
+}
+
+bool NLX_MessageSequenceCohuCameraTrackingInfoGet::UserMoves() const {
+    const NLX_Camera* camera = Camera();
+    if (!camera || !camera->IsPanTiltZoomWritePending())
+        return false;
+    NLX_LOG(NLX_LOG_INFO, L"Cohu - Cancelling tracking info wait due to user request");
+    return true;
+}
+
+NLX_Status NLX_MessageSequenceCohuCameraTrackingInfoGet::RunStep() {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Tracking step %d", step);
+        NLX_Camera* camera = Camera();
+        if (!camera)
+            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        NLX_Message* child = nullptr;
+        NLX_Status status = NLX_STATUS_OK;
+        int32_t value = 0;
+        switch (step) {
+            case 1:
+                if ((status = GetRequestArgInt(0, value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                m_mask = static_cast<uint32_t>(value);
+                if (!(m_mask & 1) || !camera->IsFeatureSupported(60)) {
+                    SetStep(2);
+                    continue;
+                }
+                status = MakeRead(NLX_MESSID_CURRENT_PRESET_GET, ++m_presetAttempts, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 2:
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    if (m_presetAttempts <= 2)
+                        SetStep(0);
+                    continue;
+                }
+                if (status != NLX_STATUS_OK || (status = GetResponseInt(0, value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                camera->SetCurrentPreset(value, NLX_STATUS_OK);
+                if (UserMoves())
+                    SetStep(kTrackingDone - 1);
+                continue;
+            case 3:
+                if (!(m_mask & 4) ||
+                    !(camera->IsFeatureSupported(6) || camera->IsFeatureSupported(7))) {
+                    SetStep(4);
+                    continue;
+                }
+                status = MakeRead(NLX_MESSID_PAN_TILT_POSITION_GET, ++m_panTiltAttempts, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 4: {
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    if (m_panTiltAttempts >= 3)
+                        return Fail(status);
+                    SetStep(0);
+                    continue;
+                }
+                int32_t tilt = 0;
+                if (status != NLX_STATUS_OK ||
+                    (status = GetResponseInt(0, value)) != NLX_STATUS_OK ||
+                    (status = GetResponseInt(1, tilt)) != NLX_STATUS_OK)
+                    return Fail(status);
+                camera->SetPanPosition(value, true);
+                camera->SetTiltPosition(tilt, true);
+                if (UserMoves())
+                    SetStep(kTrackingDone - 1);
+                continue;
+            }
+            case 5:
+                if (!(m_mask & 2) || !camera->IsFeatureSupported(73)) {
+                    SetStep(6);
+                    continue;
+                }
+                status = MakeRead(NLX_MESSID_IDLE_STATE_GET, ++m_idleAttempts, child);
+                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+            case 6: {
+                status = GetStatus();
+                if (status == NLX_STATUS_TIME_OUT) {
+                    if (m_idleAttempts >= 3)
+                        return Fail(status);
+                    SetStep(0);
+                    continue;
+                }
+                if (status != NLX_STATUS_OK || (status = GetResponseInt(0, value)) != NLX_STATUS_OK)
+                    return Fail(status);
+                int32_t time = 0;
+                if (GetResponseValueCount() < 2 || GetResponseInt(1, time) != NLX_STATUS_OK)
+                    camera->GetIdleTime(time);
+                camera->SetIdleStatus(value, time);
+                UserMoves();
+                continue;
+            }
+            default:
+                if ((status = SetResponseUInt(0)) != NLX_STATUS_OK)
+                    return Fail(status);
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Tracking step %d. --- Success", step);
+                return Finish();
+        }
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The Cohu operations that take several exchanges or a state read first:
+// presets with their arrival and zoom probes, the toggled switches (heater,
+// wiper, zoom speed), menu moves, timed white-balance gains, camera
+// pass-through, resets, protocol and address changes, the video output
+// format and tracking reads. Waits are on the root's cancel event, so a
+// cancel ends them at once and tests run them on the test clock.
+
+#include <cstdint>
+#include <string>
+
+#include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
+
+// Shared by the operations: one-shot probes and retry windows.
+class NLX_MessageSequenceCohuOperation : public NLX_MessageSequenceCohu {
+  protected:
+    // Sent once, its reply due within 'timeoutMs' (0: the link's own), from
+    // as many answers as 'expected'.
+    static void Probe(NLX_Message* child, uint32_t timeoutMs, int32_t expected);
+    // After a failed attempt of the wait 'tag': the first failure starts the
+    // window; 'again' tells whether the window of 'limitMs' is still open
+    // after the pause. 107 when the root was cancelled during the pause.
+    NLX_Status RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs, bool& again);
+    // The latch status values (manual iris, camera power, zoom fast, manual
+    // focus, heater power, wiper state): 203 when the unit stayed silent,
+    // 301 for a reply of another size.
+    NLX_Status LatchValue(size_t index, int32_t& value) const;
+    int32_t DeviceAddress() const;
+    void UseDeviceAddress(int32_t address);
+};
+
+// 129 go to, 128 save; arguments: the preset, optionally its name.
+class NLX_MessageSequenceCohuPresetGotoSave : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    NLX_Status SendPresetCommand(NLX_Message*& child);
+    NLX_Status SendZoomProbe(NLX_Message*& child);
+    // True when the zoom is to be probed again.
+    NLX_Status CheckZoom(bool& again);
+
+    int32_t m_index = 0;
+    int32_t m_attempt = 0;
+    uint32_t m_zoomTimeouts = 0;
+    bool m_havePreviousZoom = false;
+    int32_t m_previousZoom = 0;
+    NLX_Status m_nameStatus = NLX_STATUS_OK;
+};
+
+// Argument: 1 on, 2 off; the latch status tells whether to toggle.
+class NLX_MessageSequenceCohuHeaterPowerSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_current = 0;
+    int32_t m_requested = 0;
+};
+
+// Argument: 0 off, 1 on, 2 one wipe.
+class NLX_MessageSequenceCohuWiperSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_current = -1;
+    int32_t m_requested = -1;
+};
+
+// Argument: 0..0xFFFF, below 0x7FFF slow.
+class NLX_MessageSequenceCohuZoomSpeedSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_current = 0;
+    int32_t m_requested = 0;
+};
+
+// Argument: 0 left, 1 right, 2 up, 3 down, 4 enter, 5 escape.
+class NLX_MessageSequenceCohuMenuMove : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+};
+
+// Arguments: the command and its value; commands 1 and 3 change the gain for
+// the value's milliseconds (at most 5 s), then stop.
+class NLX_MessageSequenceCohuWhiteBalanceGainSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    NLX_Status SendCommand(NLX_Message*& child);
+
+    int32_t m_command = -1;
+    int32_t m_value = 0;
+    uint32_t m_sentAt = 0;
+};
+
+// Argument: 0 off, other on.
+class NLX_MessageSequenceCohuCameraPassThroughSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    bool m_on = false;
+};
+
+// Argument: wait until the unit answers again (0 no).
+class NLX_MessageSequenceCohuReset : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+};
+
+// Argument: the reset type, 0 or 2.
+class NLX_MessageSequenceCohuCameraSettingsReset : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_startProtocol = -1;
+    int32_t m_trialProtocol = -1;
+};
+
+// Argument: the protocol (3 Pelco D, 6 Cohu, 11 Pelco P, 14 Javelin, 15 Bosch).
+class NLX_MessageSequenceCohuCommProtocolSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+    // The unit's code and the trace name of a protocol; false for another.
+    static bool ProtocolCode(int32_t protocol, char& code, const wchar_t*& name);
+
+  private:
+    int32_t m_protocol = 0;
+    int32_t m_startProtocol = -1;
+};
+
+// Argument: the new address, clamped to 1..254.
+class NLX_MessageSequenceCohuMultiDropIDSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    int32_t m_previousAddress = 0;
+    int32_t m_newAddress = 1;
+    NLX_Status m_newAddressStatus = NLX_STATUS_OK;
+};
+
+// Argument: the format index 0..24 (not 2).
+class NLX_MessageSequenceCohuVideoOutputFormatSet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+    // The device code and name of a format index; false for none.
+    static bool FormatCode(int32_t format, uint32_t& code, const wchar_t*& name);
+
+  private:
+    enum class Settling { kNow, kPause, kPowerCycle };
+    Settling SettlingOf() const;
+
+    int32_t m_format = 0;
+    int32_t m_readBackExpected = 1;
+};
+
+// Argument: bit 0 current preset, bit 1 idle state, bit 2 pan/tilt.
+class NLX_MessageSequenceCohuCameraTrackingInfoGet : public NLX_MessageSequenceCohuOperation {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    NLX_Status MakeRead(int32_t id, int32_t attempt, NLX_Message*& child);
+    bool UserMoves() const;
+
+    uint32_t m_mask = 0;
+    int32_t m_presetAttempts = 0;
+    int32_t m_panTiltAttempts = 0;
+    int32_t m_idleAttempts = 0;
+};

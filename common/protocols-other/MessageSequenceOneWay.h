@@ -1,0 +1,27 @@
+#pragma once
+// What the sequences of the one-way serial protocols (Bosch, Diamond) share:
+// starting a raw command as the next child, ending, checking the child, and
+// the generic model answer, for a device that cannot report its model.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "comms/MessageSequence.h"
+
+class NLX_Camera;
+
+class NLX_MessageSequenceOneWay : public NLX_MessageSequence {
+  protected:
+    NLX_Camera* Camera() const;
+    // Starts a message of the device's protocol with the arguments as the
+    // next child, with the trace text; the sequence's own trace is cleared.
+    NLX_Status Send(int32_t id, std::initializer_list<uint32_t> args, const std::wstring& trace);
+    NLX_Status Fail(NLX_Status status);
+    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
+    // The last child's status, traced when it failed.
+    NLX_Status Checked();
+    // The model get's answer: model 8 under the name, a zero version, the
+    // first child's address.
+    NLX_Status AnswerGenericModel(const wchar_t* name);
+};
