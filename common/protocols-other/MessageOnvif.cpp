@@ -3,8 +3,11 @@
 #include "camera/Camera.h"
 #include "camera/CameraCommParams.h"
 #include "camera/CameraHelpers.h"
+#include "comms/HttpAuth.h"
 #include "comms/HttpNames.h"
 #include "comms/MessageIds.h"
+#include "comms/User.h"
+#include "core/HexText.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "protocols-other/MessagePools.h"
@@ -101,6 +104,7 @@ NLX_MessageOnvif::NLX_MessageOnvif() {
 void NLX_MessageOnvif::ResetDocument() {
     m_document.Clear();
     m_kind = NLX_ONVIF_BODY_KIND_NONE;
+    m_sentBodyDumped = false;
     m_document.GetEnvelope().RegisterHeaderExtension(
         NLX_NAMESPACE_WSSE, std::make_unique<NLX_SoapHeaderExtensionOasisSecurity>());
 }
@@ -163,6 +167,17 @@ NLX_Status NLX_MessageOnvif::GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& 
     return body ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_INVALID_CALL);
 }
 
+NLX_Status NLX_MessageOnvif::GetMediaResponseBody(NLX_SoapBodyOnvifMediaMsg*& body) const {
+    body = nullptr;
+    const NLX_Status status = GetStatus();
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (const auto* child = dynamic_cast<const NLX_MessageOnvif*>(GetFirstChild()))
+        return child->GetMediaResponseBody(body);
+    body = GetMediaBody();
+    return body ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_INVALID_CALL);
+}
+
 NLX_Status NLX_MessageOnvif::GenerateSoapBody() {
     const int32_t id = GetMessageId();
     if (IsPositionRead(id)) {
@@ -212,10 +227,14 @@ NLX_Status NLX_MessageOnvif::GenerateRawSendBuffer() {
     NLX_Status status = NLX_STATUS_OK;
     if (!m_document.GetEnvelope().Body() && (status = GenerateSoapBody()) != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    ApplyProfileToken();
     if ((status = WriteDocument()) != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if ((status = ApplyServiceUrl()) != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    if ((status = ApplyAuthorization()) != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    m_sentBodyDumped = false;
     if ((status = SetMethod(NLX_HTTP_POST)) != NLX_STATUS_OK)
         return NLX_FAIL(status);
     ClearRawBuffer();
@@ -257,16 +276,110 @@ NLX_Status NLX_MessageOnvif::ApplyServiceUrl() {
     }
 }
 
+// The PTZ requests carry the device's media profile once the defaults get
+// found one; a token the request has of its own stays.
+void NLX_MessageOnvif::ApplyProfileToken() {
+    NLX_SoapBodyOnvifPTZMsg* body = GetPtzBody();
+    const auto* camera = dynamic_cast<const NLX_Camera*>(GetDevice());
+    const NLX_CameraLinkParams* link = camera ? camera->GetLinkParams() : nullptr;
+    if (!body || !link || body->Selected() == NLX_ONVIF_BODY_NONE)
+        return;
+    const std::wstring token = link->GetOnvifProfileToken();
+    if (token.empty())
+        return;
+    auto fill = [&](auto* request) {
+        if (request && body->Slot(body->Selected()) == request && request->ProfileToken.empty())
+            request->ProfileToken = token;
+    };
+    fill(body->GetStatus());
+    fill(body->SetPreset());
+    fill(body->GotoPreset());
+    fill(body->ContinuousMove());
+    fill(body->AbsoluteMove());
+}
+
+// HTTP Basic with the device's account, when it has one. The credentials
+// are never logged; over plain HTTP they travel readable, which is logged.
+NLX_Status NLX_MessageOnvif::ApplyAuthorization() {
+    const auto* camera = dynamic_cast<const NLX_Camera*>(GetDevice());
+    const NLX_CameraLinkParams* link = camera ? camera->GetLinkParams() : nullptr;
+    if (!link)
+        return NLX_STATUS_OK;
+    std::wstring user;
+    std::wstring password;
+    NLX_Status status = link->GetHttpCredentials(user, password);
+    if (status == NLX_STATUS_NOT_FOUND)
+        return NLX_STATUS_OK;
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    std::wstring value;
+    status = NLX_BuildHttpBasicAuthorization(user, password, value);
+    NLX_SecureClearString(password);
+    if (status == NLX_STATUS_OK)
+        status = SetHeader(NLX_HTTP_HEADER_AUTHORIZATION, value, true);
+    NLX_SecureClearString(value);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (GetUrl().GetComponent(NLX_URL_SCHEME) != NLX_UrlSchemeName(NLX_URL_SCHEME_HTTPS))
+        NLX_LOG(NLX_LOG_EVENT,
+                L"Onvif - Warning: HTTP Basic credentials are sent without encryption to %s",
+                GetUrl().GetHostAndPort().c_str());
+    return NLX_STATUS_OK;
+}
+
+void NLX_MessageOnvif::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
+                                         bool sent, std::wstring& text) const {
+    if (!sent || m_kind == NLX_ONVIF_BODY_KIND_NONE) {
+        NLX_MessageHttp::AppendTrafficDump(bytes, count, asText, sent, text);
+        return;
+    }
+    const std::string_view piece(reinterpret_cast<const char*>(bytes), count);
+    const size_t end = m_sentBodyDumped ? 0 : piece.find("\r\n\r\n");
+    if (!m_sentBodyDumped && end == std::string_view::npos) {
+        NLX_MessageHttp::AppendTrafficDump(bytes, count, asText, sent, text);
+        return;
+    }
+    if (!m_sentBodyDumped) {
+        const uint32_t head = static_cast<uint32_t>(end + 4);
+        NLX_MessageHttp::AppendTrafficDump(bytes, head, asText, sent, text);
+        // The body as written, but with every secret member masked.
+        std::string xml;
+        NLX_XmlWriter writer;
+        writer.SetOptions(NLX_XML_WRITER_COMPACT);
+        NLX_OnvifMaskSecrets mask;
+        if (writer.Open(&xml, NLX_XML_FORM_BARE, L"") == NLX_STATUS_OK &&
+            m_document.Write(writer) == NLX_STATUS_OK && writer.Close() == NLX_STATUS_OK)
+            NLX_AppendHexDump(reinterpret_cast<const uint8_t*>(xml.data()),
+                              static_cast<uint32_t>(xml.size()), text, asText);
+        m_sentBodyDumped = true;
+    }
+    // Later pieces of the body were shown with it.
+}
+
 NLX_Status NLX_MessageOnvif::ParseRawReadBufferForAResponse() {
     const NLX_Status status = NLX_MessageHttp::ParseRawReadBufferForAResponse();
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    if (!IsResponse() || !GetBody())
+    if (!IsResponse())
         return NLX_STATUS_OK;
     // The HTTP framing held: what the body lacks is this reply's status, not
     // a framing error the transport would resynchronise on.
-    SetStatus(ReadResponse());
+    SetStatus(ReplyStatus());
     return NLX_STATUS_OK;
+}
+
+// A refused account gives 252; another HTTP error gives the SOAP fault its
+// body carries (2000), else 302, never success.
+NLX_Status NLX_MessageOnvif::ReplyStatus() {
+    const int32_t code = GetStatusCode();
+    if (code >= 200 && code <= 299)
+        return GetBody() ? ReadResponse() : NLX_STATUS_OK;
+    NLX_LOG(NLX_LOG_ERROR, L"Onvif - The device answered HTTP %d %s", code,
+            GetReasonText().c_str());
+    if (code == 401)
+        return NLX_FAIL(NLX_STATUS_AUTHORIZATION_FAILED);
+    const NLX_Status status = GetBody() ? ReadResponse() : NLX_STATUS_OK;
+    return status != NLX_STATUS_OK ? status : NLX_FAIL(NLX_STATUS_COM_CAMERA_RETURNED_ERROR);
 }
 
 NLX_Status NLX_MessageOnvif::ReadResponse() {

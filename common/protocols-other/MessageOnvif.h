@@ -43,6 +43,10 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
     // SOAP body gives (301, 2000, ...) becomes the message's status.
     NLX_Status ParseRawReadBufferForAResponse() override;
     NLX_Status ValidateRawReadBuffer() override;
+    // The head as HTTP masks it; a sent SOAP body as the types write it with
+    // their secrets masked.
+    void AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool sent,
+                           std::wstring& text) const override;
 
     // A new body of the kind (1 to 4) in the envelope, the old one deleted;
     // 200 for another kind.
@@ -55,6 +59,7 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
     // The message status when it is an error; with a child, the first child's
     // device body; else this message's, 201 without one.
     NLX_Status GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& body) const;
+    NLX_Status GetMediaResponseBody(NLX_SoapBodyOnvifMediaMsg*& body) const;
     NLX_SoapDocument& GetDocument() { return m_document; }
 
     // The PTZ request of a message created without a body.
@@ -67,6 +72,9 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
     NLX_Status GeneratePresetRequest(bool save);
     NLX_Status WriteDocument();
     NLX_Status ApplyServiceUrl();
+    void ApplyProfileToken();
+    NLX_Status ApplyAuthorization();
+    NLX_Status ReplyStatus();
     NLX_Status ReadResponse();
     NLX_Status ReadDocument(const std::string& bytes);
     NLX_Status StorePosition();
@@ -74,6 +82,7 @@ class NLX_MessageOnvif : public NLX_MessageHttp {
     // mutable: the document's accessors are not const, reading a body is
     mutable NLX_SoapDocument m_document;
     int32_t m_kind = NLX_ONVIF_BODY_KIND_NONE;
+    mutable bool m_sentBodyDumped = false;
 };
 
 // The factory's creator for 37, 49, 71, 128, 129 and 0x20001 to 0x20004,

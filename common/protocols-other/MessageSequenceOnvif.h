@@ -27,6 +27,59 @@ class NLX_MessageSequenceOnvif : public NLX_MessageSequence {
     NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The first child's device reply; 102 without a child.
     NLX_Status GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& body) const;
+    // A device-service request of the slot's Create, ended as the step.
+    NLX_Status SendDeviceRequest(NLX_Status (NLX_SoapBodyOnvifDeviceMsg::*create)());
+};
+
+// The probe of an ONVIF link: the first interface's MAC, then the model by
+// the device information, whose serial number and model text the camera
+// keeps. Response values: the model number, the MAC text.
+class NLX_MessageSequenceOnvifModelGet : public NLX_MessageSequenceOnvif {
+  public:
+    NLX_Status RunStep() override;
+
+    // The model number of a Model text; 8 for any other product.
+    static int32_t ModelNumber(const std::wstring& model);
+
+  private:
+    NLX_Status ReadInterfaces();
+    NLX_Status ReadInformation(NLX_Camera& camera);
+
+    std::wstring m_mac;
+};
+
+// The defaults an ONVIF device cannot report, then its service addresses and
+// the token of its first media profile, which the PTZ requests carry.
+class NLX_MessageSequenceOnvifDefaultsGet : public NLX_MessageSequenceOnvif {
+  public:
+    NLX_Status RunStep() override;
+
+    // Ranges by model and block type, the device-service URL on the
+    // device's host, the settings the model lacks; 102 without camera or
+    // link parameters.
+    static NLX_Status ApplyCameraDefaults(NLX_Camera& camera);
+    // The optical zoom maximum (x100) of a model and its block camera type.
+    static int32_t OpticalZoomMaximum(int32_t model, int32_t blockType);
+    // A service address of the device's reply, kept on the configured host:
+    // credentials go to no other host.
+    static std::wstring OnConfiguredHost(const std::wstring& xaddr, const std::wstring& host);
+
+  private:
+    NLX_Status StoreServiceUrls(NLX_Camera& camera);
+    NLX_Status SendGetProfiles();
+    void StoreProfileToken(NLX_Camera& camera);
+
+    bool m_profilesAsked = false;
+};
+
+// The device's network state (DHCP, address) and its UTC time.
+class NLX_MessageSequenceOnvifPropertiesGet : public NLX_MessageSequenceOnvif {
+  public:
+    NLX_Status RunStep() override;
+
+  private:
+    NLX_Status StoreInterface(NLX_Camera& camera);
+    NLX_Status StoreTime(NLX_Camera& camera);
 };
 
 // Renames a preset: goes to it, then stores it again under the new name.

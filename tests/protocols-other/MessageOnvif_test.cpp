@@ -11,6 +11,7 @@
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "comms/MessageSequence.h"
+#include "comms/User.h"
 #include "protocols-other/MessageSequenceOnvif.h"
 #include "support/LogCapture.h"
 #include "xml/Namespace.h"
@@ -365,6 +366,9 @@ TEST_F(OnvifPositionListTest, TheFactoriesMakeTheClassesOfProtocol12) {
         message->Release();
     }
     const std::pair<int32_t, const std::type_info*> sequences[] = {
+        {16, &typeid(NLX_MessageSequenceOnvifModelGet)},
+        {17, &typeid(NLX_MessageSequenceOnvifDefaultsGet)},
+        {18, &typeid(NLX_MessageSequenceOnvifPropertiesGet)},
         {112, &typeid(NLX_MessageSequenceOnvifPositionListSet)},
         {113, &typeid(NLX_MessageSequencePositionWaitComplete)},
         {130, &typeid(NLX_MessageSequenceOnvifPresetNameSet)},
@@ -379,6 +383,84 @@ TEST_F(OnvifPositionListTest, TheFactoriesMakeTheClassesOfProtocol12) {
     NLX_Message* message = nullptr;
     EXPECT_EQ(NLX_CreateMessageSequenceOnvif(37, message), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(message, nullptr);
+}
+
+// The trace of a sent request shows the head as HTTP masks it and the body
+// with its secret members masked; the bytes sent are unchanged.
+TEST_F(MessageOnvifTest, TheTrafficDumpMasksSecretsAndTheAuthorization) {
+    NLX_CredentialsContext context{"onvif", NLX_Guid{}};
+    auto account = std::make_unique<NLX_User>();
+    ASSERT_EQ(account->SetUserName("admin"), NLX_STATUS_OK);
+    ASSERT_EQ(account->SetPassword("s3cret", context), NLX_STATUS_OK);
+    camera.GetLinkParams()->SetHttpUser(std::move(account), context);
+    auto m = Message(NLX_MSG_ONVIF_DEVICE);
+    ASSERT_EQ(m->SetBodyKind(NLX_ONVIF_BODY_KIND_DEVICE), NLX_STATUS_OK);
+    ASSERT_EQ(m->GetDeviceBody()->CreateCreateUsers(), NLX_STATUS_OK);
+    auto user = std::make_unique<NLX_OnvifUser>();
+    user->Username = L"operator";
+    user->Password = L"hunter2";
+    user->UserLevel = 1;
+    m->GetDeviceBody()->CreateUsers()->User.push_back(std::move(user));
+    ASSERT_EQ(m->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    const std::string sent = Sent(*m);
+    EXPECT_NE(sent.find(">hunter2</Password>"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Authorization: Basic YWRtaW46czNjcmV0\r\n"), std::string::npos);
+    EXPECT_TRUE(log.Contains(L"HTTP Basic credentials are sent without encryption"));
+
+    std::wstring dump;
+    m->AppendTrafficDump(m->GetRawBuffer(), m->GetRawLength(), true, true, dump);
+    EXPECT_EQ(dump.find(L"hunter2"), std::wstring::npos) << nlx_test::Narrow(dump);
+    EXPECT_EQ(dump.find(L"YWRtaW46czNjcmV0"), std::wstring::npos) << nlx_test::Narrow(dump);
+    EXPECT_NE(dump.find(L"operator"), std::wstring::npos) << nlx_test::Narrow(dump);
+    EXPECT_NE(dump.find(L"*****"), std::wstring::npos) << nlx_test::Narrow(dump);
+}
+
+// A token the defaults get found goes into the PTZ request unless the
+// request has its own; other services' requests carry none.
+TEST_F(MessageOnvifTest, PtzRequestsCarryTheProfileToken) {
+    camera.GetLinkParams()->SetOnvifProfileToken(L"main_stream");
+    auto status = Message(NLX_MESSID_PAN_POSITION_GET);
+    ASSERT_EQ(status->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    EXPECT_NE(Sent(*status).find("<ProfileToken>main_stream</ProfileToken>"), std::string::npos);
+
+    auto own = Message(NLX_MSG_ONVIF_PTZ);
+    ASSERT_EQ(own->SetBodyKind(NLX_ONVIF_BODY_KIND_PTZ), NLX_STATUS_OK);
+    ASSERT_EQ(own->GetPtzBody()->CreateGotoPreset(), NLX_STATUS_OK);
+    own->GetPtzBody()->GotoPreset()->ProfileToken = L"other";
+    own->GetPtzBody()->GotoPreset()->PresetNamePresent = false;
+    ASSERT_EQ(own->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    EXPECT_NE(Sent(*own).find("<ProfileToken>other</ProfileToken>"), std::string::npos);
+}
+
+// An HTTP error is never success, even for a request that reads nothing:
+// 401 gives 252, a SOAP fault in the error's body 2000, anything else 302.
+TEST_F(MessageOnvifTest, HttpErrorsFailTheRequest) {
+    const std::string fault =
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+        "<env:Fault><env:Code><env:Value>env:Sender</env:Value></env:Code><env:Reason>"
+        "<env:Text xml:lang=\"en\">No such preset</env:Text></env:Reason></env:Fault>"
+        "</env:Body></env:Envelope>";
+    const struct {
+        std::string head;
+        std::string body;
+        NLX_Status status;
+    } cases[] = {
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n", "",
+         NLX_STATUS_AUTHORIZATION_FAILED},
+        {"HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/soap+xml\r\n", fault,
+         NLX_STATUS_SOAP_FAULT},
+        {"HTTP/1.1 503 Service Unavailable\r\n", "", NLX_STATUS_COM_CAMERA_RETURNED_ERROR},
+        {"HTTP/1.1 200 OK\r\n", "", NLX_STATUS_OK},
+    };
+    log.ExpectErrors();
+    for (const auto& c : cases) {
+        auto m = Message(NLX_MESSID_PRESET_GOTO, {2});
+        const std::string reply =
+            c.head + "Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body;
+        m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
+        EXPECT_EQ(m->ParseRawReadBufferForAResponse(), NLX_STATUS_OK) << c.head;
+        EXPECT_EQ(m->GetStatus(), c.status) << c.head;
+    }
 }
 
 }  // namespace
