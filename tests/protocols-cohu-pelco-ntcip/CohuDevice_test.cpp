@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "camera/CameraSettings.h"
@@ -531,6 +532,63 @@ TEST_F(CohuDeviceSettingsTest, ZoneNumbersFollowTheirRanges) {
     EXPECT_EQ(r.reply, kAck);
     EXPECT_TRUE(Has(r, L"<SectorTextSet><17><NORTH GATE")) << r.trace;
     EXPECT_TRUE(Process("dSTI" + name).reply.empty());
+}
+
+// A version read's reply handed to the camera as its transport would, so
+// the camera keeps what the read gave.
+class VersionReply : public NLX_Message {
+  public:
+    VersionReply(int32_t id, const std::vector<std::variant<uint32_t, std::wstring>>& values) {
+        SetMessageId(id);
+        SetStatus(NLX_STATUS_OK);
+        for (const auto& value : values) {
+            if (const uint32_t* number = std::get_if<uint32_t>(&value))
+                AppendResponseUInt(*number);
+            else
+                AppendResponseString(std::get<std::wstring>(value));
+        }
+    }
+    NLX_Status Run() override { return NLX_STATUS_OK; }
+};
+
+TEST_F(CohuDeviceSettingsTest, InterfaceAndVersionQueriesReportWhatTheReadsKept) {
+    const Request none = Process("#WZS?");
+    // Nothing read: unknown types (-1 in two hexadecimal digits), no versions.
+    EXPECT_EQ(none.reply, DataReply("#WZSFF000000000000"));
+    EXPECT_EQ(none.response->GetTraceText(),
+              L"<ACK><Adr=1><VideoInterfaceType=-1=Unknown><Manf=00><Model=00><Version=>");
+    EXPECT_EQ(Process("#WZC?").reply, DataReply("#WZCFF          "));
+
+    auto feed = [&](VersionReply reply) {
+        NLX_LockObject hold(camera.GetLock());
+        bool handled = false;
+        EXPECT_EQ(camera.HandleSpecialReply(reply, handled), NLX_STATUS_OK);
+        EXPECT_TRUE(handled);
+    };
+    // Type 1, manufacturer 0x11, model 0x22, version 2.5.0 released.
+    feed(VersionReply(NLX_MESSID_VIDEO_INTERFACE_VERSION_GET, {1u, 0x11u, 0x22u, 0x1141u}));
+    feed(VersionReply(NLX_MESSID_CAMERA_INTERFACE_VERSION_GET, {3u, std::wstring(L"SD-3.12.4")}));
+    feed(VersionReply(NLX_MESSID_INTERNAL_CAMERA_VERSION_GET, {5u, 0x0A0Bu, 0x0307u}));
+
+    const Request video = Process("#WZS?");
+    EXPECT_EQ(video.reply, DataReply("#WZS01001100221141"));
+    EXPECT_EQ(video.response->GetTraceText(),
+              L"<ACK><Adr=1><VideoInterfaceType=1=KVX_LVDS><Manf=11><Model=22><Version=2.5.0.r>");
+    const Request iface = Process("#WZC?");
+    EXPECT_EQ(iface.reply, DataReply("#WZC033.12.4    "));
+    EXPECT_EQ(iface.response->GetTraceText(),
+              L"<ACK><Adr=1><CameraInterfaceType=3(Smart/Pressure)><Version=3.12.4>");
+    EXPECT_EQ(Process("#WZCc").reply, DataReply("#WZc00050A0B0307"));
+
+    // Types outside the tables are logged and named "???".
+    Set(NLX_CS_VideoInterfaceVersion, 7);
+    Set(NLX_CS_CameraInterfaceVersion, 1);
+    const std::wstring video7 = Process("#WZS?").response->GetTraceText();
+    const std::wstring camera1 = Process("#WZC?").response->GetTraceText();
+    EXPECT_NE(video7.find(L"<VideoInterfaceType=7=?\?\?>"), std::wstring::npos) << video7;
+    EXPECT_NE(camera1.find(L"<CameraInterfaceType=1(?\?\?)>"), std::wstring::npos) << camera1;
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown video interface type 7"));
+    EXPECT_TRUE(log.Contains(L"Cohu - Unknown camera interface type 1"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The Cohu device side's camera settings and unit information: picture,
 // lens and exposure settings, video output and format, power, heater and
-// wiper, the mechanical modes, camera-settings presets and the unit's
-// pressure and temperature. Most commands are a code byte chosen from a
-// table; the rest are small functions.
+// wiper, the mechanical modes, camera-settings presets, the unit's pressure
+// and temperature and its interface and version data. Most commands are a
+// code byte chosen from a table; the rest are small functions.
 
 #include <cstring>
 #include <iterator>
@@ -904,6 +904,114 @@ NLX_Status CameraDataGet(NLX_CohuAnswer& a) {
     return a.Reply(text);
 }
 
+// ---------------------------------------------------------------- interfaces and versions
+
+struct TypeName {
+    int32_t type;
+    const wchar_t* name;
+};
+
+const TypeName kVideoInterfaceTypes[] = {{-1, L"Unknown"}, {0, L"None"}, {1, L"KVX_LVDS"}};
+const TypeName kCameraInterfaceTypes[] = {{0, L"Regular"},
+                                          {2, L"Smart/No Pressure"},
+                                          {3, L"Smart/Pressure"},
+                                          {4, L"Smart/Humidity"},
+                                          {-1, L"Unknown"}};
+
+// The type's name, or nullptr for a type outside the table.
+const wchar_t* InterfaceTypeName(std::span<const TypeName> names, int32_t type) {
+    for (const TypeName& row : names)
+        if (row.type == type)
+            return row.name;
+    return nullptr;
+}
+
+// The 11-character form, empty when the version is not valid.
+std::wstring VersionText(const NLX_Version& version) {
+    std::wstring text;
+    if (version.IsValid())
+        version.ToFixedString(text, NLX_FORMAT_VERSION_SHORT);
+    return text;
+}
+
+std::wstring TrimmedRight(std::wstring text) {
+    text.erase(text.find_last_not_of(L' ') + 1);
+    return text;
+}
+
+// The packed form with each number cut to its five bits (the field reports
+// any version), 0 when the version is not valid.
+uint32_t PackedVersion(const NLX_Version& version) {
+    if (!version.IsValid())
+        return 0;
+    NLX_Version cut = version;
+    cut.major &= 0x1F;
+    cut.minor &= 0x1F;
+    cut.build &= 0x1F;
+    uint8_t bytes[2] = {0, 0};
+    cut.ToPacked2(bytes, sizeof bytes, NLX_FORMAT_PACKED2);
+    return static_cast<uint32_t>(bytes[0] | bytes[1] << 8);
+}
+
+// The interface reads keep each type in their setting's value (-1 until
+// read), the video interface's manufacturer and model and the internal
+// camera's model in the interface words, and the versions in their slots.
+int32_t InterfaceType(const NLX_Camera& camera, NLX_eCameraSetting setting) {
+    return camera.GetSetting(setting).value.load();
+}
+
+NLX_Status VideoInterfaceGet(NLX_CohuAnswer& a) {
+    const int32_t type = InterfaceType(a.camera, NLX_CS_VideoInterfaceVersion);
+    const wchar_t* name = InterfaceTypeName(kVideoInterfaceTypes, type);
+    if (!name) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown video interface type %d", type);
+        name = L"???";
+    }
+    const auto manufacturer = static_cast<uint32_t>(a.camera.GetInterfaceWord(0));
+    const auto model = static_cast<uint32_t>(a.camera.GetInterfaceWord(1));
+    const NLX_Version version = a.camera.GetVersion(NLX_Camera::kVideoInterface);
+    a.Trace() << L"<VideoInterfaceGet>";
+    a.ReplyTrace() << L"<VideoInterfaceType=" << type << L"=" << name << L"><Manf="
+                   << NLX_CohuWide(NLX_CohuHexField(manufacturer, 2)) << L"><Model="
+                   << NLX_CohuWide(NLX_CohuHexField(model, 2)) << L"><Version="
+                   << TrimmedRight(VersionText(version)) << L">";
+    return a.Reply(a.text + NLX_CohuHexField(static_cast<uint32_t>(type), 2) +
+                   NLX_CohuHexField(manufacturer, 4) + NLX_CohuHexField(model, 4) +
+                   NLX_CohuHexField(PackedVersion(version), 4));
+}
+
+constexpr size_t kInterfaceVersionLength = 10;
+
+NLX_Status CameraInterfaceGet(NLX_CohuAnswer& a) {
+    const int32_t type = InterfaceType(a.camera, NLX_CS_CameraInterfaceVersion);
+    const wchar_t* name = InterfaceTypeName(kCameraInterfaceTypes, type);
+    if (!name) {
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown camera interface type %d", type);
+        name = L"???";
+    }
+    std::wstring version = VersionText(a.camera.GetVersion(NLX_Camera::kCameraInterface));
+    version.resize(kInterfaceVersionLength, L' ');
+    std::string field;
+    for (wchar_t c : version) field += static_cast<char>(c & 0x7F);
+    a.Trace() << L"<CameraInterfaceGet>";
+    a.ReplyTrace() << L"<CameraInterfaceType=" << type << L"(" << name << L")><Version="
+                   << TrimmedRight(NLX_CohuWide(field)) << L">";
+    return a.Reply(a.text + NLX_CohuHexField(static_cast<uint32_t>(type), 2) + field);
+}
+
+// The internal camera's vendor, model and version numbers; the read took
+// its version word apart into major (high byte) and minor (low byte).
+NLX_Status VersionInformationGet(NLX_CohuAnswer& a) {
+    const int32_t vendor = InterfaceType(a.camera, NLX_CS_InternalCameraVersion);
+    const int32_t model = a.camera.GetInterfaceWord(2);
+    const NLX_Version read = a.camera.GetVersion(NLX_Camera::kInternalCamera);
+    const int32_t version = (read.major & 0xFF) << 8 | (read.minor & 0xFF);
+    a.Trace() << L"<CamVerInfoGet><Vendor=" << vendor << L"><Model=" << model << L"><Version="
+              << version << L">";
+    auto word = [](int32_t v) { return NLX_CohuHexField(static_cast<uint32_t>(v) & 0xFFFFu, 4); };
+    return a.Reply(a.text + word(vendor) + word(model) + word(version));
+}
+
 NLX_Status InterfaceStatusGet(NLX_CohuAnswer& a) {
     const bool power = NLX_CohuValue(&NLX_Camera::GetCameraPower, a.camera) != 2;
     const bool heater = NLX_CohuValue(&NLX_Camera::GetHeaterPower, a.camera) == 1;
@@ -1000,7 +1108,10 @@ const NLX_CohuHandlerRow kRows[] = {
     {177, ChoiceHandler<177>},
     {178, TiltLimitGet},
     {179, ChoiceHandler<179>},
+    {180, VideoInterfaceGet},
+    {181, CameraInterfaceGet},
     {182, InterfaceStatusGet},
+    {183, VersionInformationGet},
 };
 // clang-format on
 

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "camera/CameraCallback.h"
 #include "camera/CameraSettings.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
@@ -167,6 +170,169 @@ TEST_F(CohuDeviceSideTest, BothDeviceSidesSwitchTheLinkAfterTheirAnswers) {
     EXPECT_EQ(Run({"FF0100000000:4"}, "pelco_controller.py"),
               (std::vector<std::string>{"FF010001"}));
     EXPECT_TRUE(log.Contains(L"Cohu - Protocol change requested by"));
+}
+
+// Our own Cohu controller against the device side: a controller camera of
+// the Cohu protocol on the other end of the link.
+class CohuOwnControllerTest : public CohuDeviceSideTest {
+  protected:
+    void TearDown() override {
+        controller.Shutdown();
+        CohuDeviceSideTest::TearDown();
+    }
+    void Connect(NLX_Camera& camera) {
+        NLX_Address address = SerialAddress(controllerPath.substr(5));
+        address.SetDeviceAddress(1);
+        ASSERT_EQ(camera.Connect(address), NLX_STATUS_OK);
+    }
+    void StartController(NLX_eMessageProtocol protocol) {
+        StartDevice(protocol);
+        controller.Prepare();
+        Connect(controller);
+    }
+
+    nlx_test::PelcoLinkCamera controller{NLX_PROTOCOL_COHU};
+};
+
+// The open states the controller's camera reports.
+class OpenStates : public NLX_CameraCallback {
+  public:
+    void OnSettingPending(NLX_Camera*, int32_t) override {}
+    void OnSettingChanged(NLX_Camera*, int32_t) override {}
+    void OnOpenState(NLX_Camera*, int32_t state, NLX_Status) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_states.push_back(state);
+    }
+    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                                  const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
+    bool Has(int32_t state) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::find(m_states.begin(), m_states.end(), state) != m_states.end();
+    }
+
+  private:
+    std::mutex m_lock;
+    std::vector<int32_t> m_states;
+};
+
+TEST_F(CohuOwnControllerTest, TheCameraOpensAndItsWalkReadsWithoutAnError) {
+    class OpeningCamera : public NLX_CameraQuillarbor {
+      public:
+        OpeningCamera() : NLX_CameraQuillarbor(NLX_PROTOCOL_COHU) {
+            GetLinkParams()->SetResponseTimeouts(1000, 1000);
+            GetCameraParameters()->modelMustBeRead = true;
+        }
+        ~OpeningCamera() override { StopForDestruction(); }
+    };
+    log.ExpectErrors();
+    StartDevice(NLX_PROTOCOL_COHU);
+    OpenStates states;
+    OpeningCamera opening;
+    opening.SetCallback(&states);
+    Connect(opening);
+    ASSERT_EQ(opening.TryServicePendingSettings(), 0);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return states.Has(6); }, 120000));
+    EXPECT_EQ(opening.GetCameraModel(), 6);
+    EXPECT_EQ(opening.GetModelDescription(), L"QZ720P-H.264");
+    std::vector<int32_t> failed;
+    for (int32_t s = 0; s < NLX_CS_COUNT; ++s)
+        if (opening.GetSetting(static_cast<NLX_eCameraSetting>(s)).readState.load() ==
+            NLX_STATUS_COM_READ_STATUS_READ_ERROR)
+            failed.push_back(s);
+    EXPECT_EQ(failed, std::vector<int32_t>{});
+    // The interface and version queries were read, and found the far
+    // camera's interfaces not yet read themselves.
+    for (NLX_eCameraSetting s : {NLX_CS_VideoInterfaceVersion, NLX_CS_CameraInterfaceVersion,
+                                 NLX_CS_InternalCameraVersion})
+        EXPECT_EQ(opening.GetSetting(s).readState.load(), 0) << s;
+    EXPECT_EQ(opening.GetSetting(NLX_CS_VideoInterfaceVersion).value.load(), -1);
+    EXPECT_EQ(opening.GetSetting(NLX_CS_CameraInterfaceVersion).value.load(), -1);
+    opening.Shutdown();
+    opening.SetCallback(nullptr);
+}
+
+TEST_F(CohuOwnControllerTest, WritesMovesAndTextsLandInTheFarCamera) {
+    StartController(NLX_PROTOCOL_COHU);
+    using nlx_test::PelcoResult;
+    // Writes reach the far camera's setters.
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_WHITE_BALANCE_MODE_SET, {12}).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetSetting(NLX_CS_WhiteBalanceMode).pending.load(), 12);
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_SECTOR_LABEL_SET, {4}).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetSetting(NLX_CS_SectorLabel).pending.load(), 4);
+    // A position list moves it (the controller has nothing to wait for).
+    for (int32_t axis : {0, 1, 2}) controller.GetAxisStates()[axis].readState = NLX_STATUS_OK;
+    ASSERT_EQ(
+        controller.Exchange(NLX_MESSID_POSITION_LIST_SET, {0, 3, 0, 9000, 1, 3, 0, 4500}).status,
+        NLX_STATUS_OK);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kPan).command.load(), 3);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kPan).commandValue.load(), 9000);
+    EXPECT_EQ(device.Axis(NLX_CameraParameters::kTilt).commandValue.load(), 4500);
+
+    // Texts, a preset with its name and a tour come back as written, the
+    // texts in their 24-character fields (the controller reads zone texts
+    // from the unit where its feature says it can).
+    controller.SetFeature(75, true);
+    auto field = [](const std::wstring& text) {
+        return text + std::wstring(24 - text.size(), L' ');
+    };
+    const std::wstring gate = L"GATE";
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_PRESET_SAVE, {5}, &gate).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetPresets().lastSaved.load(), 5);
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_PRESET_NAME_GET, {5}).text, field(gate));
+    const std::wstring line = L"NORTH GATE";
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_ID_LINE_TEXT_SET, {1}, &line).status, NLX_STATUS_OK);
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_ID_LINE_TEXT_GET, {1}).text, field(line));
+    const std::wstring dock = L"DOCK";
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_ZONE_NAME_SET, {2}, &dock).status, NLX_STATUS_OK);
+    EXPECT_EQ(controller.Exchange(NLX_MESSID_ZONE_NAME_GET, {2}).text, field(dock));
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_TOUR_SET, {0, 5, 10, 3, 20}).status, NLX_STATUS_OK);
+    const PelcoResult tour = controller.Exchange(NLX_MESSID_TOUR_GET, {0});
+    EXPECT_EQ(tour.status, NLX_STATUS_OK);
+    EXPECT_EQ(tour.values, (std::vector<int32_t>{0, 5, 10, 3, 20}));
+
+    // The menu and the unit's readings.
+    ASSERT_EQ(controller.Exchange(NLX_MESSID_OSD_MENU_STATE_SET, {1}).status, NLX_STATUS_OK);
+    EXPECT_EQ(device.GetSetting(NLX_CS_OsdMenuState).pending.load(), 1);
+    for (auto [setting, value] :
+         {std::pair{NLX_CS_InternalPressure, 1234}, std::pair{NLX_CS_InternalTemperature, 2550}}) {
+        NLX_CameraSettingRecord& record = device.GetSetting(setting);
+        record.value = value;
+        record.readState = 0;
+    }
+    const PelcoResult pressure = controller.Exchange(NLX_MESSID_INTERNAL_PRESSURE_GET);
+    const PelcoResult temperature = controller.Exchange(NLX_MESSID_INTERNAL_TEMPERATURE_GET);
+    EXPECT_EQ(pressure.values, (std::vector<int32_t>{1230}));
+    EXPECT_EQ(temperature.values, (std::vector<int32_t>{2500}));
+}
+
+// Both device sides on one link: our Pelco D controller hands the link to
+// Cohu and finds the unit with the Cohu model query, then the Cohu protocol
+// set hands it back.
+TEST_F(CohuOwnControllerTest, TheProtocolSetsSwitchBothEndsOfTheLink) {
+    log.ExpectErrors();  // each end reopens its link for the other protocol
+    nlx_test::PelcoLinkCamera pelco{NLX_PROTOCOL_PELCO_D};
+    StartDevice(NLX_PROTOCOL_PELCO_D);
+    pelco.Prepare();
+    pelco.GetLinkParams()->SetResponseTimeouts(300, 300);
+    Connect(pelco);
+    EXPECT_EQ(pelco.Exchange(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_COHU}).status,
+              NLX_STATUS_OK);
+    EXPECT_EQ(SerialProtocol(), NLX_PROTOCOL_COHU);
+    EXPECT_EQ(pelco.GetProtocol(), NLX_PROTOCOL_COHU);
+    EXPECT_EQ(pelco.Exchange(NLX_MESSID_MODEL_GET).status, NLX_STATUS_OK);
+    EXPECT_EQ(pelco.GetModelDescription(), L"QZ720P-H.264");
+
+    EXPECT_EQ(pelco.Exchange(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_PELCO_D}).status,
+              NLX_STATUS_OK);
+    EXPECT_EQ(SerialProtocol(), NLX_PROTOCOL_PELCO_D);
+    EXPECT_EQ(pelco.GetProtocol(), NLX_PROTOCOL_PELCO_D);
+    pelco.Shutdown();
 }
 
 }  // namespace
