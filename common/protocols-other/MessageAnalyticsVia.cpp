@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "camera/CameraCommParams.h"
 #include "comms/HttpAuth.h"
 #include "comms/HttpCodec.h"
 #include "comms/HttpNames.h"
@@ -142,8 +143,9 @@ const Json::Value* NLX_MessageAnalyticsVia::JsonArgument(size_t index) const {
 NLX_Status NLX_MessageAnalyticsVia::SetBasicAuthorization() {
     std::wstring user;
     std::wstring password;
-    const NLX_CameraCommParams* params = GetCommParams();
-    if (!params || params->GetLoginCredentials(user, password) != NLX_STATUS_OK) {
+    // The device's account, kept with its link as for the ONVIF message.
+    const auto* link = dynamic_cast<const NLX_CameraLinkParams*>(GetCommParams());
+    if (!link || link->GetHttpCredentials(user, password) != NLX_STATUS_OK) {
         user.clear();
         password.clear();
     }

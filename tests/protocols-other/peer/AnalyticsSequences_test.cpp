@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "camera/CameraCommParams.h"
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
@@ -158,11 +159,11 @@ class AnalyticsUnitTest : public nlx_test::LogTest {
         params->SetAddress(address);
         // generous: the test clock moves only while the unit is silent
         params->SetResponseTimeouts(30000, 30000);
-        NLX_User user;
+        auto user = std::make_unique<NLX_User>();
         NLX_CredentialsContext key{"unit", NLX_Guid()};
-        ASSERT_EQ(user.SetUserName("operator"), NLX_STATUS_OK);
-        ASSERT_EQ(user.SetPassword(kPassword, key), NLX_STATUS_OK);
-        params->SetLoginUser(&user, key);
+        ASSERT_EQ(user->SetUserName("operator"), NLX_STATUS_OK);
+        ASSERT_EQ(user->SetPassword(kPassword, key), NLX_STATUS_OK);
+        camera.GetLinkParams()->SetHttpUser(std::move(user), key);
         m_transport = std::make_unique<NLX_TransportEthernetTcp>();
         params->SetTransport(m_transport.get());
         ASSERT_EQ(m_transport->Start(), NLX_STATUS_OK);
