@@ -72,6 +72,18 @@ def frames(path, header=b""):
     return out
 
 
+def can_frames(path):
+    """The CAN bridge's frames of a test: its whole hexadecimal texts, and the
+    frames it writes as CanFrame("...") (the length and header go in front)."""
+    out = frames(path)
+    text = (TOP / path).read_text(errors="replace")
+    for match in re.finditer(r'CanFrame\("([0-9A-F]{2}(?: [0-9A-F]{2})*) ?"', text):
+        rest = bytes.fromhex(match.group(1))
+        n = 7 + len(rest)
+        out.append(b"<KVX>" + bytes([n >> 8, n & 0xFF]) + rest)
+    return out
+
+
 def pelco_requests():
     """Pelco D and Pelco P requests to the first cameras and to all: a stop,
     pans, a preset, the extended query and a configuration command, alone
@@ -363,6 +375,9 @@ TARGETS = {
                    [b"\x00" + r for r in requests(0x2404, 0x2405, 0x2407, 0x2409, 229)]
                    + [b"\x01" + r for r in requests(0x8003, 0x8004)]
                    + [b"\x02" + r for r in requests(0x7002)]),
+    "kvxcan": (lambda: can_frames("tests/kvxprotocol/MessageKvxCan_test.cpp"),
+               looks(rb"^<KVX>"), requests(16, 0x2003, 0x2004, 0x2007, 0x2203, 0x2204, 0x2205,
+                                           0x6F03)),
     "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),

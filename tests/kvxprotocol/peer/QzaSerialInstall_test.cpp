@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/SettingsQuendrel.h"
 #include "kvxprotocol/MessageKvxQza.h"
 #include "kvxprotocol/peer/QzaSerialLink.h"
+#include "protocols-other/LearnOptions.h"
+#include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -69,8 +72,11 @@ class QzaSerialInstallTest : public nlx_test::LogTest {
     }
 
     SerialPair pair;
-    SequenceStandIns cohu{NLX_CREATE_SEQUENCE_COHU};
-    SequenceStandIns pelco{NLX_CREATE_SEQUENCE_PELCO_D};
+    // A test that runs against the real sequences lets them go.
+    std::unique_ptr<SequenceStandIns> cohu =
+        std::make_unique<SequenceStandIns>(NLX_CREATE_SEQUENCE_COHU);
+    std::unique_ptr<SequenceStandIns> pelco =
+        std::make_unique<SequenceStandIns>(NLX_CREATE_SEQUENCE_PELCO_D);
     InstallCamera camera{NLX_PROTOCOL_COHU};
 };
 
@@ -154,6 +160,61 @@ TEST_F(QzaSerialInstallTest, ACameraNeverFoundAgainEndsWithATimeOut) {
               std::make_pair(int32_t{NLX_PROTOCOL_PELCO_D}, int32_t{NLX_MESSID_MODEL_GET}));
     EXPECT_TRUE(log.Contains(L"SerInst - Cancelling device search due to excessive retries: 10"));
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_COHU);
+}
+
+// The camera's own protocol is the real Cohu one: its reset before the
+// transfer and its model get after it, answered by the receiver as a Cohu
+// unit.
+TEST_F(QzaSerialInstallTest, TheRealCohuResetAndModelGetFrameTheTransfer) {
+    cohu.reset();
+    pelco.reset();
+    ScriptedReceiver receiver;
+    ASSERT_TRUE(receiver.Start(pair, {"--cohu"}));
+    NLX_Address unit = pair.Address();
+    unit.SetDeviceAddress(1);  // the receiver's Cohu unit
+    ASSERT_EQ(camera.Connect(unit), NLX_STATUS_OK);
+    const std::string file = FileOf(300);
+    ASSERT_EQ(Install(file), NLX_STATUS_OK);
+    EXPECT_EQ(receiver.Received(), Padded(file));
+    const std::vector<std::string> record = receiver.Record();
+    ASSERT_GE(record.size(), 7u);
+    EXPECT_EQ(record[0], "OK rs");
+    EXPECT_EQ(record[1], "WAKE");
+    const auto eot = std::find(record.begin(), record.end(), "EOT");
+    ASSERT_NE(eot, record.end());
+    EXPECT_EQ(CountPrefix(std::vector<std::string>(record.begin(), eot), "PKT "), 3u);
+    // The search after the end of transmission asks the unit with Cohu.
+    ASSERT_NE(eot + 1, record.end());
+    EXPECT_EQ(eot[1].compare(0, 3, "OK "), 0) << eot[1];
+    EXPECT_TRUE(log.Contains(L"SerInst - Device found using Cohu"));
+    EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_COHU);
+}
+
+// A learn on the boot loader link collects the camera its model get finds.
+TEST_F(QzaSerialInstallTest, ALearnOnTheBootLoaderLinkCollectsTheCameraTheModelGetFinds) {
+    ScriptedReceiver receiver;
+    ASSERT_TRUE(receiver.Start(pair, {}));
+    const NLX_Address link = pair.Address();
+    NLX_LearnOption option;
+    ASSERT_EQ(
+        option.Set(link, NLX_PROTOCOL_KVX_SERIAL_INSTALL, link.GetPortName(), false, false, false),
+        NLX_STATUS_OK);
+    NLX_LearnOptions options;
+    options.Add(option);
+    auto* learn = new NLX_MessageSequenceLearn;
+    learn->SetOptions(options);
+    nlx_test::LearnParent parent;
+    ASSERT_EQ(parent.AddChild(learn), NLX_STATUS_OK);
+    ASSERT_EQ(learn->RunAsync(0), NLX_STATUS_OK);
+    ASSERT_TRUE(parent.WaitDone(60000));
+    EXPECT_EQ(parent.Status(), NLX_STATUS_OK);
+    ASSERT_EQ(parent.Devices().size(), 1u);
+    NLX_Camera& found = *parent.Devices()[0];
+    EXPECT_EQ(found.GetModelDescription(), L"Quillarbor (Boot Loader)");
+    EXPECT_EQ(found.GetMessageProtocol(), NLX_PROTOCOL_KVX_SERIAL_INSTALL);
+    EXPECT_EQ(receiver.Record().front(), "WAKE");
+    nlx_test::DrainWorker();
+    parent.Devices().clear();
 }
 
 TEST_F(QzaSerialInstallTest, RefusalsBeforeAnythingIsSent) {

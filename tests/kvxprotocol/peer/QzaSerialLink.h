@@ -87,6 +87,8 @@ class ScriptedReceiver {
         return lines;
     }
     std::string Received() const { return nlx_test::ReadWholeFile(m_output); }
+    // Frees the line for the next peer.
+    void Stop() { m_process.Stop(); }
 
   private:
     std::string m_script;

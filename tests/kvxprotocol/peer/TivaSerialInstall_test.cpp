@@ -4,16 +4,23 @@
 // data it was sent. The internal camera link (protocol 19) is the test's
 // stand-in for the camera block, answered by the same script.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kvxprotocol/KvxIds.h"
+#include "kvxprotocol/MessageKvxCan.h"
 #include "kvxprotocol/MessageTivaSerial.h"
 #include "kvxprotocol/ViscaStandIn.h"
 #include "kvxprotocol/peer/KvxInstallImages.h"
 #include "kvxprotocol/peer/QzaSerialLink.h"
+#include "kvxprotocol/peer/ScriptedCanBridge.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -25,6 +32,8 @@ using kvx_test::SerialPair;
 
 constexpr int32_t kVideoInterfaceModel = 24;
 constexpr uint32_t kVideoInterfaceFileCode = 10;
+// The node that messages without a CAN identifier of their own reach.
+constexpr int32_t kBoard = NLX_KVX_CAN_MOTOR_BOARD;
 
 class TivaSerialInstallTest : public nlx_test::LogTest {
   protected:
@@ -53,6 +62,10 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
     // protocol and on the link's shortest waits.
     NLX_Status Install(NLX_eMessageProtocol protocol, const std::string& file,
                        int timeoutMs = 60000) {
+        const NLX_Status status = StartInstall(protocol, file);
+        return status == NLX_STATUS_OK ? camera.WaitForEnd(timeoutMs) : status;
+    }
+    NLX_Status StartInstall(NLX_eMessageProtocol protocol, const std::string& file) {
         camera.SetProtocol(protocol);
         camera.SetCameraModel(kVideoInterfaceModel, false);
         camera.GetLinkParams()->SetResponseTimeouts(100, 0);
@@ -61,7 +74,28 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
             status = camera.StartWithFile(
                 NLX_MESSID_TIVA_FILE_INSTALL, kVideoInterfaceFileCode,
                 kvx_test::Image(NLX_KMFTID_VIDEO_INTERFACE, "vi", file, version));
-        return status == NLX_STATUS_OK ? camera.WaitForEnd(timeoutMs) : status;
+        return status;
+    }
+    // A CAN bridge on the far end of the pair, with the video interface board.
+    std::unique_ptr<kvx_test::ScriptedCanBridge> StartBridge() {
+        const int fd = open(pair.Far().c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return nullptr;
+        termios raw = {};
+        tcgetattr(fd, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(fd, TCSANOW, &raw);
+        auto bridge = std::make_unique<kvx_test::ScriptedCanBridge>(kvx_test::KvxLink::kSerial, fd);
+        bridge->AddBoard(kBoard, kVideoInterfaceModel, "Video interface",
+                         std::string(versionText.begin(), versionText.end()));
+        return bridge;
+    }
+    static bool Asked(const std::vector<kvx_test::CanRequest>& requests, uint32_t type,
+                      uint32_t id) {
+        return std::any_of(requests.begin(), requests.end(), [&](const kvx_test::CanRequest& r) {
+            return r.request.type == type && r.answered &&
+                   std::find(r.request.ids.begin(), r.request.ids.end(), id) != r.request.ids.end();
+        });
     }
     std::string VersionOption() const {
         return "0018:" + std::string(versionText.begin(), versionText.end());
@@ -121,6 +155,39 @@ TEST_F(TivaSerialInstallTest, TheInternalCameraLinkRebootsTheBoardFirst) {
     EXPECT_EQ(record[2], "OK ping");
     EXPECT_EQ(record.back(), "OK visca 6f03");
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_KVX_HD_INTERNAL);
+}
+
+// The CAN bridge, the boot loader and the bridge again take the line in turn.
+TEST_F(TivaSerialInstallTest, TheCanBridgeSetsTheBootLoaderModeAndReadsTheVersionBack) {
+    const std::string file = File(300);
+    std::unique_ptr<kvx_test::ScriptedCanBridge> bridge = StartBridge();
+    ASSERT_TRUE(bridge);
+    // The board answers the mode set as already in its boot loader.
+    for (const auto& [id, value] :
+         {std::pair{NLX_KMGID_MODE_UBOOT, 1}, std::pair{NLX_KMGID_MODE, 1},
+          std::pair{NLX_KMGID_UNIQUE_BOOT_ID, 40}})
+        bridge->StoreOnBoard(kBoard, id, kvx_test::KvxValue::Int(value));
+    ASSERT_EQ(StartInstall(NLX_PROTOCOL_KVX_CAN, file), NLX_STATUS_OK);
+    // The mode set reaches the board over the bridge before anything else.
+    ASSERT_TRUE(nlx_test::WaitUntil(
+        [&] { return Asked(bridge->RequestsTo(kBoard), 0, NLX_KMGID_MODE); }, 20000));
+    const std::vector<kvx_test::CanRequest> before = bridge->Requests();
+    bridge.reset();
+    ScriptedReceiver loader("tiva_boot_loader.py");
+    ASSERT_TRUE(loader.Start(pair, {"--need-auto-baud"}));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return CountOf(loader.Record(), "END") == 1; }, 30000));
+    loader.Stop();
+    bridge = StartBridge();
+    ASSERT_TRUE(bridge);
+    ASSERT_EQ(camera.WaitForEnd(60000), NLX_STATUS_OK);
+
+    EXPECT_EQ(loader.Received(), file);
+    for (const kvx_test::CanRequest& r : before) EXPECT_EQ(r.canId, kBoard);
+    // Back on the CAN bridge, whose board reports the version.
+    EXPECT_TRUE(Asked(bridge->RequestsTo(kBoard), 0, 102));
+    EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_KVX_CAN);
+    EXPECT_EQ(camera.FirstResult(), reported);
+    EXPECT_TRUE(log.Contains(L"   Installed version '" + reported + L"' matches received version"));
 }
 
 TEST_F(TivaSerialInstallTest, AFailedPacketReadsTheStatusForTheLogAndEndsWith105) {

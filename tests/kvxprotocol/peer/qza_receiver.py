@@ -8,9 +8,13 @@ binascii.crc_hqx) and writes one line per event to the record file:
   CAN <number>,
   EOT, MENU <key>, WAKE
 The data of each accepted packet is appended to the output file once.
+With --cohu it also answers Cohu requests (F8 ...) as the Cohu link tests'
+unit does (cohu_unit.py), which records them as "OK <command>".
 """
 import argparse
 import binascii
+import os
+import sys
 import serial
 
 SOH, EOT, ACK, NAK, CAN = 0x01, 0x04, 0x06, 0x15, 0x18
@@ -32,7 +36,15 @@ def main():
     parser.add_argument("--naks", type=int, default=0)
     # Answer this packet number with a cancel.
     parser.add_argument("--cancel-at", type=int, default=0)
+    # Answer Cohu requests too (the camera's own protocol before and after).
+    parser.add_argument("--cohu", action="store_true")
     args = parser.parse_args()
+    unit = None
+    if args.cohu:
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                        "protocols-cohu-pelco-ntcip", "peer"))
+        import cohu_unit
+        unit = cohu_unit.Unit(1, args.record, None)
 
     line = serial.Serial(args.port, 19200, timeout=0.05)
     record = open(args.record, "a", buffering=1)
@@ -79,6 +91,14 @@ def main():
                 line.write(b"C")
             elif args.role == "camera" and b"====".startswith(held):
                 break  # the rest of the wake-up text is still to come
+            elif unit and held[0] == 0xF8:
+                found, rest = cohu_unit.frames(held)
+                if not found:
+                    break  # the rest of the request is still to come
+                held = rest
+                for frame in found:
+                    for piece in unit.handle(frame):
+                        line.write(piece)
             elif args.role == "rcu" and held[:1] in MENU:
                 key, held = held[:1], held[1:]
                 record.write("MENU %r\n" % key.decode())
