@@ -80,8 +80,15 @@ void VideoHostWidget::GetClientSize(int32_t& width, int32_t& height) const {
 }
 
 NLX_RenderRect VideoHostWidget::GetDesktopRect() const {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return {origin.x(), origin.y(), origin.x() + QWidget::width(), origin.y() + QWidget::height()};
+    std::lock_guard<std::mutex> guard(m_desktopLock);
+    // Off the GUI thread: where the widget was when the GUI thread last asked
+    // or resized it.
+    if (QThread::currentThread() == thread()) {
+        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        m_desktopRect = {origin.x(), origin.y(), origin.x() + QWidget::width(),
+                         origin.y() + QWidget::height()};
+    }
+    return m_desktopRect;
 }
 
 void VideoHostWidget::Invalidate(bool) {
@@ -135,6 +142,7 @@ void VideoHostWidget::paintEvent(QPaintEvent* event) {
 void VideoHostWidget::resizeEvent(QResizeEvent* event) {
     m_width = QWidget::width();
     m_height = QWidget::height();
+    GetDesktopRect();
     if (m_host != nullptr)
         m_host->HandleSize(m_width, m_height);
     QWidget::resizeEvent(event);

@@ -56,6 +56,8 @@ class VideoHostWidget : public QWidget, public NLX_RenderWindow {
     NLX_VideoHostWindow* m_host = nullptr;
     std::atomic<int32_t> m_width{0};
     std::atomic<int32_t> m_height{0};
+    mutable std::mutex m_desktopLock;
+    mutable NLX_RenderRect m_desktopRect;
     mutable std::mutex m_pictureLock;
     std::unique_ptr<QImage> m_picture;
     // A picture presented from another thread waits to be shown: the paint it

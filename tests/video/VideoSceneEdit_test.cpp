@@ -566,4 +566,32 @@ TEST_F(SceneEditTest, FontsAndImagesOfTheGroup) {
     EXPECT_FALSE(details.hasText);
 }
 
+TEST_F(SceneEditTest, TextAndLabelChangesSizeTheElementsAgain) {
+    NLX_VideoSceneElementOverlay* element = AddBox({1000, 1000, 1001, 1001});
+    scene.SelectElement(element, true);
+    ASSERT_EQ(scene.SetSelectedElementsText(L"Gate"), 0);
+    const int32_t shortWidth = element->GetArea().right - element->GetArea().left;
+    EXPECT_GT(shortWidth, 1);
+    ASSERT_EQ(scene.SetSelectedElementsText(L"Gate and yard and road"), 0);
+    EXPECT_GT(element->GetArea().right - element->GetArea().left, shortWidth);
+    EXPECT_EQ(element->GetArea().left, 1000);
+
+    auto* text = static_cast<NLX_VideoOverlayObjectText*>(element->GetObject());
+    text->SetImageName(L"logo");
+    ASSERT_EQ(scene.SetSelectedElementsPredefinedText({NLX_OVERLAY_KEYWORD_NAME}), 0);
+    EXPECT_TRUE(text->GetImageName().empty());
+    ASSERT_EQ(text->GetParts().size(), 1u);
+    EXPECT_EQ(text->GetParts()[0].keyword, NLX_OVERLAY_KEYWORD_NAME);
+    ASSERT_EQ(scene.AppendSelectedElementsPredefinedText({NLX_OVERLAY_KEYWORD_PAN}), 0);
+    ASSERT_GE(text->GetParts().size(), 2u);
+    EXPECT_EQ(text->GetParts().front().keyword, NLX_OVERLAY_KEYWORD_NAME);
+    EXPECT_EQ(text->GetParts().back().keyword, NLX_OVERLAY_KEYWORD_PAN);
+
+    ASSERT_EQ(scene.SetSelectedElementsFontSpacing(3), 0);
+    int32_t spacing = 0;
+    ASSERT_EQ(scene.GetSelectedElementsFontSpacing(spacing), 0);
+    EXPECT_EQ(spacing, 3);
+    EXPECT_TRUE(group->IsModified(false));
+}
+
 }  // namespace

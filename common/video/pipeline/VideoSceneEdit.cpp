@@ -558,7 +558,9 @@ NLX_Status NLX_VideoSceneEdit::ShowContextMenu(int32_t x, int32_t y, NLX_WindowH
     NLX_ScreenPoint point{x, y};
     if (x == -1 && y == -1) {
         const NLX_VideoRect& v = GetVideoViewport();
-        const NLX_RenderRect window = owner != nullptr ? owner->GetDesktopRect() : NLX_RenderRect{};
+        // The viewport is in the host window's client pixels.
+        NLX_RenderWindow* host = m_host != nullptr ? m_host->GetWindow() : owner;
+        const NLX_RenderRect window = host != nullptr ? host->GetDesktopRect() : NLX_RenderRect{};
         point = {window.left + v.left + 5, window.top + v.top + 5};
     }
     NLX_UIServices* services = NLX_GetUIServices();
@@ -606,7 +608,7 @@ NLX_Status NLX_VideoSceneEdit::AddOverlayObject(std::unique_ptr<NLX_VideoOverlay
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_LockObject hold(m_sceneLock);
     object->SetNativeResolutionForFormat(NativeFormatCode());
-    NLX_VideoPoint at{GetArea().right / 20, GetArea().bottom / 20};
+    NLX_VideoPoint at{m_virtualSize.width / 20, m_virtualSize.height / 20};
     if (m_grid.IsVisible()) {
         const NLX_VideoRect base = WindowToVirtualRect(m_grid.GetBaseRect());
         at = {base.left, base.top};
