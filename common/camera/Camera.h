@@ -63,6 +63,7 @@ class NLX_FrameRate;
 class NLX_LiveVideoSource;
 class NLX_OverlayObjectIdList;
 class NLX_TimeZone;
+class NLX_VideoOverlayObject;
 class NLX_VideoOverlayObjectText;
 class NLX_X509Certificate;
 struct NLX_FontSize;
@@ -511,6 +512,11 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // After overlay object 'index' was deleted: no output or quad cell shows
     // it and the later ids move down.
     NLX_Status RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo* video, int32_t index);
+    // After the object was added to the overlay group: every output and quad
+    // cell lists it (with show, one that shows all objects is left alone).
+    // 102 without video properties, 200 when the group does not hold it.
+    NLX_Status AddOverlayObjectIndex(NLX_DevicePropertiesVideo* video,
+                                     const NLX_VideoOverlayObject* object, bool show);
     // "Shown" values: the pending value and the write state while a write
     // is pending, else the value read and the read state.
     int32_t GetCameraPowerShown(int32_t& value) const;

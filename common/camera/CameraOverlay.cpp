@@ -317,3 +317,27 @@ NLX_Status NLX_Camera::RemoveOverlayObjectFromOutputs(NLX_DevicePropertiesVideo*
     }
     return NLX_STATUS_OK;
 }
+
+NLX_Status NLX_Camera::AddOverlayObjectIndex(NLX_DevicePropertiesVideo* video,
+                                             const NLX_VideoOverlayObject* object, bool show) {
+    if (!video)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_DevicePropertiesVideoOverlay* group = video->GetOverlay();
+    const int32_t index = group != nullptr ? group->IndexOfObject(object) : -1;
+    if (index < 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    for (NLX_OverlayDisplayTarget& target : NLX_OverlayDisplayTargetsOf(*video)) {
+        if (show && target.shown.IsAll())
+            continue;
+        const NLX_OverlayObjectIdList before = target.shown;
+        target.shown.Add(index);
+        if (target.shown == before)
+            continue;
+        if (target.output)
+            GetPropertySetters().SetVideoOutputOverlayList(target.output, target.shown);
+        else
+            GetPropertySetters().SetVideoSourceQuadCellOverlayList(
+                target.quad, static_cast<uint32_t>(target.cell), target.shown);
+    }
+    return NLX_STATUS_OK;
+}

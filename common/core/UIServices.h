@@ -1,7 +1,8 @@
 #pragma once
 // Services that the framework calls and the user interface provides: posting
-// work to the user-interface thread, message boxes, the clipboard and the
-// theme's colours. The programs install their Qt forms at start-up; tests and
+// work to the user-interface thread, message boxes, the clipboard, the
+// theme's colours, timers by id, the mouse pointer, the keyboard focus and
+// popup menus. The programs install their Qt forms at start-up; tests and
 // tools install stand-ins.
 
 #include <cstdint>
@@ -66,6 +67,22 @@ inline constexpr int NLX_SYSCOLOR_INFOTEXT = 23;
 inline constexpr int NLX_SYSCOLOR_INFOBK = 24;
 inline constexpr int NLX_SYSCOLOR_HOTLIGHT = 26;
 
+class NLX_RenderWindow;
+
+// A receiver of timers by id (the UI services' StartTimer).
+class NLX_UITimerTarget {
+  public:
+    virtual ~NLX_UITimerTarget() = default;
+    virtual void OnUITimer(uint32_t id) = 0;
+};
+
+// A point on the desktop, in pixels.
+struct NLX_ScreenPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const NLX_ScreenPoint&) const = default;
+};
+
 // One screen of the desktop, in place of a display adapter and its monitor.
 struct NLX_ScreenInfo {
     std::wstring name;         // the output's name ("DP-1"); empty when unknown
@@ -105,6 +122,34 @@ class NLX_UIServices {
 
     // The screens, the primary one first; empty without a display.
     virtual std::vector<NLX_ScreenInfo> GetScreens() const { return {}; }
+
+    // Timers by id on the user-interface thread, on the framework clock.
+    // Starting an id again keeps one timer with the new period; a timer fires
+    // until stopped. The target stops its timers before it goes.
+    virtual bool StartTimer(NLX_UITimerTarget*, uint32_t /*id*/, uint32_t /*milliseconds*/) {
+        return false;
+    }
+    // False when the target had no timer of that id.
+    virtual bool StopTimer(NLX_UITimerTarget*, uint32_t /*id*/) { return false; }
+
+    // The pointer's display count, raised (show) or lowered by one; the
+    // pointer shows while the count is not negative. Returns the new count.
+    virtual int32_t ShowPointer(bool show) { return show ? 0 : -1; }
+    virtual NLX_ScreenPoint GetPointerPosition() const { return {}; }
+    // How far the pointer moves, in pixels, before a drag begins.
+    virtual void GetDragDistance(int32_t& x, int32_t& y) const { x = y = 4; }
+
+    // The keyboard focus.
+    virtual bool HasFocus(NLX_RenderWindow*) const { return false; }
+    virtual void SetFocus(NLX_RenderWindow*) {}
+
+    // Shows a submenu of one of the program's menus at the point (desktop
+    // pixels) and waits; the chosen command goes to the owner window. False
+    // when the program has no such menu.
+    virtual bool TrackPopupMenu(int32_t /*menu*/, int32_t /*submenu*/, NLX_ScreenPoint,
+                                NLX_RenderWindow* /*owner*/) {
+        return false;
+    }
 };
 
 // The installed services, or null before the program installs them.

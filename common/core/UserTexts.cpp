@@ -49,6 +49,7 @@ constexpr Resource kStrings[] = {
     {178, L"The Network Mask is set to zero."},
     {179, L"The IP Address is assigned to the address used for localhost.  Change the IP Address."},
     {180, L"The Network Mask is illegal."},
+    {205, L"Enter Text Here"},
     {224, L"Auto"},
     {249, L"Auto (Sodium Vapor Lighting)"},
     {250, L"Auto (Mercury Vapor Lighting)"},

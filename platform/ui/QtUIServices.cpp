@@ -1,17 +1,24 @@
 #include "platform/ui/QtUIServices.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QPalette>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
 #include <future>
 
+#include "platform/render/RenderWindow.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/Timers.h"
 
 namespace ui {
 namespace {
@@ -38,6 +45,20 @@ class WorkReceiver : public QObject {
         return true;
     }
 };
+
+// Turns ui::Timers' calls into the framework's timer target.
+class TimerForwarder : public TimerTarget {
+  public:
+    explicit TimerForwarder(NLX_UITimerTarget* target) : m_target(target) {}
+    void OnTimerDue(uintptr_t id) override { m_target->OnUITimer(static_cast<uint32_t>(id)); }
+
+  private:
+    NLX_UITimerTarget* m_target;
+};
+
+QWidget* WidgetOf(NLX_RenderWindow* window) {
+    return dynamic_cast<QWidget*>(window);
+}
 
 struct PaletteColor {
     int index;
@@ -175,6 +196,72 @@ std::vector<NLX_ScreenInfo> QtUIServices::GetScreens() const {
             screens.push_back(std::move(info));
     }
     return screens;
+}
+
+bool QtUIServices::StartTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds) {
+    if (target == nullptr)
+        return false;
+    std::unique_ptr<TimerTarget>& forwarder = m_timerTargets[target];
+    if (!forwarder)
+        forwarder = std::make_unique<TimerForwarder>(target);
+    ui::SetTimer(forwarder.get(), id, milliseconds);
+    return true;
+}
+
+bool QtUIServices::StopTimer(NLX_UITimerTarget* target, uint32_t id) {
+    auto found = m_timerTargets.find(target);
+    if (found == m_timerTargets.end())
+        return false;
+    // The forwarder stays for the target's next timer.
+    return ui::KillTimer(found->second.get(), id);
+}
+
+int32_t QtUIServices::ShowPointer(bool show) {
+    const int32_t before = m_pointerCount;
+    m_pointerCount += show ? 1 : -1;
+    if (before >= 0 && m_pointerCount < 0)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else if (before < 0 && m_pointerCount >= 0)
+        QGuiApplication::restoreOverrideCursor();
+    return m_pointerCount;
+}
+
+NLX_ScreenPoint QtUIServices::GetPointerPosition() const {
+    const QPoint position = QCursor::pos();
+    return {position.x(), position.y()};
+}
+
+void QtUIServices::GetDragDistance(int32_t& x, int32_t& y) const {
+    x = y = QGuiApplication::styleHints()->startDragDistance();
+}
+
+bool QtUIServices::HasFocus(NLX_RenderWindow* window) const {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->hasFocus();
+}
+
+void QtUIServices::SetFocus(NLX_RenderWindow* window) {
+    if (QWidget* widget = WidgetOf(window))
+        widget->setFocus(Qt::MouseFocusReason);
+}
+
+bool QtUIServices::TrackPopupMenu(int32_t menu, int32_t submenu, NLX_ScreenPoint point,
+                                  NLX_RenderWindow* owner) {
+    auto found = m_menus.find(menu);
+    auto* menuOwner = dynamic_cast<MenuOwner*>(owner);
+    if (found == m_menus.end() || menuOwner == nullptr)
+        return false;
+    QMenu bar;
+    BuildMenu(bar, found->second, *menuOwner);
+    const QList<QAction*> popups = bar.actions();
+    if (submenu < 0 || submenu >= popups.size() || popups[submenu]->menu() == nullptr)
+        return false;
+    ui::TrackPopupMenu(*popups[submenu]->menu(), QPoint(point.x, point.y), *menuOwner);
+    return true;
+}
+
+void QtUIServices::SetMenu(int32_t menu, std::span<const MenuTemplate> rows) {
+    m_menus[menu] = rows;
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "camera/Camera.h"
@@ -237,6 +238,37 @@ TEST_F(CameraOverlayTest, RemovingAnObjectShiftsTheLaterIdsOfOutputsAndQuadCells
     EXPECT_EQ(camera.RemoveOverlayObjectFromOutputs(nullptr, 2),
               NLX_STATUS_UNEXPECTED_NULL_POINTER);
     EXPECT_EQ(camera.RemoveOverlayObjectFromOutputs(video, -1), NLX_STATUS_INVALID_PARAMETER);
+}
+
+TEST_F(CameraOverlayTest, AnAddedObjectIsListedWhereOutputsAndQuadCellsListTheirObjects) {
+    ASSERT_GE(video->GetOutputCount(), 2u);
+    ASSERT_EQ(overlay->AddObject(std::make_unique<NLX_VideoOverlayObjectText>()), 0);
+    ASSERT_EQ(overlay->AddObject(std::make_unique<NLX_VideoOverlayObjectText>()), 0);
+    Output(0)->SetOverlayFlags({0});
+    Output(1)->SetOverlayFlags({NLX_OVERLAY_FLAGS_DEFAULT});
+    NLX_DevicePropertiesVideoSource* source = nullptr;
+    ASSERT_EQ(video->AddSource(NLX_VIDEO_SOURCE_QUAD, source), 0);
+    auto* quad = static_cast<NLX_DevicePropertiesVideoSourceQuad*>(source);
+    ASSERT_EQ(quad->SetCellOverlayFlags(0, {}), 0);
+    ASSERT_EQ(quad->SetCellOverlayFlags(1, {1}), 0);
+    recorder.events.clear();
+
+    ASSERT_EQ(camera.AddOverlayObjectIndex(video, overlay->GetObject(1), true), 0);
+    EXPECT_EQ(Output(0)->GetOverlayFlags(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(Output(1)->GetOverlayFlags(), (std::vector<uint32_t>{NLX_OVERLAY_FLAGS_DEFAULT}));
+    std::vector<uint32_t> flags;
+    ASSERT_EQ(quad->GetCellOverlayFlags(flags, 0), 0);
+    EXPECT_EQ(flags, std::vector<uint32_t>{1});
+    ASSERT_EQ(quad->GetCellOverlayFlags(flags, 1), 0);
+    EXPECT_EQ(flags, std::vector<uint32_t>{1}) << "listed already: left alone";
+    for (const auto& event : recorder.events)
+        EXPECT_TRUE(event.second == 34 || event.second == 242) << event.second;
+
+    log.ExpectErrors();
+    NLX_VideoOverlayObjectText stranger;
+    EXPECT_EQ(camera.AddOverlayObjectIndex(video, &stranger, true), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.AddOverlayObjectIndex(nullptr, overlay->GetObject(0), true),
+              NLX_STATUS_UNEXPECTED_NULL_POINTER);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "support/UIServicesStandIn.h"
 
+#include <algorithm>
+
+#include "core/Clock.h"
+
 namespace nlx_test {
 
 UIServicesStandIn::UIServicesStandIn()
@@ -48,7 +52,13 @@ bool UIServicesStandIn::SetClipboardText(std::wstring_view text) {
 }
 
 uint32_t UIServicesStandIn::GetThemeColor(int index) const {
-    // A fixed grey ramp is enough for tests.
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto set = m_themeColors.find(index);
+        if (set != m_themeColors.end())
+            return set->second;
+    }
+    // A grey ramp for the colours a test did not set.
     uint32_t v = static_cast<uint32_t>(index * 8) & 0xFF;
     return 0xFF000000u | v << 16 | v << 8 | v;
 }
@@ -56,6 +66,92 @@ uint32_t UIServicesStandIn::GetThemeColor(int index) const {
 std::vector<NLX_ScreenInfo> UIServicesStandIn::GetScreens() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_screens;
+}
+
+void UIServicesStandIn::SetThemeColor(int index, uint32_t color) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_themeColors[index] = color;
+}
+
+bool UIServicesStandIn::StartTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const uint64_t due = NLX_ClockMicroseconds() + uint64_t{milliseconds} * 1000;
+    for (Timer& timer : m_timers) {
+        if (timer.target == target && timer.id == id) {
+            timer.period = milliseconds;
+            timer.due = due;
+            return true;
+        }
+    }
+    m_timers.push_back({target, id, milliseconds, due});
+    return true;
+}
+
+bool UIServicesStandIn::StopTimer(NLX_UITimerTarget* target, uint32_t id) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::erase_if(m_timers,
+                         [&](const Timer& t) { return t.target == target && t.id == id; }) != 0;
+}
+
+int UIServicesStandIn::FireDueTimers() {
+    // Collected first: a handler may start and stop timers.
+    std::vector<std::pair<NLX_UITimerTarget*, uint32_t>> due;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const uint64_t now = NLX_ClockMicroseconds();
+        for (Timer& timer : m_timers) {
+            if (timer.due > now)
+                continue;
+            due.emplace_back(timer.target, timer.id);
+            timer.due = now + uint64_t{timer.period} * 1000;
+        }
+    }
+    int fired = 0;
+    for (auto [target, id] : due) {
+        if (!HasTimer(target, id))
+            continue;  // stopped by an earlier handler
+        target->OnUITimer(id);
+        ++fired;
+    }
+    return fired;
+}
+
+bool UIServicesStandIn::HasTimer(const NLX_UITimerTarget* target, uint32_t id) const {
+    return TimerPeriod(target, id) != 0;
+}
+
+uint32_t UIServicesStandIn::TimerPeriod(const NLX_UITimerTarget* target, uint32_t id) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const Timer& timer : m_timers)
+        if (timer.target == target && timer.id == id)
+            return std::max<uint32_t>(timer.period, 1);
+    return 0;
+}
+
+int UIServicesStandIn::TimerCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(m_timers.size());
+}
+
+int32_t UIServicesStandIn::ShowPointer(bool show) {
+    m_pointerCount += show ? 1 : -1;
+    return m_pointerCount;
+}
+
+void UIServicesStandIn::GetDragDistance(int32_t& x, int32_t& y) const {
+    x = m_dragX;
+    y = m_dragY;
+}
+
+void UIServicesStandIn::SetDragDistance(int32_t x, int32_t y) {
+    m_dragX = x;
+    m_dragY = y;
+}
+
+bool UIServicesStandIn::TrackPopupMenu(int32_t menu, int32_t submenu, NLX_ScreenPoint point,
+                                       NLX_RenderWindow* owner) {
+    m_menus.push_back({menu, submenu, point, owner});
+    return true;
 }
 
 void UIServicesStandIn::SetScreens(std::vector<NLX_ScreenInfo> screens) {

@@ -1,10 +1,13 @@
 #pragma once
 // A user-interface stand-in for tests: records message boxes and answers them
 // with a set reply, keeps a clipboard, and runs posted work on the thread
-// that calls RunPosted (the test's own "user-interface thread").
+// that calls RunPosted (the test's own "user-interface thread"). Timers run
+// on the framework clock when the test calls FireDueTimers; the pointer, the
+// drag distance, the focus and popup menus are the test's to set and read.
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +16,13 @@
 #include "core/UIServices.h"
 
 namespace nlx_test {
+
+struct ShownPopupMenu {
+    int32_t menu;
+    int32_t submenu;
+    NLX_ScreenPoint point;
+    NLX_RenderWindow* owner;
+};
 
 struct ShownMessageBox {
     std::wstring text;
@@ -39,6 +49,35 @@ class UIServicesStandIn : public NLX_UIServices {
     std::vector<ShownMessageBox> Shown() const;
     // One 1920 x 1080 screen until a test sets its own list.
     void SetScreens(std::vector<NLX_ScreenInfo> screens);
+    // A theme colour (0xAABBGGRR) in place of the grey ramp.
+    void SetThemeColor(int index, uint32_t color);
+
+    bool StartTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds) override;
+    bool StopTimer(NLX_UITimerTarget* target, uint32_t id) override;
+    // Fires each timer that is due on the framework clock once (its next
+    // period counts from now); returns how many fired.
+    int FireDueTimers();
+    bool HasTimer(const NLX_UITimerTarget* target, uint32_t id) const;
+    // The period in milliseconds, 0 without that timer.
+    uint32_t TimerPeriod(const NLX_UITimerTarget* target, uint32_t id) const;
+    int TimerCount() const;
+
+    int32_t ShowPointer(bool show) override;
+    int32_t PointerCount() const { return m_pointerCount; }
+    NLX_ScreenPoint GetPointerPosition() const override { return m_pointer; }
+    void SetPointerPosition(NLX_ScreenPoint point) { m_pointer = point; }
+    void GetDragDistance(int32_t& x, int32_t& y) const override;
+    void SetDragDistance(int32_t x, int32_t y);
+
+    bool HasFocus(NLX_RenderWindow* window) const override {
+        return window != nullptr && window == m_focus;
+    }
+    void SetFocus(NLX_RenderWindow* window) override { m_focus = window; }
+    NLX_RenderWindow* Focus() const { return m_focus; }
+
+    bool TrackPopupMenu(int32_t menu, int32_t submenu, NLX_ScreenPoint point,
+                        NLX_RenderWindow* owner) override;
+    const std::vector<ShownPopupMenu>& PopupMenus() const { return m_menus; }
 
   private:
     std::thread::id m_uiThread;
@@ -49,6 +88,20 @@ class UIServicesStandIn : public NLX_UIServices {
     bool m_hasClipboard = false;
     int m_answer = NLX_IDOK;
     std::vector<NLX_ScreenInfo> m_screens;
+    std::map<int, uint32_t> m_themeColors;
+    struct Timer {
+        NLX_UITimerTarget* target;
+        uint32_t id;
+        uint32_t period;
+        uint64_t due;  // microseconds of the framework clock
+    };
+    std::vector<Timer> m_timers;
+    int32_t m_pointerCount = 0;
+    NLX_ScreenPoint m_pointer;
+    int32_t m_dragX = 4;
+    int32_t m_dragY = 4;
+    NLX_RenderWindow* m_focus = nullptr;
+    std::vector<ShownPopupMenu> m_menus;
     NLX_UIServices* m_previous;
 };
 

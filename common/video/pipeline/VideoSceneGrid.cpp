@@ -70,8 +70,7 @@ NLX_Status NLX_VideoSceneGrid::Render(const NLX_SceneRenderArgs& args) {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     double sx = 1, sy = 1;
     NLX_GetBackBufferScale(args.device, sx, sy);
-    const NLX_VideoRect& base =
-        m_borderMode == 0 ? m_area : (m_borderMode == 2 ? m_inner2 : m_inner1);
+    const NLX_VideoRect& base = GetBaseRect();
     const double left = std::lround(base.left * sx), right = std::lround(base.right * sx);
     const double top = std::lround(base.top * sy), bottom = std::lround(base.bottom * sy);
     NLX_VideoVertex from, to;

@@ -20,6 +20,12 @@ class NLX_VideoSceneGrid : public NLX_VideoSceneElement {
     void SetMargins1(int32_t horizontal, int32_t vertical);
     void SetMargins2(int32_t horizontal, int32_t vertical);
     void SetBorderMode(int32_t mode) { m_borderMode = mode; }
+    int32_t GetBorderMode() const { return m_borderMode; }
+    // What the lines divide: the area in mode 0, else the mode's inner
+    // rectangle.
+    const NLX_VideoRect& GetBaseRect() const {
+        return m_borderMode == 0 ? m_area : (m_borderMode == 2 ? m_inner2 : m_inner1);
+    }
 
     int32_t GetVerticalLines() const { return m_verticalLines; }
     int32_t GetHorizontalLines() const { return m_horizontalLines; }
