@@ -239,25 +239,54 @@ void MixAcross(const uint32_t* row, const Taps& taps, uint8_t* out, int32_t widt
     }
 }
 
-// One scaler context per thread, reused while the conversion stays the same.
+// Scaler contexts per thread, each reused while its conversion stays the
+// same; a stretch that takes two steps keeps one context for each.
 struct ScalerHolder {
     SwsContext* context = nullptr;
     ~ScalerHolder() { sws_freeContext(context); }
 };
 
-SwsContext* Scaler(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df, int flags) {
-    thread_local ScalerHolder holder;
+enum class Step { Whole, Planes, Convert };
+
+SwsContext* Scaler(Step step, int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df,
+                   int flags) {
+    thread_local ScalerHolder holders[3];
+    ScalerHolder& holder = holders[static_cast<int>(step)];
     holder.context = sws_getCachedContext(holder.context, sw, sh, sf, dw, dh, df, flags, nullptr,
                                           nullptr, nullptr);
     return holder.context;
 }
 
 bool Scale(const Planes& from, int sw, int sh, AVPixelFormat sf, Planes& to, int dw, int dh,
-           AVPixelFormat df, int flags) {
-    SwsContext* context = Scaler(sw, sh, sf, dw, dh, df, flags);
+           AVPixelFormat df, int flags, Step step = Step::Whole) {
+    SwsContext* context = Scaler(step, sw, sh, sf, dw, dh, df, flags);
     if (context == nullptr)
         return false;
     return sws_scale(context, from.data, from.pitch, 0, sh, to.data, to.pitch) == dh;
+}
+
+bool IsRgb32(NLX_RenderFormat f) {
+    return f == NLX_RenderFormat::A8R8G8B8 || f == NLX_RenderFormat::X8R8G8B8 ||
+           f == NLX_RenderFormat::A8B8G8R8;
+}
+
+// 4:2:0 video onto 32-bit RGB of another size: the planes are scaled first
+// and then converted at the destination's size. The scaler's vectorised
+// paths cover both steps, where its one-step scaling into RGB is scalar and
+// costs more than the two together; the colours stay within a level or two.
+bool ScaleYuvThenConvert(const Planes& from, int sw, int sh, AVPixelFormat sf, Planes& to, int dw,
+                         int dh, AVPixelFormat df, int flags) {
+    const int cw = (dw + 1) / 2, ch = (dh + 1) / 2;
+    thread_local std::vector<uint8_t> between;
+    between.resize(static_cast<size_t>(dw) * dh + static_cast<size_t>(cw) * ch * 2);
+    Planes scaled;
+    scaled.data[0] = between.data();
+    scaled.data[1] = scaled.data[0] + static_cast<size_t>(dw) * dh;
+    scaled.data[2] = scaled.data[1] + static_cast<size_t>(cw) * ch;
+    scaled.pitch[0] = dw;
+    scaled.pitch[1] = scaled.pitch[2] = cw;
+    return Scale(from, sw, sh, sf, scaled, dw, dh, AV_PIX_FMT_YUV420P, flags, Step::Planes) &&
+           Scale(scaled, dw, dh, AV_PIX_FMT_YUV420P, to, dw, dh, df, flags, Step::Convert);
 }
 
 }  // namespace
@@ -416,7 +445,10 @@ NLX_RenderResult NLX_RenderStretch(const NLX_RenderSurface& source,
         return NLX_D3DERR_INVALIDCALL;
     const int flags = filter == NLX_RenderFilter::Linear ? SWS_BILINEAR : SWS_POINT;
     Planes in = PlanesOf(source, sr), out = PlanesOf(destination, dr);
-    return Scale(in, sw, sh, from, out, dw, dh, to, flags) ? NLX_D3D_OK : NLX_D3DERR_INVALIDCALL;
+    const bool scaled = IsYuv420(sf) && IsRgb32(df) && (sw != dw || sh != dh)
+                            ? ScaleYuvThenConvert(in, sw, sh, from, out, dw, dh, to, flags)
+                            : Scale(in, sw, sh, from, out, dw, dh, to, flags);
+    return scaled ? NLX_D3D_OK : NLX_D3DERR_INVALIDCALL;
 }
 
 bool NLX_RenderScaleBgra(const uint8_t* source, int32_t sourcePitch, int32_t sourceWidth,
