@@ -185,8 +185,8 @@ Taps TapsOf(int32_t from, int32_t to) {
         taps.first[n] = first;
         taps.weight[n] = weight;
         for (size_t c = 0; c < 4; ++c) {
-            taps.pairs[n * 8 + c * 2] = static_cast<int16_t>(256 - weight);
-            taps.pairs[n * 8 + c * 2 + 1] = static_cast<int16_t>(weight);
+            taps.pairs[n * 8 + c] = static_cast<int16_t>(256 - weight);
+            taps.pairs[n * 8 + 4 + c] = static_cast<int16_t>(weight);
         }
     }
     return taps;
@@ -215,21 +215,29 @@ uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
 void MixAcross(const uint32_t* row, const Taps& taps, uint8_t* out, int32_t width) {
     int32_t x = 0;
 #if defined(__SSE2__)
-    // two pixels at a time: each pair's channels interleaved as 16-bit
-    // (first, next) and multiplied with their weight pair in one step
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
-    auto mixed = [&](int32_t at) {
-        __m128i pair = _mm_loadl_epi64(
-            reinterpret_cast<const __m128i*>(row + taps.first[static_cast<size_t>(at)]));
-        pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4)), zero);
-        const __m128i weights = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(taps.pairs.data() + static_cast<size_t>(at) * 8));
-        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pair, weights), half), 8);
+    // a pixel's pair as eight 16-bit channels (first, then next) times its
+    // weights (256 - w four times, then w four times); the halves of two
+    // pixels are then added, which stays within 16 bits as 255 * 256 does
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    auto weighted = [&](int32_t at) {
+        const size_t n = static_cast<size_t>(at);
+        const __m128i pair = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps.first[n])), zero);
+        return _mm_mullo_epi16(
+            pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.pairs.data() + n * 8)));
     };
+    auto mixedTwo = [&](int32_t at) {
+        const __m128i a = weighted(at), b = weighted(at + 1);
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    for (; x + 3 < width; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                         _mm_packus_epi16(mixedTwo(x), mixedTwo(x + 2)));
     for (; x + 1 < width; x += 2) {
-        const __m128i words = _mm_packs_epi32(mixed(x), mixed(x + 1));
+        const __m128i two = mixedTwo(x);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
-                         _mm_packus_epi16(words, words));
+                         _mm_packus_epi16(two, two));
     }
 #endif
     for (; x < width; ++x) {
@@ -239,25 +247,54 @@ void MixAcross(const uint32_t* row, const Taps& taps, uint8_t* out, int32_t widt
     }
 }
 
-// One scaler context per thread, reused while the conversion stays the same.
+// Scaler contexts per thread, each reused while its conversion stays the
+// same; a stretch that takes two steps keeps one context for each.
 struct ScalerHolder {
     SwsContext* context = nullptr;
     ~ScalerHolder() { sws_freeContext(context); }
 };
 
-SwsContext* Scaler(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df, int flags) {
-    thread_local ScalerHolder holder;
+enum class Step { Whole, Planes, Convert };
+
+SwsContext* Scaler(Step step, int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df,
+                   int flags) {
+    thread_local ScalerHolder holders[3];
+    ScalerHolder& holder = holders[static_cast<int>(step)];
     holder.context = sws_getCachedContext(holder.context, sw, sh, sf, dw, dh, df, flags, nullptr,
                                           nullptr, nullptr);
     return holder.context;
 }
 
 bool Scale(const Planes& from, int sw, int sh, AVPixelFormat sf, Planes& to, int dw, int dh,
-           AVPixelFormat df, int flags) {
-    SwsContext* context = Scaler(sw, sh, sf, dw, dh, df, flags);
+           AVPixelFormat df, int flags, Step step = Step::Whole) {
+    SwsContext* context = Scaler(step, sw, sh, sf, dw, dh, df, flags);
     if (context == nullptr)
         return false;
     return sws_scale(context, from.data, from.pitch, 0, sh, to.data, to.pitch) == dh;
+}
+
+bool IsRgb32(NLX_RenderFormat f) {
+    return f == NLX_RenderFormat::A8R8G8B8 || f == NLX_RenderFormat::X8R8G8B8 ||
+           f == NLX_RenderFormat::A8B8G8R8;
+}
+
+// 4:2:0 video onto 32-bit RGB of another size: the planes are scaled first
+// and then converted at the destination's size. The scaler's vectorised
+// paths cover both steps, where its one-step scaling into RGB is scalar and
+// costs more than the two together; the colours stay within a level or two.
+bool ScaleYuvThenConvert(const Planes& from, int sw, int sh, AVPixelFormat sf, Planes& to, int dw,
+                         int dh, AVPixelFormat df, int flags) {
+    const int cw = (dw + 1) / 2, ch = (dh + 1) / 2;
+    thread_local std::vector<uint8_t> between;
+    between.resize(static_cast<size_t>(dw) * dh + static_cast<size_t>(cw) * ch * 2);
+    Planes scaled;
+    scaled.data[0] = between.data();
+    scaled.data[1] = scaled.data[0] + static_cast<size_t>(dw) * dh;
+    scaled.data[2] = scaled.data[1] + static_cast<size_t>(cw) * ch;
+    scaled.pitch[0] = dw;
+    scaled.pitch[1] = scaled.pitch[2] = cw;
+    return Scale(from, sw, sh, sf, scaled, dw, dh, AV_PIX_FMT_YUV420P, flags, Step::Planes) &&
+           Scale(scaled, dw, dh, AV_PIX_FMT_YUV420P, to, dw, dh, df, flags, Step::Convert);
 }
 
 }  // namespace
@@ -416,7 +453,10 @@ NLX_RenderResult NLX_RenderStretch(const NLX_RenderSurface& source,
         return NLX_D3DERR_INVALIDCALL;
     const int flags = filter == NLX_RenderFilter::Linear ? SWS_BILINEAR : SWS_POINT;
     Planes in = PlanesOf(source, sr), out = PlanesOf(destination, dr);
-    return Scale(in, sw, sh, from, out, dw, dh, to, flags) ? NLX_D3D_OK : NLX_D3DERR_INVALIDCALL;
+    const bool scaled = IsYuv420(sf) && IsRgb32(df) && (sw != dw || sh != dh)
+                            ? ScaleYuvThenConvert(in, sw, sh, from, out, dw, dh, to, flags)
+                            : Scale(in, sw, sh, from, out, dw, dh, to, flags);
+    return scaled ? NLX_D3D_OK : NLX_D3DERR_INVALIDCALL;
 }
 
 bool NLX_RenderScaleBgra(const uint8_t* source, int32_t sourcePitch, int32_t sourceWidth,

@@ -122,4 +122,56 @@ TEST(RenderSurfaceTest, ScaleBgraIsBilinearInEveryChannel) {
     EXPECT_FALSE(NLX_RenderScaleBgra(flat.data(), 80, 0, 4, out.data(), 52, 13, 3));
 }
 
+// 4:2:0 video stretched onto 32-bit RGB of another size goes through scaled
+// planes: the colours, the channel order and the rectangle must survive odd
+// sizes, where the chroma planes are rounded up.
+TEST(RenderSurfaceTest, YuvStretchOntoRgbKeepsColoursPlacesAndRectangle) {
+    struct Case {
+        NLX_RenderFormat source, destination;
+        int32_t width, height;  // of the destination rectangle
+    };
+    const Case cases[] = {
+        {NLX_RenderFormat::YV12, NLX_RenderFormat::X8R8G8B8, 33, 17},  // up, odd
+        {NLX_RenderFormat::NV12, NLX_RenderFormat::X8R8G8B8, 48, 24},  // up by 1.5
+        {NLX_RenderFormat::YV12, NLX_RenderFormat::A8B8G8R8, 21, 5},   // down, odd
+    };
+    constexpr uint32_t kLeft = 0xFF3060C0, kRight = 0xFFD0A020;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.source) << " -> " << static_cast<int>(c.destination)
+                     << " " << c.width << "x" << c.height);
+        auto from = NLX_RenderSurface::Make(32, 16, c.source, NLX_RenderPool::Default);
+        auto to = NLX_RenderSurface::Make(c.width + 6, c.height + 4, c.destination,
+                                          NLX_RenderPool::Default);
+        ASSERT_TRUE(from && to);
+        const NLX_RenderRect left{0, 0, 16, 16}, right{16, 0, 32, 16};
+        ASSERT_EQ(from->Fill(&left, kLeft), NLX_D3D_OK);
+        ASSERT_EQ(from->Fill(&right, kRight), NLX_D3D_OK);
+        const NLX_RenderRect into{3, 2, 3 + c.width, 2 + c.height};
+        ASSERT_EQ(NLX_RenderStretch(*from, nullptr, *to, &into, NLX_RenderFilter::Linear),
+                  NLX_D3D_OK);
+        const bool bgr = c.destination == NLX_RenderFormat::X8R8G8B8;
+        auto expectColour = [&](int32_t x, int32_t y, uint32_t argb) {
+            const std::vector<uint8_t> got = RowBytes(*to, y, x, 4);
+            const int r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+            const int want[4] = {bgr ? b : r, g, bgr ? r : b, 0xFF};
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(got[channel], want[channel], 4) << x << "," << y << " " << channel;
+        };
+        for (int32_t y = 2; y < 2 + c.height; ++y) {
+            expectColour(3, y, kLeft);
+            expectColour(3 + c.width / 4, y, kLeft);
+            expectColour(2 + c.width - c.width / 4, y, kRight);
+            expectColour(2 + c.width, y, kRight);
+        }
+        // outside the rectangle nothing is written
+        for (int32_t y = 0; y < c.height + 4; ++y)
+            for (int32_t x = 0; x < c.width + 6; ++x) {
+                if (x >= into.left && x < into.right && y >= into.top && y < into.bottom)
+                    continue;
+                EXPECT_EQ(RowBytes(*to, y, x, 4), std::vector<uint8_t>(4, 0)) << x << "," << y;
+            }
+    }
+}
+
 }  // namespace
