@@ -397,10 +397,29 @@ TARGETS = {
     "responder": (lambda: pelco_requests(), looks(rb""), [b"\x02", b"\x03", b"\x00", b"\x1d"]),
     "hitachi": (lambda: literals("tests/protocols-other/MessageHitachi454R_test.cpp"),
                 looks(rb"^:[RrWwM]"), requests(68, 72, 100, 4097, 4099)),
+    "analytics": (lambda: analytics_answers(), looks(rb"HTTP/"), [b""]),
+    "wsdiscovery": (lambda: literals("tests/protocols-other/MessageWsDiscovery_test.cpp")
+                    + literals("tests/soap/WsTypes_test.cpp") + [PROBE],
+                    looks(rb"Envelope"), [b""]),
     "hitachidevice": (lambda: hitachi_lines(), looks(rb""), [b""]),
     "ntcip": (lambda: ntcip_replies(), looks(rb""), [b""]),
     "ntcipdevice": (lambda: ntcip_requests(), looks(rb""), [b""]),
 }
+
+
+def analytics_answers():
+    """The analytics unit's answers with JSON bodies of the tests' shapes, each read for
+    the calls that take a document (fuzz/analytics.cpp's first byte), and
+    an authorization failure."""
+    out = []
+    bodies = [b'{"version": "3.1", "tag": "x"}', b'{"sourceUrl": "rtsp://u:p@h/1"}',
+              b'{"active": 1, "presets": [{}, {"areas": {"z": 2}}]}', b'{"endpoint": 7}', b"[1, 2]"]
+    for body in bodies:
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body)
+        for selector in (b"\x04", b"\x05", b"\x09", b"\x0a", b"\x1b"):
+            out.append(selector + head + body)
+    out.append(b"\x04HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n")
+    return out
 
 
 def http_selectors(data):

@@ -13,6 +13,7 @@
 #include "protocols-other/MessageSequenceOnvif.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
+#include "protocols-other/MessageWsDiscovery.h"
 
 void NLX_RegisterOtherProtocols() {
     // One line per creator slot of the library's protocols (class creators
@@ -31,4 +32,5 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, &NLX_CreateMessageAnalyticsVia);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA,
                                &NLX_CreateMessageSequenceAnalyticsVia);
+    NLX_RegisterMessageCreator(NLX_CREATE_WS_DISCOVERY, &NLX_CreateMessageWsDiscovery);
 }
