@@ -678,6 +678,14 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // read: the boards' fixed ranges, no zones, ID lines or presets, and the
     // block camera's ranges by its type. 102 without camera parameters.
     NLX_Status SetKvxCanDefaults();
+    // What the serial protocols without readings cannot report, stored as
+    // read; one routine over a row per protocol (CameraSerialDefaults.cpp).
+    // 102 without camera parameters.
+    NLX_Status ApplyDiamondDefaults();
+    NLX_Status ApplyJavelinDefaults();
+    NLX_Status ApplyFastDefaults();
+    NLX_Status ApplyPassThroughDefaults();
+    struct SerialDefaults;  // a protocol's row
     NLX_Status ReadDeviceTime();
     NLX_Status ReadUptime();
     NLX_Status ReadTrackingInfo();
@@ -951,6 +959,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void StopForDestruction();
 
   private:
+    NLX_Status ApplySerialDefaults(const SerialDefaults& row);
+    void ApplySerialIdLines(const SerialDefaults& row);
     // ---- refresh, the outgoing queue and the walk's list steps
     void ApplyRefreshDefaults(int32_t mode);
     NLX_Status WalkQueuedMessage();

@@ -152,6 +152,8 @@ struct NLX_CameraIdLineTable {
     NLX_AtomicI32 groupReadState{0};
     NLX_AtomicI32 groupWriteState{0};
     NLX_CameraSettingRecord count;  // message 190
+    // The longest text a line takes; 0 while the device has not said.
+    NLX_AtomicI32 maximumCharacters{0};
 };
 
 struct NLX_CameraTourEntry {

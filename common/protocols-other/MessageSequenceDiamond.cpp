@@ -74,6 +74,9 @@ NLX_Status NLX_CreateMessageSequenceDiamond(int32_t messageId, NLX_Message*& out
         case NLX_MESSID_MODEL_GET:
             status = Make<NLX_MessageSequenceDiamondModelGet>(out);
             break;
+        case NLX_MESSID_DEFAULTS_GET:
+            status = Make<NLX_MessageSequenceDiamondDefaultsGet>(out);
+            break;
         case NLX_MESSID_POSITION_LIST_SET:
             status = Make<NLX_MessageSequenceDiamondPositionListSet>(out);
             break;
@@ -102,6 +105,12 @@ NLX_Status NLX_MessageSequenceDiamondModelGet::RunStep() {
         return Finish(status);
     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
     return AnswerGenericModel(L"Diamond Generic");
+}
+
+// ---------------------------------------------------------------- defaults
+
+NLX_Status NLX_MessageSequenceDiamondDefaultsGet::RunStep() {
+    return RunDefaults(&NLX_Camera::ApplyDiamondDefaults);
 }
 
 // ---------------------------------------------------------------- axis commands

@@ -24,6 +24,11 @@ class NLX_MessageSequenceDiamondModelGet : public NLX_MessageSequenceDiamond {
     NLX_Status RunStep() override;
 };
 
+class NLX_MessageSequenceDiamondDefaultsGet : public NLX_MessageSequenceDiamond {
+  public:
+    NLX_Status RunStep() override;
+};
+
 class NLX_MessageSequenceDiamondPositionListSet : public NLX_MessageSequenceDiamond {
   public:
     NLX_Status RunStep() override;

@@ -18,7 +18,7 @@ NLX_Camera* NLX_MessageSequenceOneWay::Camera() const {
 }
 
 NLX_Status NLX_MessageSequenceOneWay::Send(int32_t id, std::initializer_list<uint32_t> args,
-                                           const std::wstring& trace) {
+                                           const std::wstring& trace, bool answered) {
     NLX_Message* child = nullptr;
     NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, child);
     if (status != NLX_STATUS_OK)
@@ -30,6 +30,8 @@ NLX_Status NLX_MessageSequenceOneWay::Send(int32_t id, std::initializer_list<uin
             return Fail(status);
         }
     }
+    if (!answered)
+        child->SetResponsesExpected(0);
     child->TraceText() << trace;
     ClearTraceText();
     return HandleStepResult({child, false, NLX_STATUS_OK});
@@ -69,4 +71,20 @@ NLX_Status NLX_MessageSequenceOneWay::AnswerGenericModel(const wchar_t* name) {
         }
     }
     return Finish(status);
+}
+
+NLX_Status NLX_MessageSequenceOneWay::RunDefaults(NLX_Status (NLX_Camera::*apply)()) {
+    for (int32_t step = NextStep(); step <= 3; step = NextStep()) {
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
+        if (step != 1)
+            continue;
+        NLX_Camera* camera = Camera();
+        if (!camera)
+            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        const NLX_Status status = (camera->*apply)();
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+    }
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
+    return Finish();
 }

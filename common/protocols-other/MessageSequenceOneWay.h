@@ -16,7 +16,9 @@ class NLX_MessageSequenceOneWay : public NLX_MessageSequence {
     NLX_Camera* Camera() const;
     // Starts a message of the device's protocol with the arguments as the
     // next child, with the trace text; the sequence's own trace is cleared.
-    NLX_Status Send(int32_t id, std::initializer_list<uint32_t> args, const std::wstring& trace);
+    // With 'answered' false the child expects no response.
+    NLX_Status Send(int32_t id, std::initializer_list<uint32_t> args, const std::wstring& trace,
+                    bool answered = true);
     NLX_Status Fail(NLX_Status status);
     NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The last child's status, traced when it failed.
@@ -24,4 +26,7 @@ class NLX_MessageSequenceOneWay : public NLX_MessageSequence {
     // The model get's answer: model 8 under the name, a zero version, the
     // first child's address.
     NLX_Status AnswerGenericModel(const wchar_t* name);
+    // The defaults get of a protocol that reports no settings: the camera's
+    // defaults routine, no frame.
+    NLX_Status RunDefaults(NLX_Status (NLX_Camera::*apply)());
 };

@@ -5,11 +5,13 @@
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageNvdotFast.h"
 #include "protocols-other/MessageOnvif.h"
 #include "protocols-other/MessageSequenceAnalyticsVia.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
+#include "protocols-other/MessageSequenceNvdotFast.h"
 #include "protocols-other/MessageSequenceOnvif.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
@@ -33,4 +35,6 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA,
                                &NLX_CreateMessageSequenceAnalyticsVia);
     NLX_RegisterMessageCreator(NLX_CREATE_WS_DISCOVERY, &NLX_CreateMessageWsDiscovery);
+    NLX_RegisterMessageCreator(NLX_CREATE_NVDOT_FAST, &NLX_CreateMessageNvdotFast);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_NVDOT_FAST, &NLX_CreateMessageSequenceNvdotFast);
 }

@@ -30,6 +30,7 @@ TEST_F(OneWayFactoryTest, TheRowsOfBoschAndDiamondReachTheirClasses) {
         {15, 113, &typeid(NLX_MessageSequencePositionWaitComplete)},
         {15, 129, &typeid(NLX_MessageBosch)},
         {16, 16, &typeid(NLX_MessageSequenceDiamondModelGet)},
+        {16, 17, &typeid(NLX_MessageSequenceDiamondDefaultsGet)},
         {16, 112, &typeid(NLX_MessageSequenceDiamondPositionListSet)},
         {16, 144, &typeid(NLX_MessageSequenceDiamondTourSet)},
         {16, 245, &typeid(NLX_MessageDiamond)},

@@ -10,10 +10,14 @@
 #include <thread>
 
 #include "camera/CameraModels.h"
+#include "camera/CameraParameters.h"
 #include "camera/CameraSettings.h"
 #include "comms/CameraCommParams.h"
 #include "comms/MessageIds.h"
 #include "core/Clock.h"
+#include "core/UserTexts.h"
+#include "deviceprops/DeviceProperties.h"
+#include "protocols-other/LearnTestSupport.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/peer/ViscaCamera.h"
 #include "support/LogCapture.h"
@@ -28,7 +32,9 @@ using Frames = std::vector<std::string>;
 template <NLX_eMessageProtocol P>
 class OneWayCamera : public NLX_CameraLearn {
   public:
-    OneWayCamera() : NLX_CameraLearn(P) {}
+    OneWayCamera() : NLX_CameraLearn(P) {
+        SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
+    }
 };
 
 // A signed speed as the request carries it.
@@ -40,13 +46,43 @@ template <NLX_eMessageProtocol P>
 class OneWayTest : public nlx_test::LogTest {
   protected:
     void SetUp() override { NLX_REQUIRE_VISCA_TOOLS(); }
-    void Start() {
+    void StartRecorder() {
         const char* protocol = P == NLX_PROTOCOL_BOSCH ? "bosch" : "diamond";
         ASSERT_TRUE(block.Start(P == NLX_PROTOCOL_BOSCH ? "B" : "D", {"--protocol", protocol}))
             << block.CameraLog();
+    }
+    void Start() {
+        StartRecorder();
         camera.GetLinkParams()->SetSendInterval(0);
         camera.GetLinkParams()->SetParity(0);
         ASSERT_EQ(camera.Connect(block.Address()), NLX_STATUS_OK);
+    }
+    // A learn of the recorder's link: the device it found and named.
+    void ExpectLearnedAs(const std::wstring& description) {
+        StartRecorder();
+        NLX_Address link = block.Address();
+        NLX_LearnOption option;
+        ASSERT_EQ(option.Set(link, P, link.GetPortName(), false, false, false), NLX_STATUS_OK);
+        NLX_LearnOptions options;
+        options.Add(option);
+        nlx_test::LearnParent parent;
+        auto* learn = new NLX_MessageSequenceLearn;
+        learn->SetOptions(options);
+        ASSERT_EQ(parent.AddChild(learn), NLX_STATUS_OK);
+        ASSERT_EQ(learn->RunAsync(0), NLX_STATUS_OK);
+        ASSERT_TRUE(parent.WaitDone(60000));
+        EXPECT_EQ(parent.Status(), NLX_STATUS_OK);
+        ASSERT_EQ(parent.Devices().size(), 1u);
+        NLX_Camera& device = *parent.Devices()[0];
+        EXPECT_EQ(device.GetCameraModel(), 8);
+        NLX_DeviceProperties* properties = device.GetDeviceProperties();
+        ASSERT_NE(properties, nullptr);
+        NLX_LockObject hold(properties->GetLock());
+        EXPECT_EQ(properties->GetDeviceName(),
+                  L"<Unnamed> " + NLX_CameraModelText(8) + L" '" + description + L"'");
+        EXPECT_FALSE(FramesAfter(1).empty());  // the harmless command went out
+        hold.Leave();
+        parent.Devices().clear();
     }
     void TearDown() override {
         StopPump();
@@ -95,6 +131,10 @@ TEST_F(BoschSequenceTest, TheModelGetSendsAHarmlessCommandAndAnswersTheGenericMo
     EXPECT_EQ(FramesAfter(1), (Frames{"86000002000008"}));
 }
 
+TEST_F(BoschSequenceTest, ALearnNamesTheOneWayDeviceAfterItsGenericModel) {
+    ExpectLearnedAs(L"Bosch Generic");
+}
+
 TEST_F(BoschSequenceTest, AxisCommandsComposeOneContinuousAndOneStepFrame) {
     Start();
     // Pan right at full speed with tilt stopped: op 5, d2 = 15 x 8, d3 = 1.
@@ -118,6 +158,26 @@ TEST_F(BoschSequenceTest, WhatBoschCannotDoSendsNothingAndBadGroupsAre200) {
         EXPECT_EQ(camera.Exchange(NLX_MESSID_POSITION_LIST_SET, c.args).status,
                   NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(block.Frames().empty());
+}
+
+TEST_F(DiamondSequenceTest, ALearnNamesTheOneWayDeviceAfterItsGenericModel) {
+    ExpectLearnedAs(L"Diamond Generic");
+}
+
+// The defaults get sends nothing: the model get's harmless frame is the
+// first the recorder takes.
+TEST_F(DiamondSequenceTest, TheDefaultsGetStoresWhatDiamondCannotReportAndSendsNothing) {
+    Start();
+    camera.ResetReadStates();
+    ASSERT_EQ(camera.Exchange(NLX_MESSID_DEFAULTS_GET).status, NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"RunGetDefaults  --- Success"));
+    EXPECT_EQ(camera.GetSetting(NLX_CS_SerialProtocol).value.load(), NLX_PROTOCOL_DIAMOND);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_Wiper).readState.load(), NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    EXPECT_EQ(camera.GetIdLines().count.value.load(), 1);
+    ASSERT_EQ(camera.Exchange(NLX_MESSID_MODEL_GET).status, NLX_STATUS_OK);
+    EXPECT_EQ(FramesAfter(1).size(), 1u);
 }
 
 TEST_F(DiamondSequenceTest, PanLeftAtFullSpeedSendsPanByteZero) {
