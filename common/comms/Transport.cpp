@@ -113,6 +113,7 @@ NLX_Status NLX_Transport::AddCallback(NLX_TransportCallback* callback) {
     if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) != m_callbacks.end())
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_callbacks.push_back(callback);
+    m_hasCallbacks.store(true);
     return NLX_STATUS_OK;
 }
 
@@ -122,10 +123,14 @@ NLX_Status NLX_Transport::CopyCallbacks(const NLX_Transport* other) {
     std::vector<NLX_TransportCallback*> copy = other->Callbacks();
     std::lock_guard<std::mutex> guard(m_callbackLock);
     m_callbacks = std::move(copy);
+    if (!m_callbacks.empty())
+        m_hasCallbacks.store(true);
     return NLX_STATUS_OK;
 }
 
 std::vector<NLX_TransportCallback*> NLX_Transport::Callbacks() const {
+    if (!m_hasCallbacks.load())
+        return {};
     std::lock_guard<std::mutex> guard(m_callbackLock);
     return m_callbacks;
 }
