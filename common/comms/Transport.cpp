@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "comms/MessageDevice.h"
 #include "comms/MessageFactory.h"
@@ -483,7 +484,7 @@ NLX_Status NLX_Transport::ReadStream(NLX_IoHandleSocket* socket, uint8_t* bytes,
 }
 
 NLX_Status NLX_Transport::WriteMessage(NLX_MessagePhysical* message) {
-    const uint8_t* data = message->GetRawBuffer();
+    const uint8_t* data = std::as_const(*message).GetRawBuffer();
     const uint32_t total = message->GetRawLength();
     const NLX_Address* destination = message->GetDestinationAddress();
     uint32_t done = 0;
@@ -629,8 +630,7 @@ NLX_Status NLX_Transport::ReceiveResponseUntil(NLX_MessagePhysical* request, uin
 NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
     got = 0;
     uint32_t count = NLX_TRANSPORT_READ_SIZE;
-    NLX_Address source;
-    NLX_Status status = Read(m_readBuffer, count, source);
+    NLX_Status status = Read(m_readBuffer, count, m_readSource);
     if (status == NLX_STATUS_SOCKET_CLOSED)  // the caller decides whether that is a failure
         return status;
     if (status != NLX_STATUS_OK)
@@ -639,7 +639,7 @@ NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
     m_readCount = count;
     if (count == 0)
         return NLX_STATUS_OK;
-    m_sourceAddress = source;
+    m_sourceAddress = m_readSource;
     AddBytesReceived(count);
     if (m_inputCount + count > NLX_TRANSPORT_READ_SIZE) {
         NLX_LOG(NLX_LOG_ERROR,
