@@ -10,6 +10,7 @@ const NLX_Address NLX_CameraCommParams::GetAddress() const {
 void NLX_CameraCommParams::SetAddress(const NLX_Address& address) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_address = address;
+    m_snapshot.reset();
 }
 
 const NLX_Address NLX_CameraCommParams::GetLocalAddress() const {
@@ -20,12 +21,26 @@ const NLX_Address NLX_CameraCommParams::GetLocalAddress() const {
 void NLX_CameraCommParams::SetLocalAddress(const NLX_Address& address) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_localAddress = address;
+    m_snapshot.reset();
 }
 
 void NLX_CameraCommParams::SetResponseTimeouts(uint32_t first, uint32_t second) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_timeout1.store(first);
     m_timeout2.store(second);
+    m_snapshot.reset();
+}
+
+void NLX_CameraCommParams::SetSendInterval(uint32_t ms) {
+    m_sendInterval.store(ms);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_snapshot.reset();
+}
+
+void NLX_CameraCommParams::SetResponsesEnabled(bool on) {
+    m_responsesEnabled.store(on);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_snapshot.reset();
 }
 
 uint32_t NLX_CameraCommParams::GetResponseTimeoutSum() const {
@@ -33,18 +48,20 @@ uint32_t NLX_CameraCommParams::GetResponseTimeoutSum() const {
     return m_timeout1.load() + m_timeout2.load();
 }
 
-NLX_CommSnapshot NLX_CameraCommParams::Snapshot() const {
+std::shared_ptr<const NLX_CommSnapshot> NLX_CameraCommParams::Snapshot() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    NLX_CommSnapshot s;
-    s.destination = m_address;
-    s.localAddress = m_localAddress;
-    s.sendInterval = m_sendInterval.load();
-    s.timeout1 = m_timeout1.load();
-    s.timeout2 = m_timeout2.load();
-    s.responsesEnabled = m_responsesEnabled.load();
-    return s;
+    if (!m_snapshot) {
+        auto s = std::make_shared<NLX_CommSnapshot>();
+        s->destination = m_address;
+        s->localAddress = m_localAddress;
+        s->sendInterval = m_sendInterval.load();
+        s->timeout1 = m_timeout1.load();
+        s->timeout2 = m_timeout2.load();
+        s->responsesEnabled = m_responsesEnabled.load();
+        m_snapshot = std::move(s);
+    }
+    return m_snapshot;
 }
-
 bool NLX_CameraCommParams::BeginRequest(int32_t& token) {
     token = 0;
     if (m_runLock.Wait(0) != NLX_STATUS_OK)

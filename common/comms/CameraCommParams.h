@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "core/Address.h"
@@ -56,6 +57,7 @@ class NLX_CameraCommParams {
     void EditAddress(Edit&& edit) {
         std::lock_guard<std::mutex> guard(m_lock);
         edit(m_address);
+        m_snapshot.reset();
     }
     // The local interface a UDP transport binds to; used only when set.
     const NLX_Address GetLocalAddress() const;
@@ -63,7 +65,7 @@ class NLX_CameraCommParams {
 
     // Milliseconds between two sends.
     uint32_t GetSendInterval() const { return m_sendInterval.load(); }
-    void SetSendInterval(uint32_t ms) { m_sendInterval.store(ms); }
+    void SetSendInterval(uint32_t ms);
     // The response time-out of a message is the sum of the two.
     uint32_t GetResponseTimeout1() const { return m_timeout1.load(); }
     uint32_t GetResponseTimeout2() const { return m_timeout2.load(); }
@@ -72,7 +74,7 @@ class NLX_CameraCommParams {
     uint32_t GetResponseTimeoutSum() const;
     // Off: physical messages expect no response.
     bool AreResponsesEnabled() const { return m_responsesEnabled.load(); }
-    void SetResponsesEnabled(bool on) { m_responsesEnabled.store(on); }
+    void SetResponsesEnabled(bool on);
     int32_t GetCameraModel() const { return m_cameraModel; }
     void SetCameraModel(int32_t model) { m_cameraModel = model; }
 
@@ -82,8 +84,9 @@ class NLX_CameraCommParams {
     uint32_t GetLastRequestChecksum() const { return m_lastRequestChecksum.load(); }
     void SetLastRequestChecksum(uint32_t value) { m_lastRequestChecksum.store(value); }
 
-    // All link parameters at one moment.
-    NLX_CommSnapshot Snapshot() const;
+    // All link parameters at one moment. Shared by the messages queued
+    // until a parameter changes, so that queueing copies no address.
+    std::shared_ptr<const NLX_CommSnapshot> Snapshot() const;
 
     // Messages that found the run lock taken by another run; the sequence
     // that holds it restarts them when it ends.
@@ -101,8 +104,10 @@ class NLX_CameraCommParams {
 
   private:
     std::atomic<NLX_TransportQueue*> m_transport{nullptr};
-    // Guards the addresses, and the time-out pair as one.
+    // Guards the addresses, the time-out pair as one and the snapshot.
     mutable std::mutex m_lock;
+    // Made on demand; reset by every change after the value is stored.
+    mutable std::shared_ptr<const NLX_CommSnapshot> m_snapshot;
     NLX_Address m_address;
     NLX_Address m_localAddress;
     std::atomic<uint32_t> m_sendInterval{0};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "comms/MessageFactory.h"
 #include "comms/MessagePhysical.h"
@@ -376,7 +377,8 @@ void NLX_DeviceResponder::Answer(NLX_MessagePhysical* request, const NLX_Address
         auto* physical = dynamic_cast<NLX_MessagePhysical*>(answer);
         if (!physical || physical->GetRawLength() == 0)
             continue;
-        if (WriteBytes(physical->GetRawBuffer(), physical->GetRawLength(), sender) != NLX_STATUS_OK)
+        if (WriteBytes(std::as_const(*physical).GetRawBuffer(), physical->GetRawLength(), sender) !=
+            NLX_STATUS_OK)
             break;  // the rest would answer out of order
         written.push_back(answer);
     }

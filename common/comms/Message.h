@@ -144,13 +144,11 @@ class NLX_Message : public NLX_MessageParent {
     // Where the message is sent: its override, else the address copied when
     // it was queued; null before that.
     const NLX_Address* GetDestinationAddress() const;
-    // Copies the device's link parameters for the link thread; the transport
-    // takes the copy when it queues the message.
+    // Takes the device's link parameters as they stand, for the link thread;
+    // the transport takes them when it queues the message.
     void CaptureCommSnapshot();
     void InheritCommSnapshot(const NLX_Message& other) { m_commSnapshot = other.m_commSnapshot; }
-    const NLX_CommSnapshot* GetCommSnapshot() const {
-        return m_commSnapshot ? &*m_commSnapshot : nullptr;
-    }
+    const NLX_CommSnapshot* GetCommSnapshot() const { return m_commSnapshot.get(); }
     void SetAddressOverride(const NLX_Address& address);
     void SetAddress(const NLX_Address& address) { m_address = address; }
     const NLX_Address& GetAddress() const { return m_address; }
@@ -278,7 +276,7 @@ class NLX_Message : public NLX_MessageParent {
     NLX_MessageDevice* m_device = nullptr;
     NLX_CameraCommParams* m_commParams = nullptr;
     std::unique_ptr<NLX_Address> m_addressOverride;
-    std::optional<NLX_CommSnapshot> m_commSnapshot;
+    std::shared_ptr<const NLX_CommSnapshot> m_commSnapshot;
     NLX_MessageCallback* m_callback = nullptr;
     void* m_callbackContext = nullptr;
     uint32_t m_reportInterval = 0;

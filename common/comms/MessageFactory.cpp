@@ -412,13 +412,22 @@ const wchar_t* NLX_MessageCreatorName(NLX_MessageCreatorId id) {
     return id >= 0 && id < NLX_CREATOR_COUNT ? kCreatorNames[id] : L"none";
 }
 
-NLX_MessageChoice NLX_ChooseMessageCreator(const NLX_MessageDevice* device, int32_t protocol,
-                                           int32_t messageId) {
-    NLX_MessageChoice choice;
+namespace {
+
+// The row that routes an identifier on a protocol, before the device's
+// features are asked: a rule, or a creator that needs no device.
+struct Route {
+    const Rule* rule = nullptr;
+    NLX_MessageCreatorId creator = NLX_CREATE_NOTHING;
+    bool unknownProtocol = false;
+};
+
+Route FindRoute(int32_t protocol, int32_t messageId) {
+    Route route;
     for (const Rule& rule : kIndependent)
         if (Covers(rule, messageId)) {
-            choice.creator = rule.creator;
-            return choice;
+            route.creator = rule.creator;
+            return route;
         }
     for (const Branch& branch : kBranches) {
         bool mine = false;
@@ -427,13 +436,34 @@ NLX_MessageChoice NLX_ChooseMessageCreator(const NLX_MessageDevice* device, int3
             continue;
         for (const Rule& rule : branch.rules)
             if (Covers(rule, messageId)) {
-                choice.creator = Pick(rule, device);
-                return choice;
+                route.rule = &rule;
+                return route;
             }
-        choice.creator = branch.otherwise;
-        return choice;
+        route.creator = branch.otherwise;
+        return route;
     }
-    choice.unknownProtocol = true;
+    route.unknownProtocol = true;
+    return route;
+}
+
+}  // namespace
+
+NLX_MessageChoice NLX_ChooseMessageCreator(const NLX_MessageDevice* device, int32_t protocol,
+                                           int32_t messageId) {
+    // The tables are constant: each thread keeps its last route, since a
+    // link makes the same response for every frame of a request.
+    struct Last {
+        bool valid = false;
+        int32_t protocol = 0;
+        int32_t messageId = 0;
+        Route route;
+    };
+    thread_local Last last;
+    if (!last.valid || last.protocol != protocol || last.messageId != messageId)
+        last = {true, protocol, messageId, FindRoute(protocol, messageId)};
+    NLX_MessageChoice choice;
+    choice.unknownProtocol = last.route.unknownProtocol;
+    choice.creator = last.route.rule ? Pick(*last.route.rule, device) : last.route.creator;
     return choice;
 }
 

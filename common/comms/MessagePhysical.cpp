@@ -252,8 +252,7 @@ NLX_Status NLX_MessagePhysical::ResetForReuse() {
     NLX_Status status = NLX_Message::ResetForReuse();
     if (status != NLX_STATUS_OK)
         return status;
-    std::memset(m_rawBuffer, 0, m_rawLength);
-    m_rawLength = 0;
+    ClearRawBuffer();
     m_readPosition = 0;
     m_gapTimeout = 0;
     ClearTimeoutOverride();
@@ -434,8 +433,11 @@ NLX_Status NLX_MessagePhysical::ReadRawVarUint(uint32_t& out) {
 }
 
 void NLX_MessagePhysical::ClearRawBuffer() {
+    // Only what may have been written: a link clears a request's buffer
+    // each time it builds the request.
+    std::memset(m_rawBuffer, 0, RawExtent());
     m_rawLength = 0;
-    std::memset(m_rawBuffer, 0, sizeof m_rawBuffer);
+    m_rawExtent = 0;
 }
 
 NLX_Status NLX_MessagePhysical::SetRawBuffer(const void* data, uint32_t n) {
@@ -444,9 +446,11 @@ NLX_Status NLX_MessagePhysical::SetRawBuffer(const void* data, uint32_t n) {
         return n == 0 ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
     std::memcpy(m_rawBuffer, data, n);
-    if (n < m_rawLength)
-        std::memset(m_rawBuffer + n, 0, m_rawLength - n);
+    const uint32_t extent = RawExtent();
+    if (n < extent)
+        std::memset(m_rawBuffer + n, 0, extent - n);
     m_rawLength = n;
+    m_rawExtent = n;
     m_readPosition = 0;
     return NLX_STATUS_OK;
 }
@@ -456,6 +460,7 @@ NLX_Status NLX_MessagePhysical::SetRawLength(uint32_t n) {
         ClearRawBuffer();
         return n == 0 ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
+    m_rawExtent = RawExtent();
     m_rawLength = n;
     m_readPosition = 0;
     return NLX_STATUS_OK;

@@ -142,6 +142,7 @@ class NLX_MessagePhysical : public NLX_Message {
     NLX_Status ReadRawUInt16(uint16_t& out);
     NLX_Status ReadRawVarUint(uint32_t& out);
 
+    // Zeroes the bytes that may have been written since the last clear.
     void ClearRawBuffer();
     // 200 above 4096 bytes (the buffer is cleared).
     NLX_Status SetRawBuffer(const void* data, uint32_t n);
@@ -149,7 +150,11 @@ class NLX_MessagePhysical : public NLX_Message {
     NLX_Status SetRawLength(uint32_t n);
     NLX_Status AppendRawFromBuffer(NLX_Buffer* buffer, uint32_t& count);
     uint32_t GetUnreadByteCount() const;
-    uint8_t* GetRawBuffer() { return m_rawBuffer; }
+    // The caller may write anywhere: the next clear zeroes the whole buffer.
+    uint8_t* GetRawBuffer() {
+        m_rawExtent = NLX_RAW_BUFFER_SIZE;
+        return m_rawBuffer;
+    }
     const uint8_t* GetRawBuffer() const { return m_rawBuffer; }
     uint32_t GetRawLength() const { return m_rawLength; }
     uint32_t GetReadPosition() const { return m_readPosition; }
@@ -176,8 +181,12 @@ class NLX_MessagePhysical : public NLX_Message {
                                        uint32_t addressedDevice, uint32_t ownDevice);
 
   private:
+    // The end of the bytes that may be non-zero (with the length's).
+    uint32_t RawExtent() const { return m_rawLength > m_rawExtent ? m_rawLength : m_rawExtent; }
+
     uint8_t m_rawBuffer[NLX_RAW_BUFFER_SIZE];
     uint32_t m_rawLength = 0;
+    uint32_t m_rawExtent = 0;
     uint32_t m_readPosition = 0;
     uint32_t m_gapTimeout = 0;
     bool m_hasTimeoutOverride = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "comms/MessageDevice.h"
 #include "comms/MessageFactory.h"
@@ -113,6 +114,7 @@ NLX_Status NLX_Transport::AddCallback(NLX_TransportCallback* callback) {
     if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) != m_callbacks.end())
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_callbacks.push_back(callback);
+    m_hasCallbacks.store(true);
     return NLX_STATUS_OK;
 }
 
@@ -122,10 +124,14 @@ NLX_Status NLX_Transport::CopyCallbacks(const NLX_Transport* other) {
     std::vector<NLX_TransportCallback*> copy = other->Callbacks();
     std::lock_guard<std::mutex> guard(m_callbackLock);
     m_callbacks = std::move(copy);
+    if (!m_callbacks.empty())
+        m_hasCallbacks.store(true);
     return NLX_STATUS_OK;
 }
 
 std::vector<NLX_TransportCallback*> NLX_Transport::Callbacks() const {
+    if (!m_hasCallbacks.load())
+        return {};
     std::lock_guard<std::mutex> guard(m_callbackLock);
     return m_callbacks;
 }
@@ -478,7 +484,7 @@ NLX_Status NLX_Transport::ReadStream(NLX_IoHandleSocket* socket, uint8_t* bytes,
 }
 
 NLX_Status NLX_Transport::WriteMessage(NLX_MessagePhysical* message) {
-    const uint8_t* data = message->GetRawBuffer();
+    const uint8_t* data = std::as_const(*message).GetRawBuffer();
     const uint32_t total = message->GetRawLength();
     const NLX_Address* destination = message->GetDestinationAddress();
     uint32_t done = 0;
@@ -624,8 +630,7 @@ NLX_Status NLX_Transport::ReceiveResponseUntil(NLX_MessagePhysical* request, uin
 NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
     got = 0;
     uint32_t count = NLX_TRANSPORT_READ_SIZE;
-    NLX_Address source;
-    NLX_Status status = Read(m_readBuffer, count, source);
+    NLX_Status status = Read(m_readBuffer, count, m_readSource);
     if (status == NLX_STATUS_SOCKET_CLOSED)  // the caller decides whether that is a failure
         return status;
     if (status != NLX_STATUS_OK)
@@ -634,7 +639,7 @@ NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
     m_readCount = count;
     if (count == 0)
         return NLX_STATUS_OK;
-    m_sourceAddress = source;
+    m_sourceAddress = m_readSource;
     AddBytesReceived(count);
     if (m_inputCount + count > NLX_TRANSPORT_READ_SIZE) {
         NLX_LOG(NLX_LOG_ERROR,

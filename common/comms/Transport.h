@@ -188,7 +188,12 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     NLX_SelectEventList m_inputWaitList;  // WaitForLinkInput's, link thread only
     mutable std::mutex m_callbackLock;
     std::vector<NLX_TransportCallback*> m_callbacks;
+    // Whether the list has ever held a callback: until then the counters'
+    // reports (several per message) skip the list's lock.
+    std::atomic<bool> m_hasCallbacks{false};
     NLX_Address m_sourceAddress;
+    // The sender of the last read, kept so that its text reuses its storage.
+    NLX_Address m_readSource;
     uint32_t m_maxWriteSize = NLX_TRANSPORT_READ_SIZE;
     uint8_t m_inputBuffer[NLX_TRANSPORT_BUFFER_SIZE];
     uint32_t m_inputCount = 0;

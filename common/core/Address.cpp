@@ -41,6 +41,23 @@ bool ToAscii(const std::wstring& text, std::string& out) {
     return all;
 }
 
+// Writes the decimal digits of a value (a minus sign first when negative);
+// returns the end. At most 11 characters.
+wchar_t* AppendDecimal(wchar_t* out, int64_t value) {
+    if (value < 0) {
+        *out++ = L'-';
+        value = -value;
+    }
+    wchar_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
 int HexValue(wchar_t c) {
     if (c >= L'0' && c <= L'9')
         return c - L'0';
@@ -333,12 +350,25 @@ NLX_Status NLX_Address::SetDeviceAddress(int32_t value) {
 NLX_Status NLX_Address::UpdateText() {
     if (m_type != NLX_ADDRESS_IPV4)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    uint32_t a = GetIpv4();
-    m_text = NLX_Format(L"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
-    if (m_port != 0)
-        NLX_FormatAppend(m_text, L":%d", m_port);
-    if (m_deviceAddress != 0 && m_deviceAddress != 1)
-        NLX_FormatAppend(m_text, L";%d", m_deviceAddress);
+    // Written digit by digit rather than through the format engine: a link
+    // sets the sender of every datagram it receives, so this runs per frame.
+    wchar_t text[48];
+    wchar_t* end = text;
+    const uint32_t a = GetIpv4();
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        end = AppendDecimal(end, (a >> shift) & 0xFF);
+        if (shift != 0)
+            *end++ = L'.';
+    }
+    if (m_port != 0) {
+        *end++ = L':';
+        end = AppendDecimal(end, m_port);
+    }
+    if (m_deviceAddress != 0 && m_deviceAddress != 1) {
+        *end++ = L';';
+        end = AppendDecimal(end, m_deviceAddress);
+    }
+    m_text.assign(text, end);
     if (!ToAscii(m_text, m_narrowText))
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     return NLX_STATUS_OK;

@@ -72,13 +72,14 @@ NLX_Status NLX_Condition::Reset() {
 }
 
 NLX_Status NLX_Condition::Wait(int milliseconds) {
-    bool set = NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return m_set; });
+    if (milliseconds == 0)
+        return m_set.load() ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
+    bool set = NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return m_set.load(); });
     return set ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
 }
 
 bool NLX_Condition::IsSet() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_set;
+    return m_set.load();
 }
 
 NLX_Semaphore::NLX_Semaphore(int32_t initialCount, int32_t maximumCount)

@@ -145,7 +145,9 @@ class NLX_Condition {
   private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
-    bool m_set = false;
+    // Written under the mutex; a test without waiting (a thread's shutdown
+    // check, several per message on a link) reads it without the lock.
+    std::atomic<bool> m_set{false};
 };
 
 // A counting semaphore. The system uses (0, 0x7FFFFFFF) as an item counter and

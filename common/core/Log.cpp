@@ -100,23 +100,29 @@ void NLX_LogEntry::Assign(const NLX_LogEntry& other) {
 
 void NLX_CallGate::Enter() {
     t_entered.push_back(this);
-    std::lock_guard<std::mutex> guard(m_lock);
-    ++m_count;
+    m_count.fetch_add(1);
 }
 
 void NLX_CallGate::Leave() {
     auto it = std::find(t_entered.rbegin(), t_entered.rend(), this);
     if (it != t_entered.rend())
         t_entered.erase(std::next(it).base());
-    std::lock_guard<std::mutex> guard(m_lock);
-    --m_count;
-    m_left.notify_all();
+    m_count.fetch_sub(1);
+    // Both orders are total (sequentially consistent): a waiter that this
+    // load misses registered after the count fell, so it sees the new count.
+    // The lock makes sure a waiter seen here is asleep or has yet to test.
+    if (m_waiters.load() != 0) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_left.notify_all();
+    }
 }
 
 void NLX_CallGate::WaitForOthers() {
     const auto own = std::count(t_entered.begin(), t_entered.end(), this);
     std::unique_lock<std::mutex> guard(m_lock);
-    m_left.wait(guard, [&] { return m_count <= own; });
+    m_waiters.fetch_add(1);
+    m_left.wait(guard, [&] { return m_count.load() <= own; });
+    m_waiters.fetch_sub(1);
 }
 
 NLX_Log::NLX_Log() {
@@ -142,6 +148,9 @@ void NLX_Log::SetInstance(NLX_Log* log) {
 
 void NLX_Log::AddToInstance(const wchar_t* path, int32_t line, int32_t type,
                             std::wstring_view format, std::span<const NLX_FormatArg> args) {
+    // Without a log there is nothing to keep alive: no gate pass.
+    if (!g_instance.load())
+        return;
     g_instanceGate.Enter();
     GateScope leave(g_instanceGate);
     if (NLX_Log* log = g_instance.load())
@@ -248,6 +257,8 @@ bool NLX_Log::WantsText(int32_t type) const {
 }
 
 bool NLX_LogWantsText(int32_t type) {
+    if (!g_instance.load())
+        return false;
     g_instanceGate.Enter();
     GateScope leave(g_instanceGate);
     const NLX_Log* log = g_instance.load();

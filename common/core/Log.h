@@ -150,9 +150,12 @@ class NLX_CallGate {
     void WaitForOthers();
 
   private:
+    // Entering and leaving touch only the count (every log call passes the
+    // gate); the lock and the condition are taken only while a thread waits.
     std::mutex m_lock;
     std::condition_variable m_left;
-    int m_count = 0;
+    std::atomic<int> m_count{0};
+    std::atomic<int> m_waiters{0};
 };
 
 // Opens the persistent device log; returns null when it cannot. A text it

@@ -107,6 +107,8 @@ bool IsScalarValue(uint32_t value) {
 NLX_Status DecodeUtf8(std::string_view source, std::wstring& out, NLX_ConvertPolicy policy) {
     std::string_view bytes = Terminated(source);
     NLX_Status status = NLX_STATUS_OK;
+    // A byte gives at most one character.
+    out.reserve(out.size() + bytes.size());
     size_t at = 0;
     while (at < bytes.size()) {
         uint32_t value = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "../core/SyncTestUtil.h"
@@ -176,6 +178,37 @@ TEST_F(PhysicalTest, RawBufferBounds) {
     uint8_t b = 0;
     m.ReadRawUInt8(b);
     EXPECT_EQ(m.GetUnreadByteCount(), 9u);
+}
+
+// A clear zeroes only what may have been written: whatever a writer left
+// past the length (through the buffer itself, or a length set shorter)
+// must still go.
+TEST_F(PhysicalTest, ClearsZeroEveryByteWrittenSinceTheLastClear) {
+    nlx_test::TestPhysical m;
+    const std::vector<uint8_t> bytes(64, 0x55);
+    // Read through the const buffer: the writable one counts as written.
+    const uint8_t* raw = std::as_const(m).GetRawBuffer();
+    auto zeroes = [raw] { return std::count(raw, raw + NLX_RAW_BUFFER_SIZE, 0); };
+    m.SetRawBuffer(bytes.data(), 64);
+    m.SetRawLength(2);
+    m.ClearRawBuffer();
+    EXPECT_EQ(zeroes(), 4096);
+
+    m.GetRawBuffer()[4095] = 7;  // written past the length through the buffer
+    m.AppendRawUInt8(1);
+    m.ClearRawBuffer();
+    EXPECT_EQ(zeroes(), 4096);
+
+    m.SetRawBuffer(bytes.data(), 64);
+    m.SetRawLength(8);
+    m.SetRawBuffer(bytes.data(), 3);
+    EXPECT_EQ(raw[2], 0x55);
+    EXPECT_EQ(zeroes(), 4093);
+
+    m.SetRawLength(40);  // a reused message starts from zeroes
+    EXPECT_EQ(m.ResetForReuse(), NLX_STATUS_OK);
+    EXPECT_EQ(m.GetRawLength(), 0u);
+    EXPECT_EQ(zeroes(), 4096);
 }
 
 TEST_F(PhysicalTest, ReadUInt8PastTheEndLogsItsLine) {

@@ -133,6 +133,30 @@ TEST_F(AddressTest, SettersRebuildTheText) {
     EXPECT_TRUE(b.IsSet());
 }
 
+TEST_F(AddressTest, TheNetworkTextHoldsEveryDigitOfItsParts) {
+    struct Case {
+        uint32_t ip;
+        int32_t port;
+        int32_t deviceAddress;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0x00000001, 0, 0, L"0.0.0.1"},
+        {0xFFFFFFFF, 65535, 0, L"255.255.255.255:65535"},
+        {0x0A00640B, 1, 2, L"10.0.100.11:1;2"},
+        {0x7F000001, 8080, 2147483647, L"127.0.0.1:8080;2147483647"},
+        {0xC0A80109, -1, -2147483647 - 1, L"192.168.1.9:-1;-2147483648"},
+    };
+    for (const Case& c : cases) {
+        NLX_Address a;
+        a.SetPort(c.port);
+        a.SetDeviceAddress(c.deviceAddress);
+        ASSERT_EQ(a.SetIpv4(c.ip), NLX_STATUS_OK);
+        EXPECT_EQ(a.GetText(), c.text);
+        EXPECT_EQ(a.GetNarrowText(), std::string(a.GetText().begin(), a.GetText().end()));
+    }
+}
+
 TEST_F(AddressTest, FreshAndClearedState) {
     NLX_Address a = Ip(L"1.2.3.4:5");
     a.SetParity(2);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "camera/Camera.h"
 #include "core/HexText.h"
@@ -299,7 +300,7 @@ NLX_Status NLX_MessageNtcip::ValidateRawReadBuffer() {
     const uint32_t position = GetReadPosition();
     if (position > GetRawLength())
         return Bad();
-    NLX_BerReader reader(GetRawBuffer() + position, GetRawLength() - position);
+    NLX_BerReader reader(std::as_const(*this).GetRawBuffer() + position, GetRawLength() - position);
     uint8_t tag = 0;
     uint32_t length = 0;
     NLX_Status status = reader.ReadHeader(tag, length);
@@ -318,7 +319,7 @@ NLX_Status NLX_MessageNtcip::ParseBytes(const uint8_t* bytes, uint32_t count) {
 
 NLX_Status NLX_MessageNtcip::ParseRawReadBufferForAResponse() {
     SetReadPosition(0);
-    return ParseMessage(GetRawBuffer(), GetRawLength());
+    return ParseMessage(std::as_const(*this).GetRawBuffer(), GetRawLength());
 }
 
 NLX_Status NLX_MessageNtcip::ParseMessage(const uint8_t* bytes, uint32_t count) {

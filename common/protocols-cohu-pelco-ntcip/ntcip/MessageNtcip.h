@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comms/MessageIds.h"
 #include "comms/MessagePhysical.h"
@@ -176,4 +177,9 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     int32_t m_errorIndex = 0;
     // The request arguments are the binding list (a resend keeps them).
     bool m_bindingsBuilt = false;
+    // The answer's values on their way to conversion; kept with the pooled
+    // message, so that a steady exchange allocates nothing.
+    std::vector<NLX_Variant> m_bindingValues;
+    std::vector<uint32_t> m_bindingIndexes;
+    std::vector<NLX_Variant> m_converted;
 };

@@ -344,8 +344,10 @@ NLX_Status NLX_MessageNtcip::CheckResponseMatchesRequest() {
     const Convert convert = row ? row->convert : Convert::kValues;
     // The bindings' values (and indexes) in binding order.
     const size_t stride = m_pduType == NLX_NTCIP_PDU_GET_RESPONSE ? 3 : 2;
-    std::vector<NLX_Variant> values;
-    std::vector<uint32_t> indexes;
+    std::vector<NLX_Variant>& values = m_bindingValues;
+    std::vector<uint32_t>& indexes = m_bindingIndexes;
+    values.clear();
+    indexes.clear();
     NLX_Variant item;
     for (size_t i = 0; i + stride <= GetResponseValueCount(); i += stride) {
         uint32_t index = 0;
@@ -359,13 +361,13 @@ NLX_Status NLX_MessageNtcip::CheckResponseMatchesRequest() {
         indexes.push_back(index);
         values.push_back(stride == 3 ? item : NLX_Variant());
     }
-    std::vector<NLX_Variant> converted;
-    NLX_Status status = ConvertValues(*this, convert, values, indexes, converted);
+    m_converted.clear();
+    NLX_Status status = ConvertValues(*this, convert, values, indexes, m_converted);
     if (status != NLX_STATUS_OK)
         return status;
     ClearResponseValues();
-    for (const NLX_Variant& value : converted) {
-        status = AppendResponseValue(value);
+    for (NLX_Variant& value : m_converted) {
+        status = AppendResponseValue(std::move(value));
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
