@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "camera/Camera.h"
 #include "camera/CameraCommParams.h"
 #include "comms/HttpAuth.h"
 #include "comms/HttpCodec.h"
@@ -144,7 +145,8 @@ NLX_Status NLX_MessageAnalyticsVia::SetBasicAuthorization() {
     std::wstring user;
     std::wstring password;
     // The device's account, kept with its link as for the ONVIF message.
-    const auto* link = dynamic_cast<const NLX_CameraLinkParams*>(GetCommParams());
+    const auto* camera = dynamic_cast<const NLX_Camera*>(GetDevice());
+    const NLX_CameraLinkParams* link = camera ? camera->GetLinkParams() : nullptr;
     if (!link || link->GetHttpCredentials(user, password) != NLX_STATUS_OK) {
         user.clear();
         password.clear();
