@@ -45,37 +45,32 @@ NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::Queue::PopFront() 
 
 NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::Queue::TakeFrontIf(
     const std::function<bool(const NLX_stQueueEntry&)>& take) {
-    if (m_items.Wait(0) != NLX_STATUS_OK)
-        return nullptr;
+    // The count is taken under the lock, and only with an entry: a search
+    // of another thread never finds it borrowed and the queue empty.
     NLX_LockObject hold(m_lock);
-    if (m_entries.empty()) {
-        m_items.Release(1);
+    if (m_entries.empty())
         return nullptr;
-    }
     if (!take(*m_entries.front())) {
-        m_items.Release(1);
         m_event.Signal();  // the count the caller's wait took for the entry
         return nullptr;
     }
     NLX_stQueueEntry* entry = m_entries.front();
     m_entries.pop_front();
+    m_items.Wait(0);
     m_event.Consume();
     return entry;
 }
 
 NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::Queue::TakeFirst(
     const std::function<bool(const NLX_stQueueEntry&)>& match) {
-    if (m_items.Wait(0) != NLX_STATUS_OK)
-        return nullptr;
     NLX_LockObject hold(m_lock);
     auto it = std::find_if(m_entries.begin(), m_entries.end(),
                            [&](const NLX_stQueueEntry* e) { return match(*e); });
-    if (it == m_entries.end()) {
-        m_items.Release(1);  // the count taken for the search goes back
+    if (it == m_entries.end())
         return nullptr;
-    }
     NLX_stQueueEntry* entry = *it;
     m_entries.erase(it);
+    m_items.Wait(0);
     m_event.Consume();
     return entry;
 }
@@ -156,8 +151,13 @@ NLX_Status NLX_ThreadDelayQueue::Reschedule(uintptr_t key, uint32_t delayMs) {
         entry.due = due;
         return true;
     };
+    size_t moved = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_handOver);
+        moved = m_incoming.ForEach(move) + m_ready.ForEach(move);
+    }
     // Not queued is an answer, not a fault: the caller queues the task.
-    if (m_incoming.ForEach(move) == 0 && m_ready.ForEach(move) == 0)
+    if (moved == 0)
         return NLX_STATUS_NOT_FOUND;
     // the thread may sleep until the old due time: wake it to re-sort
     if (earlier) {
@@ -168,11 +168,16 @@ NLX_Status NLX_ThreadDelayQueue::Reschedule(uintptr_t key, uint32_t delayMs) {
     return NLX_STATUS_OK;
 }
 
+NLX_ThreadDelayQueue::NLX_stQueueEntry* NLX_ThreadDelayQueue::TakeFromEither(
+    const std::function<bool(const NLX_stQueueEntry&)>& match) {
+    std::lock_guard<std::mutex> hold(m_handOver);
+    NLX_stQueueEntry* entry = m_incoming.TakeFirst(match);
+    return entry != nullptr ? entry : m_ready.TakeFirst(match);
+}
+
 NLX_Status NLX_ThreadDelayQueue::RemoveTaskByKey(uintptr_t key) {
     auto match = [key](const NLX_stQueueEntry& e) { return e.key == key; };
-    NLX_stQueueEntry* entry = m_incoming.TakeFirst(match);
-    if (entry == nullptr)
-        entry = m_ready.TakeFirst(match);
+    NLX_stQueueEntry* entry = TakeFromEither(match);
     if (entry == nullptr)
         return NLX_FAIL(NLX_STATUS_NOT_FOUND);
     if (entry->task)
@@ -183,9 +188,7 @@ NLX_Status NLX_ThreadDelayQueue::RemoveTaskByKey(uintptr_t key) {
 
 NLX_Status NLX_ThreadDelayQueue::RemoveTask(NLX_Task* task) {
     auto match = [task](const NLX_stQueueEntry& e) { return e.task == task; };
-    NLX_stQueueEntry* entry = m_incoming.TakeFirst(match);
-    if (entry == nullptr)
-        entry = m_ready.TakeFirst(match);
+    NLX_stQueueEntry* entry = TakeFromEither(match);
     if (entry == nullptr)
         return NLX_FAIL(NLX_STATUS_NOT_FOUND);
     delete entry;
@@ -233,6 +236,15 @@ void NLX_ThreadDelayQueue::AddReadyEvents(NLX_SelectEventList& list) {
             list.AddHandle(entry.event, 0);
         return false;
     });
+}
+
+bool NLX_ThreadDelayQueue::HandOver() {
+    std::lock_guard<std::mutex> hold(m_handOver);
+    NLX_stQueueEntry* entry = m_incoming.PopFront();
+    if (entry == nullptr)
+        return false;
+    m_ready.InsertOrdered(entry);
+    return true;
 }
 
 void NLX_ThreadDelayQueue::RunEntry(NLX_stQueueEntry* entry) {
@@ -311,10 +323,8 @@ NLX_Status NLX_ThreadDelayQueue::Run() {
                         L"%S - Found task 0x%08X with signalled event handle 0x%08X in main loop",
                         GetName(), static_cast<void*>(current->task), current->event);
             } else if (list.IsSignalled(m_incoming.GetEventHandle())) {
-                if (NLX_stQueueEntry* entry = m_incoming.PopFront()) {
+                if (HandOver())
                     idleCount = 0;
-                    m_ready.InsertOrdered(entry);
-                }
             }
         } else if (m_ready.Count() == 0 && status == NLX_STATUS_TIME_OUT &&
                    ++idleCount >= kIdleWaits) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 #include "core/Lock.h"
 #include "core/SelectEvent.h"
@@ -101,9 +102,16 @@ class NLX_ThreadDelayQueue : public NLX_Thread {
     void InnerPass(NLX_SelectEventList& list, NLX_stQueueEntry* current, bool signalled,
                    uint32_t& nextWait);
     void RunEntry(NLX_stQueueEntry* entry);
+    // Moves the first incoming entry into the ready queue; false when none.
+    bool HandOver();
+    // Takes the first entry 'match' accepts, incoming ones first.
+    NLX_stQueueEntry* TakeFromEither(const std::function<bool(const NLX_stQueueEntry&)>& match);
 
     Queue m_incoming;
     Queue m_ready;
+    // Held while an entry moves from incoming to ready, and by the keyed
+    // searches of both: an entry on its way is in neither queue.
+    std::mutex m_handOver;
     NLX_DelayQueueIdleCallback m_idle;
     void* m_idleArgument;
 };

@@ -89,10 +89,14 @@ NLX_Status NLX_TaskCameraScriptRun::QueueResume() {
         delete resume;
         return Finish(NLX_FAIL(NLX_STATUS_MALLOC_FAILED));
     }
-    const NLX_Status status = m_camera.QueueTask(forwarder, reinterpret_cast<uintptr_t>(this),
-                                                 m_context->GetWaitMilliseconds());
+    const auto key = reinterpret_cast<uintptr_t>(this);
+    const NLX_Status status = m_camera.QueueTask(forwarder, key, m_context->GetWaitMilliseconds());
     if (status != NLX_STATUS_OK)
         return Finish(status);
+    // A stop between the check in RunUntilYield and the queueing found no
+    // resume to remove: the run drops it itself (which ends the run).
+    if (m_context->IsStopRequested())
+        m_camera.CancelDelayedTask(key);
     return NLX_STATUS_OK;
 }
 
@@ -114,11 +118,11 @@ void NLX_TaskCameraScriptRun::Release() {
 void NLX_TaskCameraScriptRun::RequestStop() {
     NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Stopping script '%S'", GetDeviceName(),
             m_script.GetSourceName());
-    // Succeeds only while the script yields; the dropped resume ends the run.
-    const bool removed =
-        m_camera.CancelDelayedTask(reinterpret_cast<uintptr_t>(this)) == NLX_STATUS_OK;
+    // Set before the resume is looked for: a run about to queue its resume
+    // sees the stop after queueing and removes the resume itself.
     m_context->GetStopCondition().Set();
-    if (removed)
+    // Succeeds only while the script yields; the dropped resume ends the run.
+    if (m_camera.CancelDelayedTask(reinterpret_cast<uintptr_t>(this)) == NLX_STATUS_OK)
         m_context->SetFinished();
 }
 

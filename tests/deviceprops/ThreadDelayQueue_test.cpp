@@ -316,3 +316,22 @@ TEST(ThreadDelayQueueLifetime, EntryNotYetDueStaysFindable) {
 }
 
 }  // namespace
+
+// An entry added and then removed or moved at once is found whatever the
+// thread is doing with it meanwhile (taking it over from the incoming
+// queue, looking at the ready queue's front).
+TEST_F(ThreadDelayQueueTest, KeyedCallsFindAnEntryTheThreadIsMoving) {
+    int keyed = 0;
+    const auto key = reinterpret_cast<uintptr_t>(&keyed);
+    int missed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        queue.AddTask(Task(i), key, 60000);
+        if (i % 2 == 1 && queue.Reschedule(key, 60000) != NLX_STATUS_OK)
+            ++missed;
+        if (queue.RemoveTaskByKey(key) != NLX_STATUS_OK)
+            ++missed;
+    }
+    EXPECT_EQ(missed, 0);
+    EXPECT_TRUE(record.Ran().empty());
+    EXPECT_EQ(record.Released().size(), 3000u);
+}
