@@ -243,7 +243,8 @@ TEST(VideoHostWidgetKeys, TabReachesTheHostBesideOtherWidgets) {
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return video.hasFocus(); }));
     QTest::keyClick(&video, Qt::Key_Tab);
     QTest::keyClick(&video, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(host.keys, (std::vector<uint32_t>{0x09, 0x09}));
+    // Tab, then Shift and Tab again.
+    EXPECT_EQ(host.keys, (std::vector<uint32_t>{0x09, 0x10, 0x09}));
     EXPECT_TRUE(video.hasFocus());
 }
 
