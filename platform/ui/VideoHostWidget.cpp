@@ -239,6 +239,10 @@ void VideoHostWidget::closeEvent(QCloseEvent* event) {
     m_host->HandleClose();
 }
 
+bool VideoHostWidget::focusNextPrevChild(bool) {
+    return false;
+}
+
 void VideoHostWidget::contextMenuEvent(QContextMenuEvent* event) {
     if (m_host == nullptr)
         return;

@@ -48,6 +48,9 @@ class VideoHostWidget : public QWidget, public NLX_RenderWindow {
     void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Tab and Shift+Tab are the host's keys (the scene walks its elements with
+    // them), never a move of the focus to the next widget.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void Mouse(QMouseEvent* event, int kind);

@@ -49,6 +49,10 @@ class VideoLineEdit : public QLineEdit {
             m_scene.EndTextEdit(false);
             return;
         }
+        // The editor takes every key: Tab neither leaves it nor reaches the
+        // host window.
+        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+            return;
         if (IsEnter(event->key()))
             m_scene.EndTextEdit(true);
         QLineEdit::keyPressEvent(event);

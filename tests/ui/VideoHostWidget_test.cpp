@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTest>
@@ -26,9 +27,13 @@ class RecordingHost : public NLX_VideoHostWindow {
   public:
     std::vector<uint32_t> timers;
     std::vector<uint32_t> sleeps;
+    std::vector<uint32_t> keys;
     int cancels = 0;
 
   protected:
+    void OnKeyDown(NLX_WindowHandle, uint32_t key, bool, uint32_t, uint32_t) override {
+        keys.push_back(key);
+    }
     void OnTimer(NLX_WindowHandle window, uint32_t id) override {
         timers.push_back(id);
         NLX_VideoHostWindow::OnTimer(window, id);
@@ -221,6 +226,26 @@ TEST_F(VideoHostWidgetTest, StartingTheElementTimerTwiceKeepsOneWithTheLaterPeri
     // It fired once: the host stops it.
     Wait(3000);
     EXPECT_EQ(host.timers, std::vector<uint32_t>{2});
+}
+
+TEST(VideoHostWidgetKeys, TabReachesTheHostBesideOtherWidgets) {
+    RecordingHost host;
+    QWidget frame;
+    ui::VideoHostWidget video(&frame);
+    QLineEdit beside(&frame);
+    video.setGeometry(0, 0, 160, 90);
+    beside.move(0, 100);
+    video.SetHost(&host);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+    video.setFocus();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return video.hasFocus(); }));
+    QTest::keyClick(&video, Qt::Key_Tab);
+    QTest::keyClick(&video, Qt::Key_Backtab, Qt::ShiftModifier);
+    // Tab, then Shift and Tab again.
+    EXPECT_EQ(host.keys, (std::vector<uint32_t>{0x09, 0x10, 0x09}));
+    EXPECT_TRUE(video.hasFocus());
 }
 
 TEST_F(VideoHostWidgetTest, ALostMouseGrabIsTheCancelMode) {

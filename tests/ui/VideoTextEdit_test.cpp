@@ -81,6 +81,10 @@ TEST_F(VideoTextEditTest, EscapeKeepsTheTextAndShowsTheElementAgain) {
     EXPECT_EQ(Editor()->selectedText(), Editor()->text());
     EXPECT_FALSE(element->IsVisible());
     QTest::keyClicks(Editor(), QStringLiteral("Gate"));
+    // Tab stays in the editor.
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    EXPECT_TRUE(Editor()->hasFocus());
+    EXPECT_TRUE(scene.IsTextEditing());
     QTest::keyClick(Editor(), Qt::Key_Escape);
     EXPECT_FALSE(Editor()->isVisible());
     EXPECT_TRUE(element->IsVisible());

@@ -9,9 +9,11 @@
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOverlay.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "support/LogCapture.h"
 #include "support/UIServicesStandIn.h"
 #include "video/RenderTestWindow.h"
+#include "video/VideoResolution.h"
 #include "video/pipeline/VideoDeviceD3D.h"
 
 namespace {
@@ -357,6 +359,25 @@ TEST_F(SceneEditTest, BindingKeepsTheObjectsAndTheirNativeResolutions) {
     scene.SetCamera(nullptr);
     EXPECT_TRUE(scene.GetOverlayElements().empty());
     EXPECT_EQ(group->GetObjectCount(), 2u) << "the objects are the configuration's";
+}
+
+TEST_F(SceneEditTest, BindingTakesTheVirtualSizeFromTheFirstStream) {
+    NLX_DevicePropertiesVideoStreaming* stream = video->GetStream(0);
+    if (stream == nullptr) {
+        ASSERT_EQ(video->AddStream(2, stream), 0);
+    }
+    // The square standard frame takes the stream's aspect.
+    stream->SetResolution(NLX_VIDEO_RESOLUTION_720X480);
+    group->SetFrameSize(10000, 10000);
+    scene.SetCamera(camera.get());
+    EXPECT_EQ(scene.GetVirtualDisplaySize().width, 10000);
+    EXPECT_EQ(scene.GetVirtualDisplaySize().height, 6666);
+    // Any other frame is the virtual size as it stands.
+    stream->SetResolution(NLX_VIDEO_RESOLUTION_1920X1080);
+    group->SetFrameSize(8000, 6000);
+    scene.SetCamera(camera.get());
+    EXPECT_EQ(scene.GetVirtualDisplaySize().width, 8000);
+    EXPECT_EQ(scene.GetVirtualDisplaySize().height, 6000);
 }
 
 TEST_F(SceneEditTest, TheZoomBarReturnsToZeroWhenReleased) {
