@@ -232,12 +232,11 @@ void NLX_DeviceResponder::ReadInput() {
     if (m_link.transport == NLX_TRANSPORT_UDP) {
         // Every datagram is framed alone; what it leaves unfinished goes.
         uint32_t count = NLX_RESPONDER_BUFFER_SIZE;
-        NLX_Address sender;
-        const NLX_Status status = m_socket.ReadBuffer(m_input, count, &sender);
+        const NLX_Status status = m_socket.ReadBuffer(m_input, count, &m_sender);
         if (status != NLX_STATUS_OK || count == 0)
             return;
-        m_inputCount = IsAllowed(sender) ? count : 0;
-        FrameInput(sender, true);
+        m_inputCount = IsAllowed(m_sender) ? count : 0;
+        FrameInput(m_sender, true);
         return;
     }
     uint32_t room = NLX_RESPONDER_BUFFER_SIZE - m_inputCount;
@@ -369,10 +368,15 @@ void NLX_DeviceResponder::Answer(NLX_MessagePhysical* request, const NLX_Address
     ++m_requests;
     // Its failures are the protocol's to trace; whatever answers it made go out.
     request->ProcessRequest();
+    // Taken from the kept lists (an answer made meanwhile makes its own).
     std::vector<NLX_Message*> answers;
+    std::vector<NLX_Message*> written;
+    answers.swap(m_answers);
+    written.swap(m_written);
+    answers.clear();
+    written.clear();
     while (NLX_Message* child = request->GetFirstChild())
         answers.push_back(request->RemoveChild(child));
-    std::vector<NLX_Message*> written;
     for (NLX_Message* answer : answers) {
         auto* physical = dynamic_cast<NLX_MessagePhysical*>(answer);
         if (!physical || physical->GetRawLength() == 0)
@@ -385,6 +389,8 @@ void NLX_DeviceResponder::Answer(NLX_MessagePhysical* request, const NLX_Address
     for (NLX_Message* answer : written) answer->NotifyCallback(0, 100, NLX_STATUS_OK);
     for (NLX_Message* answer : answers) ReleaseMessage(answer);
     ReleaseMessage(request);
+    answers.swap(m_answers);
+    written.swap(m_written);
 }
 
 NLX_Status NLX_DeviceResponder::WriteBytes(const uint8_t* bytes, uint32_t count,

@@ -30,6 +30,7 @@
 #include "core/Status.h"
 #include "core/Thread.h"
 
+class NLX_Message;
 class NLX_MessageDevice;
 class NLX_MessagePhysical;
 
@@ -114,6 +115,11 @@ class NLX_DeviceResponder {
     NLX_Address m_connectionPeer;
     mutable std::mutex m_addressLock;
     NLX_Address m_localAddress;
+    // The sender of the last datagram, and the answers of a request: kept
+    // (link thread only), so that a steady exchange allocates nothing.
+    NLX_Address m_sender;
+    std::vector<NLX_Message*> m_answers;
+    std::vector<NLX_Message*> m_written;
     uint8_t m_input[NLX_RESPONDER_BUFFER_SIZE] = {};
     uint32_t m_inputCount = 0;
     uint32_t m_gapTimeout = NLX_RESPONDER_GAP_TIMEOUT_MS;

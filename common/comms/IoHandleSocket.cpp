@@ -472,7 +472,7 @@ NLX_Status NLX_IoHandleSocket::WriteMessage(NLX_MessagePhysical& message, uint32
 NLX_Status NLX_IoHandleSocket::ReadMessage(NLX_MessagePhysical& message) {
     NLX_Address sender;
     uint32_t length = NLX_RAW_BUFFER_SIZE;
-    NLX_Status status = ReadBuffer(message.GetRawBuffer(), length, &sender);
+    NLX_Status status = ReadBuffer(message.GetRawBufferToFill(), length, &sender);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     message.SetAddress(sender);

@@ -692,6 +692,14 @@ NLX_Status NLX_Message::AppendResponseValue(const NLX_Variant& value) {
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_Message::AppendResponseValue(NLX_Variant&& value) {
+    if (m_responseValues.size() >= NLX_MESSAGE_VALUE_LIMIT)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    m_responseValues.push_back(std::move(value));
+    m_responseValueStatus.push_back(NLX_STATUS_OK);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_Message::AppendResponseUInt(uint32_t value) {
     return AppendResponseValue(NLX_Variant(value));
 }

@@ -225,6 +225,7 @@ class NLX_Message : public NLX_MessageParent {
     NLX_Status GetResponseValueStatus(size_t i, NLX_Status& out) const;
     NLX_Status SetResponseValueStatus(size_t i, NLX_Status status);
     NLX_Status AppendResponseValue(const NLX_Variant& value);
+    NLX_Status AppendResponseValue(NLX_Variant&& value);
     NLX_Status AppendResponseUInt(uint32_t value);
     NLX_Status AppendResponseString(const std::wstring& value);
     NLX_Status AppendResponseBytes(const std::string& value);

@@ -156,6 +156,9 @@ class NLX_MessagePhysical : public NLX_Message {
         return m_rawBuffer;
     }
     const uint8_t* GetRawBuffer() const { return m_rawBuffer; }
+    // For a writer that then sets the length over every byte it wrote (a
+    // read, a frame built in place): the clears zero only that far.
+    uint8_t* GetRawBufferToFill() { return m_rawBuffer; }
     uint32_t GetRawLength() const { return m_rawLength; }
     uint32_t GetReadPosition() const { return m_readPosition; }
     void SetReadPosition(uint32_t position) { m_readPosition = position; }

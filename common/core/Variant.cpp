@@ -53,6 +53,35 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
     return *this;
 }
 
+NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
+    if (this == &other)
+        return *this;
+    m_bytes = std::move(other.m_bytes);
+    m_wide = std::move(other.m_wide);
+    m_oid = std::move(other.m_oid);
+    m_pointer = nullptr;
+    switch (other.m_type) {
+        case NLX_VARIANT_INT32:
+        case NLX_VARIANT_STATUS:
+            m_int = other.m_int;
+            break;
+        case NLX_VARIANT_UINT32:
+            m_uint = other.m_uint;
+            break;
+        case NLX_VARIANT_FLOAT:
+            m_float = other.m_float;
+            break;
+        case NLX_VARIANT_POINTER:
+            m_pointer = other.m_pointer;
+            break;
+        default:
+            break;
+    }
+    m_type = other.m_type;
+    other.Clear();
+    return *this;
+}
+
 NLX_Variant& NLX_Variant::operator=(int32_t value) {
     SetInt32(value);
     return *this;
@@ -158,6 +187,16 @@ void NLX_Variant::SetUnicodeString(const std::wstring& text) {
     }
     Clear();
     m_wide = std::make_unique<std::wstring>(text);
+    m_type = NLX_VARIANT_STRING_UNICODE;
+}
+
+void NLX_Variant::SetUnicodeString(std::wstring&& text) {
+    if (m_type == NLX_VARIANT_STRING_UNICODE && m_wide) {
+        *m_wide = std::move(text);
+        return;
+    }
+    Clear();
+    m_wide = std::make_unique<std::wstring>(std::move(text));
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 

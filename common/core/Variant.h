@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "core/ObjectIdentifier.h"
 #include "core/Status.h"
@@ -30,11 +31,14 @@ class NLX_Variant {
     NLX_Variant(uint32_t value) { SetUInt32(value); }
     NLX_Variant(const char* text) { SetAsciiString(text); }
     NLX_Variant(const NLX_Variant& other) { *this = other; }
+    NLX_Variant(NLX_Variant&& other) noexcept { *this = std::move(other); }
     ~NLX_Variant() = default;
     // NLX_Status shares int32_t, so a status variant is made by name.
     static NLX_Variant FromStatus(NLX_Status status);
 
     NLX_Variant& operator=(const NLX_Variant& other);
+    // Takes the other's value (no copy of its text); the other is left unknown.
+    NLX_Variant& operator=(NLX_Variant&& other) noexcept;
     NLX_Variant& operator=(int32_t value);
     NLX_Variant& operator=(uint32_t value);
     NLX_Variant& operator=(const std::string& octets);
@@ -54,6 +58,7 @@ class NLX_Variant {
     // A null text gives an empty value of the type.
     void SetAsciiString(const char* text);
     void SetUnicodeString(const std::wstring& text);
+    void SetUnicodeString(std::wstring&& text);
     void SetUnicodeString(const wchar_t* text);
     void SetObjectIdentifier(const NLX_ObjectIdentifier& oid);
 

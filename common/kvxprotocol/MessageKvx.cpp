@@ -546,7 +546,7 @@ NLX_Status NLX_MessageKvx::ParseFieldList() {
         if ((status = ReadFieldValue(value, NLX_KvxIsSecretId(id))) != NLX_STATUS_OK)
             return NLX_FAIL(status);
         if (NLX_KvxIdLow(id) != NLX_KMGID_KMGID_STATUS) {
-            if ((status = AppendResponseValue(value)) != NLX_STATUS_OK)
+            if ((status = AppendResponseValue(std::move(value))) != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             continue;
         }

@@ -166,7 +166,7 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
             std::wstring text;
             (void)NLX_Utf8ToWide(std::string_view(bytes), text, NLX_CONVERT_REPLACE_SILENT);
             traceValue([&](std::wostream& out) { out << text; });
-            value.SetUnicodeString(text);
+            value.SetUnicodeString(std::move(text));
             return NLX_STATUS_OK;
         }
         case NLX_KVX_FIELD_BYTES:

@@ -205,6 +205,14 @@ TEST_F(PhysicalTest, ClearsZeroEveryByteWrittenSinceTheLastClear) {
     EXPECT_EQ(raw[2], 0x55);
     EXPECT_EQ(zeroes(), 4093);
 
+    // A writer that sets the length over what it wrote: the clear goes that far.
+    std::fill(m.GetRawBufferToFill(), m.GetRawBufferToFill() + 10, 0x55);
+    m.SetRawLength(10);
+    m.SetRawLength(4);
+    m.ClearRawBuffer();
+    EXPECT_EQ(zeroes(), 4096);
+
+    m.SetRawBuffer(bytes.data(), 3);
     m.SetRawLength(40);  // a reused message starts from zeroes
     EXPECT_EQ(m.ResetForReuse(), NLX_STATUS_OK);
     EXPECT_EQ(m.GetRawLength(), 0u);

@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/Variant.h"
 #include "core/Version.h"
@@ -53,6 +55,40 @@ TEST(Variant, DeepCopiesAndEquality) {
     f1.SetFloat(1.5f);
     f2.SetFloat(1.5f);
     EXPECT_EQ(f1, f2);
+}
+
+// A move takes every type's value as a copy would and leaves the source
+// unknown.
+TEST(Variant, MovesKeepEveryTypesValue) {
+    int x = 0;
+    std::vector<NLX_Variant> values(10);
+    values[0].SetInt32(-7);
+    values[1].SetUInt32(7);
+    values[2].SetFloat(2.5f);
+    values[3].SetPointer(&x);
+    values[4].SetStatus(NLX_STATUS_TIME_OUT);
+    values[5].SetOctetString(std::string("\0\x01", 2));
+    values[6].SetAsciiString("ascii text");
+    values[7].SetUnicodeString(std::wstring(L"wide text, longer than a short string"));
+    values[8] = Oid("1.3.6.1.4.1.1206");
+    values[9].SetAsciiString(nullptr);
+    for (NLX_Variant& source : values) {
+        const NLX_Variant expected(source);
+        NLX_Variant moved(std::move(source));
+        EXPECT_EQ(moved, expected) << expected.ToText();
+        EXPECT_EQ(source.GetType(), NLX_VARIANT_UNKNOWN) << expected.ToText();
+        NLX_Variant assigned;
+        assigned.SetUnicodeString(L"before");
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned, expected) << expected.ToText();
+        EXPECT_EQ(moved.GetType(), NLX_VARIANT_UNKNOWN);
+    }
+
+    NLX_Variant taken;
+    taken.SetUnicodeString(std::wstring(L"a text long enough for the heap"));
+    std::wstring out;
+    ASSERT_EQ(taken.GetUnicodeString(out), NLX_STATUS_OK);
+    EXPECT_EQ(out, L"a text long enough for the heap");
 }
 
 TEST(Variant, GettersCheckTheType) {

@@ -210,7 +210,7 @@ NLX_Status NLX_MessageNtcip::BuildMessage() {
                     << PduName(m_pduType) << L"><RequestID=" << GetSequenceNumber() << L"><ErrStat="
                     << m_errorStatus << L"><ErrIndex=" << m_errorIndex << L"><Seq(OIDList)>";
     uint32_t length = 0;
-    NLX_BerWriter writer(GetRawBuffer(), NLX_RAW_BUFFER_SIZE, length);
+    NLX_BerWriter writer(GetRawBufferToFill(), NLX_RAW_BUFFER_SIZE, length);
     status = writer.WriteInteger(m_version);
     if (status == NLX_STATUS_OK)
         status = writer.WriteOctetString(m_community);
@@ -228,6 +228,7 @@ NLX_Status NLX_MessageNtcip::BuildMessage() {
     if (status == NLX_STATUS_OK)
         status = writer.End(0, NLX_BER_SEQUENCE);
     if (status != NLX_STATUS_OK) {
+        SetRawLength(length);  // over what the writer wrote, for the clear
         ClearRawBuffer();
         return NLX_FAIL(status);
     }
