@@ -4,9 +4,11 @@
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageJavelin.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
+#include "protocols-other/MessageSequenceJavelin.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
 
@@ -22,4 +24,6 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_DIAMOND, &NLX_CreateMessageDiamond);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_BOSCH, &NLX_CreateMessageSequenceBosch);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_DIAMOND, &NLX_CreateMessageSequenceDiamond);
+    NLX_RegisterMessageCreator(NLX_CREATE_JAVELIN, &NLX_CreateMessageJavelin);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_JAVELIN, &NLX_CreateMessageSequenceJavelin);
 }
