@@ -326,7 +326,13 @@ NLX_Status NLX_MessageJavelin::CalculateMinBytesToReadForResponse(const uint8_t*
     }
     bytes += stop;
     count -= stop;
-    frameLength = count < 2 ? kMinimumLength : bytes[1] + 2u;
+    // A NAK is a frame of its own, which the parser refuses: the bytes after
+    // it are framed afresh, where a frame length read past it would hold
+    // the link until it is flushed.
+    if (count > 0 && bytes[0] == kNak)
+        frameLength = 1;
+    else
+        frameLength = count < 2 ? kMinimumLength : bytes[1] + 2u;
     missing = frameLength > count ? frameLength - count : 0;
     return NLX_STATUS_OK;
 }

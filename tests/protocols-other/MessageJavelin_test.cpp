@@ -138,10 +138,8 @@ TEST_F(JavelinTest, TheResponseFinderRemovesAcksAndGarbageBeforeTheFrame) {
                   NLX_STATUS_OK);
         EXPECT_EQ(count, bytes.size() - c.removed) << Hex(bytes);
         EXPECT_EQ(bytes[c.removed], c.first) << Hex(bytes);
-        if (c.first == 0xFF) {
-            EXPECT_EQ(length, frame.size()) << Hex(bytes);
-            EXPECT_EQ(missing, 0u) << Hex(bytes);
-        }
+        EXPECT_EQ(length, c.first == 0xFF ? frame.size() : 1u) << Hex(bytes);
+        EXPECT_EQ(missing, 0u) << Hex(bytes);
     }
     // A frame whose length byte has not come yet.
     const uint8_t start[] = {0x06, 0xFF};

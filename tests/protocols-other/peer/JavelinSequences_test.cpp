@@ -132,6 +132,21 @@ TEST_F(JavelinSequenceTest, AToggleIsSentOnlyWhenTheStatusDiffers) {
 
 // Off and on again: two toggles 2 s apart on a device that is on, one on a
 // device that is off; either way it ends on.
+// A NAK refuses the request: it times out and is sent again, and the frames
+// after the NAK are read as ever.
+TEST_F(JavelinSequenceTest, ARequestRefusedWithANakIsSentAgain) {
+    log.ExpectErrors();  // the first attempt's time-out
+    Start({}, 1000);
+    block.Fail({"nak"});
+    Pump([&] { return log.Contains(L"Resending Message"); });
+    const ViscaResult result = camera.Exchange(NLX_MESSID_CAMERA_POWER_GET);
+    StopPump();
+    EXPECT_EQ(result.status, NLX_STATUS_OK);
+    EXPECT_EQ(result.values, (std::vector<int32_t>{1}));
+    EXPECT_TRUE(log.Contains(L"<Javelin><NAK>"));
+    EXPECT_EQ(FramesAfter(2), (Frames{kStatusRequest, kStatusRequest}));
+}
+
 TEST_F(JavelinSequenceTest, APowerCycleOfADeviceThatIsOnTogglesTwice) {
     ExpectPowerCycle("on", 2);
 }
