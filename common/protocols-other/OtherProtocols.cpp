@@ -5,12 +5,14 @@
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
+#include "protocols-other/MessageJavelin.h"
 #include "protocols-other/MessageNvdotFast.h"
 #include "protocols-other/MessageOnvif.h"
 #include "protocols-other/MessageSequenceAnalyticsVia.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
+#include "protocols-other/MessageSequenceJavelin.h"
 #include "protocols-other/MessageSequenceNvdotFast.h"
 #include "protocols-other/MessageSequenceOnvif.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
@@ -37,4 +39,6 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_WS_DISCOVERY, &NLX_CreateMessageWsDiscovery);
     NLX_RegisterMessageCreator(NLX_CREATE_NVDOT_FAST, &NLX_CreateMessageNvdotFast);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_NVDOT_FAST, &NLX_CreateMessageSequenceNvdotFast);
+    NLX_RegisterMessageCreator(NLX_CREATE_JAVELIN, &NLX_CreateMessageJavelin);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_JAVELIN, &NLX_CreateMessageSequenceJavelin);
 }
