@@ -5,10 +5,12 @@
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
 #include "protocols-other/MessageNvdotFast.h"
+#include "protocols-other/MessagePassThrough.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
 #include "protocols-other/MessageSequenceNvdotFast.h"
+#include "protocols-other/MessageSequencePassThrough.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
 
@@ -26,4 +28,7 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_DIAMOND, &NLX_CreateMessageSequenceDiamond);
     NLX_RegisterMessageCreator(NLX_CREATE_NVDOT_FAST, &NLX_CreateMessageNvdotFast);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_NVDOT_FAST, &NLX_CreateMessageSequenceNvdotFast);
+    NLX_RegisterMessageCreator(NLX_CREATE_PASS_THROUGH, &NLX_CreateMessagePassThrough);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PASS_THROUGH,
+                               &NLX_CreateMessageSequencePassThrough);
 }
