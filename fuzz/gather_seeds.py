@@ -358,6 +358,11 @@ TARGETS = {
                looks(rb"^[\xff\xa0]"), requests(16, 37, 49, 128, 145, 0x4004, 0x4005)),
     "visca": (lambda: frames("tests/protocols-other/MessageSonyVisca_test.cpp"),
               looks(rb"^[\x90-\xf0]"), requests(66, 71, 73, 84, 100, 174, 205, 28418, 28419)),
+    "serialboot": (lambda: frames("tests/kvxprotocol/MessageTivaSerial_test.cpp")
+                   + frames("tests/kvxprotocol/MessageKvxQza_test.cpp"), looks(rb""),
+                   [b"\x00" + r for r in requests(0x2404, 0x2405, 0x2407, 0x2409, 229)]
+                   + [b"\x01" + r for r in requests(0x8003, 0x8004)]
+                   + [b"\x02" + r for r in requests(0x7002)]),
     "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),

@@ -544,8 +544,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status GetFactoryTestSettings(FactoryTestSettings& settings) const;
     NLX_Status ClearDiagnosticsList();
     NLX_Status ClearAnalyticsObjectList();
-    NLX_Status SetAnalyticsUnitIdentity(const NLX_Version& version, const std::wstring& text1,
-                                        const std::wstring& text2);
+    NLX_Status SetAnalyticsVersion(const NLX_Version& version, const std::wstring& text1,
+                                   const std::wstring& text2);
     NLX_Status SetVideoOutputEnabled(NLX_DevicePropertiesVideoOutput& output, bool enabled);
     NLX_Status ApplyVideoOptionFlags(NLX_DevicePropertiesVideo& video, uint32_t flags);
     NLX_Status AddDeviceScopes(const std::vector<std::wstring>& texts);

@@ -37,4 +37,7 @@ struct NLX_CameraAnalyticsUnit {
 
     // Every read state 'state', every write state 0, values as at the start.
     void Reset(int32_t state);
+    // Reset, and the two URL texts cleared with read state 0 whatever
+    // 'state' is (the defaults get starts the unit from nothing read).
+    void ResetAll(int32_t state);
 };

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 
 const std::wstring& NLX_GetOnvifDeviceServicePath() {
     static const std::wstring path = L"/onvif/device_service";
@@ -41,6 +42,41 @@ void NLX_CameraLinkParams::SetAddress(const NLX_Address& address) {
     for (NLX_Url* url : {&m_deviceService, &m_mediaService, &m_ptzService}) {
         url->SetComponent(NLX_URL_AUTHORITY, authority, NLX_URL_ESCAPE_NONE);
     }
+}
+
+std::wstring NLX_CameraLinkParams::GetOnvifProfileToken() const {
+    NLX_LockObject hold(m_credentialsLock);
+    return m_profileToken;
+}
+
+void NLX_CameraLinkParams::SetOnvifProfileToken(const std::wstring& token) {
+    NLX_LockObject hold(m_credentialsLock);
+    m_profileToken = token;
+}
+
+void NLX_CameraLinkParams::SetHttpUser(std::unique_ptr<NLX_User> user,
+                                       const NLX_CredentialsContext& context) {
+    NLX_LockObject hold(m_credentialsLock);
+    m_httpUser = std::move(user);
+    m_httpPasswordKey = context;
+}
+
+NLX_Status NLX_CameraLinkParams::GetHttpCredentials(std::wstring& user,
+                                                    std::wstring& password) const {
+    NLX_LockObject hold(m_credentialsLock);
+    if (!m_httpUser)
+        return NLX_STATUS_NOT_FOUND;
+    std::string plain;
+    const NLX_Status status =
+        m_httpUser->GetPassword(NLX_PASSWORD_ONVIF_PKCS7, m_httpPasswordKey, plain);
+    if (status != NLX_STATUS_OK) {
+        NLX_SecureClearString(plain);
+        return status == NLX_STATUS_NOT_FOUND ? status : NLX_FAIL(status);
+    }
+    user = m_httpUser->GetUserNameWide();
+    NLX_Utf8ToWide(plain, password, NLX_CONVERT_REPLACE_SILENT);
+    NLX_SecureClearString(plain);
+    return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_CameraLinkParams::SetParity(int32_t value) {

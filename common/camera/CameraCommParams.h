@@ -13,6 +13,7 @@
 
 #include "comms/CameraCommParams.h"
 #include "comms/Url.h"
+#include "comms/User.h"
 #include "core/Address.h"
 #include "core/Guid.h"
 #include "core/Lock.h"
@@ -82,6 +83,17 @@ class NLX_CameraLinkParams : public NLX_CameraCommParams {
     void SetMediaServiceUrl(const std::wstring& text) { m_mediaService.SetText(text); }
     void SetPtzServiceUrl(const std::wstring& text) { m_ptzService.SetText(text); }
 
+    // The token of the device's first media profile, which the PTZ requests
+    // carry (empty: none known).
+    std::wstring GetOnvifProfileToken() const;
+    void SetOnvifProfileToken(const std::wstring& token);
+    // The device's account for HTTP Basic (null: none) and the context its
+    // stored password is decoded under.
+    void SetHttpUser(std::unique_ptr<NLX_User> user, const NLX_CredentialsContext& context);
+    // The user name and plain password; 108 (untraced) without an account.
+    // The caller clears the password after use.
+    NLX_Status GetHttpCredentials(std::wstring& user, std::wstring& password) const;
+
     // Kept for the link by the device's HTTP messages.
     uint32_t& EditHttpState() { return m_httpState; }
     std::string& EditHttpStateText() { return m_httpStateText; }
@@ -96,6 +108,10 @@ class NLX_CameraLinkParams : public NLX_CameraCommParams {
     NLX_Url m_deviceService;
     NLX_Url m_mediaService;
     NLX_Url m_ptzService;
+    mutable NLX_Lock m_credentialsLock;
+    std::wstring m_profileToken;
+    std::unique_ptr<NLX_User> m_httpUser;
+    NLX_CredentialsContext m_httpPasswordKey;
     uint32_t m_httpState = 0;
     std::string m_httpStateText;
     NLX_Guid m_linkId{};

@@ -131,9 +131,8 @@ NLX_Status NLX_Camera::ClearAnalyticsObjectList() {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_Camera::SetAnalyticsUnitIdentity(const NLX_Version& version,
-                                                const std::wstring& text1,
-                                                const std::wstring& text2) {
+NLX_Status NLX_Camera::SetAnalyticsVersion(const NLX_Version& version, const std::wstring& text1,
+                                           const std::wstring& text2) {
     {
         NLX_LockObject hold(m_lock);
         m_analytics.identityVersion = version;

@@ -52,6 +52,11 @@ void NLX_CameraAnalyticsUnit::Reset(int32_t state) {
     objects.clear();
 }
 
+void NLX_CameraAnalyticsUnit::ResetAll(int32_t state) {
+    Reset(state);
+    for (NLX_CameraTextSetting* url : {&streamUrl, &eventsUrl}) url->readState = 0;
+}
+
 NLX_Status NLX_Camera::ResetAllSettings(int32_t state) {
     const bool hadPreset = m_settings[NLX_CS_CurrentPreset].value.load() >= 0 ||
                            m_analytics.pendingPosition.load() >= 0;

@@ -1,6 +1,7 @@
 #include "comms/CameraCommParams.h"
 
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 
 const NLX_Address NLX_CameraCommParams::GetAddress() const {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -20,6 +21,38 @@ const NLX_Address NLX_CameraCommParams::GetLocalAddress() const {
 void NLX_CameraCommParams::SetLocalAddress(const NLX_Address& address) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_localAddress = address;
+}
+
+void NLX_CameraCommParams::SetLoginUser(const NLX_User* user, const NLX_CredentialsContext& key) {
+    std::unique_ptr<NLX_User> copy = user ? user->Clone() : nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_loginUser = std::move(copy);
+    m_loginKey = key;
+}
+
+NLX_Status NLX_CameraCommParams::GetLoginCredentials(std::wstring& user,
+                                                     std::wstring& password) const {
+    user.clear();
+    password.clear();
+    std::string plain;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_loginUser)
+            return NLX_STATUS_NOT_FOUND;
+        user = m_loginUser->GetUserNameWide();
+        if (m_loginUser->GetPassword(NLX_PASSWORD_ONVIF_PKCS7, m_loginKey, plain) !=
+            NLX_STATUS_OK) {
+            NLX_SecureClearString(plain);
+            return NLX_STATUS_NOT_FOUND;
+        }
+    }
+    const NLX_Status status = NLX_Utf8ToWide(plain, password, NLX_CONVERT_FAIL);
+    NLX_SecureClearString(plain);
+    if (status != NLX_STATUS_OK) {
+        NLX_SecureClearString(password);
+        return NLX_STATUS_NOT_FOUND;
+    }
+    return NLX_STATUS_OK;
 }
 
 void NLX_CameraCommParams::SetResponseTimeouts(uint32_t first, uint32_t second) {

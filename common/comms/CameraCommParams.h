@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 
+#include "comms/User.h"
 #include "core/Address.h"
 #include "core/Lock.h"
 #include "core/Status.h"
@@ -73,6 +76,13 @@ class NLX_CameraCommParams {
     // Off: physical messages expect no response.
     bool AreResponsesEnabled() const { return m_responsesEnabled.load(); }
     void SetResponsesEnabled(bool on) { m_responsesEnabled.store(on); }
+    // The login that HTTP Basic sends: a copy of the device's user record and
+    // the key its password is kept under. Null clears it.
+    void SetLoginUser(const NLX_User* user, const NLX_CredentialsContext& key);
+    // The user name and the plain password (type 3); 108 (untraced) without a
+    // user record or when the password cannot be produced.
+    NLX_Status GetLoginCredentials(std::wstring& user, std::wstring& password) const;
+
     int32_t GetCameraModel() const { return m_cameraModel; }
     void SetCameraModel(int32_t model) { m_cameraModel = model; }
 
@@ -105,6 +115,8 @@ class NLX_CameraCommParams {
     mutable std::mutex m_lock;
     NLX_Address m_address;
     NLX_Address m_localAddress;
+    std::unique_ptr<NLX_User> m_loginUser;
+    NLX_CredentialsContext m_loginKey;
     std::atomic<uint32_t> m_sendInterval{0};
     std::atomic<uint32_t> m_timeout1{1000};
     std::atomic<uint32_t> m_timeout2{1000};

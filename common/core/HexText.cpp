@@ -1,5 +1,7 @@
 #include "core/HexText.h"
 
+#include <iomanip>
+
 #include "core/SourceFile.h"
 
 namespace {
@@ -65,4 +67,8 @@ void NLX_BytesToHex(const uint8_t* bytes, uint32_t count, std::wstring& text) {
         return;
     text.reserve(size_t{count} * 2);
     for (uint32_t i = 0; i < count; ++i) AppendHexByte(text, bytes[i]);
+}
+
+std::wostream& NLX_StreamHex(std::wostream& stream, int width) {
+    return stream << std::hex << std::uppercase << std::setfill(L'0') << std::setw(width);
 }

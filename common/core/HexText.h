@@ -2,6 +2,7 @@
 // Hexadecimal text of byte runs.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "core/Status.h"
@@ -18,3 +19,7 @@ NLX_Status NLX_HexToUInt32(const char* characters, uint32_t count, uint32_t& val
 
 // Clears the string, then two upper-case digits per byte without separators.
 void NLX_BytesToHex(const uint8_t* bytes, uint32_t count, std::wstring& text);
+
+// Switches the stream to upper-case hexadecimal, '0' as fill, with the
+// field width for the next value, as message traces write their numbers.
+std::wostream& NLX_StreamHex(std::wostream& stream, int width);

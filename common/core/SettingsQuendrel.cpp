@@ -115,6 +115,7 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &ntcipCommunity,
              &ntcipCommunityAlt,
              &ntcipModuleMake,
+             &onvifManufacturerName,
              &mailClientPath,
              &mailTrustFile,
              &mailClientTimeout,

@@ -123,6 +123,9 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingString ntcipCommunityAlt{L"NtcipCommunityAlt", L"Tarvok"};
     // The maker's name the NTCIP device side answers for its modules.
     NLX_SettingString ntcipModuleMake{L"NtcipModuleMake", L"Quillarbor"};
+    // The Manufacturer text by which an ONVIF device is known as the maker's
+    // own (its firmware version is then taken from the device information).
+    NLX_SettingString onvifManufacturerName{L"OnvifManufacturerName", L"KVX"};
     // The e-mail action's mail client, the certificates it trusts and how
     // long (ms, framework clock) the action waits for it to finish.
     NLX_SettingString mailClientPath{L"MailClientPath", L"/usr/bin/msmtp"};

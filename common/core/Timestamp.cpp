@@ -8,8 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/Sleep.h"
 #include "core/SourceFile.h"
 
 namespace {
@@ -1344,17 +1347,37 @@ uint32_t NLX_TickTimer::ElapsedMs() const {
     return NLX_ClockTicks() - m_start;
 }
 
+namespace {
+
+// Under a test clock: until it reaches the end (in microseconds).
+void WaitForTestClock(uint64_t end) {
+    static SleepWaiters* waiters = new SleepWaiters;  // never destroyed: see SleepWaiters
+    std::unique_lock<std::mutex> lock(waiters->lock);
+    // The short real-time bound only re-checks a clock that a test replaced.
+    while (NLX_GetClock().IsManual() && NLX_ClockMicroseconds() < end)
+        waiters->changed.wait_for(lock, std::chrono::milliseconds(50));
+}
+
+}  // namespace
+
 void NLX_Sleep(uint32_t milliseconds) {
     if (!NLX_GetClock().IsManual()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return;
     }
-    static SleepWaiters* waiters = new SleepWaiters;  // never destroyed: see SleepWaiters
-    const uint64_t end = NLX_ClockMicroseconds() + uint64_t{milliseconds} * 1000u;
-    std::unique_lock<std::mutex> lock(waiters->lock);
-    // The short real-time bound only re-checks a clock that a test replaced.
-    while (NLX_GetClock().IsManual() && NLX_ClockMicroseconds() < end)
-        waiters->changed.wait_for(lock, std::chrono::milliseconds(50));
+    WaitForTestClock(NLX_ClockMicroseconds() + uint64_t{milliseconds} * 1000u);
+}
+
+void NLX_SleepMicroseconds(uint64_t microseconds) {
+    if (!NLX_GetClock().IsManual()) {
+        timespec left{static_cast<time_t>(microseconds / 1000000),
+                      static_cast<long>(microseconds % 1000000 * 1000)};
+        // a signal ends the sleep early: sleep the rest
+        while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+        }
+        return;
+    }
+    WaitForTestClock(NLX_ClockMicroseconds() + microseconds);
 }
 
 NLX_Status NLX_GetUtcTime32(uint8_t (&buffer)[4]) {

@@ -23,7 +23,9 @@
 #include "kvxprotocol/MessageSequenceKvx.h"
 #include "kvxprotocol/MessageSequenceKvxCan.h"
 #include "kvxprotocol/MessageSequenceKvxQza.h"
+#include "kvxprotocol/MessageSequenceTivaSerial.h"
 #include "kvxprotocol/MessageTi.h"
+#include "kvxprotocol/MessageTivaSerial.h"
 
 namespace {
 
@@ -152,6 +154,9 @@ void NLX_RegisterKvxProtocol() {
     NLX_RegisterMessageCreator(NLX_CREATE_TI, &NLX_MessageTi::Create);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_TI_SERIAL_BOOT,
                                &NLX_CreateMessageSequenceTiSerialBoot);
+    NLX_RegisterMessageCreator(NLX_CREATE_TIVA_SERIAL, &NLX_CreateMessageTivaSerial);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_TIVA_SERIAL,
+                               &NLX_CreateMessageSequenceTivaSerial);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {

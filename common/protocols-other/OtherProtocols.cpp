@@ -1,15 +1,19 @@
 #include "protocols-other/OtherProtocols.h"
 
 #include "comms/MessageFactory.h"
+#include "protocols-other/MessageAnalyticsVia.h"
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
 #include "protocols-other/MessageHitachi454R.h"
 #include "protocols-other/MessageNvdotFast.h"
+#include "protocols-other/MessageOnvif.h"
 #include "protocols-other/MessagePassThrough.h"
+#include "protocols-other/MessageSequenceAnalyticsVia.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
 #include "protocols-other/MessageSequenceHitachi454R.h"
 #include "protocols-other/MessageSequenceNvdotFast.h"
+#include "protocols-other/MessageSequenceOnvif.h"
 #include "protocols-other/MessageSequencePassThrough.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
@@ -22,6 +26,8 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_HITACHI_454R, &NLX_CreateMessageHitachi454R);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_HITACHI_454R,
                                &NLX_CreateMessageSequenceHitachi454R);
+    NLX_RegisterMessageCreator(NLX_CREATE_ONVIF, &NLX_CreateMessageOnvif);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ONVIF, &NLX_CreateMessageSequenceOnvif);
     NLX_RegisterMessageCreator(NLX_CREATE_BOSCH, &NLX_CreateMessageBosch);
     NLX_RegisterMessageCreator(NLX_CREATE_DIAMOND, &NLX_CreateMessageDiamond);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_BOSCH, &NLX_CreateMessageSequenceBosch);
@@ -31,4 +37,7 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_PASS_THROUGH, &NLX_CreateMessagePassThrough);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PASS_THROUGH,
                                &NLX_CreateMessageSequencePassThrough);
+    NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, &NLX_CreateMessageAnalyticsVia);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA,
+                               &NLX_CreateMessageSequenceAnalyticsVia);
 }

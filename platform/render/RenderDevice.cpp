@@ -308,9 +308,15 @@ NLX_RenderResult NLX_RenderDevice::Present(NLX_WindowHandle window) {
     target->GetClientSize(width, height);
     if (width <= 0 || height <= 0)
         return NLX_D3D_OK;  // nothing to show in an empty client area
+    const NLX_RenderSurfaceDesc& desc = m_backBuffer->Desc();
+    if (static_cast<uint32_t>(width) == desc.width &&
+        static_cast<uint32_t>(height) == desc.height) {
+        // the picture is valid during the call only, so the back buffer itself will do
+        target->ShowPicture({m_backBuffer->Bits(), m_backBuffer->Pitch(), width, height});
+        return NLX_D3D_OK;
+    }
     const int32_t pitch = width * 4;
     m_presentBuffer.resize(static_cast<size_t>(pitch) * height);
-    const NLX_RenderSurfaceDesc& desc = m_backBuffer->Desc();
     if (!NLX_RenderScaleBgra(m_backBuffer->Bits(), m_backBuffer->Pitch(),
                              static_cast<int32_t>(desc.width), static_cast<int32_t>(desc.height),
                              m_presentBuffer.data(), pitch, width, height))

@@ -1,6 +1,7 @@
 #include "platform/render/RenderRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -9,15 +10,35 @@ struct Rgba {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
+// byte / 255.0f for every byte: the same floats as the division, without a
+// division per channel
+const std::array<float, 256>& UnitFloats() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+        return t;
+    }();
+    return table;
+}
+
+float Unit(uint32_t byte) {
+    return UnitFloats()[byte & 0xFF];
+}
+
 Rgba FromArgb(uint32_t argb) {
-    return {static_cast<float>(argb >> 16 & 0xFF) / 255.0f,
-            static_cast<float>(argb >> 8 & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
-            static_cast<float>(argb >> 24) / 255.0f};
+    return {Unit(argb >> 16), Unit(argb >> 8), Unit(argb), Unit(argb >> 24)};
+}
+
+// floor and lround without the library calls, which cost more than the
+// rest of a pixel; exact for the values a pixel meets
+int32_t FloorToInt(float v) {
+    const int32_t t = static_cast<int32_t>(v);
+    return v < static_cast<float>(t) ? t - 1 : t;
 }
 
 Rgba Texel(const NLX_RenderSurface& texture, int32_t x, int32_t y) {
     const uint8_t* p = texture.Bits() + static_cast<size_t>(y) * texture.Pitch() + x * 4;
-    Rgba t{p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
+    Rgba t{Unit(p[2]), Unit(p[1]), Unit(p[0]), Unit(p[3])};
     if (texture.Desc().format == NLX_RenderFormat::A8B8G8R8)
         std::swap(t.r, t.b);
     return t;
@@ -29,12 +50,12 @@ Rgba Sample(const NLX_RenderSurface& texture, NLX_RenderFilter filter, float u, 
     const float fx = std::clamp(u, 0.0f, 1.0f) * static_cast<float>(w) - 0.5f;
     const float fy = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(h) - 0.5f;
     if (filter != NLX_RenderFilter::Linear) {
-        const int32_t x = std::clamp(static_cast<int32_t>(std::floor(fx + 0.5f)), 0, w - 1);
-        const int32_t y = std::clamp(static_cast<int32_t>(std::floor(fy + 0.5f)), 0, h - 1);
+        const int32_t x = std::clamp(FloorToInt(fx + 0.5f), 0, w - 1);
+        const int32_t y = std::clamp(FloorToInt(fy + 0.5f), 0, h - 1);
         return Texel(texture, x, y);
     }
-    const int32_t x0 = static_cast<int32_t>(std::floor(fx));
-    const int32_t y0 = static_cast<int32_t>(std::floor(fy));
+    const int32_t x0 = FloorToInt(fx);
+    const int32_t y0 = FloorToInt(fy);
     const float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
     auto at = [&](int32_t x, int32_t y) {
         return Texel(texture, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
@@ -87,13 +108,16 @@ float Factor(uint32_t blend, float sourceAlpha) {
 }
 
 uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    // clamped (NaN to 0), the product is not negative and in double its
+    // + 0.5 is exact: lround's result
+    const float scaled = v > 0 ? std::min(v, 1.0f) * 255.0f : 0.0f;
+    return static_cast<uint8_t>(static_cast<double>(scaled) + 0.5);
 }
 
 void Write(uint8_t* pixel, const Rgba& c, const NLX_RasterPipeline& p) {
     Rgba out = c;
     if (p.blend) {
-        const Rgba d{pixel[2] / 255.0f, pixel[1] / 255.0f, pixel[0] / 255.0f, pixel[3] / 255.0f};
+        const Rgba d{Unit(pixel[2]), Unit(pixel[1]), Unit(pixel[0]), Unit(pixel[3])};
         const float s = Factor(p.sourceBlend, c.a), t = Factor(p.destinationBlend, c.a);
         out = {c.r * s + d.r * t, c.g * s + d.g * t, c.b * s + d.b * t, c.a * s + d.a * t};
     }
@@ -176,7 +200,7 @@ void NLX_RasterBlendPixel(NLX_RenderSurface& target, int32_t x, int32_t y, uint3
         y >= static_cast<int32_t>(desc.height) || NLX_RenderFormatBits(desc.format) != 32)
         return;
     Rgba c = FromArgb(argb);
-    c.a *= static_cast<float>(std::min<uint32_t>(coverage, 255)) / 255.0f;
+    c.a *= Unit(std::min<uint32_t>(coverage, 255));
     NLX_RasterPipeline blend;
     blend.blend = true;
     blend.sourceBlend = NLX_RENDER_BLEND_SRCALPHA;

@@ -1,7 +1,13 @@
 #include "platform/render/RenderSurface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/RenderDevice.h"
 
@@ -131,6 +137,105 @@ void CopyRows(const NLX_RenderSurface& from, const NLX_RenderRect& fr, NLX_Rende
             for (int32_t y = 0; y < height / 2; ++y)
                 std::memcpy(b.data[plane] + static_cast<size_t>(y) * b.pitch[plane],
                             a.data[plane] + static_cast<size_t>(y) * a.pitch[plane], width / 2);
+    }
+}
+
+// Repeats the pattern along the first row by doubling what is already
+// there, then copies that row into the others: whole-row copies instead of
+// one small copy per pixel.
+void FillRows(uint8_t* first, int32_t pitch, size_t rowBytes, int32_t rows, const uint8_t* pattern,
+              size_t size) {
+    if (rows <= 0 || rowBytes == 0)
+        return;
+    size_t done = std::min(size, rowBytes);
+    std::memcpy(first, pattern, done);
+    while (done < rowBytes) {
+        const size_t more = std::min(done, rowBytes - done);
+        std::memcpy(first + done, first, more);
+        done += more;
+    }
+    for (int32_t y = 1; y < rows; ++y)
+        std::memcpy(first + static_cast<size_t>(y) * pitch, first, rowBytes);
+}
+
+// Bilinear taps of one axis: destination pixel centres mapped onto source
+// pixel centres, each mixing a source pixel with the next one by a weight
+// of 0..256 (clamped at both edges). The weights are also kept as 16-bit
+// pairs (256 - weight, weight), once for each of a pixel's four channels.
+struct Taps {
+    std::vector<int32_t> first;
+    std::vector<uint32_t> weight;
+    std::vector<int16_t> pairs;
+};
+
+Taps TapsOf(int32_t from, int32_t to) {
+    Taps taps;
+    taps.first.resize(static_cast<size_t>(to));
+    taps.weight.resize(static_cast<size_t>(to));
+    taps.pairs.resize(static_cast<size_t>(to) * 8);
+    for (int32_t i = 0; i < to; ++i) {
+        // 16.16 fixed point: (i + 1/2) * from / to - 1/2
+        const int64_t at =
+            std::max<int64_t>(((2 * int64_t{i} + 1) * from << 15) / to - (int64_t{1} << 15), 0);
+        int32_t first = static_cast<int32_t>(at >> 16);
+        uint32_t weight = static_cast<uint32_t>(at & 0xFFFF) >> 8;
+        if (first >= from - 1)
+            first = from - 1, weight = 0;
+        const size_t n = static_cast<size_t>(i);
+        taps.first[n] = first;
+        taps.weight[n] = weight;
+        for (size_t c = 0; c < 4; ++c) {
+            taps.pairs[n * 8 + c * 2] = static_cast<int16_t>(256 - weight);
+            taps.pairs[n * 8 + c * 2 + 1] = static_cast<int16_t>(weight);
+        }
+    }
+    return taps;
+}
+
+// Every byte of two rows mixed, the lower one by weight / 256.
+void MixRows(const uint8_t* upper, const uint8_t* lower, uint32_t weight, uint8_t* out,
+             size_t bytes) {
+    const uint16_t keep = static_cast<uint16_t>(256 - weight), take = static_cast<uint16_t>(weight);
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>((upper[i] * keep + lower[i] * take + 128) >> 8);
+}
+
+// Two BGRA pixels mixed, two channels at a time in the halves of a word.
+uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
+    constexpr uint32_t kLanes = 0x00FF00FF, kHalf = 0x00800080;
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb = (((a & kLanes) * keep + (b & kLanes) * weight + kHalf) >> 8) & kLanes;
+    const uint32_t ag =
+        (((a >> 8) & kLanes) * keep + ((b >> 8) & kLanes) * weight + kHalf) & ~kLanes;
+    return rb | ag;
+}
+
+// One row scaled across: each destination pixel mixes the source pixel of
+// its tap with the next one (the row holds one pixel more than it needs).
+void MixAcross(const uint32_t* row, const Taps& taps, uint8_t* out, int32_t width) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // two pixels at a time: each pair's channels interleaved as 16-bit
+    // (first, next) and multiplied with their weight pair in one step
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    auto mixed = [&](int32_t at) {
+        __m128i pair = _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(row + taps.first[static_cast<size_t>(at)]));
+        pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4)), zero);
+        const __m128i weights = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(taps.pairs.data() + static_cast<size_t>(at) * 8));
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pair, weights), half), 8);
+    };
+    for (; x + 1 < width; x += 2) {
+        const __m128i words = _mm_packs_epi32(mixed(x), mixed(x + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                         _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint32_t* pair = row + taps.first[static_cast<size_t>(x)];
+        const uint32_t pixel = MixPixels(pair[0], pair[1], taps.weight[static_cast<size_t>(x)]);
+        std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
     }
 }
 
@@ -274,11 +379,8 @@ NLX_RenderResult NLX_RenderSurface::Fill(const NLX_RenderRect* rect, uint32_t ar
     }
     Planes p = PlanesOf(*this, r);
     const int32_t width = r.right - r.left, height = r.bottom - r.top;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = p.data[0] + static_cast<size_t>(y) * p.pitch[0];
-        for (int32_t x = 0; x < width; x += static_cast<int32_t>(step))
-            std::memcpy(row + static_cast<size_t>(x) / step * size, pattern, size);
-    }
+    FillRows(p.data[0], p.pitch[0], static_cast<size_t>(width) / step * size, height, pattern,
+             size);
     if (f == NLX_RenderFormat::NV12) {
         for (int32_t y = 0; y < height / 2; ++y) {
             uint8_t* row = p.data[1] + static_cast<size_t>(y) * p.pitch[1];
@@ -320,13 +422,31 @@ NLX_RenderResult NLX_RenderStretch(const NLX_RenderSurface& source,
 bool NLX_RenderScaleBgra(const uint8_t* source, int32_t sourcePitch, int32_t sourceWidth,
                          int32_t sourceHeight, uint8_t* destination, int32_t destinationPitch,
                          int32_t destinationWidth, int32_t destinationHeight) {
-    Planes in, out;
-    in.data[0] = const_cast<uint8_t*>(source);
-    in.pitch[0] = sourcePitch;
-    out.data[0] = destination;
-    out.pitch[0] = destinationPitch;
-    return Scale(in, sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, out, destinationWidth,
-                 destinationHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR);
+    if (source == nullptr || destination == nullptr || sourceWidth <= 0 || sourceHeight <= 0 ||
+        destinationWidth <= 0 || destinationHeight <= 0)
+        return false;
+    const Taps columns = TapsOf(sourceWidth, destinationWidth);
+    const Taps rows = TapsOf(sourceHeight, destinationHeight);
+    const size_t sourceBytes = static_cast<size_t>(sourceWidth) * 4;
+    // one mixed source row, its last pixel repeated so that every pair exists
+    std::vector<uint32_t> mixed(static_cast<size_t>(sourceWidth) + 1);
+    for (int32_t y = 0; y < destinationHeight; ++y) {
+        const uint8_t* upper = source + static_cast<size_t>(rows.first[y]) * sourcePitch;
+        const int32_t below = std::min(rows.first[y] + 1, sourceHeight - 1);
+        const uint8_t* lower = source + static_cast<size_t>(below) * sourcePitch;
+        uint8_t* out = destination + static_cast<size_t>(y) * destinationPitch;
+        const bool sameWidth = sourceWidth == destinationWidth;
+        uint8_t* row = sameWidth ? out : reinterpret_cast<uint8_t*>(mixed.data());
+        if (rows.weight[y] == 0)
+            std::memcpy(row, upper, sourceBytes);
+        else
+            MixRows(upper, lower, rows.weight[y], row, sourceBytes);
+        if (sameWidth)
+            continue;
+        mixed[static_cast<size_t>(sourceWidth)] = mixed[static_cast<size_t>(sourceWidth) - 1];
+        MixAcross(mixed.data(), columns, out, destinationWidth);
+    }
+    return true;
 }
 
 std::shared_ptr<NLX_RenderTexture> NLX_RenderTexture::Make(uint32_t width, uint32_t height,

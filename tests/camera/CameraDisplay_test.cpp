@@ -203,7 +203,7 @@ TEST_F(CameraDisplayTest, AnalyticsIdentityAndFactoryTestSettings) {
     version.Invalidate();
     camera.GetAnalyticsUnit().identityText1ReadState = NLX_STATUS_COM_READ_STATUS_NOT_READ;
     camera.GetAnalyticsUnit().objects = {L"car"};
-    ASSERT_EQ(camera.SetAnalyticsUnitIdentity(version, L"unit", L"serial 4"), 0);
+    ASSERT_EQ(camera.SetAnalyticsVersion(version, L"unit", L"serial 4"), 0);
     EXPECT_EQ(camera.GetAnalyticsUnit().identityText1, L"unit");
     EXPECT_EQ(camera.GetAnalyticsUnit().identityText2, L"serial 4");
     EXPECT_EQ(camera.GetAnalyticsUnit().identityText1ReadState.load(), 0);

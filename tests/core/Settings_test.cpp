@@ -179,7 +179,8 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     EXPECT_EQ(settings.ntcipCommunity.value, L"tarvok");
     EXPECT_EQ(settings.ntcipCommunityAlt.value, L"Tarvok");
     EXPECT_EQ(settings.ntcipModuleMake.value, L"Quillarbor");
-    EXPECT_EQ(settings.GetSettings().size(), 97u) << "every key is registered";
+    EXPECT_EQ(settings.onvifManufacturerName.value, L"KVX");
+    EXPECT_EQ(settings.GetSettings().size(), 98u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 

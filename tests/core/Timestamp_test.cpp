@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/Clock.h"
+#include "core/Sleep.h"
 #include "core/Timestamp.h"
 #include "support/LogCapture.h"
 
@@ -541,6 +543,35 @@ TEST(Sleep, WaitsForTheTestClock) {
     sleeper.join();
     EXPECT_TRUE(woke.load());
     EXPECT_GE(wokeAt - before, 30000u);
+}
+
+TEST(Sleep, MicrosecondsWaitForTheTestClockToTheMicrosecond) {
+    NLX_TestClock clock;
+    const uint64_t before = NLX_ClockMicroseconds();
+    std::atomic<bool> woke{false};
+    std::atomic<uint64_t> wokeAt{0};
+    std::thread sleeper([&] {
+        NLX_SleepMicroseconds(1730);
+        wokeAt = NLX_ClockMicroseconds();
+        woke = true;
+    });
+    for (int i = 0; i < 100000 && !woke; ++i) {
+        clock.AdvanceMicroseconds(10);
+        std::this_thread::yield();
+    }
+    sleeper.join();
+    EXPECT_TRUE(woke.load());
+    EXPECT_GE(wokeAt - before, 1730u);
+}
+
+TEST(Sleep, MicrosecondsTakeAtLeastThatLongOnTheRealClock) {
+    for (const uint64_t microseconds : {0u, 900u, 2500u}) {
+        const auto start = std::chrono::steady_clock::now();
+        NLX_SleepMicroseconds(microseconds);
+        const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_GE(static_cast<uint64_t>(slept.count()), microseconds);
+    }
 }
 
 TEST_F(LogTest, UtcTime32RoundTripLogsTheTime) {

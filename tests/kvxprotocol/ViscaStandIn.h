@@ -82,7 +82,8 @@ class ViscaStandIn : public NLX_MessagePhysical {
 
 // The camera block's sequences that the CAN sequences run: each sends one
 // request through the device's protocol, which wraps it for the block, and
-// keeps its values. The model get reads its code from two answer bytes.
+// keeps its values. The model get reads its code from two answer bytes and
+// a version text from any bytes after them.
 class ViscaStandInSequence : public NLX_MessageSequence {
   public:
     ViscaStandInSequence(int32_t wrappedId, bool twoByteCode)
@@ -111,6 +112,15 @@ class ViscaStandInSequence : public NLX_MessageSequence {
                 child->GetResponseInt(0, high);
                 child->GetResponseInt(1, low);
                 AppendResponseUInt(static_cast<uint32_t>(high << 8 | low));
+                // The bytes after the code are the block's version text.
+                std::wstring version;
+                for (size_t i = 2; i < child->GetResponseValueCount(); ++i) {
+                    int32_t c = 0;
+                    child->GetResponseInt(i, c);
+                    version.push_back(static_cast<wchar_t>(c));
+                }
+                if (!version.empty())
+                    AppendResponseString(version);
             } else {
                 for (size_t i = 0; i < child->GetResponseValueCount(); ++i) {
                     NLX_Variant value;
@@ -131,9 +141,11 @@ class ViscaStandInSequence : public NLX_MessageSequence {
 inline constexpr int32_t kViscaInquiryId = 0x6F03;
 inline constexpr int32_t kViscaCameraId = 0x6F04;
 inline constexpr int32_t kViscaPositionsId = 0x6F05;
+inline constexpr int32_t kViscaRebootId = 0x6F06;
 
-// The model get (16), the position list set (112) and one camera sequence
-// (211, the day/night mode get); 200 for the others.
+// The model get (16), the position list set (112), one camera sequence
+// (211, the day/night mode get) and the board's mode set (0x6F0B, which
+// reboots it into its boot loader); 200 for the others.
 inline NLX_Status CreateViscaStandInSequence(int32_t messageId, NLX_Message*& out) {
     out = nullptr;
     if (messageId == 16)
@@ -142,6 +154,8 @@ inline NLX_Status CreateViscaStandInSequence(int32_t messageId, NLX_Message*& ou
         out = new (std::nothrow) ViscaStandInSequence(kViscaPositionsId, false);
     else if (messageId == 211)
         out = new (std::nothrow) ViscaStandInSequence(kViscaCameraId, false);
+    else if (messageId == 0x6F0B)
+        out = new (std::nothrow) ViscaStandInSequence(kViscaRebootId, false);
     else
         return NLX_STATUS_INVALID_PARAMETER;
     return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);

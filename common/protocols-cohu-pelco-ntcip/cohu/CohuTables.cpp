@@ -18,6 +18,12 @@ const NLX_CohuResponseRow kResponses[] = {
 };
 #undef NLX_COHU_RESPONSE
 
+const NLX_CohuModelCode kModelCodes[] = {
+    {L"QZ720P-H.264 ", 6, 12},  {L"QZPM72-H.264 ", 22, 12}, {L"QZ720HDH.264 ", 9, 12},
+    {L"QZVEnc-H.264 ", 10, 12}, {L"QZThrm-H.264 ", 12, 12}, {L"QZ720P-RT418 ", 28, 12},
+    {L"QZ720P-RTII  ", 31, 11},
+};
+
 bool BeginsWith(const uint8_t* bytes, uint32_t count, const char* text) {
     const size_t n = std::strlen(text);
     return count >= n && std::memcmp(bytes, text, n) == 0;
@@ -31,6 +37,17 @@ std::span<const NLX_CohuCommandRow> NLX_CohuCommandTable() {
 
 std::span<const NLX_CohuResponseRow> NLX_CohuResponseTable() {
     return kResponses;
+}
+
+std::span<const NLX_CohuModelCode> NLX_CohuModelCodes() {
+    return kModelCodes;
+}
+
+const wchar_t* NLX_CohuModelCodeOf(int32_t model) {
+    for (const NLX_CohuModelCode& row : kModelCodes)
+        if (row.model == model)
+            return row.code;
+    return L"QZ720??H.264 ";
 }
 
 const NLX_CohuResponseRow* NLX_FindCohuResponseByRequest(const uint8_t* command, uint32_t count) {

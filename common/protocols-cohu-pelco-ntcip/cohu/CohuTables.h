@@ -3,6 +3,7 @@
 // rows that share a pattern or a core are told apart by which comes first
 // ("ZI" with and without a data byte, "cdS" and "cdS1", "mP-" and "mP").
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -32,8 +33,19 @@ struct NLX_CohuResponseRow {
     int32_t kind;
 };
 
+// A unit model's code at the start of the version reply (13 characters),
+// and the length of the model text the controller keeps of it.
+struct NLX_CohuModelCode {
+    const wchar_t* code;
+    int32_t model;
+    size_t textLength;
+};
+
 std::span<const NLX_CohuCommandRow> NLX_CohuCommandTable();
 std::span<const NLX_CohuResponseRow> NLX_CohuResponseTable();
+std::span<const NLX_CohuModelCode> NLX_CohuModelCodes();
+// The code of the model, or "QZ720??H.264 " for a model without one.
+const wchar_t* NLX_CohuModelCodeOf(int32_t model);
 
 // The first response row whose request pattern the command bytes begin with
 // (a request frame from position 2 on, 'count' bytes), or nullptr.

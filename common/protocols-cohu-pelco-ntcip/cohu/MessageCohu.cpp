@@ -103,6 +103,9 @@ NLX_Status NLX_MessageCohu::ResetForReuse() {
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     ResetOwnState();
+    // A pooled message must not keep a device that may go before its reuse
+    // (the request finder asks the device for its pass-through state).
+    SetDevice(nullptr);
     return NLX_STATUS_OK;
 }
 

@@ -88,6 +88,12 @@ class NLX_MessageCohu : public NLX_MessagePhysical {
     NLX_Status CheckResponseMatchesRequest() override;
     NLX_Status ValidateRawReadBuffer() override { return NLX_STATUS_OK; }
     bool WantsPassThroughReply() const override { return true; }
+
+    // Device side (MessageCohuDevice.cpp): the frame and address checks of a
+    // received request, then AnswerRequest, which carries the command out on
+    // the camera and leaves the reply as this request's child.
+    NLX_Status ProcessRequest() override;
+    NLX_Status AnswerRequest();
     NLX_Status AcknowledgePassThrough(NLX_MessagePhysical* reply) override;
 
   private:

@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "protocols-cohu-pelco-ntcip/cohu/CohuTables.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohuOperations.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohuPositionList.h"
@@ -137,19 +138,6 @@ NLX_Status NLX_MessageSequenceCohu::ChildValue(size_t index, int32_t& value) con
 
 namespace {
 
-// The version replies that start with a model code of 13 characters.
-struct ModelCode {
-    const wchar_t* code;
-    int32_t model;
-    size_t textLength;
-};
-
-const ModelCode kModelCodes[] = {
-    {L"QZ720P-H.264 ", 6, 12},  {L"QZPM72-H.264 ", 22, 12}, {L"QZ720HDH.264 ", 9, 12},
-    {L"QZVEnc-H.264 ", 10, 12}, {L"QZThrm-H.264 ", 12, 12}, {L"QZ720P-RT418 ", 28, 12},
-    {L"QZ720P-RTII  ", 31, 11},
-};
-
 constexpr size_t kModelCodeLength = 13;
 constexpr size_t kVersionTextLength = 11;
 constexpr int32_t kBroadcastAddress = 255;
@@ -196,7 +184,7 @@ NLX_MessageSequenceCohuModelGet::Identity NLX_MessageSequenceCohuModelGet::Ident
         id.model = version.find(L".5") != std::wstring::npos ? 23 : 15;
         id.text = text.substr(0, x);
     } else {
-        for (const ModelCode& row : kModelCodes)
+        for (const NLX_CohuModelCode& row : NLX_CohuModelCodes())
             if (text.compare(0, kModelCodeLength, row.code) == 0) {
                 id.model = row.model;
                 id.text = std::wstring(row.code).substr(0, row.textLength);

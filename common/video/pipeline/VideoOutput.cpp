@@ -6,6 +6,7 @@
 #include "camera/Camera.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/Sleep.h"
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
@@ -141,7 +142,10 @@ NLX_Status NLX_VideoOutput::QueueFrame(NLX_VideoComponent* sender, NLX_VideoFram
 }
 
 void NLX_VideoOutput::SleepFor(uint64_t microseconds) {
-    SleepUnlessStopping(static_cast<int>(microseconds / 1000));
+    // the whole milliseconds end early at a stop request; the rest is too
+    // short to wait for one
+    if (!SleepUnlessStopping(static_cast<int>(microseconds / 1000)))
+        NLX_SleepMicroseconds(microseconds % 1000);
 }
 
 void NLX_VideoOutput::OnNothingQueued(NLX_Status& result) {

@@ -183,6 +183,8 @@ class InstallCamera : public NLX_CameraQuillarbor {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_statuses.push_back(message->GetStatus());
+            m_firstResult.clear();
+            message->GetResponseString(0, m_firstResult);
         }
         RemoveChildAndCheckCancelDone(message);
         message->Release();
@@ -209,6 +211,26 @@ class InstallCamera : public NLX_CameraQuillarbor {
         AddChild(message);
         return message->RunAsync(0);
     }
+    // Starts message 'id' with a file as the camera's file send gives it:
+    // [0, file code, the buffer of the file's bytes].
+    NLX_Status StartWithFile(int32_t id, uint32_t fileCode, const std::string& file) {
+        NLX_Message* message = nullptr;
+        NLX_Status status = NLX_CreateDeviceMessage(this, id, message);
+        if (status != NLX_STATUS_OK)
+            return status;
+        auto buffer = std::make_unique<NLX_BufferRam>();
+        uint32_t n = static_cast<uint32_t>(file.size());
+        buffer->Write(file.data(), n);
+        message->AppendRequestArgUInt(0);
+        message->AppendRequestArgUInt(fileCode);
+        message->AppendRequestArgObject(buffer.release());
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_started = m_statuses.size() + 1;
+        }
+        AddChild(message);
+        return message->RunAsync(0);
+    }
     // The last started install's status once it ended (203 when it did not
     // within the time).
     NLX_Status WaitForEnd(int timeoutMs) {
@@ -223,9 +245,16 @@ class InstallCamera : public NLX_CameraQuillarbor {
         return m_statuses.back();
     }
 
+    // The first result value of the last install that ended, as text.
+    std::wstring FirstResult() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_firstResult;
+    }
+
   private:
     std::mutex m_lock;
     std::vector<NLX_Status> m_statuses;
+    std::wstring m_firstResult;
     size_t m_started = 1;
 };
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/CameraModels.h"
@@ -129,7 +130,10 @@ struct ViscaResult {
 template <class Base>
 class LinkCamera : public Base {
   public:
-    LinkCamera() { this->GetLinkParams()->SetResponseTimeouts(1000, 1000); }
+    template <class... Args>
+    explicit LinkCamera(Args&&... args) : Base(std::forward<Args>(args)...) {
+        this->GetLinkParams()->SetResponseTimeouts(1000, 1000);
+    }
     ~LinkCamera() override { this->StopForDestruction(); }
 
     NLX_Status OnChildComplete(NLX_Message* message) override {
