@@ -311,6 +311,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // stores what a sequence learnt and sends nothing).
     NLX_Status WriteCameraPassThrough(bool on);
     NLX_Status RefreshCameraPassThrough();
+    // Camera pass-through ended from outside (by the controller it passes
+    // through): marked off with nothing sent, then read again.
+    NLX_Status ClearCameraPassThrough();
     NLX_Status SetPressureLimits(int32_t first, int32_t second);
     NLX_Status SetZoomSpeed(int32_t value);
     NLX_Status SetZoomSpeedScaled(int32_t value, int32_t minimum, int32_t maximum);
@@ -929,6 +932,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // mark aborts what still waits.
     // The replace-queued mark is passed by the caller (the relay).
     NLX_Status QueueMessage(NLX_Message* message, bool replaceQueued = false);
+    // A request from outside; one marked to supersede the queue completes
+    // every request still waiting with 107 first.
+    NLX_Status QueueRequest(NLX_Message* message);
     size_t GetQueuedMessageCount() const;
     // Set by the reboot operations: a reset reply that fails is expected.
     void SetRebootInProgress(bool on) { m_rebootInProgress.store(on); }

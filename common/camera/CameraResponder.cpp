@@ -29,6 +29,7 @@ const ResponderRow kResponderRows[] = {
     {NLX_PROTOCOL_NTCIP_IP, 0x3001, NLX_SERVICE_NTCIP, NLX_TRANSPORT_NTCIP},
     {NLX_PROTOCOL_NTCIP_HDLC, 0x6001, NLX_SERVICE_NTCIP, NLX_TRANSPORT_NTCIP},
     {NLX_PROTOCOL_JAVELIN, 0x6401, NLX_SERVICE_COHU, NLX_TRANSPORT_COHU},
+    {NLX_PROTOCOL_PASS_THROUGH, 0x30001, NLX_SERVICE_PASSTHROUGH, NLX_TRANSPORT_PASSTHROUGH},
 };
 // clang-format on
 
@@ -97,8 +98,12 @@ NLX_Status NLX_Camera::StartResponder(int32_t protocol, NLX_ResponderLink link,
         ApplyPeerSettings(link, needsAddress);
     }
     // Asked for every frame: a configuration change of the serial protocol
-    // takes effect with the next request.
+    // takes effect with the next request. Pass-through forwards to the
+    // device only what arrives on the link started for it: that link never
+    // switches away, and no other link switches to it.
     auto kind = [this, row] {
+        if (row->protocol == NLX_PROTOCOL_PASS_THROUGH)
+            return NLX_ResponderRequestKind{row->protocol, row->requestId};
         int32_t serial = -1;
         {
             NLX_ConfigurationHold hold(GetDeviceProperties());
@@ -106,7 +111,7 @@ NLX_Status NLX_Camera::StartResponder(int32_t protocol, NLX_ResponderLink link,
                 serial = static_cast<int32_t>(GetDeviceProperties()->GetSerialProtocol());
         }
         const ResponderRow* now = FindRow(serial);
-        if (!now)
+        if (!now || now->protocol == NLX_PROTOCOL_PASS_THROUGH)
             now = row;
         return NLX_ResponderRequestKind{now->protocol, now->requestId};
     };

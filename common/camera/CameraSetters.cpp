@@ -371,6 +371,11 @@ NLX_Status NLX_Camera::RefreshCameraPassThrough() {
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_Camera::ClearCameraPassThrough() {
+    m_settings[NLX_CS_CameraPassThrough].value = 0;
+    return RefreshCameraPassThrough();
+}
+
 NLX_Status NLX_Camera::SetPressureLimits(int32_t first, int32_t second) {
     NLX_CameraSettingRecord& record = m_settings[NLX_CS_PressureLimits];
     record.pending = first;

@@ -81,6 +81,12 @@ NLX_Status NLX_Camera::QueueMessage(NLX_Message* message, bool replaceQueued) {
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_Camera::QueueRequest(NLX_Message* message) {
+    if (message == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return QueueMessage(message, message->IsSupersedingQueue());
+}
+
 size_t NLX_Camera::GetQueuedMessageCount() const {
     NLX_LockObject hold(m_queueLock);
     return m_outgoing.size();

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <utility>
 
@@ -30,6 +32,47 @@ void ReleaseMessage(NLX_Message* message) {
     if (message)
         message->Release();
 }
+
+constexpr auto kPendingPoll = std::chrono::milliseconds(50);
+
+// The parent of a request answered later: its completion wakes the
+// responder. Abandoned by a responder that stops first, it releases the
+// request when that completes and then itself.
+class PendingRequest : public NLX_MessageParent {
+  public:
+    NLX_Status OnChildComplete(NLX_Message* child) override {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (m_abandoned) {
+            hold.unlock();
+            RemoveChild(child);
+            child->Release();
+            delete this;
+            return NLX_STATUS_OK;
+        }
+        m_done = true;
+        m_completed.notify_all();
+        return NLX_STATUS_OK;
+    }
+    // True once the child completed; false when 'stopping' said so first
+    // (this object then owns itself).
+    bool Wait(const std::function<bool()>& stopping) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        while (!m_done) {
+            if (stopping()) {
+                m_abandoned = true;
+                return false;
+            }
+            m_completed.wait_for(hold, kPendingPoll);
+        }
+        return true;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_completed;
+    bool m_done = false;
+    bool m_abandoned = false;
+};
 
 }  // namespace
 
@@ -174,11 +217,8 @@ NLX_Status NLX_DeviceResponder::Body() {
             NLX_TRACE(status);
             m_thread.WaitForShutdownRequest(kIdleWaitMs);
         }
-        if (m_inputCount > 0 && NLX_ClockTicks() - m_lastInputTick >= m_gapTimeout) {
-            NLX_LOG(NLX_LOG_DEV, L"Responder - Dropping %u bytes of an unfinished request",
-                    m_inputCount);
-            m_inputCount = 0;
-        }
+        if (m_inputCount > 0 && NLX_ClockTicks() - m_lastInputTick >= m_gapTimeout)
+            FrameInput(StreamSender(), true);
     }
     return NLX_STATUS_OK;
 }
@@ -236,6 +276,8 @@ void NLX_DeviceResponder::ReadInput() {
         if (status != NLX_STATUS_OK || count == 0)
             return;
         m_inputCount = IsAllowed(m_sender) ? count : 0;
+        if (m_inputCount > 0)
+            NoteController(m_sender);
         FrameInput(m_sender, true);
         return;
     }
@@ -274,7 +316,22 @@ void NLX_DeviceResponder::ReadInput() {
         return;
     m_inputCount += count;
     m_lastInputTick = NLX_ClockTicks();
-    FrameInput(m_link.transport == NLX_TRANSPORT_SERIAL ? m_link.address : m_connectionPeer, false);
+    FrameInput(StreamSender(), false);
+}
+
+NLX_Address NLX_DeviceResponder::StreamSender() const {
+    return m_link.transport == NLX_TRANSPORT_SERIAL ? m_link.address : m_connectionPeer;
+}
+
+void NLX_DeviceResponder::NoteController(const NLX_Address& sender) {
+    const bool known = std::any_of(m_reportedControllers.begin(), m_reportedControllers.end(),
+                                   [&](const NLX_Address& a) { return a == sender; });
+    if (known)
+        return;
+    NLX_LOG(NLX_LOG_EVENT, L"Responder - Requests from controller at %S", sender.GetText());
+    if (m_reportedControllers.size() == kReportedRefusalLimit)
+        m_reportedControllers.erase(m_reportedControllers.begin());
+    m_reportedControllers.push_back(sender);
 }
 
 void NLX_DeviceResponder::HandleInput(const uint8_t* bytes, uint32_t count,
@@ -306,7 +363,7 @@ void NLX_DeviceResponder::HandleInput(const uint8_t* bytes, uint32_t count,
 void NLX_DeviceResponder::FrameInput(const NLX_Address& sender, bool flush) {
     while (m_inputCount > 0) {
         NLX_MessagePhysical* request = nullptr;
-        if (NextRequest(sender, request) != NLX_STATUS_OK) {
+        if (NextRequest(sender, flush, request) != NLX_STATUS_OK) {
             m_inputCount = 0;
             return;
         }
@@ -322,7 +379,7 @@ void NLX_DeviceResponder::FrameInput(const NLX_Address& sender, bool flush) {
     }
 }
 
-NLX_Status NLX_DeviceResponder::NextRequest(const NLX_Address& sender,
+NLX_Status NLX_DeviceResponder::NextRequest(const NLX_Address& sender, bool flush,
                                             NLX_MessagePhysical*& request) {
     request = nullptr;
     const NLX_ResponderRequestKind kind = m_kind ? m_kind() : NLX_ResponderRequestKind{};
@@ -350,6 +407,10 @@ NLX_Status NLX_DeviceResponder::NextRequest(const NLX_Address& sender,
     }
     if (physical->GetGapTimeout() != 0)
         m_gapTimeout = physical->GetGapTimeout();
+    if (flush && missing > 0 && m_inputCount > 0 && physical->IsFramedByGap()) {
+        length = m_inputCount;
+        missing = 0;
+    }
     if (missing > 0 || length == 0 || length > m_inputCount) {
         ReleaseMessage(physical);
         return NLX_STATUS_OK;
@@ -367,7 +428,10 @@ NLX_Status NLX_DeviceResponder::NextRequest(const NLX_Address& sender,
 void NLX_DeviceResponder::Answer(NLX_MessagePhysical* request, const NLX_Address& sender) {
     ++m_requests;
     // Its failures are the protocol's to trace; whatever answers it made go out.
-    request->ProcessRequest();
+    if (!request->IsAnsweredLater())
+        request->ProcessRequest();
+    else if (!ProcessLater(request))
+        return;
     // Taken from the kept lists (an answer made meanwhile makes its own).
     std::vector<NLX_Message*> answers;
     std::vector<NLX_Message*> written;
@@ -391,6 +455,19 @@ void NLX_DeviceResponder::Answer(NLX_MessagePhysical* request, const NLX_Address
     ReleaseMessage(request);
     answers.swap(m_answers);
     written.swap(m_written);
+}
+
+bool NLX_DeviceResponder::ProcessLater(NLX_MessagePhysical* request) {
+    auto pending = std::make_unique<PendingRequest>();
+    pending->AddChild(request);
+    if (request->ProcessRequest() == NLX_STATUS_OK &&
+        !pending->Wait([this] { return m_thread.IsShutdownRequested(); })) {
+        NLX_LOG(NLX_LOG_DEV, L"Responder - Stopping before a request was answered");
+        pending.release();  // owns itself and the request now
+        return false;
+    }
+    pending->RemoveChild(request);
+    return true;
 }
 
 NLX_Status NLX_DeviceResponder::WriteBytes(const uint8_t* bytes, uint32_t count,

@@ -11,7 +11,12 @@
 //     before a frame start and reports the bytes still missing (a partial
 //     frame is dropped when the rest does not follow within the gap time);
 //   - answer it: ProcessRequest on the request holding the frame (its
-//     address is the sender's) attaches the answers as its children.
+//     address is the sender's) attaches the answers as its children, or,
+//     for a request that IsAnsweredLater, attaches them when it completes
+//     (the responder waits for that, and a responder stopped meanwhile
+//     leaves the request to be released when it completes).
+// A protocol without frame ends (IsFramedByGap) has its unfinished input
+// handed over as one request after the gap time, where others drop it.
 // The children are written in order (over UDP to the sender); only then
 // does each get the progress call with step 0 and 100 % that a transport
 // makes after a write, so a callback on an answer (a new address or
@@ -96,12 +101,19 @@ class NLX_DeviceResponder {
     void ReadInput();
     bool IsAllowed(const NLX_Address& sender);
     // Frames what the buffer holds: every whole request is answered, a
-    // partial one is kept ('flush': dropped).
+    // partial one is kept ('flush': the input ended, the gap passed or the
+    // datagram was read; it is dropped or, by a gap-framed protocol, taken).
     void FrameInput(const NLX_Address& sender, bool flush);
-    // 0 with a request holding a whole frame, 1 while bytes are missing,
-    // or the failure (the input is then dropped).
-    NLX_Status NextRequest(const NLX_Address& sender, NLX_MessagePhysical*& request);
+    // 0 with a request holding a whole frame or none while bytes are
+    // missing, or the failure (the input is then dropped).
+    NLX_Status NextRequest(const NLX_Address& sender, bool flush, NLX_MessagePhysical*& request);
     void Answer(NLX_MessagePhysical* request, const NLX_Address& sender);
+    // ProcessRequest for a request answered later: false when the responder
+    // stopped first (the request is then left behind).
+    bool ProcessLater(NLX_MessagePhysical* request);
+    // The sender of stream input: the line, or the connected controller.
+    NLX_Address StreamSender() const;
+    void NoteController(const NLX_Address& sender);
     NLX_Status WriteBytes(const uint8_t* bytes, uint32_t count, const NLX_Address& sender);
     void DropInput(uint32_t n);
 
@@ -125,6 +137,7 @@ class NLX_DeviceResponder {
     uint32_t m_gapTimeout = NLX_RESPONDER_GAP_TIMEOUT_MS;
     uint32_t m_lastInputTick = 0;
     std::vector<NLX_Address> m_reportedRefusals;
+    std::vector<NLX_Address> m_reportedControllers;
     std::atomic<uint32_t> m_requests{0};
     std::atomic<uint32_t> m_refused{0};
     NLX_Thread m_thread;

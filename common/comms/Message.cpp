@@ -302,6 +302,7 @@ NLX_Status NLX_Message::ResetForReuse() {
     m_retryLimit = 3;
     m_responsesExpected = 1;
     m_preempt = false;
+    m_supersedeQueue = false;
     m_requestArgs.clear();
     ClearResponseValues();
     m_status = NLX_STATUS_OK;

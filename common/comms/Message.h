@@ -174,6 +174,9 @@ class NLX_Message : public NLX_MessageParent {
     void SetResponsesExpected(int32_t n) { m_responsesExpected = n; }
     bool IsPreempting() const { return m_preempt; }
     void SetPreempting(bool on) { m_preempt = on; }
+    // Queued on its device, it replaces every request still waiting there.
+    bool IsSupersedingQueue() const { return m_supersedeQueue; }
+    void SetSupersedeQueue(bool on) { m_supersedeQueue = on; }
     bool IsTraceAsText() const { return m_traceAsText; }
     void SetTraceAsText(bool on) { m_traceAsText = on; }
     uint32_t GetSendInterval() const;
@@ -271,6 +274,7 @@ class NLX_Message : public NLX_MessageParent {
     int32_t m_retryLimit = 3;
     int32_t m_responsesExpected = 1;
     bool m_preempt = false;
+    bool m_supersedeQueue = false;
     int32_t m_inheritedRunToken = 0;
     int32_t m_runToken = 0;
     bool m_traceAsText = false;

@@ -119,6 +119,14 @@ class NLX_MessagePhysical : public NLX_Message {
     // this message's child. False with status 0 when it is no such command,
     // or with the failure.
     bool HandleCameraPassThroughCommand(const uint8_t* bytes, uint32_t length, NLX_Status& status);
+    // Device side, for a protocol without frame ends: the input that the
+    // finder leaves unfinished is one whole request once the line has been
+    // quiet for the gap time (a datagram: once it is read).
+    virtual bool IsFramedByGap() const { return false; }
+    // Device side: ProcessRequest hands the request on, and it completes
+    // (NotifyParent, its answers attached) later; when ProcessRequest fails
+    // it never completes.
+    virtual bool IsAnsweredLater() const { return false; }
     // Protocols that answer a handled pass-through command themselves.
     virtual bool WantsPassThroughReply() const { return false; }
     virtual NLX_Status AcknowledgePassThrough(NLX_MessagePhysical* /*reply*/) {

@@ -8,6 +8,7 @@
 #include "protocols-other/MessageJavelin.h"
 #include "protocols-other/MessageNvdotFast.h"
 #include "protocols-other/MessageOnvif.h"
+#include "protocols-other/MessagePassThrough.h"
 #include "protocols-other/MessageSequenceAnalyticsVia.h"
 #include "protocols-other/MessageSequenceBosch.h"
 #include "protocols-other/MessageSequenceDiamond.h"
@@ -15,6 +16,7 @@
 #include "protocols-other/MessageSequenceJavelin.h"
 #include "protocols-other/MessageSequenceNvdotFast.h"
 #include "protocols-other/MessageSequenceOnvif.h"
+#include "protocols-other/MessageSequencePassThrough.h"
 #include "protocols-other/MessageSequenceSonyVisca.h"
 #include "protocols-other/MessageSonyVisca.h"
 #include "protocols-other/MessageWsDiscovery.h"
@@ -41,4 +43,7 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_NVDOT_FAST, &NLX_CreateMessageSequenceNvdotFast);
     NLX_RegisterMessageCreator(NLX_CREATE_JAVELIN, &NLX_CreateMessageJavelin);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_JAVELIN, &NLX_CreateMessageSequenceJavelin);
+    NLX_RegisterMessageCreator(NLX_CREATE_PASS_THROUGH, &NLX_CreateMessagePassThrough);
+    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PASS_THROUGH,
+                               &NLX_CreateMessageSequencePassThrough);
 }

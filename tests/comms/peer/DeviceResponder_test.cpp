@@ -129,8 +129,59 @@ class LineMessage : public NLX_MessagePhysical {
     static inline std::vector<std::wstring> senders;
 };
 
-NLX_Status CreateLineMessage(int32_t, NLX_Message*& out) {
-    out = new LineMessage;
+// Without frame ends: what came before a quiet gap of 20 ms is one request,
+// answered by "ok:" and its bytes.
+constexpr int32_t kRawId = 79;
+// Answered only when the test completes it.
+constexpr int32_t kLaterId = 80;
+
+class RawMessage : public LineMessage {
+  public:
+    RawMessage() { SetGapTimeout(20); }
+    NLX_Status CalculateMinBytesToReadForNextMessage(uint8_t*, uint32_t& count, uint32_t& missing,
+                                                     uint32_t& frameLength) override {
+        missing = 1;
+        frameLength = count;
+        return NLX_STATUS_OK;
+    }
+    bool IsFramedByGap() const override { return true; }
+    NLX_Status ProcessRequest() override {
+        auto* answer = new LineMessage;
+        const std::string text =
+            "ok:" + std::string(reinterpret_cast<const char*>(GetRawBuffer()), GetRawLength());
+        answer->AppendRawBytes(text.data(), static_cast<uint32_t>(text.size()));
+        return AddChild(answer);
+    }
+};
+
+std::atomic<NLX_Message*> g_later{nullptr};
+
+class LaterMessage : public LineMessage {
+  public:
+    bool IsAnsweredLater() const override { return true; }
+    NLX_Status ProcessRequest() override {
+        g_later = this;
+        return NLX_STATUS_OK;
+    }
+};
+
+// Completes the request held back by LaterMessage with one answer.
+void CompleteLater(const std::string& payload) {
+    NLX_Message* request = g_later.exchange(nullptr);
+    auto* answer = new LineMessage;
+    const std::string frame = Frame(payload, kLaterId);
+    answer->AppendRawBytes(frame.data(), static_cast<uint32_t>(frame.size()));
+    request->AddChild(answer);
+    request->NotifyParent();
+}
+
+NLX_Status CreateLineMessage(int32_t id, NLX_Message*& out) {
+    if (id == kRawId)
+        out = new RawMessage;
+    else if (id == kLaterId)
+        out = new LaterMessage;
+    else
+        out = new LineMessage;
     return NLX_STATUS_OK;
 }
 
@@ -330,6 +381,54 @@ TEST_F(DeviceResponderTest, TcpFramesAcrossReadsAndDropsAPartialFrameAfterTheGap
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"replaced by"); }));
     next.Send(Frame("d"));
     EXPECT_EQ(next.Receive(Frame("ok:d").size()), Frame("ok:d"));
+}
+
+TEST_F(DeviceResponderTest, GapFramedInputIsOneRequestOnceTheLineIsQuiet) {
+    NLX_TestClock clock;
+    recorder.kind = kRawId;
+    ASSERT_EQ(Start(NLX_TRANSPORT_TCP), NLX_STATUS_OK);
+    TcpController controller(Port());
+    ASSERT_TRUE(controller.connected);
+    controller.Send("ab");
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"Accepted controller"); }));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] {
+        clock.Advance(5);
+        return responder->GetRequestCount() == 1;
+    }));
+    EXPECT_EQ(controller.Receive(5), "ok:ab");
+    EXPECT_FALSE(log.Contains(L"unfinished request"));
+    // A datagram is a whole request as it comes.
+    ASSERT_EQ(Start(NLX_TRANSPORT_UDP), NLX_STATUS_OK);
+    UdpController sender;
+    sender.Send("xyz", Port());
+    EXPECT_EQ(sender.Receive(), "ok:xyz");
+    sender.Send("w", Port());
+    EXPECT_EQ(sender.Receive(), "ok:w");
+    // Each controller is logged once.
+    size_t lines = 0;
+    for (const auto& e : log.Entries())
+        lines += e.text.find(L"Requests from controller at 127.0.0.1:") != std::wstring::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(DeviceResponderTest, ARequestAnsweredLaterIsWrittenWhenItCompletes) {
+    recorder.kind = kLaterId;
+    ASSERT_EQ(Start(NLX_TRANSPORT_UDP), NLX_STATUS_OK);
+    UdpController controller;
+    controller.Send(Frame("a", kLaterId), Port());
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return g_later.load() != nullptr; }));
+    EXPECT_FALSE(controller.HasInput());
+    CompleteLater("ok:a");
+    EXPECT_EQ(controller.Receive(), Frame("ok:a", kLaterId));
+
+    // Stopped while a request waits: the request is released once it
+    // completes, after the responder has gone.
+    controller.Send(Frame("b", kLaterId), Port());
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return g_later.load() != nullptr; }));
+    responder.reset();
+    EXPECT_TRUE(log.Contains(L"before a request was answered"));
+    CompleteLater("ok:b");
+    EXPECT_FALSE(controller.HasInput());
 }
 
 TEST_F(DeviceResponderTest, InputHandedInIsFramedAndAnsweredWithoutALink) {
