@@ -1,7 +1,6 @@
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 
 #include <iterator>
-#include <new>
 #include <sstream>
 #include <vector>
 
@@ -24,40 +23,32 @@
 namespace {
 
 template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
+constexpr NLX_MessageCreator Make = &NLX_MakeSequence<T>;
 
-struct SequenceRow {
-    int32_t id;
-    NLX_MessageCreator create;
-};
-
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceCohuModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceCohuDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceCohuPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, Make<NLX_MessageSequenceCohuModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, Make<NLX_MessageSequenceCohuDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, Make<NLX_MessageSequenceCohuPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {NLX_MESSID_PRESET_SAVE, &Make<NLX_MessageSequenceCohuPresetGotoSave>},
-    {NLX_MESSID_PRESET_GOTO, &Make<NLX_MessageSequenceCohuPresetGotoSave>},
-    {NLX_MESSID_TOUR_SET, &Make<NLX_MessageSequenceCohuTourSet>},
-    {NLX_MESSID_TOUR_GET, &Make<NLX_MessageSequenceCohuTourGet>},
-    {NLX_MESSID_CAMERA_POWER_SET, &Make<NLX_MessageSequenceCohuCameraPowerSet>},
-    {NLX_MESSID_HEATER_POWER_SET, &Make<NLX_MessageSequenceCohuHeaterPowerSet>},
-    {NLX_MESSID_IMAGE_STABILIZATION_SET, &Make<NLX_MessageSequenceCohuImageStabilizationSet>},
-    {NLX_MESSID_IMAGE_STABILIZATION_GET, &Make<NLX_MessageSequenceCohuImageStabilizationGet>},
-    {NLX_MESSID_SERIAL_PROTOCOL_SET, &Make<NLX_MessageSequenceCohuCommProtocolSet>},
-    {NLX_MESSID_RESET, &Make<NLX_MessageSequenceCohuReset>},
-    {NLX_MESSID_WIPER_SET, &Make<NLX_MessageSequenceCohuWiperSet>},
-    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, &Make<NLX_MessageSequenceCohuVideoOutputFormatSet>},
-    {NLX_MESSID_OSD_MENU_COMMAND, &Make<NLX_MessageSequenceCohuMenuMove>},
-    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, &Make<NLX_MessageSequenceCohuWhiteBalanceGainSet>},
-    {NLX_MESSID_CAMERA_SETTINGS_RESET, &Make<NLX_MessageSequenceCohuCameraSettingsReset>},
-    {NLX_MESSID_ZOOM_SPEED_SET, &Make<NLX_MessageSequenceCohuZoomSpeedSet>},
-    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, &Make<NLX_MessageSequenceCohuCameraPassThroughSet>},
-    {NLX_MESSID_MULTI_DROP_ID_SET, &Make<NLX_MessageSequenceCohuMultiDropIDSet>},
-    {NLX_MESSID_TRACKING_INFORMATION_GET, &Make<NLX_MessageSequenceCohuCameraTrackingInfoGet>},
+    {NLX_MESSID_PRESET_SAVE, Make<NLX_MessageSequenceCohuPresetGotoSave>},
+    {NLX_MESSID_PRESET_GOTO, Make<NLX_MessageSequenceCohuPresetGotoSave>},
+    {NLX_MESSID_TOUR_SET, Make<NLX_MessageSequenceCohuTourSet>},
+    {NLX_MESSID_TOUR_GET, Make<NLX_MessageSequenceCohuTourGet>},
+    {NLX_MESSID_CAMERA_POWER_SET, Make<NLX_MessageSequenceCohuCameraPowerSet>},
+    {NLX_MESSID_HEATER_POWER_SET, Make<NLX_MessageSequenceCohuHeaterPowerSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET, Make<NLX_MessageSequenceCohuImageStabilizationSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_GET, Make<NLX_MessageSequenceCohuImageStabilizationGet>},
+    {NLX_MESSID_SERIAL_PROTOCOL_SET, Make<NLX_MessageSequenceCohuCommProtocolSet>},
+    {NLX_MESSID_RESET, Make<NLX_MessageSequenceCohuReset>},
+    {NLX_MESSID_WIPER_SET, Make<NLX_MessageSequenceCohuWiperSet>},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, Make<NLX_MessageSequenceCohuVideoOutputFormatSet>},
+    {NLX_MESSID_OSD_MENU_COMMAND, Make<NLX_MessageSequenceCohuMenuMove>},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, Make<NLX_MessageSequenceCohuWhiteBalanceGainSet>},
+    {NLX_MESSID_CAMERA_SETTINGS_RESET, Make<NLX_MessageSequenceCohuCameraSettingsReset>},
+    {NLX_MESSID_ZOOM_SPEED_SET, Make<NLX_MessageSequenceCohuZoomSpeedSet>},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, Make<NLX_MessageSequenceCohuCameraPassThroughSet>},
+    {NLX_MESSID_MULTI_DROP_ID_SET, Make<NLX_MessageSequenceCohuMultiDropIDSet>},
+    {NLX_MESSID_TRACKING_INFORMATION_GET, Make<NLX_MessageSequenceCohuCameraTrackingInfoGet>},
 };
 
 constexpr int32_t kPowerOn = 1;
@@ -74,25 +65,10 @@ constexpr uint32_t kTourReplyValues = 1 + NLX_COHU_TOUR_ENTRIES;
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceCohu(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences)
-        if (row.id == messageId) {
-            const NLX_Status status = row.create(messageId, out);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_CreateSequenceFromRows(kSequences, std::size(kSequences), messageId, out);
 }
 
 // ---------------------------------------------------------------- base
-
-NLX_Camera* NLX_MessageSequenceCohu::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_Status NLX_MessageSequenceCohu::MakeChild(int32_t id, NLX_Message*& out) {
-    const NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, out);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
 
 NLX_Status NLX_MessageSequenceCohu::MakeCommand(const std::string& text, const wchar_t* trace,
                                                 NLX_Message*& out) {
@@ -107,23 +83,6 @@ NLX_Status NLX_MessageSequenceCohu::MakeCommand(const std::string& text, const w
     }
     out->TraceText() << trace;
     return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_MessageSequenceCohu::Pause(int milliseconds) const {
-    return WaitForRootCancel(milliseconds) == NLX_STATUS_OK ? NLX_STATUS_ABORT : NLX_STATUS_OK;
-}
-
-NLX_Status NLX_MessageSequenceCohu::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceCohu::Next(NLX_Message* child) {
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceCohu::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
 }
 
 NLX_Status NLX_MessageSequenceCohu::ChildValue(size_t index, int32_t& value) const {
@@ -203,11 +162,6 @@ NLX_MessageSequenceCohuModelGet::Identity NLX_MessageSequenceCohuModelGet::Ident
     return id;
 }
 
-int32_t NLX_MessageSequenceCohuModelGet::UnitAddress() const {
-    const NLX_CameraCommParams* params = GetCommParams();
-    return params ? params->GetAddress().GetDeviceAddress() : 0;
-}
-
 NLX_Status NLX_MessageSequenceCohuModelGet::MakeAddressQuery(bool broadcast, int32_t expected,
                                                              NLX_Message*& child) {
     NLX_Status status =
@@ -233,7 +187,7 @@ bool NLX_MessageSequenceCohuModelGet::ReadVersion(int32_t step, NLX_Status& stat
         NLX_LOG(NLX_LOG_DEV, L"Checking for GetAddr response collision with GetModel response");
         int32_t value = -1;
         if (reply->GetResponseValueCount() == 1 &&
-            reply->GetResponseInt(0, value) == NLX_STATUS_OK && value == UnitAddress()) {
+            reply->GetResponseInt(0, value) == NLX_STATUS_OK && value == DeviceAddress()) {
             NLX_LOG(NLX_LOG_DEV, L"   Found valid GetAddr response");
             const uint32_t now = NLX_ClockTicks();
             if (!m_collisionSeen) {
@@ -321,77 +275,12 @@ NLX_Status NLX_MessageSequenceCohuModelGet::RunStep() {
 }
 
 NLX_Status NLX_MessageSequenceCohuModelGet::Decide(int32_t step) {
-    const NLX_Status b = m_broadcastStatus;
-    const NLX_Status l = m_lastStatus;
-    const int32_t unit = UnitAddress();
-    // A shut-down ends the sequence without touching the camera.
-    if (b == NLX_STATUS_SHUTTING_DOWN || l == NLX_STATUS_SHUTTING_DOWN)
-        return Finish(NLX_STATUS_SHUTTING_DOWN);
-    if (b == NLX_STATUS_OK && l == NLX_STATUS_OK) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu %S step %d. --- Success", m_identity.text,
-                step);
-        return Succeed();
-    }
-    if (b == NLX_STATUS_OK) {
-        if (static_cast<int32_t>(m_reported) == unit) {
-            NLX_LOG(NLX_LOG_ERROR,
-                    L"RunGetModel Cohu step %d. --- Error responded to Broadcast but not normal "
-                    L"message. possible intermitent COM since the address matched.",
-                    step);
-            return Finish(l);
-        }
-        NLX_LOG(NLX_LOG_MSG_SEQ,
-                L"RunGetModel Cohu %S step %d. --- Failed. Found unit at different address.",
-                m_identity.text, step);
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu Model %S responded to Address %d rather than %d",
-                m_identity.text, static_cast<int32_t>(m_reported), unit);
-        // The answering address is the sequence's own, for a learn to follow.
-        if (const NLX_CameraCommParams* params = GetCommParams()) {
-            NLX_Address answered = params->GetAddress();
-            answered.SetDeviceAddress(static_cast<int32_t>(m_reported));
-            SetAddress(answered);
-        }
-        return Fail(NLX_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS);
-    }
-    if (l == NLX_STATUS_OK) {
-        NLX_LOG(NLX_LOG_MSG_SEQ,
-                L"RunGetModel Cohu step %d. --- Success.  (Multiple units probably exist "
-                L"blocking Broadcast Query)",
-                step);
-        return Succeed();
-    }
-    if (b == NLX_STATUS_TIME_OUT && l == NLX_STATUS_TIME_OUT) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu step %d. --- TIME OUT Error. No response.",
-                step);
-        return Finish(l);
-    }
-    if (b == NLX_STATUS_COM_OPEN_FAILED || l == NLX_STATUS_COM_OPEN_FAILED) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu step %d. --- COM port could not be opened.",
-                step);
-        NLX_LOG(NLX_LOG_MSG_SEQ,
-                L"If you are using a USB to serial adapter, please make sure the correct port is "
-                L"selected in the Communications Link drop down.");
-        return Finish(l);
-    }
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel Cohu step %d. --- Unexpected Error.", step);
-    return Fail(NLX_STATUS_INTERNAL_ERROR);
-}
-
-NLX_Status NLX_MessageSequenceCohuModelGet::Succeed() {
-    // The address that answered is the caller's to judge.
-    if (const NLX_Message* child = GetFirstChild())
-        SetAddress(child->GetEffectiveAddress());
-    const NLX_Status status = SetResponseUInt(static_cast<uint32_t>(m_identity.model));
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    if (NLX_Camera* camera = Camera()) {
-        camera->SetModelDescription(m_identity.text);
-        if (camera->GetVersion(NLX_MessageDevice::kApplication) != m_identity.version) {
-            camera->SetApplicationVersion(m_identity.version, true);
-            camera->UpdateFeatures(true);
-        }
-    }
-    return Finish();
+    static constexpr NLX_ModelGetRules kRules = {.protocol = L"Cohu",
+                                                 .ownAddressIsFlaky = true,
+                                                 .traceSilence = false,
+                                                 .updateFeatures = true};
+    return EndModelGet(kRules, m_broadcastStatus, m_lastStatus, step, m_identity,
+                       static_cast<int32_t>(m_reported));
 }
 
 // ---------------------------------------------------------------- defaults

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "comms/MessageSequence.h"
-#include "core/Version.h"
+#include "protocols-cohu-pelco-ntcip/MessageSequenceSteps.h"
 
 class NLX_Camera;
 
@@ -15,17 +14,10 @@ class NLX_Camera;
 // any other.
 NLX_Status NLX_CreateMessageSequenceCohu(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequenceCohu : public NLX_MessageSequence {
+class NLX_MessageSequenceCohu : public NLX_MessageSequenceSteps {
   protected:
-    NLX_Camera* Camera() const;
-    NLX_Status MakeChild(int32_t id, NLX_Message*& out);
     // A command text and the child's trace.
     NLX_Status MakeCommand(const std::string& text, const wchar_t* trace, NLX_Message*& out);
-    // 0 after the time, 107 when the root was cancelled.
-    NLX_Status Pause(int milliseconds) const;
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Next(NLX_Message* child);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The finished child's response value 'index' as an integer.
     NLX_Status ChildValue(size_t index, int32_t& value) const;
 };
@@ -37,22 +29,16 @@ class NLX_MessageSequenceCohuModelGet : public NLX_MessageSequenceCohu {
   public:
     NLX_Status RunStep() override;
 
-    struct Identity {
-        int32_t model = -1;
-        std::wstring text;
-        NLX_Version version;
-    };
+    using Identity = NLX_ModelIdentity;
     // The model a version reply names (8 with an invalid version when none).
     static Identity Identify(const std::wstring& versionText);
 
   private:
     NLX_Status MakeAddressQuery(bool broadcast, int32_t expected, NLX_Message*& child);
-    int32_t UnitAddress() const;
     // The version reply; true when it was a late address answer instead
     // (the query starts again at the broadcast form).
     bool ReadVersion(int32_t step, NLX_Status& status);
     NLX_Status Decide(int32_t step);
-    NLX_Status Succeed();
 
     Identity m_identity;
     uint32_t m_reported = 0;

@@ -44,18 +44,6 @@ void NLX_MessageSequenceCohuOperation::Probe(NLX_Message* child, uint32_t timeou
         physical->SetTimeoutOverride(timeoutMs);
 }
 
-NLX_Status NLX_MessageSequenceCohuOperation::RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs,
-                                                         bool& again) {
-    again = false;
-    if (!IsTimerRunning(tag))
-        StartTimer(tag);
-    const NLX_Status status = Pause(pauseMs);
-    if (status != NLX_STATUS_OK)
-        return status;
-    again = TimerElapsedMs() < limitMs;
-    return NLX_STATUS_OK;
-}
-
 NLX_Status NLX_MessageSequenceCohuOperation::LatchValue(size_t index, int32_t& value) const {
     const NLX_Status status = GetStatus();
     if (status != NLX_STATUS_OK)
@@ -64,16 +52,6 @@ NLX_Status NLX_MessageSequenceCohuOperation::LatchValue(size_t index, int32_t& v
     if (!reply || reply->GetResponseValueCount() != kLatchValues)
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     return ChildValue(index, value);
-}
-
-int32_t NLX_MessageSequenceCohuOperation::DeviceAddress() const {
-    const NLX_CameraCommParams* params = GetCommParams();
-    return params ? params->GetAddress().GetDeviceAddress() : 0;
-}
-
-void NLX_MessageSequenceCohuOperation::UseDeviceAddress(int32_t address) {
-    if (NLX_CameraCommParams* params = GetCommParams())
-        params->EditAddress([address](NLX_Address& a) { a.SetDeviceAddress(address); });
 }
 
 // ---------------------------------------------------------------- presets
@@ -253,10 +231,10 @@ NLX_Status NLX_MessageSequenceCohuPresetGotoSave::RunStep() {
 
 // ---------------------------------------------------------------- switches
 
-NLX_Status NLX_MessageSequenceCohuHeaterPowerSet::RunStep() {
+NLX_Status NLX_MessageSequenceCohuToggle::RunStep() {
     for (;;) {
         const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"Heater Power Set step %d", step);
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d", m_switch.name, step);
         NLX_Message* child = nullptr;
         NLX_Status status = NLX_STATUS_OK;
         switch (step) {
@@ -268,144 +246,136 @@ NLX_Status NLX_MessageSequenceCohuHeaterPowerSet::RunStep() {
                 status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             case 3: {
-                int32_t heater = 0;
-                status = LatchValue(kLatchHeater, heater);
+                int32_t latch = 0;
+                status = LatchValue(m_switch.latch, latch);
                 if (status == NLX_STATUS_TIME_OUT) {
-                    NLX_LOG(NLX_LOG_ERROR,
-                            L"Quillarbor did not respond to Get Latch Status Request");
-                    m_current = 0;
+                    NLX_LOG(NLX_LOG_ERROR, L"Quillarbor did not respond to Get %S Request",
+                            m_switch.read);
+                    m_current = m_switch.silentState;
                     continue;
                 }
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
-                m_current = heater == 1 ? 1 : 2;
+                m_current = StateOf(latch);
                 continue;
             }
             case 4:
-                if (m_current == m_requested) {
-                    if (m_current == 1)
-                        NLX_LOG(NLX_LOG_MSG_SEQ,
-                                L"Ignoring command since heater power is already on.");
-                    else
-                        NLX_LOG(NLX_LOG_MSG_SEQ,
-                                L"Ignoring command since heater power is already off.");
+                if (const wchar_t* state = AlreadyMet()) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since %S is already %S.",
+                            m_switch.subject, state);
                     SetStep(6);
                 }
                 continue;
             case 5:
-                status = MakeCommand("L4", L"<ToggleHeaterPower>", child);
+                status = MakeCommand(m_switch.command, m_switch.trace, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 6:
-                Pause(500);  // the toggle's own answer does not tell the heater's state
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"Heater Power Set step %d. --- Success", step);
-                return Finish();
-        }
-    }
-}
-
-NLX_Status NLX_MessageSequenceCohuWiperSet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"Wiper Set step %d", step);
-        NLX_Message* child = nullptr;
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                if ((status = GetRequestArgInt(0, m_requested)) != NLX_STATUS_OK)
+            case 6: {
+                bool again = false;
+                if ((status = AfterToggle(again)) != NLX_STATUS_OK)
                     return Fail(status);
-                continue;
-            case 2:
-                status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 3: {
-                int32_t wiper = 0;
-                status = LatchValue(kLatchWiper, wiper);
-                if (status == NLX_STATUS_TIME_OUT) {
-                    NLX_LOG(NLX_LOG_ERROR, L"Quillarbor did not respond to Get Wiper Request");
-                    m_current = -1;
-                    continue;
-                }
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                m_current = wiper;
-                continue;
-            }
-            case 4:
-                if (m_current == 1 && m_requested == 1) {
-                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since wiper is already on.");
-                    SetStep(6);
-                } else if (m_current == 0 && m_requested == 0) {
-                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since wiper is already off.");
-                    SetStep(6);
-                }
-                continue;
-            case 5:
-                status = MakeCommand("L3", L"<ToggleWiper>", child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 6:
-                if (m_requested == 2) {
-                    m_requested = 0;  // one wipe: on and off again
+                if (again)
                     SetStep(4);
-                }
                 continue;
+            }
             default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"Wiper Set step %d. --- Success", step);
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d. --- Success", m_switch.name, step);
                 return Finish();
         }
     }
 }
 
-NLX_Status NLX_MessageSequenceCohuZoomSpeedSet::RunStep() {
-    constexpr int32_t kFast = 0x7FFF;
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"Zoom Speed Set step %d", step);
-        NLX_Message* child = nullptr;
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                if ((status = GetRequestArgInt(0, m_requested)) != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            case 2:
-                status = MakeChild(NLX_MESSID_COHU_LATCH_STATUS_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 3: {
-                int32_t fast = 0;
-                status = LatchValue(kLatchZoomFast, fast);
-                if (status == NLX_STATUS_TIME_OUT) {
-                    NLX_LOG(NLX_LOG_ERROR, L"Quillarbor did not respond to Get Zoom Speed Request");
-                    m_current = -1;
-                    continue;
-                }
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                m_current = NLX_MapRange(fast, 0, 1, 0, 0xFFFF);
-                continue;
-            }
-            case 4:
-                if (m_current < kFast && m_requested < kFast) {
-                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since zoom speed is already low.");
-                    SetStep(6);
-                } else if (m_current >= kFast && m_requested >= kFast) {
-                    NLX_LOG(NLX_LOG_MSG_SEQ, L"Ignoring command since zoom speed is already high.");
-                    SetStep(6);
-                }
-                continue;
-            case 5:
-                status = MakeCommand("LL", L"<ToggleZoomSpeed>", child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 6:
-                if ((status = GetStatus()) != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"Zoom Speed Set step %d. --- Success", step);
-                return Finish();
-        }
+namespace {
+
+const NLX_MessageSequenceCohuToggle::Switch kHeater = {
+    .name = L"Heater Power Set",
+    .subject = L"heater power",
+    .read = L"Latch Status",
+    .latch = kLatchHeater,
+    .silentState = 0,
+    .command = "L4",
+    .trace = L"<ToggleHeaterPower>",
+};
+const NLX_MessageSequenceCohuToggle::Switch kWiper = {
+    .name = L"Wiper Set",
+    .subject = L"wiper",
+    .read = L"Wiper",
+    .latch = kLatchWiper,
+    .silentState = -1,
+    .command = "L3",
+    .trace = L"<ToggleWiper>",
+};
+const NLX_MessageSequenceCohuToggle::Switch kZoomSpeed = {
+    .name = L"Zoom Speed Set",
+    .subject = L"zoom speed",
+    .read = L"Zoom Speed",
+    .latch = kLatchZoomFast,
+    .silentState = -1,
+    .command = "LL",
+    .trace = L"<ToggleZoomSpeed>",
+};
+
+constexpr int32_t kZoomFast = 0x7FFF;
+
+}  // namespace
+
+NLX_MessageSequenceCohuHeaterPowerSet::NLX_MessageSequenceCohuHeaterPowerSet()
+    : NLX_MessageSequenceCohuToggle(kHeater) {}
+
+int32_t NLX_MessageSequenceCohuHeaterPowerSet::StateOf(int32_t latch) const {
+    return latch == 1 ? 1 : 2;
+}
+
+const wchar_t* NLX_MessageSequenceCohuHeaterPowerSet::AlreadyMet() const {
+    if (m_current != m_requested)
+        return nullptr;
+    return m_current == 1 ? L"on" : L"off";
+}
+
+NLX_Status NLX_MessageSequenceCohuHeaterPowerSet::AfterToggle(bool&) {
+    Pause(500);  // the toggle's own answer does not tell the heater's state
+    return NLX_STATUS_OK;
+}
+
+NLX_MessageSequenceCohuWiperSet::NLX_MessageSequenceCohuWiperSet()
+    : NLX_MessageSequenceCohuToggle(kWiper) {}
+
+int32_t NLX_MessageSequenceCohuWiperSet::StateOf(int32_t latch) const {
+    return latch;
+}
+
+const wchar_t* NLX_MessageSequenceCohuWiperSet::AlreadyMet() const {
+    if (m_current == 1 && m_requested == 1)
+        return L"on";
+    if (m_current == 0 && m_requested == 0)
+        return L"off";
+    return nullptr;
+}
+
+NLX_Status NLX_MessageSequenceCohuWiperSet::AfterToggle(bool& again) {
+    if (m_requested == 2) {
+        m_requested = 0;  // one wipe: on and off again
+        again = true;
     }
+    return NLX_STATUS_OK;
+}
+
+NLX_MessageSequenceCohuZoomSpeedSet::NLX_MessageSequenceCohuZoomSpeedSet()
+    : NLX_MessageSequenceCohuToggle(kZoomSpeed) {}
+
+int32_t NLX_MessageSequenceCohuZoomSpeedSet::StateOf(int32_t latch) const {
+    return NLX_MapRange(latch, 0, 1, 0, 0xFFFF);
+}
+
+const wchar_t* NLX_MessageSequenceCohuZoomSpeedSet::AlreadyMet() const {
+    if (m_current < kZoomFast && m_requested < kZoomFast)
+        return L"low";
+    if (m_current >= kZoomFast && m_requested >= kZoomFast)
+        return L"high";
+    return nullptr;
+}
+
+NLX_Status NLX_MessageSequenceCohuZoomSpeedSet::AfterToggle(bool&) {
+    return GetStatus();
 }
 
 // ---------------------------------------------------------------- menu
@@ -724,14 +694,7 @@ NLX_Status NLX_MessageSequenceCohuCameraSettingsReset::RunStep() {
                     return Fail(status);
                 continue;
             case 3:
-                // The reset may leave the unit on either protocol: ask in both.
-                if (m_trialProtocol == -1) {
-                    m_trialProtocol = NLX_PROTOCOL_COHU;
-                } else {
-                    m_trialProtocol = m_trialProtocol == NLX_PROTOCOL_COHU ? NLX_PROTOCOL_PELCO_D
-                                                                           : NLX_PROTOCOL_COHU;
-                    camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_trialProtocol));
-                }
+                NextTrialProtocol(*camera, m_trialProtocol);
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
@@ -815,14 +778,7 @@ NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
             case 2:
                 continue;  // the unit may change over before it answers
             case 3: {
-                // The network models keep their protocol on the network side.
-                const int32_t model = GetCameraModel();
-                const bool network = model == 6 || model == 9 || model == 12 || model == 22 ||
-                                     model == 28 || model == 31;
-                const NLX_CameraCommParams* params = GetCommParams();
-                const bool serial =
-                    params && params->GetAddress().GetTransport() == NLX_TRANSPORT_SERIAL;
-                if ((network && !serial) || m_protocol == NLX_PROTOCOL_COHU) {
+                if (KeepsProtocolOnNetwork() || m_protocol == NLX_PROTOCOL_COHU) {
                     SetStep(6);
                     continue;
                 }

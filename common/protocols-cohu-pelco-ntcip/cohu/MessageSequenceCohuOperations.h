@@ -11,22 +11,16 @@
 
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 
-// Shared by the operations: one-shot probes and retry windows.
+// Shared by the operations: one-shot probes and the latch status.
 class NLX_MessageSequenceCohuOperation : public NLX_MessageSequenceCohu {
   protected:
     // Sent once, its reply due within 'timeoutMs' (0: the link's own), from
     // as many answers as 'expected'.
     static void Probe(NLX_Message* child, uint32_t timeoutMs, int32_t expected);
-    // After a failed attempt of the wait 'tag': the first failure starts the
-    // window; 'again' tells whether the window of 'limitMs' is still open
-    // after the pause. 107 when the root was cancelled during the pause.
-    NLX_Status RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs, bool& again);
     // The latch status values (manual iris, camera power, zoom fast, manual
     // focus, heater power, wiper state): 203 when the unit stayed silent,
     // 301 for a reply of another size.
     NLX_Status LatchValue(size_t index, int32_t& value) const;
-    int32_t DeviceAddress() const;
-    void UseDeviceAddress(int32_t address);
 };
 
 // 129 go to, 128 save; arguments: the preset, optionally its name.
@@ -48,34 +42,70 @@ class NLX_MessageSequenceCohuPresetGotoSave : public NLX_MessageSequenceCohuOper
     NLX_Status m_nameStatus = NLX_STATUS_OK;
 };
 
-// Argument: 1 on, 2 off; the latch status tells whether to toggle.
-class NLX_MessageSequenceCohuHeaterPowerSet : public NLX_MessageSequenceCohuOperation {
+// A switch the unit toggles: the latch status tells its state and one
+// command flips it. Steps: the request, the latch read, the check against
+// the request, the toggle, then what follows the toggle.
+class NLX_MessageSequenceCohuToggle : public NLX_MessageSequenceCohuOperation {
   public:
+    struct Switch {
+        const wchar_t* name;     // of the step log
+        const wchar_t* subject;  // of the log when the request is met already
+        const wchar_t* read;     // of the log when the latch read timed out
+        size_t latch;            // the latch status value
+        int32_t silentState;     // the state assumed then
+        const char* command;
+        const wchar_t* trace;
+    };
+
     NLX_Status RunStep() override;
 
-  private:
+  protected:
+    explicit NLX_MessageSequenceCohuToggle(const Switch& which) : m_switch(which) {}
+    // The state a latch value stands for.
+    virtual int32_t StateOf(int32_t latch) const = 0;
+    // The state's word when the request is met already, else null.
+    virtual const wchar_t* AlreadyMet() const = 0;
+    // After the toggle, or in its place; 'again' toggles once more.
+    virtual NLX_Status AfterToggle(bool& again) = 0;
+
     int32_t m_current = 0;
     int32_t m_requested = 0;
+
+  private:
+    const Switch& m_switch;
+};
+
+// Argument: 1 on, 2 off; the latch status tells whether to toggle.
+class NLX_MessageSequenceCohuHeaterPowerSet : public NLX_MessageSequenceCohuToggle {
+  public:
+    NLX_MessageSequenceCohuHeaterPowerSet();
+
+  private:
+    int32_t StateOf(int32_t latch) const override;
+    const wchar_t* AlreadyMet() const override;
+    NLX_Status AfterToggle(bool& again) override;
 };
 
 // Argument: 0 off, 1 on, 2 one wipe.
-class NLX_MessageSequenceCohuWiperSet : public NLX_MessageSequenceCohuOperation {
+class NLX_MessageSequenceCohuWiperSet : public NLX_MessageSequenceCohuToggle {
   public:
-    NLX_Status RunStep() override;
+    NLX_MessageSequenceCohuWiperSet();
 
   private:
-    int32_t m_current = -1;
-    int32_t m_requested = -1;
+    int32_t StateOf(int32_t latch) const override;
+    const wchar_t* AlreadyMet() const override;
+    NLX_Status AfterToggle(bool& again) override;
 };
 
 // Argument: 0..0xFFFF, below 0x7FFF slow.
-class NLX_MessageSequenceCohuZoomSpeedSet : public NLX_MessageSequenceCohuOperation {
+class NLX_MessageSequenceCohuZoomSpeedSet : public NLX_MessageSequenceCohuToggle {
   public:
-    NLX_Status RunStep() override;
+    NLX_MessageSequenceCohuZoomSpeedSet();
 
   private:
-    int32_t m_current = 0;
-    int32_t m_requested = 0;
+    int32_t StateOf(int32_t latch) const override;
+    const wchar_t* AlreadyMet() const override;
+    NLX_Status AfterToggle(bool& again) override;
 };
 
 // Argument: 0 left, 1 right, 2 up, 3 down, 4 enter, 5 escape.

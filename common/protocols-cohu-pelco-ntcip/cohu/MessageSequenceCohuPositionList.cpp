@@ -73,16 +73,6 @@ void NLX_MessageSequenceCohuPositionListSet::Store(int32_t axis, int32_t value) 
         axes[axis].position = value;
 }
 
-NLX_Status NLX_MessageSequenceCohuPositionListSet::ReadList() {
-    NLX_AxisCommandList list;
-    const NLX_Status status = list.Read(*this);
-    for (int32_t axis = 0; axis < 10; ++axis) {
-        const NLX_AxisCommandList::Entry& e = list.Get(axis);
-        m_axes[axis] = {e.command, e.speed, e.value};
-    }
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
 void NLX_MessageSequenceCohuPositionListSet::Couple() {
     AxisRequest& pan = m_axes[Axis::kPan];
     AxisRequest& tilt = m_axes[Axis::kTilt];
@@ -432,7 +422,7 @@ NLX_Status NLX_MessageSequenceCohuPositionListSet::RunStep() {
                 for (AxisRequest& r : m_axes) r = AxisRequest();
                 continue;
             case 2:
-                if ((status = ReadList()) != NLX_STATUS_OK)
+                if ((status = ReadAxisRequests(m_axes)) != NLX_STATUS_OK)
                     return Fail(NLX_STATUS_INVALID_PARAMETER);
                 m_nextAxis = 0;
                 continue;

@@ -14,18 +14,13 @@ class NLX_MessageSequenceCohuPositionListSet : public NLX_MessageSequenceCohu {
     NLX_Status RunStep() override;
 
   private:
-    struct AxisRequest {
-        int32_t command = 0;
-        int32_t speed = 0;
-        int32_t value = 0;
-    };
+    using AxisRequest = NLX_AxisRequest;
     // A command text and its trace; empty when the step has nothing.
     struct Command {
         std::string text;
         std::wstring trace;
     };
 
-    NLX_Status ReadList();
     void Couple();
     // The continuous commands from the next axis on, up to the text of one
     // child; empty when none are left.
@@ -45,7 +40,7 @@ class NLX_MessageSequenceCohuPositionListSet : public NLX_MessageSequenceCohu {
 
     static constexpr int32_t kNoTarget = INT32_MAX;
 
-    AxisRequest m_axes[10];
+    AxisRequest m_axes[NLX_POSITION_LIST_AXES];
     uint32_t m_nextAxis = 0;
     int32_t m_panTarget = 0;
     int32_t m_tiltTarget = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <new>
+#include <iterator>
 #include <sstream>
 
 #include "camera/Camera.h"
@@ -22,32 +22,24 @@
 namespace {
 
 template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
+constexpr NLX_MessageCreator Make = &NLX_MakeSequence<T>;
 
-struct SequenceRow {
-    int32_t id;
-    NLX_MessageCreator create;
-};
-
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequencePelcoDModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequencePelcoDDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequencePelcoDPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, Make<NLX_MessageSequencePelcoDModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, Make<NLX_MessageSequencePelcoDDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, Make<NLX_MessageSequencePelcoDPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {NLX_MESSID_PRESET_NAME_SET, &Make<NLX_MessageSequencePelcoDPresetNameSet>},
-    {NLX_MESSID_TOUR_SET, &Make<NLX_MessageSequencePelcoDTourSet>},
-    {NLX_MESSID_IMAGE_STABILIZATION_SET, &Make<NLX_MessageSequencePelcoDImageStabilizationSet>},
-    {NLX_MESSID_SERIAL_PROTOCOL_SET, &Make<NLX_MessageSequencePelcoDCommProtocolSet>},
-    {NLX_MESSID_RESET, &Make<NLX_MessageSequencePelcoDReset>},
-    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, &Make<NLX_MessageSequencePelcoDVideoOutputFormatSet>},
-    {NLX_MESSID_OSD_MENU_COMMAND, &Make<NLX_MessageSequencePelcoDMenuMove>},
-    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, &Make<NLX_MessageSequencePelcoDWhiteBalanceGainSet>},
-    {NLX_MESSID_CAMERA_SETTINGS_RESET, &Make<NLX_MessageSequencePelcoDCameraSettingsReset>},
-    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, &Make<NLX_MessageSequencePelcoDCameraPassThroughSet>},
-    {NLX_MESSID_MULTI_DROP_ID_SET, &Make<NLX_MessageSequencePelcoDMultiDropIDSet>},
+    {NLX_MESSID_PRESET_NAME_SET, Make<NLX_MessageSequencePelcoDPresetNameSet>},
+    {NLX_MESSID_TOUR_SET, Make<NLX_MessageSequencePelcoDTourSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET, Make<NLX_MessageSequencePelcoDImageStabilizationSet>},
+    {NLX_MESSID_SERIAL_PROTOCOL_SET, Make<NLX_MessageSequencePelcoDCommProtocolSet>},
+    {NLX_MESSID_RESET, Make<NLX_MessageSequencePelcoDReset>},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, Make<NLX_MessageSequencePelcoDVideoOutputFormatSet>},
+    {NLX_MESSID_OSD_MENU_COMMAND, Make<NLX_MessageSequencePelcoDMenuMove>},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, Make<NLX_MessageSequencePelcoDWhiteBalanceGainSet>},
+    {NLX_MESSID_CAMERA_SETTINGS_RESET, Make<NLX_MessageSequencePelcoDCameraSettingsReset>},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, Make<NLX_MessageSequencePelcoDCameraPassThroughSet>},
+    {NLX_MESSID_MULTI_DROP_ID_SET, Make<NLX_MessageSequencePelcoDMultiDropIDSet>},
 };
 
 bool IsPelcoP(const NLX_MessageDevice* device) {
@@ -60,25 +52,10 @@ constexpr int32_t kExtended = NLX_MESSID_PELCO_EXTENDED_COMMAND;
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequencePelcoD(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences)
-        if (row.id == messageId) {
-            const NLX_Status status = row.create(messageId, out);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_CreateSequenceFromRows(kSequences, std::size(kSequences), messageId, out);
 }
 
 // ---------------------------------------------------------------- base
-
-NLX_Camera* NLX_MessageSequencePelcoD::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_Status NLX_MessageSequencePelcoD::MakeChild(int32_t id, NLX_Message*& out) {
-    const NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, out);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
 
 NLX_Status NLX_MessageSequencePelcoD::MakeChild1(int32_t id, uint32_t a, NLX_Message*& out) {
     const NLX_Status status = NLX_CreateDeviceMessage1(GetDevice(), id, a, out);
@@ -89,19 +66,6 @@ NLX_Status NLX_MessageSequencePelcoD::MakeChild2(int32_t id, uint32_t a, uint32_
                                                  NLX_Message*& out) {
     const NLX_Status status = NLX_CreateDeviceMessage2(GetDevice(), id, a, b, out);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
-NLX_Status NLX_MessageSequencePelcoD::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequencePelcoD::Next(NLX_Message* child) {
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequencePelcoD::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
 }
 
 // ---------------------------------------------------------------- model get
@@ -253,70 +217,12 @@ NLX_Status NLX_MessageSequencePelcoDModelGet::RunStep() {
 }
 
 NLX_Status NLX_MessageSequencePelcoDModelGet::Decide(int32_t step) {
-    const NLX_Status m = m_modelStatus;
-    const NLX_Status p = m_positionStatus;
-    // A shut-down ends the sequence without touching the camera.
-    if (m == NLX_STATUS_SHUTTING_DOWN || p == NLX_STATUS_SHUTTING_DOWN)
-        return Finish(NLX_STATUS_SHUTTING_DOWN);
-    if (m == NLX_STATUS_OK && p == NLX_STATUS_OK) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel PelcoD %S step %d. --- Success", m_identity.text,
-                step);
-        return Succeed();
-    }
-    if (m == NLX_STATUS_OK) {
-        NLX_LOG(NLX_LOG_MSG_SEQ,
-                L"RunGetModel PelcoD %S step %d. --- Failed. Found unit at different address.",
-                m_identity.text, step);
-        const NLX_CameraCommParams* params = GetCommParams();
-        const int32_t own = params ? params->GetAddress().GetDeviceAddress() : 0;
-        NLX_LOG(NLX_LOG_ERROR, L"PelcoD Model %S responded to Address %d rather than %d",
-                m_identity.text, static_cast<int32_t>(m_responder), own);
-        // The address that answered is the sequence's own, for the caller
-        // (the learn) to follow.
-        if (params) {
-            NLX_Address answered = params->GetAddress();
-            answered.SetDeviceAddress(static_cast<int32_t>(m_responder));
-            SetAddress(answered);
-        }
-        return Fail(NLX_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS);
-    }
-    if (p == NLX_STATUS_OK) {
-        NLX_LOG(NLX_LOG_MSG_SEQ,
-                L"RunGetModel PelcoD step %d. --- Success.  (Multiple units probably exist "
-                L"blocking Broadcast Query)",
-                step);
-        return Succeed();
-    }
-    if (m == NLX_STATUS_TIME_OUT && p == NLX_STATUS_TIME_OUT) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel PelcoD step %d. --- TIME OUT Error. No response.",
-                step);
-        return Fail(NLX_STATUS_TIME_OUT);
-    }
-    if (m == NLX_STATUS_COM_OPEN_FAILED || p == NLX_STATUS_COM_OPEN_FAILED) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel PelcoD step %d. --- COM port could not be opened.",
-                step);
-        NLX_LOG(NLX_LOG_MSG_SEQ,
-                L"If you are using a USB to serial adapter, please make sure the correct port is "
-                L"selected in the Communications Link drop down.");
-        return Fail(p);
-    }
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel PelcoD step %d. --- Unexpected Error.", step);
-    return Fail(NLX_STATUS_INTERNAL_ERROR);
-}
-
-NLX_Status NLX_MessageSequencePelcoDModelGet::Succeed() {
-    // The address that answered is the caller's to judge.
-    if (const NLX_Message* child = GetFirstChild())
-        SetAddress(child->GetEffectiveAddress());
-    NLX_Status status = SetResponseUInt(static_cast<uint32_t>(m_identity.model));
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    if (NLX_Camera* camera = Camera()) {
-        camera->SetModelDescription(m_identity.text);
-        if (camera->GetVersion(NLX_MessageDevice::kApplication) != m_identity.version)
-            camera->SetApplicationVersion(m_identity.version, true);
-    }
-    return Finish();
+    static constexpr NLX_ModelGetRules kRules = {.protocol = L"PelcoD",
+                                                 .ownAddressIsFlaky = false,
+                                                 .traceSilence = true,
+                                                 .updateFeatures = false};
+    return EndModelGet(kRules, m_modelStatus, m_positionStatus, step, m_identity,
+                       static_cast<int32_t>(m_responder));
 }
 
 // ---------------------------------------------------------------- defaults
@@ -500,16 +406,6 @@ bool Moves(int32_t command, int32_t value, bool stepNeedsValue) {
 }
 
 }  // namespace
-
-NLX_Status NLX_MessageSequencePelcoDPositionListSet::ReadList() {
-    NLX_AxisCommandList list;
-    const NLX_Status status = list.Read(*this);
-    for (int32_t axis = 0; axis < 10; ++axis) {
-        const NLX_AxisCommandList::Entry& e = list.Get(axis);
-        m_axes[axis] = {e.command, e.speed, e.value};
-    }
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
 
 void NLX_MessageSequencePelcoDPositionListSet::Quick(NLX_Message* child) const {
     // A generic device may not answer: one try, a short wait.
@@ -723,7 +619,7 @@ NLX_Status NLX_MessageSequencePelcoDPositionListSet::RunStep() {
         NLX_LOG(NLX_LOG_MSG_SEQ, L"Run PositionListSet step %d", step);
         NLX_Status status = NLX_STATUS_OK;
         if (step == 1) {
-            status = ReadList();
+            status = ReadAxisRequests(m_axes);
             if (status != NLX_STATUS_OK)
                 return Fail(status);
             continue;

@@ -7,25 +7,18 @@
 #include <cstdint>
 #include <string>
 
-#include "comms/MessageSequence.h"
-#include "core/Version.h"
+#include "protocols-cohu-pelco-ntcip/MessageSequenceSteps.h"
 
 class NLX_Camera;
 
 // The factory's creator for the Pelco D sequence identifiers.
 NLX_Status NLX_CreateMessageSequencePelcoD(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequencePelcoD : public NLX_MessageSequence {
+class NLX_MessageSequencePelcoD : public NLX_MessageSequenceSteps {
   protected:
-    NLX_Camera* Camera() const;
-    // A child of the device's protocol with up to two arguments.
-    NLX_Status MakeChild(int32_t id, NLX_Message*& out);
+    // A child of the device's protocol with one or two arguments.
     NLX_Status MakeChild1(int32_t id, uint32_t a, NLX_Message*& out);
     NLX_Status MakeChild2(int32_t id, uint32_t a, uint32_t b, NLX_Message*& out);
-    // Ends the sequence with a traced failure.
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Next(NLX_Message* child);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
 };
 
 class NLX_MessageSequencePelcoDModelGet : public NLX_MessageSequencePelcoD {
@@ -34,16 +27,11 @@ class NLX_MessageSequencePelcoDModelGet : public NLX_MessageSequencePelcoD {
 
     // The model number and firmware version a query text names (8 and an
     // invalid version when none); the model text is shortened as shown.
-    struct Identity {
-        int32_t model = -1;
-        std::wstring text;
-        NLX_Version version;
-    };
+    using Identity = NLX_ModelIdentity;
     static Identity Identify(const std::wstring& queryText);
 
   private:
     NLX_Status Decide(int32_t step);
-    NLX_Status Succeed();
 
     Identity m_identity;
     uint32_t m_responder = 0;
@@ -82,12 +70,7 @@ class NLX_MessageSequencePelcoDPositionListSet : public NLX_MessageSequencePelco
     NLX_Status RunStep() override;
 
   private:
-    struct AxisRequest {
-        int32_t command = 0;
-        int32_t speed = 0;
-        int32_t value = 0;
-    };
-    NLX_Status ReadList();
+    using AxisRequest = NLX_AxisRequest;
     // Each makes the child of its axis, or none when the axis has nothing.
     NLX_Status ZoomSpeed(NLX_Message*& child);
     NLX_Status StandardCommand(NLX_Message*& child);
@@ -101,7 +84,7 @@ class NLX_MessageSequencePelcoDPositionListSet : public NLX_MessageSequencePelco
                       const wchar_t* set);
     void Quick(NLX_Message* child) const;
 
-    AxisRequest m_axes[10];
+    AxisRequest m_axes[NLX_POSITION_LIST_AXES];
 };
 
 class NLX_MessageSequencePelcoDPresetNameSet : public NLX_MessageSequencePelcoD {

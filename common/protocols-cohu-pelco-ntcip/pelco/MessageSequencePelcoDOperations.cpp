@@ -21,17 +21,9 @@ bool IsPelcoP(const NLX_MessageDevice* device) {
     return device && device->GetMessageProtocol() == NLX_PROTOCOL_PELCO_P;
 }
 
-int32_t DeviceAddress(const NLX_CameraCommParams* params) {
-    return params ? params->GetAddress().GetDeviceAddress() : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared
-
-NLX_Status NLX_MessageSequencePelcoDOperation::Pause(int milliseconds) const {
-    return WaitForRootCancel(milliseconds) == NLX_STATUS_OK ? NLX_STATUS_ABORT : NLX_STATUS_OK;
-}
 
 NLX_Status NLX_MessageSequencePelcoDOperation::MakeConfigurationQuery(NLX_Message*& child) {
     NLX_Status status = MakeChild2(kExtended, 0x0045, 0x0045, child);
@@ -83,14 +75,7 @@ bool NLX_MessageSequencePelcoDOperation::ProtocolBits(int32_t protocol, uint32_t
 
 NLX_Status NLX_MessageSequencePelcoDOperation::RetryWindow(uint32_t limitMs, int pauseMs,
                                                            bool& again) {
-    again = false;
-    if (!IsTimerRunning(kRetryTimer))
-        StartTimer(kRetryTimer);
-    const NLX_Status status = Pause(pauseMs);
-    if (status != NLX_STATUS_OK)
-        return status;
-    again = TimerElapsedMs() < limitMs;
-    return NLX_STATUS_OK;
+    return NLX_MessageSequenceSteps::RetryWindow(kRetryTimer, limitMs, pauseMs, again);
 }
 
 // ---------------------------------------------------------------- settings reset
@@ -128,14 +113,7 @@ NLX_Status NLX_MessageSequencePelcoDCameraSettingsReset::RunStep() {
                     return Fail(status);
                 continue;
             case 3:
-                // The reset may leave the unit on either protocol: ask in both.
-                if (m_tryingProtocol == -1) {
-                    m_tryingProtocol = NLX_PROTOCOL_COHU;
-                } else {
-                    m_tryingProtocol = m_tryingProtocol == NLX_PROTOCOL_COHU ? NLX_PROTOCOL_PELCO_D
-                                                                             : NLX_PROTOCOL_COHU;
-                    camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_tryingProtocol));
-                }
+                NextTrialProtocol(*camera, m_tryingProtocol);
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
@@ -196,22 +174,15 @@ NLX_Status NLX_MessageSequencePelcoDCommProtocolSet::RunStep() {
                 if (!ProtocolBits(protocol, bits, name))
                     return Fail(NLX_STATUS_INVALID_PARAMETER);
                 const uint32_t configuration = (m_configuration & ~0x86u) | bits;
-                status = MakeConfigurationSet(static_cast<uint32_t>(DeviceAddress(GetCommParams())),
-                                              configuration, child);
+                status = MakeConfigurationSet(static_cast<uint32_t>(DeviceAddress()), configuration,
+                                              child);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
                 child->TraceText() << L"<SetCommProtocol>" << name;
                 return Next(child);
             }
             case 4: {
-                // The network models keep their protocol on the network side.
-                const int32_t model = GetCameraModel();
-                const bool network = model == 6 || model == 9 || model == 12 || model == 22 ||
-                                     model == 28 || model == 31;
-                const NLX_CameraCommParams* params = GetCommParams();
-                const bool serial =
-                    params && params->GetAddress().GetTransport() == NLX_TRANSPORT_SERIAL;
-                if (network && !serial) {
+                if (KeepsProtocolOnNetwork()) {
                     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetCommProtocol step %d. --- Success.", step);
                     return Finish();
                 }
@@ -363,11 +334,6 @@ NLX_Status NLX_MessageSequencePelcoDMenuMove::RunStep() {
 
 // ---------------------------------------------------------------- multi-drop address
 
-void NLX_MessageSequencePelcoDMultiDropIDSet::UseAddress(int32_t address) {
-    if (NLX_CameraCommParams* params = GetCommParams())
-        params->EditAddress([address](NLX_Address& a) { a.SetDeviceAddress(address); });
-}
-
 NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
     for (;;) {
         const int32_t step = NextStep();
@@ -395,7 +361,7 @@ NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
                 continue;
             }
             case 3:
-                m_oldAddress = DeviceAddress(GetCommParams());
+                m_oldAddress = DeviceAddress();
                 status = MakeConfigurationSet(static_cast<uint32_t>(m_newAddress), m_configuration,
                                               child);
                 if (status != NLX_STATUS_OK)
@@ -406,7 +372,7 @@ NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
                 status = GetStatus();
                 if (status != NLX_STATUS_OK && status != NLX_STATUS_TIME_OUT)
                     return Fail(status);
-                UseAddress(m_newAddress);
+                UseDeviceAddress(m_newAddress);
                 continue;
             case 5:
             case 7:
@@ -415,7 +381,7 @@ NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
                         NLX_LOG_ERROR,
                         L"PelcoD - Camera not found at address %u; switching back to address %u",
                         static_cast<uint32_t>(m_newAddress), static_cast<uint32_t>(m_oldAddress));
-                    UseAddress(m_oldAddress);
+                    UseDeviceAddress(m_oldAddress);
                 }
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
@@ -442,11 +408,11 @@ NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
                 // Found at its old address again: the change failed all the same.
                 status = GetStatus();
                 NLX_LOG(NLX_LOG_INFO, L"PelcoD - Camera address is currently %u",
-                        static_cast<uint32_t>(DeviceAddress(GetCommParams())));
+                        static_cast<uint32_t>(DeviceAddress()));
                 return Fail(status != NLX_STATUS_OK ? status : m_newAddressStatus);
             default:
                 NLX_LOG(NLX_LOG_INFO, L"PelcoD - Camera address is currently %u",
-                        static_cast<uint32_t>(DeviceAddress(GetCommParams())));
+                        static_cast<uint32_t>(DeviceAddress()));
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d. --- Success.", step);
                 return Finish();
         }

@@ -9,20 +9,17 @@
 
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoD.h"
 
-// Shared by the operations: waits, the configuration byte and the search
-// for the unit after a change.
+// Shared by the operations: the configuration byte and the search for the
+// unit after a change.
 class NLX_MessageSequencePelcoDOperation : public NLX_MessageSequencePelcoD {
   protected:
-    // 0 after the time, 107 when the root was cancelled.
-    NLX_Status Pause(int milliseconds) const;
     // The query of the unit's configuration byte, and the broadcast of a new
     // one ((address << 8) | configuration) to every unit on the line.
     NLX_Status MakeConfigurationQuery(NLX_Message*& child);
     NLX_Status MakeConfigurationSet(uint32_t address, uint32_t configuration, NLX_Message*& child);
     // The configuration bits of a protocol; false for one without.
     static bool ProtocolBits(int32_t protocol, uint32_t& bits, const wchar_t*& name);
-    // After a timed-out search: the first time-out starts the window; true
-    // when the window of 'limitMs' is still open after the pause.
+    // After a timed-out search: the window on the one retry timer.
     NLX_Status RetryWindow(uint32_t limitMs, int pauseMs, bool& again);
 };
 
@@ -62,7 +59,6 @@ class NLX_MessageSequencePelcoDMultiDropIDSet : public NLX_MessageSequencePelcoD
     NLX_Status RunStep() override;
 
   private:
-    void UseAddress(int32_t address);
     int32_t m_oldAddress = 0;
     int32_t m_newAddress = 1;
     uint32_t m_configuration = 0;
