@@ -455,54 +455,40 @@ NLX_Status MenuGet(NLX_CohuAnswer& a) {
     return a.Reply(a.text + NLX_CohuHexField(static_cast<uint32_t>(state) & 0xFFu, 2));
 }
 
-// A menu command: its tag on the reply, NAK with the logged status when the
-// camera refuses it.
-NLX_Status MenuAnswer(NLX_CohuAnswer& a, const wchar_t* tag, NLX_Status status) {
-    a.ReplyTrace() << tag;
-    if (status == NLX_STATUS_OK)
-        return a.Ack();
-    return a.Nak();
-}
+// The menu commands of one action each, by their case number: a state the
+// menu is put in, or a key sent to it. The reply carries the tag; a NAK the
+// logged status when the camera refuses.
+struct MenuAction {
+    int32_t caseNumber;
+    bool state;
+    int32_t value;
+    const wchar_t* what;  // of the error log
+    const wchar_t* tag;
+};
 
-std::wstring StatusText(NLX_Status status) {
-    return NLX_StatusName(status);
-}
+// clang-format off
+const MenuAction kMenuActions[] = {
+    {129, true, 1, L"showing on screen menu", L"<ShowOnScreenMenu>"},
+    {130, true, 0, L"hiding on screen menu", L"<HideOnScreenMenu>"},
+    {131, false, 4, L"sending on screen menu enter", L"<OnScreenMenuEnter>"},
+    {132, false, 5, L"sending on screen menu escape", L"<OnScreenMenuEscape>"},
+    {133, true, 2, L"showing on screen presets menu", L"<ShowPresetsMenu>"},
+    {134, true, 3, L"showing on screen sectors menu", L"<ShowSectorsMenu>"},
+};
+// clang-format on
 
-NLX_Status MenuShow(NLX_CohuAnswer& a) {
-    const NLX_Status s = a.camera.SetOnScreenMenuState(1);
+template <int32_t Case>
+NLX_Status MenuActionHandler(NLX_CohuAnswer& a) {
+    const MenuAction* action = nullptr;
+    for (const MenuAction& row : kMenuActions)
+        if (row.caseNumber == Case)
+            action = &row;
+    const NLX_Status s = action->state ? a.camera.SetOnScreenMenuState(action->value)
+                                       : a.camera.SendOnScreenMenuCommand(action->value);
     if (s != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error showing on screen menu: %S", StatusText(s));
-    return MenuAnswer(a, L"<ShowOnScreenMenu>", s);
-}
-NLX_Status MenuHide(NLX_CohuAnswer& a) {
-    const NLX_Status s = a.camera.SetOnScreenMenuState(0);
-    if (s != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error hiding on screen menu: %S", StatusText(s));
-    return MenuAnswer(a, L"<HideOnScreenMenu>", s);
-}
-NLX_Status MenuEnter(NLX_CohuAnswer& a) {
-    const NLX_Status s = a.camera.SendOnScreenMenuCommand(4);
-    if (s != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error sending on screen menu enter: %S", StatusText(s));
-    return MenuAnswer(a, L"<OnScreenMenuEnter>", s);
-}
-NLX_Status MenuEscape(NLX_CohuAnswer& a) {
-    const NLX_Status s = a.camera.SendOnScreenMenuCommand(5);
-    if (s != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error sending on screen menu escape: %S", StatusText(s));
-    return MenuAnswer(a, L"<OnScreenMenuEscape>", s);
-}
-NLX_Status MenuPresets(NLX_CohuAnswer& a) {
-    const NLX_Status s = a.camera.SetOnScreenMenuState(2);
-    if (s != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error showing on screen presets menu: %S", StatusText(s));
-    return MenuAnswer(a, L"<ShowPresetsMenu>", s);
-}
-NLX_Status MenuSectors(NLX_CohuAnswer& a) {
-    const NLX_Status s = a.camera.SetOnScreenMenuState(3);
-    if (s != NLX_STATUS_OK)
-        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error showing on screen sectors menu: %S", StatusText(s));
-    return MenuAnswer(a, L"<ShowSectorsMenu>", s);
+        NLX_LOG(NLX_LOG_ERROR, L"Cohu - Error %S: %S", action->what, NLX_StatusName(s));
+    a.ReplyTrace() << action->tag;
+    return s == NLX_STATUS_OK ? a.Ack() : a.Nak();
 }
 
 NLX_Status MenuCharacter(NLX_CohuAnswer& a) {
@@ -600,12 +586,12 @@ const NLX_CohuHandlerRow kRows[] = {
     {117, SectorLabelGet},
     {118, SectorLabelSet},
     {128, MenuGet},
-    {129, MenuShow},
-    {130, MenuHide},
-    {131, MenuEnter},
-    {132, MenuEscape},
-    {133, MenuPresets},
-    {134, MenuSectors},
+    {129, MenuActionHandler<129>},
+    {130, MenuActionHandler<130>},
+    {131, MenuActionHandler<131>},
+    {132, MenuActionHandler<132>},
+    {133, MenuActionHandler<133>},
+    {134, MenuActionHandler<134>},
     {135, MenuCharacter},
     {154, OverlayLeft},
     {155, OverlayRight},
