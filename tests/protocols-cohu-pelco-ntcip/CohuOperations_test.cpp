@@ -6,31 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
-#include <thread>
 
-#include "camera/CameraCallback.h"
-#include "core/Clock.h"
-#include "protocols-cohu-pelco-ntcip/PelcoDSupport.h"
+#include "protocols-cohu-pelco-ntcip/OperationSupport.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
-#include "support/LogCapture.h"
-#include "support/WorkerDrain.h"
 
 namespace {
-
-template <class F>
-bool Eventually(F condition, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct Sent {
     int32_t id;
@@ -101,71 +83,10 @@ ScriptedLink::Answer UnitAt(int32_t unit) {
     };
 }
 
-class ProtocolChanges : public NLX_CameraCallback {
-  public:
-    void OnSettingPending(NLX_Camera*, int32_t) override {}
-    void OnSettingChanged(NLX_Camera*, int32_t code) override { changes += code == 32; }
-    void OnOpenState(NLX_Camera*, int32_t, NLX_Status) override {}
-    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                                  const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
-    std::atomic<int> changes{0};
-};
-
-class OperationCamera : public nlx_test::PelcoCamera {
-  public:
-    OperationCamera() : nlx_test::PelcoCamera(NLX_PROTOCOL_COHU) {}
-    NLX_Status OnChildComplete(NLX_Message* message) override {
-        last = message->GetStatus();
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        ++done;
-        return NLX_STATUS_OK;
-    }
-    std::atomic<int> done{0};
-    std::atomic<NLX_Status> last{NLX_STATUS_INTERNAL_ERROR};
-};
-
-class CohuOperationTest : public nlx_test::LogTest {
+class CohuOperationTest : public nlx_test::OperationTest<ScriptedLink> {
   protected:
-    CohuOperationTest() {
-        camera.GetLinkParams()->SetTransport(&link);
-        camera.SetCallback(&changes);
+    CohuOperationTest() : OperationTest(NLX_PROTOCOL_COHU, 4000) {
         camera.GetCameraParameters()->model = 7;
-    }
-    ~CohuOperationTest() override {
-        camera.Shutdown();
-        nlx_test::DrainWorker();
-        camera.SetCallback(nullptr);
-    }
-    // Runs one operation to its end, moving the test clock on by 'stepMs'
-    // whenever it waits.
-    NLX_Status Run(int32_t id, const std::vector<uint32_t>& args, uint32_t stepMs = 500) {
-        NLX_Message* message = nullptr;
-        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, id, message), NLX_STATUS_OK);
-        if (!message)
-            return NLX_STATUS_INTERNAL_ERROR;
-        for (uint32_t a : args) message->AppendRequestArgUInt(a);
-        const int before = camera.done.load();
-        camera.AddChild(message);
-        message->RunAsync(0);
-        for (int i = 0; i < 4000 && camera.done.load() == before; ++i) {
-            const size_t steps = log.EntriesOfType(NLX_LOG_MSG_SEQ).size();
-            clock.Advance(stepMs);
-            Eventually(
-                [&] {
-                    return log.EntriesOfType(NLX_LOG_MSG_SEQ).size() > steps ||
-                           camera.done.load() > before;
-                },
-                50);
-        }
-        EXPECT_GT(camera.done.load(), before);
-        return camera.last.load();
     }
     // The test clock at the first send of 'text' at or after 'from'.
     uint32_t SentAt(const std::string& text, size_t from = 0) {
@@ -176,11 +97,6 @@ class CohuOperationTest : public nlx_test::LogTest {
         ADD_FAILURE() << text << " not sent";
         return 0;
     }
-
-    NLX_TestClock clock;
-    ScriptedLink link;
-    ProtocolChanges changes;
-    OperationCamera camera;
 };
 
 }  // namespace

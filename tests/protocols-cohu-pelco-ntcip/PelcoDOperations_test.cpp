@@ -4,32 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <mutex>
 
-#include "camera/CameraCallback.h"
-#include "core/Clock.h"
-#include "protocols-cohu-pelco-ntcip/PelcoDSupport.h"
+#include "protocols-cohu-pelco-ntcip/OperationSupport.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
 #include "protocols-cohu-pelco-ntcip/cohu/MessageSequenceCohu.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessageSequencePelcoDOperations.h"
 #include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
-#include "support/LogCapture.h"
-#include "support/WorkerDrain.h"
 
 namespace {
-
-template <class F>
-bool Eventually(F condition, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Answers the configuration byte query (0x0045/0x0045) with 0x00 and nothing
 // else: every other request times out at once. Keeps the frames' words.
@@ -65,69 +48,9 @@ class SilentUnitLink : public NLX_TransportQueue {
     std::vector<Sent> sent;
 };
 
-class Codes : public NLX_CameraCallback {
-  public:
-    void OnSettingPending(NLX_Camera*, int32_t) override {}
-    void OnSettingChanged(NLX_Camera*, int32_t code) override { codes += code == 32; }
-    void OnOpenState(NLX_Camera*, int32_t, NLX_Status) override {}
-    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                                  const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
-    std::atomic<int> codes{0};
-};
-
-// A camera whose completed messages are counted, on the silent link.
-class OperationCamera : public nlx_test::PelcoCamera {
-  public:
-    NLX_Status OnChildComplete(NLX_Message* message) override {
-        last = message->GetStatus();
-        RemoveChildAndCheckCancelDone(message);
-        message->Release();
-        ++done;
-        return NLX_STATUS_OK;
-    }
-    std::atomic<int> done{0};
-    std::atomic<NLX_Status> last{NLX_STATUS_INTERNAL_ERROR};
-};
-
-class PelcoDOperationTest : public nlx_test::LogTest {
+class PelcoDOperationTest : public nlx_test::OperationTest<SilentUnitLink> {
   protected:
-    PelcoDOperationTest() {
-        camera.GetLinkParams()->SetTransport(&link);
-        camera.SetCallback(&codes);
-    }
-    ~PelcoDOperationTest() override {
-        camera.Shutdown();
-        nlx_test::DrainWorker();
-    }
-    // Runs one operation to its end, moving the test clock on while it waits.
-    NLX_Status Run(int32_t id, const std::vector<uint32_t>& args, uint32_t stepMs = 500) {
-        NLX_Message* message = nullptr;
-        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, id, message), NLX_STATUS_OK);
-        if (!message)
-            return NLX_STATUS_INTERNAL_ERROR;
-        for (uint32_t a : args) message->AppendRequestArgUInt(a);
-        const int before = camera.done.load();
-        camera.AddChild(message);
-        message->RunAsync(0);
-        for (int i = 0; i < 2000 && camera.done.load() == before; ++i) {
-            const size_t steps = log.EntriesOfType(NLX_LOG_MSG_SEQ).size();
-            clock.Advance(stepMs);
-            Eventually(
-                [&] {
-                    return log.EntriesOfType(NLX_LOG_MSG_SEQ).size() > steps ||
-                           camera.done.load() > before;
-                },
-                50);
-        }
-        EXPECT_GT(camera.done.load(), before);
-        return camera.last.load();
-    }
+    PelcoDOperationTest() : OperationTest(NLX_PROTOCOL_PELCO_D, 2000) {}
 
     // The Cohu model get's address queries (direct and broadcast).
     int CohuAddressQueries() {
@@ -136,11 +59,6 @@ class PelcoDOperationTest : public nlx_test::LogTest {
             count += s.id == NLX_MESSID_COHU_RAW_COMMAND;
         return count;
     }
-
-    NLX_TestClock clock;
-    SilentUnitLink link;
-    Codes codes;
-    OperationCamera camera;
 };
 
 }  // namespace
@@ -152,8 +70,8 @@ TEST_F(PelcoDOperationTest, CommProtocolSetThatFindsNoUnitRestoresItsProtocol) {
     camera.GetCameraParameters()->model = 7;
     EXPECT_EQ(Run(NLX_MESSID_SERIAL_PROTOCOL_SET, {NLX_PROTOCOL_COHU}), NLX_STATUS_TIME_OUT);
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
-    EXPECT_GT(CohuAddressQueries(), 1);  // the queries after the change went to Cohu
-    EXPECT_GE(codes.codes.load(), 2);    // there and back
+    EXPECT_GT(CohuAddressQueries(), 1);    // the queries after the change went to Cohu
+    EXPECT_GE(changes.changes.load(), 2);  // there and back
     // The broadcast: configuration 0x04 (Cohu), bit 7 cleared, to station 254.
     const auto sends = link.Sends();
     ASSERT_GE(sends.size(), 2u);
@@ -168,7 +86,7 @@ TEST_F(PelcoDOperationTest, SettingsResetAlternatesProtocolsForNinetySeconds) {
     EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {0}), NLX_STATUS_TIME_OUT);
     EXPECT_EQ(camera.GetProtocol(), NLX_PROTOCOL_PELCO_D);
     EXPECT_GT(CohuAddressQueries(), 10);
-    EXPECT_GE(codes.codes.load(), 2);
+    EXPECT_GE(changes.changes.load(), 2);
     EXPECT_EQ(Run(NLX_MESSID_CAMERA_SETTINGS_RESET, {1}), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"Unsupported settings reset type 1"));
 }
@@ -272,10 +190,10 @@ TEST_F(PelcoDOperationTest, TourWithoutResponsesWaitsOutLongDwells) {
 // the next child of a sequence is made by the new protocol's slot.
 TEST_F(PelcoDOperationTest, ProtocolChangeIsFollowedByTheNextChild) {
     camera.GetSetting(NLX_CS_ExposureMode).readState = 0;
-    const int before = codes.codes.load();
+    const int before = changes.changes.load();
     ASSERT_EQ(camera.SetProtocol(NLX_PROTOCOL_COHU), NLX_STATUS_OK);
     EXPECT_EQ(camera.GetMessageProtocol(), NLX_PROTOCOL_COHU);
-    EXPECT_EQ(codes.codes.load(), before + 1);
+    EXPECT_EQ(changes.changes.load(), before + 1);
     EXPECT_EQ(camera.GetSetting(NLX_CS_ExposureMode).readState.load(),
               NLX_STATUS_COM_READ_STATUS_NOT_READ);
     NLX_Message* query = nullptr;
