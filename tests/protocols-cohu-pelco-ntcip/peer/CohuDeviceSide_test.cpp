@@ -15,50 +15,20 @@
 #include "camera/CameraCallback.h"
 #include "camera/CameraSettings.h"
 #include "deviceprops/DeviceProperties.h"
+#include "protocols-cohu-pelco-ntcip/peer/DeviceSide.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-// Its walk is held (the test keeps the walk's semaphore), so the changes
-// stay marked in the object for the test to read.
-class DeviceCamera : public NLX_CameraLearn {
+using nlx_test::OpenStates;
+class DeviceCamera : public nlx_test::DeviceSideCamera {
   public:
-    DeviceCamera() : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
-        SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
-        GetCameraParameters()->model = 6;
-        GetCameraParameters()->zoomTeleMagnification = 3000;
-        GetDeviceProperties()->SetMultiDropId(1);
-        GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_COHU);
-        m_walkHeld = GetSettingSemaphore().Wait(0) == NLX_STATUS_OK;
-    }
-    ~DeviceCamera() override {
-        ReleaseWalk();
-        StopForDestruction();
-    }
-    void ReleaseWalk() {
-        StopResponders();
-        if (m_walkHeld)
-            GetSettingSemaphore().Release(1);
-        m_walkHeld = false;
-    }
-    NLX_CameraAxis& Axis(int32_t axis) { return GetAxisStates()[axis]; }
-
-  private:
-    bool m_walkHeld = false;
+    DeviceCamera() : DeviceSideCamera(NLX_PROTOCOL_COHU, 1) {}
 };
 
-NLX_Address SerialAddress(const std::string& tty) {
-    NLX_Address address;
-    address.Parse(std::wstring(tty.begin(), tty.end()).c_str());
-    address.SetBaudRate(9600);
-    address.SetByteSize(8);
-    address.SetParity(0);
-    address.SetStopBits(1);
-    address.SetTransport(NLX_TRANSPORT_SERIAL);
-    return address;
-}
+using nlx_test::SerialAddress;
 
 class CohuDeviceSideTest : public nlx_test::LogTest {
   protected:
@@ -192,33 +162,6 @@ class CohuOwnControllerTest : public CohuDeviceSideTest {
     }
 
     nlx_test::PelcoLinkCamera controller{NLX_PROTOCOL_COHU};
-};
-
-// The open states the controller's camera reports.
-class OpenStates : public NLX_CameraCallback {
-  public:
-    void OnSettingPending(NLX_Camera*, int32_t) override {}
-    void OnSettingChanged(NLX_Camera*, int32_t) override {}
-    void OnOpenState(NLX_Camera*, int32_t state, NLX_Status) override {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_states.push_back(state);
-    }
-    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                                  const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
-    bool Has(int32_t state) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return std::find(m_states.begin(), m_states.end(), state) != m_states.end();
-    }
-
-  private:
-    std::mutex m_lock;
-    std::vector<int32_t> m_states;
 };
 
 TEST_F(CohuOwnControllerTest, TheCameraOpensAndItsWalkReadsWithoutAnError) {

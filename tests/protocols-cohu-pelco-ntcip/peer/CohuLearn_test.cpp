@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <sstream>
-#include <thread>
-
 #include "core/Clock.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
+#include "protocols-cohu-pelco-ntcip/peer/SpeedGate.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -27,12 +24,7 @@ class CohuLearnTest : public nlx_test::LogTest {
         const std::string tag = std::to_string(getpid());
         names = {"ttyNLXHC" + tag, "ttyNLXHU" + tag};
         for (const std::string& name : names) nlx_test::RemoveLeftoverDeviceName(name);
-        record = dir.File("gate");
-        ASSERT_TRUE(gate.Start({nlx_test::PelcoPython(), nlx_test::PelcoUnitScript("speed_gate.py"),
-                                "/dev/" + names[0], "/dev/" + names[1], record},
-                               dir.File("gate.log")));
-        ASSERT_TRUE(nlx_test::WaitUntil(
-            [&] { return access((record + ".ready").c_str(), F_OK) == 0; }, 10000));
+        ASSERT_TRUE(gate.Start(names[0], names[1], dir.File("gate"), dir.File("gate.log")));
         const std::string unitRecord = dir.File("unit");
         ASSERT_TRUE(unit.Start(
             {nlx_test::PelcoPython(), nlx_test::PelcoUnitScript("cohu_unit.py"), "--serial",
@@ -42,59 +34,30 @@ class CohuLearnTest : public nlx_test::LogTest {
             [&] { return access((unitRecord + ".ready").c_str(), F_OK) == 0; }, 10000));
     }
     void TearDown() override {
-        StopPump();
+        gate.StopPump();
         nlx_test::DrainWorker();
         parent.Devices().clear();
         unit.Stop();
         gate.Stop();
         for (const std::string& name : names) nlx_test::RemoveLeftoverDeviceName(name);
     }
-    std::vector<std::string> Records() const {
-        std::vector<std::string> lines;
-        std::istringstream in(nlx_test::ReadWholeFile(record));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    bool UnitIsSilent() const {
-        const std::vector<std::string> lines = Records();
-        if (lines.empty())
-            return false;
-        const std::string& last = lines.back();
-        if (last[0] == 'X')
-            return true;
-        const std::string frame = last.substr(last.find(' ') + 1);
-        if (frame.size() < 4)
-            return false;
-        const std::string camera = frame.substr(2, 2);
-        return camera != "03" && camera != "FF";
-    }
-    // At five times real time, as the Pelco D learn test does.
+    // At the unit's speed it answers camera 3 and the broadcast.
     void StartPump() {
-        pumping = true;
-        pump = std::thread([this] {
-            while (pumping) {
-                if (UnitIsSilent() && NLX_ClockWaiterCount() > 0)
-                    clock.Advance(25);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+        gate.StartPump(clock, [](const std::string& frame) {
+            if (frame.size() < 4)
+                return false;
+            const std::string camera = frame.substr(2, 2);
+            return camera != "03" && camera != "FF";
         });
-    }
-    void StopPump() {
-        pumping = false;
-        if (pump.joinable())
-            pump.join();
     }
 
     NLX_TestClock clock;
     nlx_test::ScratchFolder dir;
-    nlx_test::PeerProcess gate;
+    nlx_test::SpeedGate gate;
     nlx_test::PeerProcess unit;
     std::vector<std::string> names;
-    std::string record;
     nlx_test::LearnProgress progress;  // outlives the learn
     nlx_test::LearnParent parent;
-    std::atomic<bool> pumping{false};
-    std::thread pump;
 };
 
 TEST_F(CohuLearnTest, TheLearnWalksTheRatesAndFollowsTheAnsweringAddress) {
@@ -105,31 +68,12 @@ TEST_F(CohuLearnTest, TheLearnWalksTheRatesAndFollowsTheAnsweringAddress) {
     link.SetTransport(NLX_TRANSPORT_SERIAL);
     link.SetBaudRate(0);
     link.SetDeviceAddress(1);
-    NLX_LearnOption option;
-    ASSERT_EQ(option.Set(link, NLX_PROTOCOL_COHU, link.GetPortName(), false, false, false),
-              NLX_STATUS_OK);
-    NLX_LearnOptions options;
-    options.Add(option);
-    auto* learn = new NLX_MessageSequenceLearn;
-    learn->SetOptions(options);
-    learn->SetCallback(&progress, nullptr, 0, 0, false);
-    ASSERT_EQ(parent.AddChild(learn), NLX_STATUS_OK);
-    ASSERT_EQ(learn->RunAsync(0), NLX_STATUS_OK);
-    ASSERT_TRUE(parent.WaitDone(60000));
+    ASSERT_NO_FATAL_FAILURE(nlx_test::RunLearn(parent, progress, link, NLX_PROTOCOL_COHU));
     EXPECT_EQ(parent.Status(), NLX_STATUS_OK);
 
     // The rates in the order tried; at the unit's, camera 1, the broadcast,
     // then camera 3.
-    std::vector<std::string> rates;
-    std::vector<std::string> cameras;
-    for (const std::string& line : Records()) {
-        const std::string rate = line.substr(1, line.find(' ') - 1);
-        if (rates.empty() || rates.back() != rate)
-            rates.push_back(rate);
-        const std::string camera = line.substr(line.find(' ') + 3, 2);
-        if (line[0] == 'B' && (cameras.empty() || cameras.back() != camera))
-            cameras.push_back(camera);
-    }
+    const auto [rates, cameras] = gate.Walked();
     ASSERT_FALSE(rates.empty());
     EXPECT_EQ(rates.back(), "4800");
     EXPECT_GE(rates.size(), 2u);

@@ -16,40 +16,11 @@
 
 namespace {
 
+using nlx_test::OpenStates;
 using nlx_test::PelcoLinkCamera;
 using nlx_test::PelcoUnit;
 
 using Commands = std::vector<std::string>;
-
-// The open states a camera reports.
-class OpenStates : public NLX_CameraCallback {
-  public:
-    void OnSettingPending(NLX_Camera*, int32_t) override {}
-    void OnSettingChanged(NLX_Camera*, int32_t) override {}
-    void OnOpenState(NLX_Camera*, int32_t state, NLX_Status) override {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_states.push_back(state);
-    }
-    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                                  const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
-    bool Has(int32_t state) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        for (int32_t s : m_states)
-            if (s == state)
-                return true;
-        return false;
-    }
-
-  private:
-    std::mutex m_lock;
-    std::vector<int32_t> m_states;
-};
 
 // A camera whose own walk opens it: model get, defaults, then its reads.
 class OpeningCamera : public NLX_CameraQuillarbor {

@@ -20,84 +20,24 @@
 #include "core/Clock.h"
 #include "core/SettingsQuendrel.h"
 #include "deviceprops/DeviceProperties.h"
+#include "protocols-cohu-pelco-ntcip/peer/DeviceSide.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
+#include "protocols-cohu-pelco-ntcip/peer/SpeedGate.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace {
 
+using nlx_test::OpenStates;
 using nlx_test::PelcoLinkCamera;
 using nlx_test::PelcoResult;
+using nlx_test::SerialAddress;
 
-// The camera a Pelco controller talks to, of the simulation protocol. Its
-// walk is held (the test keeps the walk's semaphore), so every change the
-// device side asks for stays marked in the object for the test to read.
-class DeviceCamera : public NLX_CameraLearn {
+// The camera a Pelco controller talks to.
+class DeviceCamera : public nlx_test::DeviceSideCamera {
   public:
-    explicit DeviceCamera(int32_t address = 1) : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION) {
-        SetCameraParameters(std::make_unique<NLX_CameraParametersSony>());
-        GetCameraParameters()->model = 6;
-        GetCameraParameters()->zoomTeleMagnification = 3000;
-        GetDeviceProperties()->SetMultiDropId(address);
-        GetDeviceProperties()->SetSerialProtocol(NLX_PROTOCOL_PELCO_D);
-        m_walkHeld = GetSettingSemaphore().Wait(0) == NLX_STATUS_OK;
-    }
-    ~DeviceCamera() override {
-        ReleaseWalk();
-        StopForDestruction();
-    }
-    void ReleaseWalk() {
-        StopResponders();
-        if (m_walkHeld)
-            GetSettingSemaphore().Release(1);
-        m_walkHeld = false;
-    }
-    NLX_CameraAxis& Axis(int32_t axis) { return GetAxisStates()[axis]; }
-
-  private:
-    bool m_walkHeld = false;
+    explicit DeviceCamera(int32_t address = 1) : DeviceSideCamera(NLX_PROTOCOL_PELCO_D, address) {}
 };
-
-// The open states the controller's camera reports.
-class OpenStates : public NLX_CameraCallback {
-  public:
-    void OnSettingPending(NLX_Camera*, int32_t) override {}
-    void OnSettingChanged(NLX_Camera*, int32_t) override {}
-    void OnOpenState(NLX_Camera*, int32_t state, NLX_Status status) override {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_states.emplace_back(state, status);
-    }
-    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
-    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                                  const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
-                              const NLX_VideoProcessorChangeSetParams&) override {}
-    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
-    bool Has(int32_t state) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        for (const auto& s : m_states)
-            if (s.first == state)
-                return true;
-        return false;
-    }
-
-  private:
-    std::mutex m_lock;
-    std::vector<std::pair<int32_t, NLX_Status>> m_states;
-};
-
-NLX_Address SerialAddress(const std::string& tty) {
-    NLX_Address address;
-    address.Parse(std::wstring(tty.begin(), tty.end()).c_str());
-    address.SetBaudRate(9600);
-    address.SetByteSize(8);
-    address.SetParity(0);
-    address.SetStopBits(1);
-    address.SetTransport(NLX_TRANSPORT_SERIAL);
-    return address;
-}
 
 // A test clock for the fixtures whose waits it drives; installed before the
 // cameras are made, so that every time-out of theirs is taken from it.
@@ -374,7 +314,7 @@ class PelcoDDeviceLearnTest : public PelcoDDeviceSideTest {
   protected:
     PelcoDDeviceLearnTest() : PelcoDDeviceSideTest(true, 3) {}
     void TearDown() override {
-        StopPump();
+        gate.StopPump();
         nlx_test::DrainWorker();
         parent.Devices().clear();
         PelcoDDeviceSideTest::TearDown();
@@ -388,62 +328,25 @@ class PelcoDDeviceLearnTest : public PelcoDDeviceSideTest {
         const std::string tag = std::to_string(getpid());
         names = {"ttyNLXGC" + tag, "ttyNLXGD" + tag};
         for (const std::string& name : names) nlx_test::RemoveLeftoverDeviceName(name);
-        record = dir.File("record");
-        ASSERT_TRUE(gate.Start(
-            {nlx_test::PelcoPython(), std::string(NLX_TEST_SOURCE_DIR) + "/peer/speed_gate.py",
-             "/dev/" + names[0], "/dev/" + names[1], record},
-            dir.File("gate.log")));
-        ASSERT_TRUE(nlx_test::WaitUntil(
-            [&] { return access((record + ".ready").c_str(), F_OK) == 0; }, 10000));
+        ASSERT_TRUE(gate.Start(names[0], names[1], dir.File("record"), dir.File("gate.log")));
         NLX_ResponderLink link;
         link.transport = NLX_TRANSPORT_SERIAL;
         link.address = SerialAddress(names[1]);
         link.address.SetBaudRate(deviceBaud);
         ASSERT_EQ(device.StartResponder(NLX_PROTOCOL_PELCO_D, link), NLX_STATUS_OK);
     }
-    std::vector<std::string> Records() const {
-        std::vector<std::string> lines;
-        std::istringstream in(nlx_test::ReadWholeFile(record));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    bool DeviceIsSilent() const {
-        const std::vector<std::string> lines = Records();
-        if (lines.empty())
-            return false;
-        const std::string& last = lines.back();
-        if (last[0] == 'X')
-            return true;
-        const std::string frame = last.substr(last.find(' ') + 1);
-        return frame.size() >= 8 && frame.substr(2, 2) == "01" && frame.substr(6, 2) != "45";
-    }
-    // At five times real time: a probe written but not yet recorded by the
-    // gate (which looks like the silence before it) loses at most one of its
-    // sends to a slow gate, and the transport sends it again.
+    // The device answers camera 1's model query only.
     void StartPump() {
-        pumping = true;
-        pump = std::thread([this] {
-            while (pumping) {
-                if (DeviceIsSilent() && NLX_ClockWaiterCount() > 0)
-                    clock->Advance(25);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+        gate.StartPump(*clock, [](const std::string& frame) {
+            return frame.size() >= 8 && frame.substr(2, 2) == "01" && frame.substr(6, 2) != "45";
         });
-    }
-    void StopPump() {
-        pumping = false;
-        if (pump.joinable())
-            pump.join();
     }
 
     nlx_test::ScratchFolder dir;
-    nlx_test::PeerProcess gate;
+    nlx_test::SpeedGate gate;
     std::vector<std::string> names;
-    std::string record;
     nlx_test::LearnProgress progress;  // outlives the learn
     nlx_test::LearnParent parent;
-    std::atomic<bool> pumping{false};
-    std::thread pump;
 };
 
 TEST_F(PelcoDDeviceLearnTest, TheLearnWalksTheRatesAndFollowsTheAnsweringAddress) {
@@ -453,30 +356,11 @@ TEST_F(PelcoDDeviceLearnTest, TheLearnWalksTheRatesAndFollowsTheAnsweringAddress
     NLX_Address link = SerialAddress(names[0]);
     link.SetBaudRate(0);
     link.SetDeviceAddress(1);
-    NLX_LearnOption option;
-    ASSERT_EQ(option.Set(link, NLX_PROTOCOL_PELCO_D, link.GetPortName(), false, false, false),
-              NLX_STATUS_OK);
-    NLX_LearnOptions options;
-    options.Add(option);
-    auto* learn = new NLX_MessageSequenceLearn;
-    learn->SetOptions(options);
-    learn->SetCallback(&progress, nullptr, 0, 0, false);
-    ASSERT_EQ(parent.AddChild(learn), NLX_STATUS_OK);
-    ASSERT_EQ(learn->RunAsync(0), NLX_STATUS_OK);
-    ASSERT_TRUE(parent.WaitDone(60000));
+    ASSERT_NO_FATAL_FAILURE(nlx_test::RunLearn(parent, progress, link, NLX_PROTOCOL_PELCO_D));
     EXPECT_EQ(parent.Status(), NLX_STATUS_OK);
 
     // The rates in the order tried, and the cameras asked at the right one.
-    std::vector<std::string> rates;
-    std::vector<std::string> cameras;
-    for (const std::string& line : Records()) {
-        const std::string rate = line.substr(1, line.find(' ') - 1);
-        if (rates.empty() || rates.back() != rate)
-            rates.push_back(rate);
-        const std::string camera = line.substr(line.find(' ') + 3, 2);
-        if (line[0] == 'B' && (cameras.empty() || cameras.back() != camera))
-            cameras.push_back(camera);
-    }
+    const auto [rates, cameras] = gate.Walked();
     EXPECT_EQ(rates, (std::vector<std::string>{"2400", "9600", "4800"}));
     EXPECT_EQ(cameras, (std::vector<std::string>{"01", "03"}));
     ASSERT_EQ(parent.Devices().size(), 1u);

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "camera/CameraCallback.h"
 #include "camera/CameraModels.h"
 #include "camera/CameraParameters.h"
 #include "comms/MessageFactory.h"
@@ -211,6 +213,33 @@ class PelcoLinkCamera : public NLX_CameraQuillarbor {
   private:
     std::mutex m_resultsLock;
     std::vector<PelcoResult> m_results;
+};
+
+// The open states a camera reports.
+class OpenStates : public NLX_CameraCallback {
+  public:
+    void OnSettingPending(NLX_Camera*, int32_t) override {}
+    void OnSettingChanged(NLX_Camera*, int32_t) override {}
+    void OnOpenState(NLX_Camera*, int32_t state, NLX_Status) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_states.push_back(state);
+    }
+    void OnPropertyChanged(NLX_Camera*, NLX_DevicePropertiesBase*, int32_t) override {}
+    void OnVideoPropertiesRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                                  const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoSourceRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnVideoOutputRequest(NLX_Camera*, NLX_DevicePropertiesBase*,
+                              const NLX_VideoProcessorChangeSetParams&) override {}
+    void OnScriptState(NLX_Camera*, NLX_DeviceScript*, int32_t) override {}
+    bool Has(int32_t state) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::find(m_states.begin(), m_states.end(), state) != m_states.end();
+    }
+
+  private:
+    std::mutex m_lock;
+    std::vector<int32_t> m_states;
 };
 
 }  // namespace nlx_test
