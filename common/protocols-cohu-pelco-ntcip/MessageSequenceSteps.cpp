@@ -6,6 +6,13 @@
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
+bool NLX_EndsPassThroughWithCommand(int32_t cameraType) {
+    for (int32_t t : {1, 2, 3, 9, 13, 14, 16, 17, 18, 19, 255})
+        if (t == cameraType)
+            return true;
+    return false;
+}
+
 NLX_Status NLX_CreateSequenceFromRows(const NLX_SequenceRow* rows, size_t count, int32_t messageId,
                                       NLX_Message*& out) {
     out = nullptr;

@@ -14,6 +14,11 @@
 
 class NLX_Camera;
 
+// The block camera's own command that ends its pass-through, sent raw, and
+// whether a block camera type takes it.
+inline constexpr uint8_t NLX_END_PASS_THROUGH[] = {0x81, 0x00, 0xFF};
+bool NLX_EndsPassThroughWithCommand(int32_t cameraType);
+
 struct NLX_SequenceRow {
     int32_t id;
     NLX_MessageCreator create;

@@ -531,30 +531,6 @@ NLX_Status NLX_MessageSequenceCohuWhiteBalanceGainSet::RunStep() {
 
 // ---------------------------------------------------------------- camera pass-through
 
-namespace {
-
-// The block cameras that take the command that ends pass-through.
-bool EndsPassThrough(int32_t cameraType) {
-    switch (cameraType) {
-        case 1:
-        case 2:
-        case 3:
-        case 9:
-        case 13:
-        case 14:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-        case 255:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
     for (;;) {
         const int32_t step = NextStep();
@@ -575,7 +551,7 @@ NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
                     status = MakeCommand("Pu", L"<SetCameraPassThrough=On>", child);
                     return status == NLX_STATUS_OK ? Next(child) : Fail(status);
                 }
-                if (!EndsPassThrough(cameraType)) {
+                if (!NLX_EndsPassThroughWithCommand(cameraType)) {
                     NLX_LOG(NLX_LOG_INFO,
                             L"Cohu - Unknown block camera type %d; please reboot the camera to "
                             L"disable pass-through mode.",
@@ -585,9 +561,9 @@ NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
                 // The block camera's own command, not in a Cohu frame.
                 if ((status = MakeChild(NLX_MESSID_COHU_RAW_FRAME, child)) != NLX_STATUS_OK)
                     return Fail(status);
-                const uint8_t bytes[] = {0x81, 0x00, 0xFF};
                 auto* physical = dynamic_cast<NLX_MessagePhysical*>(child);
-                status = physical ? physical->AppendRawBytes(bytes, sizeof bytes)
+                status = physical ? physical->AppendRawBytes(NLX_END_PASS_THROUGH,
+                                                             sizeof NLX_END_PASS_THROUGH)
                                   : NLX_STATUS_INTERNAL_ERROR;
                 if (status != NLX_STATUS_OK) {
                     child->Release();

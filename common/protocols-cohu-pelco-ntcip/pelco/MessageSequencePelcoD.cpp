@@ -759,18 +759,6 @@ NLX_Status NLX_MessageSequencePelcoDPresetNameSet::RunStep() {
 
 // ---------------------------------------------------------------- pass-through
 
-namespace {
-
-// The block camera types whose pass-through ends with the 3-byte command.
-bool EndsWithCameraCommand(int32_t cameraType) {
-    for (int32_t t : {1, 2, 3, 9, 13, 14, 16, 17, 18, 19, 255})
-        if (t == cameraType)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 NLX_Status NLX_MessageSequencePelcoDCameraPassThroughSet::RunStep() {
     for (;;) {
         const int32_t step = NextStep();
@@ -796,7 +784,7 @@ NLX_Status NLX_MessageSequencePelcoDCameraPassThroughSet::RunStep() {
                 }
                 const NLX_MessageDevice* device = GetDevice();
                 const int32_t cameraType = device ? device->GetCameraLinkProtocol() : -1;
-                if (!EndsWithCameraCommand(cameraType)) {
+                if (!NLX_EndsPassThroughWithCommand(cameraType)) {
                     NLX_LOG(NLX_LOG_INFO,
                             L"PelcoD - Unknown block camera type %d; please reboot the camera to "
                             L"disable pass-through mode.",
@@ -809,7 +797,7 @@ NLX_Status NLX_MessageSequencePelcoDCameraPassThroughSet::RunStep() {
                     child->Release();
                     status = NLX_STATUS_INTERNAL_ERROR;
                 }
-                for (uint8_t b : {0x81, 0x00, 0xFF})
+                for (uint8_t b : NLX_END_PASS_THROUGH)
                     if (status == NLX_STATUS_OK)
                         status = raw->AppendRawUInt8(b);
                 if (status != NLX_STATUS_OK) {
@@ -819,8 +807,7 @@ NLX_Status NLX_MessageSequencePelcoDCameraPassThroughSet::RunStep() {
                 }
                 raw->TraceText() << L"<SetCameraPassThrough=Off>";
                 // The camera acknowledges with the plain address + alarm sum.
-                const NLX_CameraCommParams* params = GetCommParams();
-                const int32_t address = params ? params->GetAddress().GetDeviceAddress() : 0;
+                const int32_t address = DeviceAddress();
                 raw->SetLastChecksum(
                     static_cast<uint32_t>(IsPelcoP(device) ? address - 1 : address));
                 return Next(child);
