@@ -25,6 +25,50 @@ NLX_Status ReadText(NLX_CohuAnswer& a, std::wstring& text) {
     return NLX_STATUS_OK;
 }
 
+// A text of the camera's picked by one byte (an ID line's digit, a preset's
+// code): the reply echoes the byte, then the text in its field (blanks where
+// the camera has none).
+struct IndexedText {
+    const wchar_t* name;    // of the traces
+    const wchar_t* change;  // of the change log
+    int32_t (*index)(uint8_t code);
+    NLX_Status (NLX_Camera::*get)(int32_t, std::wstring&) const;
+    NLX_Status (NLX_Camera::*set)(int32_t, const std::wstring&);
+};
+
+NLX_Status IndexedTextGet(NLX_CohuAnswer& a, const IndexedText& t) {
+    uint8_t code = 0;
+    const NLX_Status status = NLX_CohuReadByte(a, code);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t index = t.index(code);
+    if (index < 0)
+        return NLX_CohuRefused();
+    std::wstring text;
+    (a.camera.*t.get)(index, text);
+    const std::string sent = NLX_CohuFixedText(text, kTextLength);
+    a.Trace() << L"<" << t.name << L"Get><" << index + 1 << L">";
+    a.ReplyTrace() << L"<" << t.name << L"Get><" << index + 1 << L"><" << NLX_CohuWide(sent)
+                   << L">";
+    return a.Reply(a.text + static_cast<char>(code) + sent);
+}
+
+NLX_Status IndexedTextSet(NLX_CohuAnswer& a, const IndexedText& t) {
+    uint8_t code = 0;
+    std::wstring text;
+    NLX_Status status = NLX_CohuReadByte(a, code);
+    if (status == NLX_STATUS_OK)
+        status = ReadText(a, text);
+    if (status != NLX_STATUS_OK)
+        return status;
+    const int32_t index = t.index(code);
+    if (index < 0)
+        return NLX_CohuRefused();
+    a.Trace() << L"<" << t.name << L"Set><" << index + 1 << L"><" << text << L">";
+    a.LogChange(t.change);
+    return a.Ack((a.camera.*t.set)(index, text));
+}
+
 // ---------------------------------------------------------------- ID and alarm lines
 
 // A line digit '1'..'0' + count as the line's index, or -1.
@@ -38,37 +82,16 @@ int32_t LineCount(const NLX_Camera& camera) {
     return count;
 }
 
+const IndexedText kIdLineText = {L"IDLineText", L"ID line change",
+                                 [](uint8_t digit) { return LineOf(digit, 5); },
+                                 &NLX_Camera::GetIdLineText, &NLX_Camera::SetIdLineText};
+
 NLX_Status IdLineTextGet(NLX_CohuAnswer& a) {
-    uint8_t digit = 0;
-    const NLX_Status status = NLX_CohuReadByte(a, digit);
-    if (status != NLX_STATUS_OK)
-        return status;
-    const int32_t line = LineOf(digit, 5);
-    if (line < 0)
-        return NLX_CohuRefused();
-    // Beyond the camera's lines the getter leaves the text empty: 24 spaces.
-    std::wstring text;
-    a.camera.GetIdLineText(line, text);
-    const std::string sent = NLX_CohuFixedText(text, kTextLength);
-    a.Trace() << L"<IDLineTextGet><" << line + 1 << L">";
-    a.ReplyTrace() << L"<IDLineTextGet><" << line + 1 << L"><" << NLX_CohuWide(sent) << L">";
-    return a.Reply(a.text + static_cast<char>(digit) + sent);
+    return IndexedTextGet(a, kIdLineText);
 }
 
 NLX_Status IdLineTextSet(NLX_CohuAnswer& a) {
-    uint8_t digit = 0;
-    std::wstring text;
-    NLX_Status status = NLX_CohuReadByte(a, digit);
-    if (status == NLX_STATUS_OK)
-        status = ReadText(a, text);
-    if (status != NLX_STATUS_OK)
-        return status;
-    const int32_t line = LineOf(digit, 5);
-    if (line < 0)
-        return NLX_CohuRefused();
-    a.Trace() << L"<IDLineTextSet><" << line + 1 << L"><" << text << L">";
-    a.LogChange(L"ID line change");
-    return a.Ack(a.camera.SetIdLineText(line, text));
+    return IndexedTextSet(a, kIdLineText);
 }
 
 NLX_Status IdLineEnabledGet(NLX_CohuAnswer& a) {
@@ -406,36 +429,15 @@ NLX_Status NorthOffset(NLX_CohuAnswer& a) {
 
 // ---------------------------------------------------------------- preset names
 
+const IndexedText kPresetName = {L"PresetName", L"Preset name change", &NLX_CohuPresetIndex,
+                                 &NLX_Camera::GetPresetName, &NLX_Camera::WritePresetName};
+
 NLX_Status PresetNameGet(NLX_CohuAnswer& a) {
-    uint8_t code = 0;
-    const NLX_Status status = NLX_CohuReadByte(a, code);
-    if (status != NLX_STATUS_OK)
-        return status;
-    const int32_t index = NLX_CohuPresetIndex(code);
-    if (index < 0)
-        return NLX_CohuRefused();
-    std::wstring name;
-    a.camera.GetPresetName(index, name);
-    const std::string sent = NLX_CohuFixedText(name, kTextLength);
-    a.Trace() << L"<PresetNameGet><" << index + 1 << L">";
-    a.ReplyTrace() << L"<PresetNameGet><" << index + 1 << L"><" << NLX_CohuWide(sent) << L">";
-    return a.Reply(a.text + static_cast<char>(code) + sent);
+    return IndexedTextGet(a, kPresetName);
 }
 
 NLX_Status PresetNameSet(NLX_CohuAnswer& a) {
-    uint8_t code = 0;
-    std::wstring name;
-    NLX_Status status = NLX_CohuReadByte(a, code);
-    if (status == NLX_STATUS_OK)
-        status = ReadText(a, name);
-    if (status != NLX_STATUS_OK)
-        return status;
-    const int32_t index = NLX_CohuPresetIndex(code);
-    if (index < 0)
-        return NLX_CohuRefused();
-    a.Trace() << L"<PresetNameSet><" << index + 1 << L"><" << name << L">";
-    a.LogChange(L"Preset name change");
-    return a.Ack(a.camera.WritePresetName(index, name));
+    return IndexedTextSet(a, kPresetName);
 }
 
 // ---------------------------------------------------------------- on-screen menu
