@@ -23,12 +23,12 @@
 namespace {
 
 using nlx_test::OpenStates;
+using nlx_test::SerialAddress;
+
 class DeviceCamera : public nlx_test::DeviceSideCamera {
   public:
     DeviceCamera() : DeviceSideCamera(NLX_PROTOCOL_COHU, 1) {}
 };
-
-using nlx_test::SerialAddress;
 
 class CohuDeviceSideTest : public nlx_test::LogTest {
   protected:
@@ -40,14 +40,7 @@ class CohuDeviceSideTest : public nlx_test::LogTest {
         const std::string tag = std::to_string(getpid());
         const std::string deviceTty = "ttyNLXCD" + tag;
         const std::string controllerTty = "ttyNLXCC" + tag;
-        nlx_test::RemoveLeftoverDeviceName(deviceTty);
-        nlx_test::RemoveLeftoverDeviceName(controllerTty);
-        ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
-                                 "PTY,raw,echo=0,link=/dev/" + controllerTty}));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] {
-            return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
-                   access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
-        }));
+        ASSERT_TRUE(nlx_test::StartPtyPair(socat, deviceTty, controllerTty));
         deviceLink.transport = NLX_TRANSPORT_SERIAL;
         deviceLink.address = SerialAddress(deviceTty);
         controllerPath = "/dev/" + controllerTty;

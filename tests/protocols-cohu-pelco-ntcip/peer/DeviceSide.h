@@ -1,7 +1,9 @@
 #pragma once
 // The device side of the peer tests: a camera of the simulation protocol that
 // answers a controller through its responder, and the serial address of a
-// pseudo-terminal.
+// pseudo-terminal pair.
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -9,7 +11,9 @@
 #include "camera/CameraModels.h"
 #include "camera/CameraParameters.h"
 #include "comms/MessageFactory.h"
+#include "comms/peer/PeerProcess.h"
 #include "deviceprops/DeviceProperties.h"
+#include "support/PeerTools.h"
 
 namespace nlx_test {
 
@@ -52,6 +56,19 @@ inline NLX_Address SerialAddress(const std::string& tty) {
     address.SetStopBits(1);
     address.SetTransport(NLX_TRANSPORT_SERIAL);
     return address;
+}
+
+// socat between /dev/'a' and /dev/'b' (an earlier run's leftovers removed
+// first); false when the pair did not come up.
+inline bool StartPtyPair(PeerProcess& socat, const std::string& a, const std::string& b) {
+    RemoveLeftoverDeviceName(a);
+    RemoveLeftoverDeviceName(b);
+    return socat.Start(
+               {"socat", "PTY,raw,echo=0,link=/dev/" + a, "PTY,raw,echo=0,link=/dev/" + b}) &&
+           WaitUntil([&] {
+               return access(("/dev/" + a).c_str(), F_OK) == 0 &&
+                      access(("/dev/" + b).c_str(), F_OK) == 0;
+           });
 }
 
 }  // namespace nlx_test

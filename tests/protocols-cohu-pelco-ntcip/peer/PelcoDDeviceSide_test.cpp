@@ -71,14 +71,7 @@ class PelcoDDeviceSideTest : public ClockFirst, public nlx_test::LogTest {
         const std::string tag = std::to_string(getpid());
         const std::string deviceTty = "ttyNLXDD" + tag;
         const std::string controllerTty = "ttyNLXDC" + tag;
-        nlx_test::RemoveLeftoverDeviceName(deviceTty);
-        nlx_test::RemoveLeftoverDeviceName(controllerTty);
-        ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
-                                 "PTY,raw,echo=0,link=/dev/" + controllerTty}));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] {
-            return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
-                   access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
-        }));
+        ASSERT_TRUE(nlx_test::StartPtyPair(socat, deviceTty, controllerTty));
         NLX_ResponderLink link;
         link.transport = NLX_TRANSPORT_SERIAL;
         link.address = SerialAddress(deviceTty);
