@@ -5,12 +5,14 @@ For each target it takes the string literals of the tests that feed the same
 parser (and whole golden files), keeps those that look like the format, puts
 the target's selector byte in front where the target has one, and writes each
 as one file named after its digest into fuzz/corpus/<target>/. Run it again
-after new tests; inputs already there stay.
+after new tests; inputs already there stay. Names given on the command line
+gather only those targets.
 """
 import ast
 import hashlib
 import pathlib
 import re
+import sys
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
 LITERAL = re.compile(r'(?:u8|L)?"((?:[^"\\\n]|\\.)*)"')
@@ -24,7 +26,7 @@ def literals(path):
         pieces = LITERAL.findall(match.group(1))
         joined = "".join(pieces)
         try:
-            value = ast.literal_eval('"' + joined.replace('"', '\\"') + '"')
+            value = ast.literal_eval('"' + joined + '"')
         except (SyntaxError, ValueError):
             continue
         out.append(value.encode("utf-8", errors="replace"))
@@ -324,6 +326,145 @@ def hitachi_lines():
     return [bytes([piece]) + data for piece in (0, 2, 255) for data in [line] + frames_[:4]]
 
 
+def lines(frames_, selectors):
+    """Frames as a line brings them: each alone, all in a row with noise
+    before them, after the selector bytes of the target."""
+    run = b"\x00\x42" + b"".join(frames_)
+    return [selector + data for selector in selectors for data in frames_ + [run]]
+
+
+def cohu_frame(text, address=1):
+    """F8, the address, the text, the checksum of address and text."""
+    body = bytes([address]) + text
+    x = 0
+    for byte in body:
+        x ^= byte & 0x0F
+    return b"\xf8" + body + bytes([0x80 | x])
+
+
+def cohu_texts(path):
+    """The texts a Cohu test puts in frames: Frame("...") and Process("...")."""
+    text = (TOP / path).read_text(errors="replace")
+    out = []
+    for match in re.finditer(r'(?:Frame|Process|DataReply)\("((?:[^"\\\n]|\\.)*)"', text):
+        try:
+            out.append(ast.literal_eval('"' + match.group(1) + '"').encode("latin-1"))
+        except (SyntaxError, ValueError, UnicodeEncodeError):
+            continue
+    return out
+
+
+def cohu_replies():
+    """The replies of the Cohu tests, with and without their ACK, a lone ACK
+    and NAK, each after the request prefix of the reads they answer."""
+    texts = (cohu_texts("tests/protocols-cohu-pelco-ntcip/CohuRequests_test.cpp")
+             + cohu_texts("tests/protocols-cohu-pelco-ntcip/CohuMessage_test.cpp"))
+    replies = [b"\x06", b"\x15"]
+    for text in texts:
+        replies += [cohu_frame(text), b"\x06" + cohu_frame(text)]
+    prefixes = requests(41, 68, 131, 214, 0x5002)
+    return [prefix + reply for prefix in prefixes for reply in replies]
+
+
+def cohu_requests():
+    """The requests of the device tests to its address and to all."""
+    texts = cohu_texts("tests/protocols-cohu-pelco-ntcip/CohuDevice_test.cpp")
+    out = []
+    for selector in (b"\x01", b"\x00", b"\x1c"):
+        for text in texts:
+            out.append(selector + cohu_frame(text))
+        out.append(selector + b"".join(cohu_frame(t, a) for t in texts[:8] for a in (1, 255)))
+    return out
+
+
+def javelin_response(code, payload):
+    """FF, the length, the code and payload, the checksum that sums to 0."""
+    frame = bytes([0xFF, len(payload) + 2, code]) + payload
+    return frame + bytes([(0x100 - sum(frame[1:]) % 256) % 256])
+
+
+def javelin_replies():
+    """ACK, NAK and the inquiry, status and plain responses, after the
+    prefixes of the status reads, the serial protocol set and the raw
+    inquiry and status commands."""
+    inquiry = b"Wh" + bytes(4) + b"\x3c" + bytes(8)
+    responses = [javelin_response(0x82, inquiry), javelin_response(0x83, b"\x00" * 5 + b"\x48"),
+                 javelin_response(0x80, b"\x00" * 3)]
+    replies = [b"\x06", b"\x15"] + responses + [b"\x06" + r for r in responses]
+    prefixes = requests(84, 100, 174, 225) + [bytes([0x02, 0x64, 2, c, 0, 0, 0]) for c in (1, 3)]
+    return [prefix + reply for prefix in prefixes for reply in replies]
+
+
+def javelin_requests():
+    """The device tests' request frames, the "JC2" frame and a camera
+    command, as datagrams and streams, with the camera passed through."""
+    frames_ = [f for f in frames("tests/protocols-other/MessageJavelin_test.cpp")
+               if f[:1] in (b"\xff", b"\xf8")] + [b"\x81\x01\x04"]
+    return lines(frames_, [b"\x01", b"\x03", b"\x00", b"\x1e"])
+
+
+def xmodem(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
+    return crc
+
+
+def fast_frames(sequence=None):
+    """The FAST tests' Frame({...}) bodies with their length and CRC filled
+    in (the sequence number replaced when given)."""
+    text = (TOP / "tests/protocols-other/MessageNvdotFast_test.cpp").read_text(errors="replace")
+    out = []
+    for match in re.finditer(r"Frame\(\{([0-9A-Fa-fx,\s]+)\}\)", text):
+        values = [int(v, 0) for v in re.split(r"\s*,\s*", match.group(1).strip())]
+        if len(values) < 8 or any(v > 255 for v in values):
+            continue
+        frame = bytearray(values)
+        if sequence is not None:
+            frame[5] = sequence
+        n = len(frame) + 2
+        frame[6:8] = bytes([n >> 8, n & 0xFF])
+        crc = xmodem(frame)
+        out.append(bytes(frame) + bytes([crc >> 8, crc & 0xFF]))
+    return out
+
+
+def fast_replies():
+    """The replies of the FAST tests numbered as the target's request, after
+    the prefixes of the reads they answer."""
+    replies = fast_frames(48)
+    return [prefix + reply for prefix in requests(37, 49, 73, 84, 166, 174, 192, 194, 226)
+            for reply in replies]
+
+
+def onvif_replies():
+    """HTTP answers of an ONVIF device: the status envelopes of the message
+    tests for the position reads, their other envelopes for the preset and
+    the services, read whole and in reads of 138 bytes (fuzz/onvifreply.cpp)."""
+    def http(body):
+        return (b"HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+                b"Content-Length: %d\r\n\r\n" % len(body)) + body
+    texts = literals("tests/protocols-other/MessageOnvif_test.cpp")
+    status = [t for t in texts if t.startswith(b"<tt:")]
+    envelopes = [t for t in texts if t.startswith(b"<env:Envelope")]
+    out = []
+    for piece in (0xF8, 0x08):
+        for text in status:
+            body = (b'<?xml version="1.0" encoding="UTF-8"?>\n<env:Envelope xmlns:env='
+                    b'"http://www.w3.org/2003/05/soap-envelope" xmlns:tptz='
+                    b'"http://www.onvif.org/ver10/ptz/wsdl" xmlns:tt='
+                    b'"http://www.onvif.org/ver10/schema"><env:Body><tptz:GetStatusResponse>'
+                    b"<tptz:PTZStatus>" + text + b"</tptz:PTZStatus></tptz:GetStatusResponse>"
+                    b"</env:Body></env:Envelope>\n")
+            out += [bytes([piece | axis]) + http(body) for axis in (0, 1, 2)]
+        for body in envelopes:
+            out += [bytes([piece | kind]) + http(body) for kind in (3, 4, 5, 6)]
+        out.append(bytes([piece | 6]) + b"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n")
+    return out
+
+
 # An event and a subscription filter as ONVIF devices and clients send them.
 WSN = b' xmlns:n="http://docs.oasis-open.org/wsn/b-2" xmlns:tns1="http://www.onvif.org/ver10/topics"'
 NOTIFICATIONS = [
@@ -404,6 +545,20 @@ TARGETS = {
     "hitachidevice": (lambda: hitachi_lines(), looks(rb""), [b""]),
     "ntcip": (lambda: ntcip_replies(), looks(rb""), [b""]),
     "ntcipdevice": (lambda: ntcip_requests(), looks(rb""), [b""]),
+    "bosch": (lambda: lines(frames("tests/protocols-other/MessageBosch_test.cpp"),
+                            [b"\x00", b"\x01", b"\x0c", b"\xfe"]), looks(rb""), [b""]),
+    "diamond": (lambda: lines(frames("tests/protocols-other/MessageDiamond_test.cpp"),
+                              [b"\x00", b"\x01", b"\x0a", b"\xfe"]), looks(rb""), [b""]),
+    "fast": (lambda: fast_replies(), looks(rb""), [b""]),
+    "fastdevice": (lambda: lines(fast_frames(), [b"\x00", b"\x0e", b"\xfe"]), looks(rb""), [b""]),
+    "javelin": (lambda: javelin_replies(), looks(rb""), [b""]),
+    "javelindevice": (lambda: javelin_requests(), looks(rb""), [b""]),
+    "cohu": (lambda: cohu_replies(), looks(rb""), [b""]),
+    "cohudevice": (lambda: cohu_requests(), looks(rb""), [b""]),
+    "passthrough": (lambda: lines(frames("tests/protocols-other/MessagePassThrough_test.cpp"),
+                                  [b"\x00", b"\x01", b"\x07", b"\x80", b"\x81", b"\x85"]),
+                    looks(rb""), [b""]),
+    "onvifreply": (lambda: onvif_replies(), looks(rb""), [b""]),
 }
 
 
@@ -493,7 +648,10 @@ MADE_FRESH = {"pem"}
 def main():
     for target in ("config", "font", "configfile"):
         token_dictionary(target)
+    wanted = set(sys.argv[1:])
     for target, (inputs, keep, selectors) in TARGETS.items():
+        if wanted and target not in wanted:
+            continue
         folder = TOP / "fuzz" / "corpus" / target
         folder.mkdir(parents=True, exist_ok=True)
         if target in MADE_FRESH and any(folder.iterdir()):
