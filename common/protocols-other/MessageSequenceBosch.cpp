@@ -1,7 +1,6 @@
 #include "protocols-other/MessageSequenceBosch.h"
 
 #include <cstdlib>
-#include <new>
 #include <sstream>
 
 #include "camera/CameraHelpers.h"
@@ -46,44 +45,24 @@ const Direction kDirections[5] = {
 };
 // clang-format on
 
-template <class T>
-NLX_Status Make(NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceBosch(int32_t messageId, NLX_Message*& out) {
     out = nullptr;
-    NLX_Status status = NLX_STATUS_OK;
     switch (messageId) {
         case NLX_MESSID_MODEL_GET:
-            status = Make<NLX_MessageSequenceBoschModelGet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceBoschModelGet>(messageId, out);
         case NLX_MESSID_POSITION_LIST_SET:
-            status = Make<NLX_MessageSequenceBoschPositionListSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceBoschPositionListSet>(messageId, out);
         case NLX_MESSID_POSITION_WAIT_COMPLETE:
             return NLX_CreateMessageSequencePositionWaitComplete(messageId, out);
         default:
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
-    if (out)
-        out->SetMessageId(messageId);
-    return status;
 }
 
 NLX_Status NLX_MessageSequenceBoschModelGet::RunStep() {
-    const int32_t step = NextStep();
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
-    if (step == 1)
-        return Send(NLX_MSG_BOSCH_RAW, {kDummyOp, 0, 0}, L"<DummyPtz>");
-    const NLX_Status status = Checked();
-    if (status != NLX_STATUS_OK)
-        return Finish(status);
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
-    return AnswerGenericModel(L"Bosch Generic");
+    return RunGenericModelGet(NLX_MSG_BOSCH_RAW, {kDummyOp, 0, 0}, L"Bosch Generic");
 }
 
 bool NLX_MessageSequenceBoschPositionListSet::Compose(bool steps, uint32_t (&args)[4],

@@ -1,7 +1,6 @@
 #include "protocols-other/MessageSequenceDiamond.h"
 
 #include <cstdlib>
-#include <new>
 #include <sstream>
 
 #include "camera/Camera.h"
@@ -55,12 +54,6 @@ uint32_t SpeedByte(uint32_t s, bool up) {
     return kStop - 1 - s;
 }
 
-template <class T>
-NLX_Status Make(NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
 }  // namespace
 
 bool NLX_IsOnScreenMenuNavigable(int32_t state) {
@@ -69,42 +62,27 @@ bool NLX_IsOnScreenMenuNavigable(int32_t state) {
 
 NLX_Status NLX_CreateMessageSequenceDiamond(int32_t messageId, NLX_Message*& out) {
     out = nullptr;
-    NLX_Status status = NLX_STATUS_OK;
     switch (messageId) {
         case NLX_MESSID_MODEL_GET:
-            status = Make<NLX_MessageSequenceDiamondModelGet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceDiamondModelGet>(messageId, out);
         case NLX_MESSID_DEFAULTS_GET:
-            status = Make<NLX_MessageSequenceDiamondDefaultsGet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceDiamondDefaultsGet>(messageId, out);
         case NLX_MESSID_POSITION_LIST_SET:
-            status = Make<NLX_MessageSequenceDiamondPositionListSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceDiamondPositionListSet>(messageId, out);
         case NLX_MESSID_TOUR_SET:
-            status = Make<NLX_MessageSequenceDiamondTourSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceDiamondTourSet>(messageId, out);
         case NLX_MESSID_POSITION_WAIT_COMPLETE:
             return NLX_CreateMessageSequencePositionWaitComplete(messageId, out);
         default:
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
-    if (out)
-        out->SetMessageId(messageId);
-    return status;
 }
 
 // ---------------------------------------------------------------- model
 
 NLX_Status NLX_MessageSequenceDiamondModelGet::RunStep() {
-    const int32_t step = NextStep();
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
-    if (step == 1)
-        return Send(NLX_MSG_DIAMOND_RAW_STANDARD, {0x80, 0x80, 0x80, 0x00}, L"<DummyPtz>");
-    const NLX_Status status = Checked();
-    if (status != NLX_STATUS_OK)
-        return Finish(status);
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
-    return AnswerGenericModel(L"Diamond Generic");
+    return RunGenericModelGet(NLX_MSG_DIAMOND_RAW_STANDARD, {0x80, 0x80, 0x80, 0x00},
+                              L"Diamond Generic");
 }
 
 // ---------------------------------------------------------------- defaults

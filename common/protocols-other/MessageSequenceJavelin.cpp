@@ -1,7 +1,5 @@
 #include "protocols-other/MessageSequenceJavelin.h"
 
-#include <new>
-
 #include "camera/Camera.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
@@ -59,50 +57,32 @@ bool TakesPassThroughOff(int32_t type) {
     return false;
 }
 
-template <class T>
-NLX_Status Make(NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceJavelin(int32_t messageId, NLX_Message*& out) {
     out = nullptr;
-    NLX_Status status = NLX_STATUS_OK;
     switch (messageId) {
         case NLX_MESSID_MODEL_GET:
-            status = Make<NLX_MessageSequenceJavelinModelGet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinModelGet>(messageId, out);
         case NLX_MESSID_DEFAULTS_GET:
-            status = Make<NLX_MessageSequenceJavelinDefaultsGet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinDefaultsGet>(messageId, out);
         case NLX_MESSID_AUTO_IRIS_SET:
-            status = Make<NLX_MessageSequenceJavelinAutoIrisSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinAutoIrisSet>(messageId, out);
         case NLX_MESSID_AUTO_FOCUS_SET:
-            status = Make<NLX_MessageSequenceJavelinAutoFocusSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinAutoFocusSet>(messageId, out);
         case NLX_MESSID_POSITION_LIST_SET:
-            status = Make<NLX_MessageSequenceJavelinPositionListSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinPositionListSet>(messageId, out);
         case NLX_MESSID_POSITION_WAIT_COMPLETE:
             return NLX_CreateMessageSequencePositionWaitComplete(messageId, out);
         case NLX_MESSID_CAMERA_POWER_SET:
-            status = Make<NLX_MessageSequenceJavelinCameraPowerSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinCameraPowerSet>(messageId, out);
         case NLX_MESSID_RESET:
-            status = Make<NLX_MessageSequenceJavelinReset>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinReset>(messageId, out);
         case NLX_MESSID_CAMERA_PASS_THROUGH_SET:
-            status = Make<NLX_MessageSequenceJavelinCameraPassThroughSet>(out);
-            break;
+            return NLX_MakeSequence<NLX_MessageSequenceJavelinCameraPassThroughSet>(messageId, out);
         default:
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     }
-    if (out)
-        out->SetMessageId(messageId);
-    return status;
 }
 
 // ---------------------------------------------------------------- shared

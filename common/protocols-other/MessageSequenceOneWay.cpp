@@ -73,6 +73,20 @@ NLX_Status NLX_MessageSequenceOneWay::AnswerGenericModel(const wchar_t* name) {
     return Finish(status);
 }
 
+NLX_Status NLX_MessageSequenceOneWay::RunGenericModelGet(int32_t harmlessId,
+                                                         std::initializer_list<uint32_t> args,
+                                                         const wchar_t* name) {
+    const int32_t step = NextStep();
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
+    if (step == 1)
+        return Send(harmlessId, args, L"<DummyPtz>");
+    const NLX_Status status = Checked();
+    if (status != NLX_STATUS_OK)
+        return Finish(status);
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
+    return AnswerGenericModel(name);
+}
+
 NLX_Status NLX_MessageSequenceOneWay::RunDefaults(NLX_Status (NLX_Camera::*apply)()) {
     for (int32_t step = NextStep(); step <= 3; step = NextStep()) {
         NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);

@@ -4,47 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
-
-#include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
-#include "core/Format.h"
-#include "deviceprops/DeviceProperties.h"
-#include "support/LogCapture.h"
+#include "protocols-other/SerialMessageTest.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using nlx_test::Bytes;
+using nlx_test::Hex;
 
-std::string Hex(const uint8_t* bytes, uint32_t n) {
-    std::string text;
-    for (uint32_t i = 0; i < n; ++i) text += NLX_Format("%s%02X", i ? " " : "", bytes[i]);
-    return text;
-}
-
-class BoschTest : public nlx_test::LogTest {
+class BoschTest : public nlx_test::SerialMessageTest<NLX_MessageBosch> {
   protected:
-    BoschTest() { camera.GetDeviceProperties()->SetMultiDropId(1); }
-    std::unique_ptr<NLX_MessageBosch> Message(int32_t id, int32_t deviceAddress = 1) {
-        auto m = std::make_unique<NLX_MessageBosch>();
-        m->SetDevice(&camera);
-        m->SetMessageId(id);
-        NLX_Address address;
-        address.ParseQuiet(L"ttyS0");
-        address.SetDeviceAddress(deviceAddress);
-        m->SetAddress(address);
-        m->SetAddressOverride(address);
-        return m;
-    }
-    NLX_Status Received(const Bytes& frame) {
-        received = Message(NLX_MSG_BOSCH_RECEIVED);
-        received->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
-        return received->ValidateRawReadBuffer();
-    }
-
-    NLX_CameraSony camera;
-    std::unique_ptr<NLX_MessageBosch> received;
+    NLX_Status Received(const Bytes& frame) { return CheckReceived(NLX_MSG_BOSCH_RECEIVED, frame); }
 };
 
 TEST_F(BoschTest, CommandsAreFramedWithLengthAddressAndChecksum) {

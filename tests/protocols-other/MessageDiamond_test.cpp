@@ -5,50 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
-
-#include "camera/CameraModels.h"
-#include "core/Format.h"
-#include "deviceprops/DeviceProperties.h"
-#include "support/LogCapture.h"
+#include "protocols-other/SerialMessageTest.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using nlx_test::Bytes;
+using nlx_test::Hex;
 
-std::string Hex(const uint8_t* bytes, uint32_t n) {
-    std::string text;
-    for (uint32_t i = 0; i < n; ++i) text += NLX_Format("%s%02X", i ? " " : "", bytes[i]);
-    return text;
-}
-std::string Hex(const Bytes& bytes) {
-    return Hex(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-class DiamondTest : public nlx_test::LogTest {
+class DiamondTest : public nlx_test::SerialMessageTest<NLX_MessageDiamond> {
   protected:
-    DiamondTest() { camera.GetDeviceProperties()->SetMultiDropId(1); }
     std::unique_ptr<NLX_MessageDiamond> Message(int32_t id, std::vector<uint32_t> args = {}) {
-        auto m = std::make_unique<NLX_MessageDiamond>();
-        m->SetDevice(&camera);
-        m->SetMessageId(id);
-        NLX_Address address;
-        address.ParseQuiet(L"ttyS0");
-        address.SetDeviceAddress(1);
-        m->SetAddress(address);
-        m->SetAddressOverride(address);
-        for (uint32_t a : args) m->AppendRequestArgUInt(a);
-        return m;
+        return SerialMessageTest::Message(id, 1, args);
     }
     NLX_Status Received(const Bytes& frame) {
-        received = Message(NLX_MSG_DIAMOND_RECEIVED);
-        received->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
-        return received->ValidateRawReadBuffer();
+        return CheckReceived(NLX_MSG_DIAMOND_RECEIVED, frame);
     }
-
-    NLX_CameraSony camera;
-    std::unique_ptr<NLX_MessageDiamond> received;
 };
 
 TEST_F(DiamondTest, EverySingleFlippedBitFailsTheParity) {

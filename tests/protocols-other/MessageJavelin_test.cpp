@@ -9,26 +9,15 @@
 #include <typeinfo>
 #include <vector>
 
-#include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
-#include "core/Format.h"
-#include "deviceprops/DeviceProperties.h"
 #include "protocols-other/MessageSequenceJavelin.h"
-#include "support/LogCapture.h"
+#include "protocols-other/SerialMessageTest.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string Hex(const uint8_t* bytes, uint32_t n) {
-    std::string text;
-    for (uint32_t i = 0; i < n; ++i) text += NLX_Format("%s%02X", i ? " " : "", bytes[i]);
-    return text;
-}
-std::string Hex(const Bytes& bytes) {
-    return Hex(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
+using nlx_test::Bytes;
+using nlx_test::Hex;
 
 // A response frame around the code and payload, with its checksum.
 Bytes Response(uint8_t code, const Bytes& payload) {
@@ -40,34 +29,18 @@ Bytes Response(uint8_t code, const Bytes& payload) {
     return frame;
 }
 
-class JavelinTest : public nlx_test::LogTest {
+class JavelinTest : public nlx_test::SerialMessageTest<NLX_MessageJavelin> {
   protected:
-    JavelinTest() { camera.GetDeviceProperties()->SetMultiDropId(1); }
-    std::unique_ptr<NLX_MessageJavelin> Message(int32_t id, int32_t deviceAddress = 1) {
-        auto m = std::make_unique<NLX_MessageJavelin>();
-        m->SetDevice(&camera);
-        m->SetMessageId(id);
-        NLX_Address address;
-        address.ParseQuiet(L"ttyS0");
-        address.SetDeviceAddress(deviceAddress);
-        m->SetAddress(address);
-        m->SetAddressOverride(address);
-        return m;
-    }
     NLX_Status Parsed(const Bytes& frame) {
         response = Message(NLX_MSG_JAVELIN_RAW);
         response->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
         return response->ParseRawReadBufferForAResponse();
     }
     NLX_Status Received(const Bytes& frame) {
-        received = Message(NLX_MSG_JAVELIN_RECEIVED);
-        received->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
-        return received->ValidateRawReadBuffer();
+        return CheckReceived(NLX_MSG_JAVELIN_RECEIVED, frame);
     }
 
-    NLX_CameraSony camera;
     std::unique_ptr<NLX_MessageJavelin> response;
-    std::unique_ptr<NLX_MessageJavelin> received;
 };
 
 TEST_F(JavelinTest, CommandsAreSystemFramesWithAddressAndChecksum) {

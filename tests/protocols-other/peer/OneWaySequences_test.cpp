@@ -199,6 +199,9 @@ TEST_F(DiamondSequenceTest, InMenuModePanRightIsMenuKeyRightAndNoFrame) {
     EXPECT_EQ(key, 1);
     for (const std::string& frame : block.Frames())
         EXPECT_NE(frame.substr(0, 2), "00") << frame;  // no standard frame
+    // The key starts the camera's walk, which the teardown may cut short
+    // with a child still out (traced as its shutdown).
+    log.ExpectErrors();
 }
 
 TEST_F(DiamondSequenceTest, TourArgumentCountsOutsideTheRuleAre200) {

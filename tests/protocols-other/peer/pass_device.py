@@ -2,19 +2,35 @@
 """The real device behind raw pass-through: it takes what comes before a quiet
 line (50 ms) as one request, records it as one line of hexadecimal and
 answers a VISCA-style command (0x81 .. 0xFF) with 90 41 FF, "ping" with
-"pong", and nothing else.
+"pong", "hold" with "held" once the control file says "release" (it takes
+nothing meanwhile), and nothing else.
 
   pass_device.py --serial PATH --record FILE [--control FILE]
 """
 
 import argparse
+import os
+import time
 
 
-def answer(frame):
+def released(control):
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if control and os.path.exists(control):
+            with open(control) as f:
+                if "release" in f.read():
+                    return True
+        time.sleep(0.02)
+    return False
+
+
+def answer(frame, control):
     if frame[:1] == b"\x81" and frame[-1:] == b"\xff":
         return b"\x90\x41\xff"
     if frame == b"ping":
         return b"pong"
+    if frame == b"hold" and released(control):
+        return b"held"
     return None
 
 
@@ -40,7 +56,7 @@ def main():
             continue
         with open(args.record, "a") as f:
             f.write(bytes(frame).hex().upper() + "\n")
-        out = answer(bytes(frame))
+        out = answer(bytes(frame), args.control)
         frame = bytearray()
         if out:
             port.write(out)
