@@ -228,3 +228,10 @@ NLX_Status NLX_MessageSequenceKvx::PauseInWindow(int32_t waitPoint, uint32_t win
     inWindow = TimerElapsedMs() < windowMs;
     return NLX_STATUS_OK;
 }
+
+void NLX_MessageSequenceKvx::TakeChildProgress(int32_t progress, NLX_Status status) {
+    if (progress >= 100)
+        return;
+    SetProgress(progress);
+    ReportProgress(status, false);
+}

@@ -87,6 +87,10 @@ class NLX_MessageSequenceKvx : public NLX_MessageSequence {
     // window has passed.
     NLX_Status PauseInWindow(int32_t waitPoint, uint32_t windowMs, uint32_t pauseMs,
                              bool& inWindow);
+    // A child's progress mapped onto this sequence's: kept and reported only
+    // below 100, since the steps after the child still follow and 100 % is
+    // the report of the sequence's own end.
+    void TakeChildProgress(int32_t progress, NLX_Status status);
 };
 
 // Creates the sequence class of a message identifier: 200 (traced) for an

@@ -913,13 +913,11 @@ void NLX_MessageSequenceKvxCanFileInstallMulti::OnChildProgress(void* context, N
                 break;
         }
     }
-    self->SetProgress(progress);
     if (step != NLX_KVX_STAGE_COMPLETE)
         self->SetProgressStepId(step);
     NLX_LOG(NLX_LOG_DEV, L"Multi-file install child write percent: %u%%",
             static_cast<uint32_t>(percent));
     NLX_LOG(NLX_LOG_DEV, L"Multi-file install percent: %u%%; file %u/%u",
             static_cast<uint32_t>(progress), self->m_done + 1, self->m_total);
-    if (progress < 100)
-        self->ReportProgress(status, false);
+    self->TakeChildProgress(progress, status);
 }

@@ -508,22 +508,18 @@ void NLX_MessageSequenceKvxFileInstall::OnWriteProgress(void* context, NLX_Statu
         progress = percent * 99 / 100;
     else
         progress = percent * 50 / 100 + 2;
-    self->SetProgress(progress);
     if (step != NLX_KVX_STAGE_COMPLETE)
         self->SetProgressStepId(step);
     NLX_LOG(NLX_LOG_DEV, L"File install child write percent: %d%%", percent);
     NLX_LOG(NLX_LOG_DEV, L"File install percent: %d%%", progress);
-    if (progress < 100)
-        self->ReportProgress(status, false);
+    self->TakeChildProgress(progress, status);
 }
 
 void NLX_MessageSequenceKvxFileInstall::OnRebootProgress(void* context, NLX_Status status, int32_t,
                                                          uint32_t, int32_t percent) {
     auto* self = static_cast<NLX_MessageSequenceKvxFileInstall*>(context);
     const int32_t progress = percent * 48 / 100 + 52;
-    self->SetProgress(progress);
     NLX_LOG(NLX_LOG_DEV, L"File install child reboot percent: %d%%", percent);
     NLX_LOG(NLX_LOG_DEV, L"File install percent: %d%%", progress);
-    if (progress < 100)
-        self->ReportProgress(status, false);
+    self->TakeChildProgress(progress, status);
 }

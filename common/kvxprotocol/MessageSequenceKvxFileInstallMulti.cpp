@@ -564,7 +564,6 @@ void NLX_MessageSequenceKvxFileInstallMulti::OnInstallProgress(void* context, NL
                 : 50;
         progress = percent / (80 / d) / n + d * i / n + 2;
     }
-    self->SetProgress(progress);
     if (step != NLX_KVX_STAGE_COMPLETE)
         self->SetProgressStepId(step);
     NLX_LOG(NLX_LOG_DEV, L"Multi-file install child write percent: %u%%",
@@ -572,17 +571,14 @@ void NLX_MessageSequenceKvxFileInstallMulti::OnInstallProgress(void* context, NL
     NLX_LOG(NLX_LOG_DEV, L"Multi-file install percent: %u%%; file %u/%u",
             static_cast<uint32_t>(progress), static_cast<uint32_t>(i + 1),
             static_cast<uint32_t>(n));
-    if (progress < 100)
-        self->ReportProgress(status, false);
+    self->TakeChildProgress(progress, status);
 }
 
 void NLX_MessageSequenceKvxFileInstallMulti::OnRebootProgress(void* context, NLX_Status status,
                                                               int32_t, uint32_t, int32_t percent) {
     auto* self = static_cast<NLX_MessageSequenceKvxFileInstallMulti*>(context);
     const int32_t progress = percent * 48 / 100 + 52;
-    self->SetProgress(progress);
     NLX_LOG(NLX_LOG_DEV, L"Multi-file install child reboot percent: %d%%", percent);
     NLX_LOG(NLX_LOG_DEV, L"Multi-file install percent: %d%%", progress);
-    if (progress < 100)
-        self->ReportProgress(status, false);
+    self->TakeChildProgress(progress, status);
 }

@@ -7,6 +7,7 @@
 
 #include "camera/CameraWalkFixture.h"
 #include "comms/peer/FrameProtocol.h"
+#include "support/CreatorStandIn.h"
 
 namespace {
 
@@ -273,8 +274,9 @@ TEST_F(CameraWalkTest, AnAnalyticsUnitThatIsNotReadyIsOnlyAskedWhetherItIs) {
     // The analytics replies other than the defaults come with the compound
     // replies; here only what is sent counts.
     log.ExpectErrors();
-    NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, &nlx_test::CreateScriptedMessage);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA, &nlx_test::CreateScriptedMessage);
+    const nlx_test::CreatorStandIn scripted(
+        {NLX_CREATE_ANALYTICS_VIA, NLX_CREATE_SEQUENCE_ANALYTICS_VIA},
+        &nlx_test::CreateScriptedMessage);
     camera->GiveFeature(88);
     camera->GetSetting(NLX_CS_CameraType).value = 0;  // as the device reports: no new features
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
@@ -284,8 +286,6 @@ TEST_F(CameraWalkTest, AnAnalyticsUnitThatIsNotReadyIsOnlyAskedWhetherItIs) {
     EXPECT_TRUE(Sent(371));
     EXPECT_EQ(ScriptedDevice::Instance().ArgsOf(371), std::vector<int32_t>{1000});
     for (int32_t id : {363, 367, 369}) EXPECT_FALSE(Sent(id)) << id;
-    NLX_RegisterMessageCreator(NLX_CREATE_ANALYTICS_VIA, nullptr);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_ANALYTICS_VIA, nullptr);
 }
 
 TEST_F(CameraWalkTest, AListStepWithNothingToSendEndsTheWalkAndTheRefresh) {

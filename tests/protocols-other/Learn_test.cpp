@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "comms/IoHandleSocket.h"
@@ -13,6 +14,7 @@
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "protocols-other/MessageSequenceLearnLink.h"
+#include "support/CreatorStandIn.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -67,8 +69,7 @@ const NLX_MessageCreatorId kProbeSlots[] = {NLX_CREATE_KVX,
 class LearnTest : public nlx_test::LogTest {
   protected:
     void SetUp() override {
-        for (NLX_MessageCreatorId id : kProbeSlots)
-            NLX_RegisterMessageCreator(id, &nlx_test::CreateProbe);
+        m_probes.emplace(kProbeSlots, &nlx_test::CreateProbe);
         NLX_Camera::SetTransportFactory(&LearnScript::MakeLink);
     }
     void TearDown() override {
@@ -76,7 +77,7 @@ class LearnTest : public nlx_test::LogTest {
         parent.Devices().clear();
         NLX_Camera::SetTransportFactory(nullptr);
         LearnScript::Instance().Set(nullptr);
-        for (NLX_MessageCreatorId id : kProbeSlots) NLX_RegisterMessageCreator(id, nullptr);
+        m_probes.reset();
     }
 
     NLX_LearnOption Option(const NLX_Address& link, int32_t protocol, bool connect = false,
@@ -106,6 +107,9 @@ class LearnTest : public nlx_test::LogTest {
     nlx_test::LearnProgress progress;
     nlx_test::LearnParent parent;
     NLX_MessageSequenceLearn* learn = nullptr;
+
+  private:
+    std::optional<nlx_test::CreatorStandIn> m_probes;
 };
 
 // ---------------------------------------------------------------- serial links

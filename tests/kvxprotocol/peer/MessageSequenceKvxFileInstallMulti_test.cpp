@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -358,6 +359,12 @@ TEST_F(FileInstallMultiTest, TheCamerasInstallRunsTheMultiFileInstall) {
     EXPECT_EQ(peer->File(NLX_KMFTID_RAM_DISK), appImage);
     EXPECT_TRUE(log.Contains(L"Multi file install to Camera step 17. --- Success"));
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera.GetChildCount() == 0; }, 60000));
+    // 100 % is the end's own report: the final reboot reaching its 100 %
+    // leaves the read-back still to come.
+    const auto reports = progress.Reports();
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                            [](const auto& r) { return r.second >= 100; }),
+              1);
 }
 
 }  // namespace kvx_test

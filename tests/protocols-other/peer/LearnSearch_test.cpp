@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/CreatorStandIn.h"
 #include "support/LogCapture.h"
 #include "support/NetworkNamespace.h"
 #include "support/PeerTools.h"
@@ -148,13 +150,13 @@ class LearnSearchTest : public nlx_test::LogTest {
         std::ofstream(m_log).close();
         g_near = &m_near;
         NLX_Camera::SetTransportFactory(&MakeTransportInside);
-        NLX_RegisterMessageCreator(NLX_CREATE_KVX, &CreateKvxPeerProbe);
+        m_probe.emplace(NLX_CREATE_KVX, &CreateKvxPeerProbe);
     }
     void TearDown() override {
         nlx_test::DrainWorker();
         m_parent.Devices().clear();
         NLX_Camera::SetTransportFactory(nullptr);
-        NLX_RegisterMessageCreator(NLX_CREATE_KVX, nullptr);
+        m_probe.reset();
         m_peer.Stop();
         g_near = nullptr;
     }
@@ -206,6 +208,7 @@ class LearnSearchTest : public nlx_test::LogTest {
     nlx_test::PeerProcess m_peer;
     nlx_test::LearnParent m_parent;
     std::string m_log;
+    std::optional<nlx_test::CreatorStandIn> m_probe;
 };
 
 // Four devices answer the broadcast probe; the second probe asks all four

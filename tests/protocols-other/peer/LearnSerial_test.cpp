@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "comms/IoHandleSocket.h"
@@ -24,6 +25,7 @@
 #include "core/UserTexts.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/CreatorStandIn.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 
@@ -108,7 +110,7 @@ class LearnSerialTest : public nlx_test::LogTest {
         NLX_REQUIRE_PROGRAM(kPython, "python3");
         if (access("/dev", W_OK) != 0)
             GTEST_SKIP() << "/dev is not writable for the pseudo-terminal's name";
-        for (NLX_MessageCreatorId id : kSlots) NLX_RegisterMessageCreator(id, &CreatePeerMessage);
+        m_creators.emplace(kSlots, &CreatePeerMessage);
         m_name = "ttyNLXL" + std::to_string(getpid());
         m_log = m_dir.File("probes.log");
         std::ofstream(m_log).close();
@@ -122,7 +124,7 @@ class LearnSerialTest : public nlx_test::LogTest {
         unlink(("/dev/" + m_name).c_str());
         if (!m_silentName.empty())
             unlink(("/dev/" + m_silentName).c_str());
-        for (NLX_MessageCreatorId id : kSlots) NLX_RegisterMessageCreator(id, nullptr);
+        m_creators.reset();
     }
 
     // The device answers at 'baud' (0: any) from 'address' with 'model'.
@@ -234,6 +236,7 @@ class LearnSerialTest : public nlx_test::LogTest {
     std::string m_log;
     std::string m_silentName;
     std::string m_silentLog;
+    std::optional<nlx_test::CreatorStandIn> m_creators;
     std::atomic<bool> m_pumpSilentLine{false};
     mutable size_t m_mainAtSilent = SIZE_MAX;  // the pump's own
     int m_answerBaud = 0;

@@ -86,6 +86,9 @@ class OneWayTest : public nlx_test::LogTest {
     }
     void TearDown() override {
         StopPump();
+        // What the camera started by itself (a walk a setting began) ends
+        // before the camera is shut down, which would abort it.
+        nlx_test::WaitUntil([&] { return camera.GetChildCount() == 0; }, 10000);
         camera.Shutdown();
         nlx_test::DrainWorker();
     }
@@ -187,13 +190,18 @@ TEST_F(DiamondSequenceTest, PanLeftAtFullSpeedSendsPanByteZero) {
     EXPECT_EQ(FramesAfter(1), (Frames{"000000808060"}));
 }
 
+// The camera is open (its model and defaults read): the walk the menu key
+// starts has no identifying frame to send, so any standard frame is the pan's.
 TEST_F(DiamondSequenceTest, InMenuModePanRightIsMenuKeyRightAndNoFrame) {
     Start();
+    camera.GetCameraParameters()->modelMustBeRead = false;
+    camera.GetCameraParameters()->defaultsMustBeRead = false;
     NLX_CameraSettingRecord& menu = camera.GetSetting(NLX_CS_OsdMenuState);
     menu.value = 1;
     menu.readState = NLX_STATUS_OK;
     ASSERT_EQ(camera.Exchange(NLX_MESSID_POSITION_LIST_SET, {0, 4, 65535, 0}).status,
               NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera.GetChildCount() == 0; }, 10000));
     int32_t key = -1;
     camera.GetPendingMenuCommand(key);
     EXPECT_EQ(key, 1);
