@@ -12,6 +12,7 @@
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
+#include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageSequenceKvxBehaviorGet.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/MessageSequenceKvxDevice.h"
@@ -168,11 +169,7 @@ void NLX_KvxClearRequestArgObject(NLX_Message& message, size_t index) {
 
 NLX_Status NLX_MessageSequenceKvx::CreateGet(std::initializer_list<uint32_t> ids,
                                              NLX_Message*& out) {
-    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTY_LIST_GET, out);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    for (uint32_t id : ids) out->AppendRequestArgUInt(id);
-    return NLX_STATUS_OK;
+    return CreateGet(std::vector<uint32_t>(ids), out);
 }
 
 NLX_Status NLX_MessageSequenceKvx::CreateGet(const std::vector<uint32_t>& ids, NLX_Message*& out) {
@@ -181,6 +178,13 @@ NLX_Status NLX_MessageSequenceKvx::CreateGet(const std::vector<uint32_t>& ids, N
         return NLX_FAIL(status);
     for (uint32_t id : ids) out->AppendRequestArgUInt(id);
     return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvx::CreateVersionsGet(NLX_Message*& out) {
+    return CreateGet({NLX_KMGID_MAIN_SOFTWARE_VERSION, NLX_KMGID_BOOTLOADER_SOFTWARE_VERSION,
+                      NLX_KMGID_KERNEL_SOFTWARE_VERSION, NLX_KMGID_QUILLARBOR_SOFTWARE_VERSION,
+                      NLX_KMGID_CONFIG_VERSION},
+                     out);
 }
 
 NLX_Status NLX_MessageSequenceKvx::CreateSet(

@@ -77,6 +77,9 @@ class NLX_MessageSequenceKvx : public NLX_MessageSequence {
     // the sequence's device; 0 or the factory's status.
     NLX_Status CreateGet(std::initializer_list<uint32_t> ids, NLX_Message*& out);
     NLX_Status CreateGet(const std::vector<uint32_t>& ids, NLX_Message*& out);
+    // The Get of the read back after an install: the main, boot loader,
+    // kernel and maker's software versions, then the configuration's.
+    NLX_Status CreateVersionsGet(NLX_Message*& out);
     NLX_Status CreateSet(std::initializer_list<std::pair<uint32_t, int32_t>> fields,
                          NLX_Message*& out);
     // The finished child's status (203 when there is none).

@@ -374,19 +374,10 @@ NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::Prepare() {
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::TakeList() {
-    const NLX_Message* reply = nullptr;
-    NLX_Status status = Reply(reply);
+    Head head;
     NLX_DevicePropertiesBehavior* behavior = nullptr;
-    if (status != NLX_STATUS_OK || (status = Behavior(behavior)) != NLX_STATUS_OK)
-        return status;
-    const Values values(*reply);
-    std::wstring id, name;
-    int32_t count = 0;
-    std::string types;
-    if ((status = values.Text(0, id)) != NLX_STATUS_OK ||
-        (status = values.Text(1, name)) != NLX_STATUS_OK ||
-        (status = values.Int(2, count)) != NLX_STATUS_OK ||
-        (status = values.Bytes(3, types)) != NLX_STATUS_OK)
+    const NLX_Status status = ReadHead(head, behavior);
+    if (status != NLX_STATUS_OK)
         return status;
     auto list = std::unique_ptr<NLX_DevicePropertiesCameraActionList>(
         new (std::nothrow) NLX_DevicePropertiesCameraActionList);
@@ -395,11 +386,11 @@ NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::TakeList() {
     NLX_DevicePropertiesCameraActionList* added = list.get();
     NLX_ConfigurationHold hold(Root());
     (void)behavior->AddActionList(std::move(list));
-    added->SetId(id);
-    added->SetName(name);
-    m_actionCount =
-        CheckTypeList(types, count < 0 ? 0u : static_cast<uint32_t>(count), kActionTypes);
-    NLX_KvxReadUInt32List(types, m_types);
+    added->SetId(head.id);
+    added->SetName(head.name);
+    m_actionCount = CheckTypeList(
+        head.types, head.count < 0 ? 0u : static_cast<uint32_t>(head.count), kActionTypes);
+    NLX_KvxReadUInt32List(head.types, m_types);
     added->SetModified(false);
     if (m_actionCount == 0)
         GoTo(kNextAction);
@@ -418,17 +409,7 @@ NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::CreateActionGet(Outcome& 
         GoTo(kNextAction);
         return NLX_STATUS_OK;
     }
-    // The list's index rides on the first id, the action's on the others.
-    NLX_Status status = CreateItemGet({NLX_KMGID_OBJECT_LIST_INDEX}, m_index, out.child);
-    if (status != NLX_STATUS_OK)
-        return status;
-    for (uint32_t id : *ids) {
-        const uint32_t packed = NLX_KvxMakeId(id, m_actionIndex);
-        if (packed == 0)
-            return NLX_STATUS_INVALID_PARAMETER;
-        out.child->AppendRequestArgUInt(packed);
-    }
-    return NLX_STATUS_OK;
+    return CreateEntryGet(*ids, m_actionIndex, out.child);
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::TakeAction() {
@@ -438,15 +419,8 @@ NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::TakeAction() {
     if (status != NLX_STATUS_OK || (status = Reply(reply)) != NLX_STATUS_OK)
         return status;
     const Values values(*reply);
-    int32_t listIndex = 0;
-    if ((status = values.Int(0, listIndex)) != NLX_STATUS_OK)
+    if ((status = CheckListIndex(values, L"action")) != NLX_STATUS_OK)
         return status;
-    if (static_cast<uint32_t>(listIndex) != m_index) {
-        NLX_LOG(NLX_LOG_ERROR,
-                L"Mismatched received object list index vs. read action index: %u != %u",
-                static_cast<uint32_t>(listIndex), m_index);
-        return NLX_STATUS_OPERATION_FAILED;
-    }
     if (m_actionIndex >= m_types.size())
         return NLX_STATUS_INTERNAL_ERROR;
     NLX_Camera* camera = Camera();
@@ -475,18 +449,11 @@ NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::Finish() {
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesActionsGet::Perform(int32_t step, Outcome& out) {
-    NLX_Status status = NLX_STATUS_OK;
     switch (step) {
         case kCount:
             return CreateCountGet(NLX_KMGID_ACTION_LIST_COUNT, out.child);
-        case kTakeCount: {
-            bool known = false;
-            if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
-                return status;
-            if (!known)
-                GoTo(kSuccess);
-            return NLX_STATUS_OK;
-        }
+        case kTakeCount:
+            return TakeListCount(kSuccess);
         case kPrepare:
             return Prepare();
         case kList:

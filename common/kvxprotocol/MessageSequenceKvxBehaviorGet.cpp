@@ -14,6 +14,7 @@
 #include "deviceprops/TaskTrigger.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
+#include "kvxprotocol/MessageSequenceKvxVideoGet.h"
 
 namespace {
 
@@ -76,6 +77,49 @@ NLX_Status NLX_MessageSequenceKvxBehaviorGet::Behavior(NLX_DevicePropertiesBehav
         return status;
     out = properties->GetBehavior();
     return out ? NLX_STATUS_OK : NLX_STATUS_UNEXPECTED_NULL_POINTER;
+}
+
+NLX_Status NLX_MessageSequenceKvxBehaviorGet::ReadHead(
+    Head& head, NLX_DevicePropertiesBehavior*& behavior) const {
+    const NLX_Message* reply = nullptr;
+    NLX_Status status = Reply(reply);
+    if (status != NLX_STATUS_OK || (status = Behavior(behavior)) != NLX_STATUS_OK)
+        return status;
+    const Values values(*reply);
+    if ((status = values.Text(0, head.id)) != NLX_STATUS_OK ||
+        (status = values.Text(1, head.name)) != NLX_STATUS_OK ||
+        (status = values.Int(2, head.count)) != NLX_STATUS_OK ||
+        (status = values.Bytes(3, head.types)) != NLX_STATUS_OK)
+        return status;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxBehaviorGet::CheckListIndex(const Values& values,
+                                                             const wchar_t* item) const {
+    int32_t listIndex = 0;
+    const NLX_Status status = values.Int(0, listIndex);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (static_cast<uint32_t>(listIndex) != m_index) {
+        NLX_LOG(NLX_LOG_ERROR, L"Mismatched received object list index vs. read %S index: %u != %u",
+                std::wstring(item), static_cast<uint32_t>(listIndex), m_index);
+        return NLX_STATUS_OPERATION_FAILED;
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxBehaviorGet::CreateEntryGet(const std::vector<uint32_t>& ids,
+                                                             uint32_t entry, NLX_Message*& out) {
+    NLX_Status status = CreateItemGet({NLX_KMGID_OBJECT_LIST_INDEX}, m_index, out);
+    if (status != NLX_STATUS_OK)
+        return status;
+    for (uint32_t id : ids) {
+        const uint32_t packed = NLX_KvxMakeId(id, entry);
+        if (packed == 0)
+            return NLX_STATUS_INVALID_PARAMETER;
+        out->AppendRequestArgUInt(packed);
+    }
+    return NLX_STATUS_OK;
 }
 
 // ---------------------------------------------------------------- trigger sets
@@ -213,19 +257,10 @@ NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::Prepare() {
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::TakeSet() {
-    const NLX_Message* reply = nullptr;
-    NLX_Status status = Reply(reply);
+    Head head;
     NLX_DevicePropertiesBehavior* behavior = nullptr;
-    if (status != NLX_STATUS_OK || (status = Behavior(behavior)) != NLX_STATUS_OK)
-        return status;
-    const Values values(*reply);
-    std::wstring id, name;
-    int32_t count = 0;
-    std::string types;
-    if ((status = values.Text(0, id)) != NLX_STATUS_OK ||
-        (status = values.Text(1, name)) != NLX_STATUS_OK ||
-        (status = values.Int(2, count)) != NLX_STATUS_OK ||
-        (status = values.Bytes(3, types)) != NLX_STATUS_OK)
+    NLX_Status status = ReadHead(head, behavior);
+    if (status != NLX_STATUS_OK)
         return status;
     auto set = std::unique_ptr<NLX_DevicePropertiesTriggerSet>(new (std::nothrow)
                                                                    NLX_DevicePropertiesTriggerSet);
@@ -237,16 +272,11 @@ NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::TakeSet() {
         return status;
     behavior->MergeModified(false);
     behavior->GetTriggerSets().SetModified(false);
-    added->SetId(id);
-    added->SetName(name);
-    m_triggerCount = CheckTypeList(types, static_cast<uint32_t>(count), kTriggerTypes);
-    m_types.clear();
-    for (size_t i = 0; i + 4 <= types.size(); i += 4) {
-        const auto byte = [&](size_t k) {
-            return static_cast<uint32_t>(static_cast<uint8_t>(types[i + k]));
-        };
-        m_types.push_back(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
-    }
+    added->SetId(head.id);
+    added->SetName(head.name);
+    m_triggerCount = CheckTypeList(head.types, static_cast<uint32_t>(head.count), kTriggerTypes);
+    // CheckTypeList leaves whole entries only.
+    NLX_KvxReadUInt32List(head.types, m_types);
     added->SetModified(false);
     if (m_triggerCount == 0)
         GoTo(kNextTrigger);
@@ -264,20 +294,10 @@ NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::CreateTriggerGet(Outcome
         GoTo(kNextTrigger);
         return NLX_STATUS_OK;
     }
-    // The object list index names the set; the trigger's own ids its index.
-    NLX_Status status = CreateItemGet({NLX_KMGID_OBJECT_LIST_INDEX}, m_index, out.child);
-    if (status != NLX_STATUS_OK)
-        return status;
     std::vector<uint32_t> own = {NLX_KMGID_TRIGGER_SET_TRIGGER_ID_INDEXED,
                                  NLX_KMGID_TRIGGER_SET_TRIGGER_NAME_INDEXED};
     own.insert(own.end(), ids->begin(), ids->end());
-    for (uint32_t id : own) {
-        const uint32_t packed = NLX_KvxMakeId(id, m_triggerIndex);
-        if (packed == 0)
-            return NLX_STATUS_INVALID_PARAMETER;
-        out.child->AppendRequestArgUInt(packed);
-    }
-    return NLX_STATUS_OK;
+    return CreateEntryGet(own, m_triggerIndex, out.child);
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::TakeTrigger() {
@@ -287,15 +307,8 @@ NLX_Status NLX_MessageSequenceKvxPropertiesTriggersGet::TakeTrigger() {
     if (status != NLX_STATUS_OK || (status = Behavior(behavior)) != NLX_STATUS_OK)
         return status;
     const Values values(*reply);
-    int32_t listIndex = 0;
-    if ((status = values.Int(0, listIndex)) != NLX_STATUS_OK)
+    if ((status = CheckListIndex(values, L"trigger")) != NLX_STATUS_OK)
         return status;
-    if (static_cast<uint32_t>(listIndex) != m_index) {
-        NLX_LOG(NLX_LOG_ERROR,
-                L"Mismatched received object list index vs. read trigger index: %u != %u",
-                static_cast<uint32_t>(listIndex), m_index);
-        return NLX_STATUS_OPERATION_FAILED;
-    }
     std::wstring id, name;
     if ((status = values.Text(1, id)) != NLX_STATUS_OK ||
         (status = values.Text(2, name)) != NLX_STATUS_OK)
@@ -456,14 +469,8 @@ NLX_Status NLX_MessageSequenceKvxPropertiesTasksGet::Perform(int32_t step, Outco
     switch (step) {
         case kCount:
             return CreateCountGet(NLX_KMGID_TASK_COUNT, out.child);
-        case kTakeCount: {
-            bool known = false;
-            if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
-                return status;
-            if (!known)
-                GoTo(kSuccess);
-            return NLX_STATUS_OK;
-        }
+        case kTakeCount:
+            return TakeListCount(kSuccess);
         case kPrepare:
             return Prepare();
         case kTask:

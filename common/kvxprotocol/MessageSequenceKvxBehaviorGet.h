@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
@@ -26,6 +27,22 @@ class NLX_MessageSequenceKvxBehaviorGet : public NLX_MessageSequenceKvxListGet {
     using NLX_MessageSequenceKvxListGet::NLX_MessageSequenceKvxListGet;
     // The behaviour group, 102 when missing.
     NLX_Status Behavior(NLX_DevicePropertiesBehavior*& out) const;
+
+    // The first four values of a set's or list's reply.
+    struct Head {
+        std::wstring id;
+        std::wstring name;
+        int32_t count = 0;
+        std::string types;
+    };
+    // The child's head and the behaviour group, the reply checked first.
+    NLX_Status ReadHead(Head& head, NLX_DevicePropertiesBehavior*& behavior) const;
+    // 105 when the reply's object list index (value 0) is not m_index; 'item'
+    // names the entry in the error line.
+    NLX_Status CheckListIndex(const Values& values, const wchar_t* item) const;
+    // A Get of entry 'entry' of item m_index: the item's index on the
+    // object list index, the entry's packed into each of 'ids'.
+    NLX_Status CreateEntryGet(const std::vector<uint32_t>& ids, uint32_t entry, NLX_Message*& out);
 };
 
 class NLX_MessageSequenceKvxPropertiesTriggersGet : public NLX_MessageSequenceKvxBehaviorGet {

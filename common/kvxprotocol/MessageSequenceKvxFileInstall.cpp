@@ -143,11 +143,7 @@ NLX_Status NLX_MessageSequenceKvxFileInstall::Perform(int32_t step, StepOutcome&
                 GoTo(kFinish);
                 return NLX_STATUS_OK;
             }
-            return out.Send(
-                CreateGet({NLX_KMGID_MAIN_SOFTWARE_VERSION, NLX_KMGID_BOOTLOADER_SOFTWARE_VERSION,
-                           NLX_KMGID_KERNEL_SOFTWARE_VERSION, NLX_KMGID_QUILLARBOR_SOFTWARE_VERSION,
-                           NLX_KMGID_CONFIG_VERSION},
-                          child));
+            return out.Send(CreateVersionsGet(child));
         case kVerify:
             return Verify();
         case kFinish:

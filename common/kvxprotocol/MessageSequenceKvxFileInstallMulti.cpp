@@ -207,11 +207,7 @@ NLX_Status NLX_MessageSequenceKvxFileInstallMulti::Perform(int32_t step, StepOut
                 GoTo(kFinish);
                 return NLX_STATUS_OK;
             }
-            return out.Send(
-                CreateGet({NLX_KMGID_MAIN_SOFTWARE_VERSION, NLX_KMGID_BOOTLOADER_SOFTWARE_VERSION,
-                           NLX_KMGID_KERNEL_SOFTWARE_VERSION, NLX_KMGID_QUILLARBOR_SOFTWARE_VERSION,
-                           NLX_KMGID_CONFIG_VERSION},
-                          child));
+            return out.Send(CreateVersionsGet(child));
         case kVerify:
             return VerifyVersions();
         case kFinish:

@@ -17,6 +17,7 @@
 #include "deviceprops/DevicePropertiesVideoOutput.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
+#include "kvxprotocol/MessageSequenceKvxVideoGet.h"
 
 // ---------------------------------------------------------------- values
 
@@ -109,6 +110,37 @@ NLX_Status NLX_MessageSequenceKvxListGet::ReadCount(bool& known, uint32_t& count
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_MessageSequenceKvxListGet::TakeListCount(int32_t unknown) {
+    bool known = false;
+    const NLX_Status status = ReadCount(known, m_count);
+    if (status != NLX_STATUS_OK)
+        return status;
+    if (!known)
+        GoTo(unknown);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxListGet::TakeTypedCount(TypeList list, int32_t unknown,
+                                                         std::deque<uint32_t>& types) {
+    const NLX_Message* reply = nullptr;
+    NLX_Status status = Reply(reply);
+    if (status != NLX_STATUS_OK)
+        return status;
+    bool known = false;
+    if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
+        return status;
+    if (!known) {
+        GoTo(unknown);
+        return NLX_STATUS_OK;
+    }
+    std::string bytes;
+    if ((status = Values(*reply).Bytes(1, bytes)) != NLX_STATUS_OK)
+        return status;
+    m_count = CheckTypeList(bytes, m_count, list);
+    NLX_KvxReadUInt32List(bytes, types);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_MessageSequenceKvxListGet::CreateItemGet(const std::vector<uint32_t>& ids,
                                                         uint32_t index, NLX_Message*& out) {
     NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_KVX_PROPERTY_LIST_GET, out);
@@ -129,26 +161,10 @@ uint32_t NLX_MessageSequenceKvxListGet::CheckTypeList(std::string& types, uint32
     if (bytes % 4 == 0 && bytes / 4 == count)
         return count;
     const uint32_t used = std::min(count, bytes / 4);
-    switch (list) {
-        case kTriggerTypes:
-            NLX_LOG(NLX_LOG_ERROR, L"Trigger list count mismatch %u != %u or %u != %u; using %u",
-                    bytes, count * 4, count, bytes / 4, used);
-            break;
-        case kActionTypes:
-            NLX_LOG(NLX_LOG_ERROR, L"Action list count mismatch %u != %u or %u != %u; using %u",
-                    bytes, count * 4, count, bytes / 4, used);
-            break;
-        case kVideoOutputTypes:
-            NLX_LOG(NLX_LOG_ERROR,
-                    L"Video output list count mismatch %u != %u or %u != %u; using %u", bytes,
-                    count * 4, count, bytes / 4, used);
-            break;
-        case kVideoSourceTypes:
-            NLX_LOG(NLX_LOG_ERROR,
-                    L"Video source list count mismatch %u != %u or %u != %u; using %u", bytes,
-                    count * 4, count, bytes / 4, used);
-            break;
-    }
+    static const wchar_t* const kNames[] = {L"Trigger", L"Action", L"Video output",
+                                            L"Video source"};
+    NLX_LOG(NLX_LOG_ERROR, L"%S list count mismatch %u != %u or %u != %u; using %u",
+            std::wstring(kNames[list]), bytes, count * 4, count, bytes / 4, used);
     types.resize(used * 4);
     return used;
 }
@@ -199,14 +215,8 @@ NLX_Status NLX_MessageSequenceKvxFlatListGet::Perform(int32_t step, Outcome& out
     switch (step) {
         case kCount:
             return CreateCountGet(m_list.countId, out.child);
-        case kTakeCount: {
-            bool known = false;
-            if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
-                return status;
-            if (!known)
-                GoTo(kSuccess);
-            return NLX_STATUS_OK;
-        }
+        case kTakeCount:
+            return TakeListCount(kSuccess);
         case kPrepare:
             return Prepare();
         case kItem:
@@ -516,18 +526,11 @@ NLX_Status NLX_MessageSequenceKvxPropertiesCertificateListGet::Store() {
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesCertificateListGet::Perform(int32_t step, Outcome& out) {
-    NLX_Status status = NLX_STATUS_OK;
     switch (step) {
         case kCount:
             return CreateCountGet(NLX_KMGID_CERTIFICATE_COUNT, out.child);
-        case kTakeCount: {
-            bool known = false;
-            if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
-                return status;
-            if (!known)
-                GoTo(kSuccess);
-            return NLX_STATUS_OK;
-        }
+        case kTakeCount:
+            return TakeListCount(kSuccess);
         case kPrepare:
             return Prepare();
         case kItem:

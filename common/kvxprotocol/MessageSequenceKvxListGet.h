@@ -5,6 +5,7 @@
 // list writes only its table of ids and its setters.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ class NLX_MessageSequenceKvxListGet : public NLX_MessageSequenceKvx {
     // The child's count: 'known' false for null; 200 for a count whose
     // indexes would not fit in 16 bits.
     NLX_Status ReadCount(bool& known, uint32_t& count) const;
+    // The child's count into m_count; a null count goes on at 'unknown'.
+    NLX_Status TakeListCount(int32_t unknown);
+    // The same with the count's type list (value 1) into 'types', the count
+    // cut to the list.
+    NLX_Status TakeTypedCount(TypeList list, int32_t unknown, std::deque<uint32_t>& types);
     // A Get of the ids, each packed with the index.
     NLX_Status CreateItemGet(const std::vector<uint32_t>& ids, uint32_t index, NLX_Message*& out);
     NLX_Status CreateItemGet(const std::vector<uint32_t>& ids, NLX_Message*& out) {

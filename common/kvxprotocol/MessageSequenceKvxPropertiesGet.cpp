@@ -507,6 +507,12 @@ NLX_Status NLX_MessageSequenceKvxPropertiesGet::Apply() {
     return NLX_STATUS_OK;
 }
 
+// The configuration's users list (read under its lock), null without one.
+static NLX_DevicePropertiesUsers* UsersOf(NLX_DeviceProperties& root) {
+    NLX_DevicePropertiesAccessControl* access = root.GetAccessControl();
+    return access ? access->GetUsers() : nullptr;
+}
+
 NLX_Status NLX_MessageSequenceKvxPropertiesGet::TakeUserName() {
     NLX_Status status = ChildStatus();
     if (status != NLX_STATUS_OK)
@@ -519,8 +525,7 @@ NLX_Status NLX_MessageSequenceKvxPropertiesGet::TakeUserName() {
     if ((status = Properties(root)) != NLX_STATUS_OK)
         return status;
     NLX_ConfigurationHold hold(root);
-    NLX_DevicePropertiesAccessControl* access = root->GetAccessControl();
-    NLX_DevicePropertiesUsers* users = access ? access->GetUsers() : nullptr;
+    NLX_DevicePropertiesUsers* users = UsersOf(*root);
     if (!users)
         return NLX_STATUS_UNEXPECTED_NULL_POINTER;
     NLX_User* user = nullptr;
@@ -532,8 +537,7 @@ NLX_Status NLX_MessageSequenceKvxPropertiesGet::TakeUserName() {
 template <class F>
 static NLX_Status EditUser(NLX_DeviceProperties* root, uint32_t index, F&& edit) {
     NLX_ConfigurationHold hold(root);
-    NLX_DevicePropertiesAccessControl* access = root->GetAccessControl();
-    NLX_DevicePropertiesUsers* users = access ? access->GetUsers() : nullptr;
+    NLX_DevicePropertiesUsers* users = UsersOf(*root);
     if (!users)
         return NLX_STATUS_UNEXPECTED_NULL_POINTER;
     NLX_User* user = nullptr;
@@ -611,8 +615,7 @@ NLX_Status NLX_MessageSequenceKvxPropertiesGet::NextUser() {
     if (status != NLX_STATUS_OK)
         return status;
     NLX_ConfigurationHold hold(root);
-    NLX_DevicePropertiesAccessControl* access = root->GetAccessControl();
-    NLX_DevicePropertiesUsers* users = access ? access->GetUsers() : nullptr;
+    NLX_DevicePropertiesUsers* users = UsersOf(*root);
     if (!users)
         return NLX_STATUS_UNEXPECTED_NULL_POINTER;
     users->SetModified(false);

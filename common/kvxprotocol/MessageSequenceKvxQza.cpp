@@ -120,6 +120,44 @@ uint32_t NLX_MessageSequenceKvxQzaLink::PacketAnswer() const {
     return static_cast<uint32_t>(answer);
 }
 
+NLX_Status NLX_MessageSequenceKvxQzaLink::TakePacketAnswer(NLX_Buffer& file, uint32_t answer,
+                                                           bool& again, bool& taken) {
+    again = false;
+    taken = true;
+    if (answer == NLX_XMODEM_ACK) {
+        if (m_remaining > 0) {
+            ++m_packet;
+            m_naks = 0;
+            again = true;
+        }
+        return NLX_STATUS_OK;
+    }
+    if (answer == NLX_XMODEM_NAK && m_naks < kNakLimit) {
+        const NLX_Status rewound = RewindLastPacket(file);
+        if (rewound != NLX_STATUS_OK)
+            return rewound;
+        ++m_naks;
+        again = true;
+        return NLX_STATUS_OK;
+    }
+    taken = false;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxQzaLink::FlushDone(int32_t flushStep) {
+    const NLX_Status status = ChildStatus();
+    if (status == NLX_STATUS_OK)
+        GoTo(flushStep);
+    return status == NLX_STATUS_TIME_OUT || status == NLX_STATUS_OK ? NLX_STATUS_OK : status;
+}
+
+NLX_Status NLX_MessageSequenceKvxQzaLink::CreateEndOfTransmission(int32_t retryLimit,
+                                                                  NLX_Message*& out) {
+    return CreateSendExpect(std::string(1, static_cast<char>(NLX_XMODEM_EOT)),
+                            std::string(1, static_cast<char>(NLX_XMODEM_ACK)), retryLimit,
+                            L"<EndOfTransmission>", out);
+}
+
 int32_t NLX_MessageSequenceKvxQzaLink::Percent() const {
     if (m_fileSize == 0)
         return 100;
@@ -261,11 +299,7 @@ NLX_Status NLX_MessageSequenceKvxQzaSerialInstall::Perform(int32_t step, StepOut
             SetProgressStepId(NLX_KVX_STAGE_OPENING);
             return out.Send(CreateFlush(child));
         case kFlushDone:
-            status = ChildStatus();
-            if (status == NLX_STATUS_OK)
-                GoTo(kFlush);  // something came: flush again
-            return status == NLX_STATUS_TIME_OUT || status == NLX_STATUS_OK ? NLX_STATUS_OK
-                                                                            : status;
+            return FlushDone(kFlush);
         case kSendPacket:
             if ((status = CreateNextPacket(*m_file, child)) != NLX_STATUS_OK)
                 return status;
@@ -279,9 +313,7 @@ NLX_Status NLX_MessageSequenceKvxQzaSerialInstall::Perform(int32_t step, StepOut
                 GoTo(kSendPacket);
             return NLX_STATUS_OK;
         case kEndOfTransmission:
-            return out.Send(CreateSendExpect(std::string(1, static_cast<char>(NLX_XMODEM_EOT)),
-                                             std::string(1, static_cast<char>(NLX_XMODEM_ACK)), 1,
-                                             L"<EndOfTransmission>", child));
+            return out.Send(CreateEndOfTransmission(1, child));
         case kTransferEnded:
             if (m_failed)
                 GoTo(kSearchBootLoader);
@@ -383,24 +415,14 @@ NLX_Status NLX_MessageSequenceKvxQzaSerialInstall::CheckPacket(bool& again) {
     if (status != NLX_STATUS_OK)
         return status;
     const uint32_t answer = PacketAnswer();
-    if (answer == NLX_XMODEM_ACK) {
-        if (m_remaining > 0) {
-            ++m_packet;
-            m_naks = 0;
-            again = true;
-        }
-    } else if (answer == NLX_XMODEM_NAK) {
-        if (m_naks < kNakLimit) {
-            const NLX_Status rewound = RewindLastPacket(*m_file);
-            if (rewound != NLX_STATUS_OK)
-                return rewound;
-            ++m_naks;
-            again = true;
-        } else {
-            NLX_LOG(NLX_LOG_ERROR, L"SerInst - Cancelling install due to excessive retry count %d",
-                    m_naks);
-            m_failed = true;
-        }
+    bool taken = false;
+    const NLX_Status moved = TakePacketAnswer(*m_file, answer, again, taken);
+    if (moved != NLX_STATUS_OK || taken)
+        return moved;
+    if (answer == NLX_XMODEM_NAK) {
+        NLX_LOG(NLX_LOG_ERROR, L"SerInst - Cancelling install due to excessive retry count %d",
+                m_naks);
+        m_failed = true;
     } else if (answer == NLX_XMODEM_CAN) {
         NLX_LOG(NLX_LOG_ERROR,
                 L"SerInst - Serial install received cancellation response from device; "
@@ -565,11 +587,7 @@ NLX_Status NLX_MessageSequenceKvxRcuSerialInstall::Perform(int32_t step, StepOut
         case kRcuFlush:
             return out.Send(CreateFlush(child));
         case kRcuFlushDone:
-            status = ChildStatus();
-            if (status == NLX_STATUS_OK)
-                GoTo(kRcuFlush);
-            return status == NLX_STATUS_TIME_OUT || status == NLX_STATUS_OK ? NLX_STATUS_OK
-                                                                            : status;
+            return FlushDone(kRcuFlush);
         case kRcuSendPacket:
             if ((status = CreateNextPacket(m_file, child)) != NLX_STATUS_OK)
                 return status;
@@ -582,9 +600,7 @@ NLX_Status NLX_MessageSequenceKvxRcuSerialInstall::Perform(int32_t step, StepOut
                 GoTo(kRcuSendPacket);
             return NLX_STATUS_OK;
         case kRcuEndOfTransmission:
-            return out.Send(CreateSendExpect(std::string(1, static_cast<char>(NLX_XMODEM_EOT)),
-                                             std::string(1, static_cast<char>(NLX_XMODEM_ACK)), 3,
-                                             L"<EndOfTransmission>", child));
+            return out.Send(CreateEndOfTransmission(3, child));
         case kRcuEnded:
             status = ChildStatus();
             return status == NLX_STATUS_TIME_OUT ? NLX_STATUS_OK : status;
@@ -617,22 +633,10 @@ NLX_Status NLX_MessageSequenceKvxRcuSerialInstall::CheckPacket(bool& again) {
     if (status != NLX_STATUS_OK)
         return status;
     const uint32_t answer = PacketAnswer();
-    if (answer == NLX_XMODEM_ACK) {
-        if (m_remaining > 0) {
-            ++m_packet;
-            m_naks = 0;
-            again = true;
-        }
-        return NLX_STATUS_OK;
-    }
-    if (answer == NLX_XMODEM_NAK && m_naks < kNakLimit) {
-        const NLX_Status rewound = RewindLastPacket(m_file);
-        if (rewound != NLX_STATUS_OK)
-            return rewound;
-        ++m_naks;
-        again = true;
-        return NLX_STATUS_OK;
-    }
+    bool taken = false;
+    const NLX_Status moved = TakePacketAnswer(m_file, answer, again, taken);
+    if (moved != NLX_STATUS_OK || taken)
+        return moved;
     // A cancel, an unknown answer or too many resends: the transfer is ended
     // and the install fails.
     NLX_LOG(NLX_LOG_ERROR, L"RCU - Cancelling install on answer %u after %d resends", answer,

@@ -24,6 +24,10 @@ class NLX_Camera;
 // Sends through the boot loader link: the text-and-answer exchange, the
 // input flush and the packets of a file read in 128-byte blocks.
 class NLX_MessageSequenceKvxQzaLink : public NLX_MessageSequenceKvx {
+  public:
+    // Resends of one packet in a row before the transfer is given up.
+    static constexpr int32_t kNakLimit = 128;
+
   protected:
     NLX_Camera* Camera() const;
     NLX_Status CreateSendExpect(const std::string& text, const std::string& expected,
@@ -35,12 +39,21 @@ class NLX_MessageSequenceKvxQzaLink : public NLX_MessageSequenceKvx {
     NLX_Status RewindLastPacket(NLX_Buffer& file);
     // The answer byte of the finished packet child.
     uint32_t PacketAnswer() const;
+    // An ACK goes on to the next packet while bytes remain, a NAK within
+    // kNakLimit sends the last one again ('again' true for either); 'taken'
+    // false for any other answer, a NAK past the limit too.
+    NLX_Status TakePacketAnswer(NLX_Buffer& file, uint32_t answer, bool& again, bool& taken);
+    // After a flush: anything that came means another flush at 'flushStep';
+    // a time-out is the quiet line.
+    NLX_Status FlushDone(int32_t flushStep);
+    NLX_Status CreateEndOfTransmission(int32_t retryLimit, NLX_Message*& out);
     int32_t Percent() const;
 
     uint32_t m_fileSize = 0;
     uint32_t m_remaining = 0;
     uint32_t m_lastPacketSize = 0;
     uint32_t m_packet = 1;
+    int32_t m_naks = 0;
 };
 
 class NLX_MessageSequenceKvxQzaModelGet : public NLX_MessageSequenceKvxQzaLink {
@@ -62,7 +75,6 @@ class NLX_MessageSequenceKvxQzaSerialInstall : public NLX_MessageSequenceKvxQzaL
     ~NLX_MessageSequenceKvxQzaSerialInstall() override;
     NLX_Status RunStep() override;
 
-    static constexpr int32_t kNakLimit = 128;
     static constexpr int32_t kSearchRetryLimit = 10;
     static constexpr uint32_t kHandshakeWindowMs = 90000;
     static constexpr uint32_t kHandshakePauseMs = 500;
@@ -79,7 +91,6 @@ class NLX_MessageSequenceKvxQzaSerialInstall : public NLX_MessageSequenceKvxQzaL
     void RestoreProtocol();
 
     std::unique_ptr<NLX_Buffer> m_file;
-    int32_t m_naks = 0;
     int32_t m_searchRetries = 0;
     bool m_failed = false;
     bool m_notFound = false;
@@ -90,8 +101,6 @@ class NLX_MessageSequenceKvxRcuSerialInstall : public NLX_MessageSequenceKvxQzaL
   public:
     NLX_Status RunStep() override;
 
-    // Resends of one packet in a row before the transfer is given up.
-    static constexpr int32_t kNakLimit = 128;
     static constexpr int kDownloadPauseMs = 1000;
 
   private:
@@ -101,7 +110,6 @@ class NLX_MessageSequenceKvxRcuSerialInstall : public NLX_MessageSequenceKvxQzaL
     void LogPercent();
 
     NLX_BufferDiskFile m_file;
-    int32_t m_naks = 0;
     int32_t m_loggedPercent = 0;
     bool m_failed = false;
 };

@@ -188,24 +188,7 @@ NLX_Status NLX_MessageSequenceKvxPropertiesVideoStreamObjectsGet::Perform(int32_
 // ---------------------------------------------------------------- output list
 
 NLX_Status NLX_MessageSequenceKvxPropertiesVideoOutputListGet::TakeCount() {
-    const NLX_Message* reply = nullptr;
-    NLX_Status status = Reply(reply);
-    if (status != NLX_STATUS_OK)
-        return status;
-    const Values values(*reply);
-    bool known = false;
-    if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
-        return status;
-    if (!known) {
-        GoTo(kSuccess);
-        return NLX_STATUS_OK;
-    }
-    std::string types;
-    if ((status = values.Bytes(1, types)) != NLX_STATUS_OK)
-        return status;
-    m_count = CheckTypeList(types, m_count, kVideoOutputTypes);
-    NLX_KvxReadUInt32List(types, m_types);
-    return NLX_STATUS_OK;
+    return TakeTypedCount(kVideoOutputTypes, kSuccess, m_types);
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesVideoOutputListGet::Prepare() {

@@ -159,23 +159,7 @@ NLX_Status StoreQuad(NLX_Camera& camera, Source* source, const Values& values, b
 }  // namespace
 
 NLX_Status NLX_MessageSequenceKvxPropertiesVideoSourcesGet::TakeCount() {
-    const NLX_Message* reply = nullptr;
-    NLX_Status status = Reply(reply);
-    if (status != NLX_STATUS_OK)
-        return status;
-    bool known = false;
-    if ((status = ReadCount(known, m_count)) != NLX_STATUS_OK)
-        return status;
-    if (!known) {
-        GoTo(kSuccess);
-        return NLX_STATUS_OK;
-    }
-    std::string types;
-    if ((status = Values(*reply).Bytes(1, types)) != NLX_STATUS_OK)
-        return status;
-    m_count = CheckTypeList(types, m_count, kVideoSourceTypes);
-    NLX_KvxReadUInt32List(types, m_types);
-    return NLX_STATUS_OK;
+    return TakeTypedCount(kVideoSourceTypes, kSuccess, m_types);
 }
 
 NLX_Status NLX_MessageSequenceKvxPropertiesVideoSourcesGet::Prepare() {

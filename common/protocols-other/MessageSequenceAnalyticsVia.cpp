@@ -366,6 +366,42 @@ NLX_Status NLX_MessageSequenceAnalyticsViaUrlSet::SendPlain(uint32_t method, con
     return Send(child);
 }
 
+NLX_Status NLX_MessageSequenceAnalyticsViaUrlSet::RunUrlStep(int32_t step, const Words& words,
+                                                             bool& goOn) {
+    goOn = false;
+    NLX_Status status = NLX_STATUS_OK;
+    switch (step) {
+        case 1:
+            if ((status = ReadNewUrl()) != NLX_STATUS_OK)
+                return Fail(status);
+            break;
+        case 2:
+            return SendIds(words.configGet, {});
+        case 3:
+            if ((status = Checked()) != NLX_STATUS_OK)
+                return Finish(status);
+            KeepConfiguration();
+            break;
+        case 4:
+            Complete();
+            return SendConfiguration(words.path, words.setTrace);
+        case 5:
+            if ((status = Checked()) != NLX_STATUS_OK)
+                return Finish(status);
+            if (!m_changed)
+                SetStep(words.unchanged);
+            break;
+        case 6:
+            return SendPlain(NLX_HTTP_POST, words.restartPath, words.restartTrace);
+        default:  // the restart's answer
+            if ((status = Checked()) != NLX_STATUS_OK)
+                return Finish(status);
+            break;
+    }
+    goOn = true;
+    return NLX_STATUS_OK;
+}
+
 void NLX_MessageSequenceAnalyticsViaStreamUrlSet::Complete() {
     if (!m_newUrl.empty() && m_newUrl != m_currentUrl) {
         NLX_LOG(NLX_LOG_INFO, L"Analytics - SetStreamUrl changing stream URL from '%S' to '%S'",
@@ -423,38 +459,23 @@ NLX_Status NLX_MessageSequenceAnalyticsViaStreamUrlSet::AfterQuery(bool& again) 
 }
 
 NLX_Status NLX_MessageSequenceAnalyticsViaStreamUrlSet::RunStep() {
+    static const Words kWords = {
+        NLX_MSG_ANALYTICS_STREAM_CONFIG, kStreamPath,       L"<SetStreamConfig>",
+        L"/admin/api/restartVideo",      L"<RestartVideo>", 9,
+    };
     for (;;) {
         const int32_t step = NextStep();
         NLX_LOG(NLX_LOG_MSG_SEQ, L"RunAnalyticsStreamUrlSet step %d", step);
         NLX_Status status = NLX_STATUS_OK;
         bool again = false;
+        if (step <= kLastUrlStep) {
+            bool goOn = false;
+            status = RunUrlStep(step, kWords, goOn);
+            if (!goOn)
+                return status;
+            continue;
+        }
         switch (step) {
-            case 1:
-                if ((status = ReadNewUrl()) != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            case 2:
-                return SendIds(NLX_MSG_ANALYTICS_STREAM_CONFIG, {});
-            case 3:
-                if ((status = Checked()) != NLX_STATUS_OK)
-                    return Finish(status);
-                KeepConfiguration();
-                continue;
-            case 4:
-                Complete();
-                return SendConfiguration(kStreamPath, L"<SetStreamConfig>");
-            case 5:
-                if ((status = Checked()) != NLX_STATUS_OK)
-                    return Finish(status);
-                if (!m_changed)
-                    SetStep(9);
-                continue;
-            case 6:
-                return SendPlain(NLX_HTTP_POST, L"/admin/api/restartVideo", L"<RestartVideo>");
-            case 7:
-                if ((status = Checked()) != NLX_STATUS_OK)
-                    return Finish(status);
-                continue;
             case 8:
                 return SendPlain(NLX_HTTP_GET, kStreamPath, L"<QueryVideoStarted>");
             case 9:
@@ -492,42 +513,26 @@ void NLX_MessageSequenceAnalyticsViaEventsUrlSet::Complete() {
 }
 
 NLX_Status NLX_MessageSequenceAnalyticsViaEventsUrlSet::RunStep() {
+    static const Words kWords = {
+        NLX_MSG_ANALYTICS_EVENTS_CONFIG,
+        kAlarmPath,
+        L"<SetEventsConfig>",
+        L"/admin/api/restartAlarmService",
+        L"<RestartAlarmsService>",
+        kLastUrlStep,
+    };
     for (;;) {
         const int32_t step = NextStep();
         NLX_LOG(NLX_LOG_MSG_SEQ, L"RunAnalyticsEventsUrlSet step %d", step);
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                if ((status = ReadNewUrl()) != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            case 2:
-                return SendIds(NLX_MSG_ANALYTICS_EVENTS_CONFIG, {});
-            case 3:
-                if ((status = Checked()) != NLX_STATUS_OK)
-                    return Finish(status);
-                KeepConfiguration();
-                continue;
-            case 4:
-                Complete();
-                return SendConfiguration(kAlarmPath, L"<SetEventsConfig>");
-            case 5:
-                if ((status = Checked()) != NLX_STATUS_OK)
-                    return Finish(status);
-                if (!m_changed)
-                    SetStep(7);
-                continue;
-            case 6:
-                return SendPlain(NLX_HTTP_POST, L"/admin/api/restartAlarmService",
-                                 L"<RestartAlarmsService>");
-            case 7:
-                if ((status = Checked()) != NLX_STATUS_OK)
-                    return Finish(status);
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunAnalyticsEventsUrlSet  --- Success");
-                return Finish();
+        if (step <= kLastUrlStep) {
+            bool goOn = false;
+            const NLX_Status status = RunUrlStep(step, kWords, goOn);
+            if (!goOn)
+                return status;
+            continue;
         }
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunAnalyticsEventsUrlSet  --- Success");
+        return Finish();
     }
 }
 

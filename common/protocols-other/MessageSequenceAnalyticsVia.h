@@ -73,6 +73,25 @@ class NLX_MessageSequenceAnalyticsViaPresetSave : public NLX_MessageSequenceAnal
 // one, the configuration document and whether it changed.
 class NLX_MessageSequenceAnalyticsViaUrlSet : public NLX_MessageSequenceAnalyticsVia {
   protected:
+    // The words of one URL set: the configuration's read id and path, the
+    // set's trace, the restart that takes a changed configuration in, and
+    // the step an unchanged one goes on after.
+    struct Words {
+        int32_t configGet;
+        const wchar_t* path;
+        const wchar_t* setTrace;
+        const wchar_t* restartPath;
+        const wchar_t* restartTrace;
+        int32_t unchanged;
+    };
+    // Steps 1 to 7: the new URL, the configuration read, completed and
+    // written back, the restart and its answer. 'goOn' tells the caller to
+    // run its next step; otherwise the step ends with the result.
+    NLX_Status RunUrlStep(int32_t step, const Words& words, bool& goOn);
+    static constexpr int32_t kLastUrlStep = 7;
+    // The document's changes for the new URL.
+    virtual void Complete() = 0;
+
     NLX_Status ReadNewUrl();
     NLX_Status KeepConfiguration();
     NLX_Status SendConfiguration(const wchar_t* path, const wchar_t* trace);
@@ -93,7 +112,7 @@ class NLX_MessageSequenceAnalyticsViaStreamUrlSet : public NLX_MessageSequenceAn
     static constexpr uint32_t kRestartLimitMs = 30000;
 
   private:
-    void Complete();
+    void Complete() override;
     // 0 to query again, 1 when done, or the failure.
     NLX_Status AfterQuery(bool& again);
 
@@ -105,7 +124,7 @@ class NLX_MessageSequenceAnalyticsViaEventsUrlSet : public NLX_MessageSequenceAn
     NLX_Status RunStep() override;
 
   private:
-    void Complete();
+    void Complete() override;
 };
 
 class NLX_MessageSequenceAnalyticsViaReadyGet : public NLX_MessageSequenceAnalyticsVia {

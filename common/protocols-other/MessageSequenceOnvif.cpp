@@ -209,15 +209,54 @@ NLX_Status NLX_MessageSequenceOnvif::GetDeviceResponseBody(
     return NLX_TRACED(child->GetDeviceResponseBody(body));
 }
 
-NLX_Status NLX_MessageSequenceOnvif::SendDeviceRequest(
-    NLX_Status (NLX_SoapBodyOnvifDeviceMsg::*create)()) {
-    NLX_MessageOnvif* request = nullptr;
-    NLX_Status status = NewRequest(NLX_MSG_ONVIF_DEVICE, request);
-    if (status == NLX_STATUS_OK && (status = (request->GetDeviceBody()->*create)()) != 0)
+template <class Body>
+NLX_Status NLX_MessageSequenceOnvif::NewRequest(int32_t serviceId,
+                                                Body* (NLX_MessageOnvif::*body)() const,
+                                                NLX_Status (Body::*create)(),
+                                                NLX_MessageOnvif*& request) {
+    NLX_Status status = NewRequest(serviceId, request);
+    if (status == NLX_STATUS_OK && (status = ((request->*body)()->*create)()) != NLX_STATUS_OK) {
         request->Release();
+        request = nullptr;
+    }
+    return status;
+}
+
+NLX_Status NLX_MessageSequenceOnvif::SendDeviceRequest(DeviceCreate create) {
+    NLX_MessageOnvif* request = nullptr;
+    const NLX_Status status =
+        NewRequest(NLX_MSG_ONVIF_DEVICE, &NLX_MessageOnvif::GetDeviceBody, create, request);
     if (status != NLX_STATUS_OK)
         return Fail(status);
     return Send(request);
+}
+
+template <class StoreFirst, class StoreSecond>
+NLX_Status NLX_MessageSequenceOnvif::RunDeviceReads(const wchar_t* name, DeviceCreate first,
+                                                    StoreFirst storeFirst, DeviceCreate second,
+                                                    StoreSecond storeSecond) {
+    const int32_t step = NextStep();
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"Run %S step %d", std::wstring(name), step);
+    NLX_Camera* camera = Camera();
+    if (!camera)
+        return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (step == 1)
+        return SendDeviceRequest(first);
+    if (step == 2) {
+        const NLX_Status status = storeFirst(*camera);
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+        return SendDeviceRequest(second);
+    }
+    const NLX_Status status = storeSecond(*camera);
+    if (status != NLX_STATUS_OK)
+        return Fail(status);
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d. --- Success", std::wstring(name), step);
+    if (NLX_DeviceProperties* properties = camera->GetDeviceProperties()) {
+        NLX_ConfigurationHold hold(properties);
+        properties->SetModified(false);
+    }
+    return Finish();
 }
 
 // ---------------------------------------------------------------- model get
@@ -230,28 +269,11 @@ int32_t NLX_MessageSequenceOnvifModelGet::ModelNumber(const std::wstring& model)
 }
 
 NLX_Status NLX_MessageSequenceOnvifModelGet::RunStep() {
-    const int32_t step = NextStep();
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"Run ModelGet step %d", step);
-    NLX_Camera* camera = Camera();
-    if (!camera)
-        return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    if (step == 1)
-        return SendDeviceRequest(&NLX_SoapBodyOnvifDeviceMsg::CreateGetNetworkInterfaces);
-    if (step == 2) {
-        const NLX_Status status = ReadInterfaces();
-        if (status != NLX_STATUS_OK)
-            return Fail(status);
-        return SendDeviceRequest(&NLX_SoapBodyOnvifDeviceMsg::CreateGetDeviceInformation);
-    }
-    const NLX_Status status = ReadInformation(*camera);
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"ModelGet step %d. --- Success", step);
-    if (NLX_DeviceProperties* properties = camera->GetDeviceProperties()) {
-        NLX_ConfigurationHold hold(properties);
-        properties->SetModified(false);
-    }
-    return Finish();
+    return RunDeviceReads(
+        L"ModelGet", &NLX_SoapBodyOnvifDeviceMsg::CreateGetNetworkInterfaces,
+        [this](NLX_Camera&) { return ReadInterfaces(); },
+        &NLX_SoapBodyOnvifDeviceMsg::CreateGetDeviceInformation,
+        [this](NLX_Camera& camera) { return ReadInformation(camera); });
 }
 
 NLX_Status NLX_MessageSequenceOnvifModelGet::ReadInterfaces() {
@@ -357,10 +379,9 @@ NLX_Status NLX_MessageSequenceOnvifDefaultsGet::RunStep() {
         if (status != NLX_STATUS_OK)
             return Fail(status);
         NLX_MessageOnvif* request = nullptr;
-        NLX_Status sent = NewRequest(NLX_MSG_ONVIF_DEVICE, request);
-        if (sent == NLX_STATUS_OK &&
-            (sent = request->GetDeviceBody()->CreateGetCapabilities()) != NLX_STATUS_OK)
-            request->Release();
+        const NLX_Status sent =
+            NewRequest(NLX_MSG_ONVIF_DEVICE, &NLX_MessageOnvif::GetDeviceBody,
+                       &NLX_SoapBodyOnvifDeviceMsg::CreateGetCapabilities, request);
         if (sent != NLX_STATUS_OK)
             return Fail(sent);
         request->GetDeviceBody()->GetCapabilities()->Category.assign(1, 0);  // All
@@ -405,10 +426,8 @@ NLX_Status NLX_MessageSequenceOnvifDefaultsGet::StoreServiceUrls(NLX_Camera& cam
 
 NLX_Status NLX_MessageSequenceOnvifDefaultsGet::SendGetProfiles() {
     NLX_MessageOnvif* request = nullptr;
-    NLX_Status status = NewRequest(NLX_MSG_ONVIF_MEDIA, request);
-    if (status == NLX_STATUS_OK &&
-        (status = request->GetMediaBody()->CreateGetProfiles()) != NLX_STATUS_OK)
-        request->Release();
+    const NLX_Status status = NewRequest(NLX_MSG_ONVIF_MEDIA, &NLX_MessageOnvif::GetMediaBody,
+                                         &NLX_SoapBodyOnvifMediaMsg::CreateGetProfiles, request);
     if (status != NLX_STATUS_OK)
         return Fail(status);
     m_profilesAsked = true;
@@ -433,28 +452,11 @@ void NLX_MessageSequenceOnvifDefaultsGet::StoreProfileToken(NLX_Camera& camera) 
 // ---------------------------------------------------------------- properties get
 
 NLX_Status NLX_MessageSequenceOnvifPropertiesGet::RunStep() {
-    const int32_t step = NextStep();
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"Run PropertiesGet step %d", step);
-    NLX_Camera* camera = Camera();
-    if (!camera)
-        return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    if (step == 1)
-        return SendDeviceRequest(&NLX_SoapBodyOnvifDeviceMsg::CreateGetNetworkInterfaces);
-    if (step == 2) {
-        const NLX_Status status = StoreInterface(*camera);
-        if (status != NLX_STATUS_OK)
-            return Fail(status);
-        return SendDeviceRequest(&NLX_SoapBodyOnvifDeviceMsg::CreateGetSystemDateAndTime);
-    }
-    const NLX_Status status = StoreTime(*camera);
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"PropertiesGet step %d. --- Success", step);
-    if (NLX_DeviceProperties* properties = camera->GetDeviceProperties()) {
-        NLX_ConfigurationHold hold(properties);
-        properties->SetModified(false);
-    }
-    return Finish();
+    return RunDeviceReads(
+        L"PropertiesGet", &NLX_SoapBodyOnvifDeviceMsg::CreateGetNetworkInterfaces,
+        [this](NLX_Camera& camera) { return StoreInterface(camera); },
+        &NLX_SoapBodyOnvifDeviceMsg::CreateGetSystemDateAndTime,
+        [this](NLX_Camera& camera) { return StoreTime(camera); });
 }
 
 NLX_Status NLX_MessageSequenceOnvifPropertiesGet::StoreInterface(NLX_Camera& camera) {
@@ -541,9 +543,8 @@ NLX_Status NLX_MessageSequenceOnvifPresetNameSet::RunStep() {
 
 NLX_Status NLX_MessageSequenceOnvifPresetNameSet::SendGoto() {
     NLX_MessageOnvif* request = nullptr;
-    NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, request);
-    if (status == NLX_STATUS_OK && (status = request->GetPtzBody()->CreateGotoPreset()) != 0)
-        request->Release();
+    const NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, &NLX_MessageOnvif::GetPtzBody,
+                                         &NLX_SoapBodyOnvifPTZMsg::CreateGotoPreset, request);
     if (status != NLX_STATUS_OK)
         return Fail(status);
     NLX_OnvifPTZMsgGotoPreset& go = *request->GetPtzBody()->GotoPreset();
@@ -554,9 +555,8 @@ NLX_Status NLX_MessageSequenceOnvifPresetNameSet::SendGoto() {
 
 NLX_Status NLX_MessageSequenceOnvifPresetNameSet::SendSet() {
     NLX_MessageOnvif* request = nullptr;
-    NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, request);
-    if (status == NLX_STATUS_OK && (status = request->GetPtzBody()->CreateSetPreset()) != 0)
-        request->Release();
+    const NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, &NLX_MessageOnvif::GetPtzBody,
+                                         &NLX_SoapBodyOnvifPTZMsg::CreateSetPreset, request);
     if (status != NLX_STATUS_OK)
         return Fail(status);
     NLX_OnvifPTZMsgSetPreset& set = *request->GetPtzBody()->SetPreset();
@@ -664,10 +664,9 @@ NLX_Status NLX_MessageSequenceOnvifPositionListSet::RunStep() {
     }
     if (step == kContinuous) {
         NLX_MessageOnvif* request = nullptr;
-        NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, request);
-        if (status == NLX_STATUS_OK &&
-            (status = request->GetPtzBody()->CreateContinuousMove()) != NLX_STATUS_OK)
-            request->Release();
+        const NLX_Status status =
+            NewRequest(NLX_MSG_ONVIF_PTZ, &NLX_MessageOnvif::GetPtzBody,
+                       &NLX_SoapBodyOnvifPTZMsg::CreateContinuousMove, request);
         if (status != NLX_STATUS_OK)
             return Fail(status);
         if (FillContinuousMove(m_list, *request->GetPtzBody()->ContinuousMove()))
@@ -679,10 +678,8 @@ NLX_Status NLX_MessageSequenceOnvifPositionListSet::RunStep() {
         step = NextStep();
     if (step == kAbsolute) {
         NLX_MessageOnvif* request = nullptr;
-        NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, request);
-        if (status == NLX_STATUS_OK &&
-            (status = request->GetPtzBody()->CreateAbsoluteMove()) != NLX_STATUS_OK)
-            request->Release();
+        const NLX_Status status = NewRequest(NLX_MSG_ONVIF_PTZ, &NLX_MessageOnvif::GetPtzBody,
+                                             &NLX_SoapBodyOnvifPTZMsg::CreateAbsoluteMove, request);
         if (status != NLX_STATUS_OK)
             return Fail(status);
         if (FillAbsoluteMove(*camera, m_list, *request->GetPtzBody()->AbsoluteMove()))

@@ -27,8 +27,20 @@ class NLX_MessageSequenceOnvif : public NLX_MessageSequence {
     NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The first child's device reply; 102 without a child.
     NLX_Status GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& body) const;
+    // A new message of the service id whose body the slot's Create made;
+    // released again when the Create fails.
+    template <class Body>
+    NLX_Status NewRequest(int32_t serviceId, Body* (NLX_MessageOnvif::*body)() const,
+                          NLX_Status (Body::*create)(), NLX_MessageOnvif*& request);
+    using DeviceCreate = NLX_Status (NLX_SoapBodyOnvifDeviceMsg::*)();
     // A device-service request of the slot's Create, ended as the step.
-    NLX_Status SendDeviceRequest(NLX_Status (NLX_SoapBodyOnvifDeviceMsg::*create)());
+    NLX_Status SendDeviceRequest(DeviceCreate create);
+    // Two device requests in turn, each answer stored (a store takes the
+    // camera) before the next step; the configuration is then marked not
+    // modified. 'name' is the sequence's in the step lines.
+    template <class StoreFirst, class StoreSecond>
+    NLX_Status RunDeviceReads(const wchar_t* name, DeviceCreate first, StoreFirst storeFirst,
+                              DeviceCreate second, StoreSecond storeSecond);
 };
 
 // The probe of an ONVIF link: the first interface's MAC, then the model by

@@ -122,6 +122,11 @@ NLX_Status NLX_MessageSequenceSonyVisca::Checked() {
     return status;
 }
 
+NLX_Status NLX_MessageSequenceSonyVisca::CheckedValue(int32_t& value) {
+    const NLX_Status status = Checked();
+    return status == NLX_STATUS_OK ? GetResponseInt(0, value) : status;
+}
+
 NLX_Status NLX_MessageSequenceSonyVisca::PausePowerPoll(const wchar_t* name, bool& again) {
     again = false;
     if (WaitForRootCancel(static_cast<int>(kPowerPollMs)) == NLX_STATUS_OK)
@@ -137,6 +142,108 @@ NLX_Status NLX_MessageSequenceSonyVisca::PausePowerPoll(const wchar_t* name, boo
     }
     again = true;
     return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceSonyVisca::AwaitPower(int32_t step, const wchar_t* name,
+                                                    int32_t wanted, bool countFirst) {
+    for (;;) {
+        switch (step) {
+            case 2: {
+                const NLX_Status status = Checked();
+                if (status != NLX_STATUS_OK)
+                    return Finish(status);
+                break;
+            }
+            case 3:
+                return Send(kInquiry, {0x00}, L"<PowerGet>");
+            default: {
+                int32_t value = -1;
+                if (GetStatus() != NLX_STATUS_TIME_OUT &&
+                    (!countFirst || GetResponseValueCount() > 0) &&
+                    GetResponseInt(0, value) == NLX_STATUS_OK && value == wanted) {
+                    NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d. --- Success", std::wstring(name), step);
+                    return Finish();
+                }
+                bool again = false;
+                const NLX_Status status = PausePowerPoll(name, again);
+                if (status != NLX_STATUS_OK)
+                    return Finish(status);
+                if (!again)
+                    return Finish();
+                SetStep(2);
+                break;
+            }
+        }
+        step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d", std::wstring(name), step);
+    }
+}
+
+template <class SendSwitch, class SendValue, class TakeValue>
+NLX_Status NLX_MessageSequenceSonyVisca::RunSwitchAndValueGet(
+    const wchar_t* name, int32_t& mode, int32_t switchAnswer, int32_t switchMode,
+    SendSwitch sendSwitch, SendValue sendValue, TakeValue takeValue) {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d", std::wstring(name), step);
+        int32_t value = 0;
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                return sendSwitch();
+            case 3:
+                return sendValue();
+            case 2:
+            case 4:
+                status = CheckedValue(value);
+                if (status != NLX_STATUS_OK)
+                    return Finish(status);
+                if (step == 4) {
+                    takeValue(value);
+                } else if (value == switchAnswer) {
+                    mode = switchMode;
+                    SetStep(4);
+                }
+                continue;
+            default:
+                ClearResponseValues();
+                AppendResponseUInt(static_cast<uint32_t>(mode));
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"%S complete", std::wstring(name));
+                return Finish();
+        }
+    }
+}
+
+template <class SendSwitch, class SendValue>
+NLX_Status NLX_MessageSequenceSonyVisca::RunSwitchAndValue(const wchar_t* name, int32_t& mode,
+                                                           int32_t switchOnly,
+                                                           SendSwitch sendSwitch,
+                                                           SendValue sendValue) {
+    for (;;) {
+        const int32_t step = NextStep();
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"%S step %d", std::wstring(name), step);
+        NLX_Status status = NLX_STATUS_OK;
+        switch (step) {
+            case 1:
+                status = GetRequestArgInt(0, mode);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                return sendSwitch();
+            case 2:
+            case 4:
+                status = Checked();
+                if (status != NLX_STATUS_OK)
+                    return Finish(status);
+                if (step == 2 && mode == switchOnly)
+                    SetStep(4);
+                continue;
+            case 3:
+                return sendValue();
+            default:
+                NLX_LOG(NLX_LOG_MSG_SEQ, L"%S complete", std::wstring(name));
+                return Finish();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- model get
@@ -223,168 +330,67 @@ NLX_Status NLX_MessageSequenceSonyViscaDefaultsGet::RunStep() {
 // ---------------------------------------------------------------- power and reset
 
 NLX_Status NLX_MessageSequenceSonyViscaCameraPowerSet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunCameraPowerSet step %d", step);
-        switch (step) {
-            case 1: {
-                int32_t power = 0;
-                const NLX_Status status = GetRequestArgInt(0, power);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                if (power != 1 && power != 2) {
-                    NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unhandled power mode %u",
-                            static_cast<uint32_t>(power));
-                    return Fail(NLX_STATUS_COM_MESSAGE_BAD);
-                }
-                m_wanted = power == 1 ? kViscaOn : kViscaStandby;
-                return Send(kCommand, {0x00, static_cast<uint32_t>(m_wanted)},
-                            std::wstring(L"<PowerSet=") + (power == 1 ? L"On>" : L"Off>"), 2);
-            }
-            case 2: {
-                const NLX_Status status = Checked();
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                continue;
-            }
-            case 3:
-                return Send(kInquiry, {0x00}, L"<PowerGet>");
-            default: {
-                int32_t value = -1;
-                if (GetStatus() != NLX_STATUS_TIME_OUT &&
-                    GetResponseInt(0, value) == NLX_STATUS_OK && value == m_wanted) {
-                    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunCameraPowerSet step %d. --- Success", step);
-                    return Finish();
-                }
-                bool again = false;
-                const NLX_Status status = PausePowerPoll(L"RunCameraPowerSet", again);
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (!again)
-                    return Finish();
-                SetStep(2);
-                continue;
-            }
-        }
+    const int32_t step = NextStep();
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunCameraPowerSet step %d", step);
+    if (step != 1)
+        return AwaitPower(step, L"RunCameraPowerSet", m_wanted, false);
+    int32_t power = 0;
+    const NLX_Status status = GetRequestArgInt(0, power);
+    if (status != NLX_STATUS_OK)
+        return Fail(status);
+    if (power != 1 && power != 2) {
+        NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unhandled power mode %u",
+                static_cast<uint32_t>(power));
+        return Fail(NLX_STATUS_COM_MESSAGE_BAD);
     }
+    m_wanted = power == 1 ? kViscaOn : kViscaStandby;
+    return Send(kCommand, {0x00, static_cast<uint32_t>(m_wanted)},
+                std::wstring(L"<PowerSet=") + (power == 1 ? L"On>" : L"Off>"), 2);
 }
 
 NLX_Status NLX_MessageSequenceSonyViscaReset::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d", step);
-        switch (step) {
-            case 1:
-                return Send(kCommand, {0x19, 3}, L"<CameraReset>", 1);
-            case 2: {
-                const NLX_Status status = Checked();
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                continue;
-            }
-            case 3:
-                return Send(kInquiry, {0x00}, L"<PowerGet>");
-            default: {
-                int32_t value = -1;
-                if (GetStatus() != NLX_STATUS_TIME_OUT && GetResponseValueCount() > 0 &&
-                    GetResponseInt(0, value) == NLX_STATUS_OK && value == kViscaOn) {
-                    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success", step);
-                    return Finish();
-                }
-                bool again = false;
-                const NLX_Status status = PausePowerPoll(L"RunReset", again);
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (!again)
-                    return Finish();
-                SetStep(2);
-                continue;
-            }
-        }
-    }
+    const int32_t step = NextStep();
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d", step);
+    if (step != 1)
+        return AwaitPower(step, L"RunReset", kViscaOn, true);
+    return Send(kCommand, {0x19, 3}, L"<CameraReset>", 1);
 }
 
 // ---------------------------------------------------------------- day/night
 
 NLX_Status NLX_MessageSequenceSonyViscaDayNightModeGet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunDayNightModeGet step %d", step);
-        int32_t value = 0;
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                return Send(kInquiry, {0x51}, L"<DayNodeAutoGet>");
-            case 2:
-                status = Checked();
-                if (status == NLX_STATUS_OK)
-                    status = GetResponseInt(0, value);
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (value == 2) {
-                    m_mode = 0;
-                    SetStep(4);
-                }
-                continue;
-            case 3:
-                return Send(kInquiry, {0x01}, L"<DayNightModeGet>");
-            case 4:
-                status = Checked();
-                if (status == NLX_STATUS_OK)
-                    status = GetResponseInt(0, value);
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (value == 2)
-                    m_mode = 2;
-                else if (value == 3)
-                    m_mode = 1;
-                else
-                    NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown ICR mode 0x%02X",
-                            static_cast<uint32_t>(value));
-                continue;
-            default:
-                ClearResponseValues();
-                AppendResponseUInt(static_cast<uint32_t>(m_mode));
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunDayNightModeGet complete");
-                return Finish();
-        }
-    }
+    return RunSwitchAndValueGet(
+        L"RunDayNightModeGet", m_mode, 2, 0,
+        [this] { return Send(kInquiry, {0x51}, L"<DayNodeAutoGet>"); },
+        [this] { return Send(kInquiry, {0x01}, L"<DayNightModeGet>"); },
+        [this](int32_t value) {
+            if (value == 2)
+                m_mode = 2;
+            else if (value == 3)
+                m_mode = 1;
+            else
+                NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown ICR mode 0x%02X",
+                        static_cast<uint32_t>(value));
+        });
 }
 
 NLX_Status NLX_MessageSequenceSonyViscaDayNightModeSet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunDayNightModeSet step %d", step);
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                status = GetRequestArgInt(0, m_mode);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                if (m_mode == 0)
-                    return Send(kCommand, {0x51, 2}, L"<DayNightAutoSet=On>", 2);
-                return Send(kCommand, {0x51, 3}, L"<DayNightAutoSet=Off>", 2);
-            case 2:
-            case 4:
-                status = Checked();
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (step == 2 && m_mode == 0)
-                    SetStep(4);
-                continue;
-            case 3:
-                if (m_mode == 1)
-                    return Send(kCommand, {0x01, 3}, L"<DayNightModeSet=Day>", 2);
-                if (m_mode == 2)
-                    return Send(kCommand, {0x01, 2}, L"<DayNightModeSet=Night>", 2);
-                NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown day/night mode 0x%02X",
-                        static_cast<uint32_t>(m_mode));
-                return Fail(NLX_STATUS_COM_MESSAGE_BAD);
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunDayNightModeSet complete");
-                return Finish();
-        }
-    }
+    return RunSwitchAndValue(
+        L"RunDayNightModeSet", m_mode, 0,
+        [this] {
+            if (m_mode == 0)
+                return Send(kCommand, {0x51, 2}, L"<DayNightAutoSet=On>", 2);
+            return Send(kCommand, {0x51, 3}, L"<DayNightAutoSet=Off>", 2);
+        },
+        [this] {
+            if (m_mode == 1)
+                return Send(kCommand, {0x01, 3}, L"<DayNightModeSet=Day>", 2);
+            if (m_mode == 2)
+                return Send(kCommand, {0x01, 2}, L"<DayNightModeSet=Night>", 2);
+            NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown day/night mode 0x%02X",
+                    static_cast<uint32_t>(m_mode));
+            return Fail(NLX_STATUS_COM_MESSAGE_BAD);
+        });
 }
 
 // ---------------------------------------------------------------- video output format
@@ -431,9 +437,7 @@ NLX_Status NLX_MessageSequenceSonyViscaWhiteBalanceGainGet::RunStep() {
     if (!p)
         return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
     int32_t value = 0;
-    NLX_Status status = Checked();
-    if (status == NLX_STATUS_OK)
-        status = GetResponseInt(0, value);
+    NLX_Status status = CheckedValue(value);
     if (status != NLX_STATUS_OK)
         return Finish(status);
     if (step == 2) {
@@ -544,42 +548,17 @@ NLX_Status NLX_MessageSequenceSonyViscaWhiteBalanceGainSet::RunStep() {
 // ---------------------------------------------------------------- slow shutter
 
 NLX_Status NLX_MessageSequenceSonyViscaSlowShutterGet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSlowShutterGet step %d", step);
-        int32_t value = 0;
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                return Send(kInquiry, {0x5A}, L"<SlowShutterModeGet>");
-            case 3:
-                return Send(kRegisterGet, {0x59}, L"<SlowShutterLimitGet>");
-            case 2:
-            case 4:
-                status = Checked();
-                if (status == NLX_STATUS_OK)
-                    status = GetResponseInt(0, value);
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (step == 2) {
-                    if (value == 3) {
-                        m_mode = 9;
-                        SetStep(4);
-                    }
-                } else if (value >= 1 && value <= 6) {
-                    m_mode = value + 2;
-                } else {
-                    NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown slow shutter limit 0x%02X",
-                            static_cast<uint32_t>(value));
-                }
-                continue;
-            default:
-                ClearResponseValues();
-                AppendResponseUInt(static_cast<uint32_t>(m_mode));
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSlowShutterGet complete");
-                return Finish();
-        }
-    }
+    return RunSwitchAndValueGet(
+        L"RunSlowShutterGet", m_mode, 3, 9,
+        [this] { return Send(kInquiry, {0x5A}, L"<SlowShutterModeGet>"); },
+        [this] { return Send(kRegisterGet, {0x59}, L"<SlowShutterLimitGet>"); },
+        [this](int32_t value) {
+            if (value >= 1 && value <= 6)
+                m_mode = value + 2;
+            else
+                NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown slow shutter limit 0x%02X",
+                        static_cast<uint32_t>(value));
+        });
 }
 
 NLX_Status NLX_MessageSequenceSonyViscaSlowShutterSet::RunStep() {
@@ -591,39 +570,22 @@ NLX_Status NLX_MessageSequenceSonyViscaSlowShutterSet::RunStep() {
     static const Limit kLimits[] = {{0, 4, L"Auto>"}, {3, 1, L"1/30>"}, {4, 2, L"1/15>"},
                                     {5, 3, L"1/8>"},  {6, 4, L"1/4>"},  {7, 5, L"1/2>"},
                                     {8, 6, L"1/1>"}};
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSlowShutterSet step %d", step);
-        NLX_Status status = NLX_STATUS_OK;
-        switch (step) {
-            case 1:
-                status = GetRequestArgInt(0, m_mode);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                if (m_mode == 9)
-                    return Send(kCommand, {0x5A, 3}, L"<SlowShutterModeSet=Off>", 2);
-                return Send(kCommand, {0x5A, 2}, L"<SlowShutterModeSet=On>", 2);
-            case 2:
-            case 4:
-                status = Checked();
-                if (status != NLX_STATUS_OK)
-                    return Finish(status);
-                if (step == 2 && m_mode == 9)
-                    SetStep(4);
-                continue;
-            case 3:
-                for (const Limit& limit : kLimits)
-                    if (limit.mode == m_mode)
-                        return Send(kRegisterSet, {0x59, limit.value},
-                                    std::wstring(L"<SlowShutterLimitSet=") + limit.name, 2);
-                NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown slow shutter limit 0x%02X",
-                        static_cast<uint32_t>(m_mode));
-                return Fail(NLX_STATUS_COM_MESSAGE_BAD);
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSlowShutterSet complete");
-                return Finish();
-        }
-    }
+    return RunSwitchAndValue(
+        L"RunSlowShutterSet", m_mode, 9,
+        [this] {
+            if (m_mode == 9)
+                return Send(kCommand, {0x5A, 3}, L"<SlowShutterModeSet=Off>", 2);
+            return Send(kCommand, {0x5A, 2}, L"<SlowShutterModeSet=On>", 2);
+        },
+        [this] {
+            for (const Limit& limit : kLimits)
+                if (limit.mode == m_mode)
+                    return Send(kRegisterSet, {0x59, limit.value},
+                                std::wstring(L"<SlowShutterLimitSet=") + limit.name, 2);
+            NLX_LOG(NLX_LOG_ERROR, L"SonyVisca - Unknown slow shutter limit 0x%02X",
+                    static_cast<uint32_t>(m_mode));
+            return Fail(NLX_STATUS_COM_MESSAGE_BAD);
+        });
 }
 
 // ---------------------------------------------------------------- multi-drop address

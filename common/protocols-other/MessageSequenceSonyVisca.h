@@ -39,9 +39,29 @@ class NLX_MessageSequenceSonyVisca : public NLX_MessageSequence {
     NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The last child's status, traced when it failed.
     NLX_Status Checked();
+    // Checked, then the answer's first value.
+    NLX_Status CheckedValue(int32_t& value);
     // After a power inquiry that did not show the wanted state: the pause,
     // the cancel and the time limit; 'again' tells whether to poll again.
     NLX_Status PausePowerPoll(const wchar_t* name, bool& again);
+    // Steps 2 on of a power change: the command's answer, then the power
+    // inquiry until it reports 'wanted' or the wait ends. 'countFirst' reads
+    // the answer only when it has a value.
+    NLX_Status AwaitPower(int32_t step, const wchar_t* name, int32_t wanted, bool countFirst);
+    // A set of a switch and a value: step 1 reads the mode (request
+    // argument 0) and sends the switch, step 3 the value unless the mode is
+    // 'switchOnly'; every answer is checked. 'name' is the sequence's in its
+    // step lines.
+    template <class SendSwitch, class SendValue>
+    NLX_Status RunSwitchAndValue(const wchar_t* name, int32_t& mode, int32_t switchOnly,
+                                 SendSwitch sendSwitch, SendValue sendValue);
+    // The read of such a pair: step 1 asks for the switch, and an answer of
+    // 'switchAnswer' gives 'switchMode' without asking for the value (step
+    // 3); 'takeValue' sets the mode from the value. The answer is the mode.
+    template <class SendSwitch, class SendValue, class TakeValue>
+    NLX_Status RunSwitchAndValueGet(const wchar_t* name, int32_t& mode, int32_t switchAnswer,
+                                    int32_t switchMode, SendSwitch sendSwitch, SendValue sendValue,
+                                    TakeValue takeValue);
 };
 
 class NLX_MessageSequenceSonyViscaModelGet : public NLX_MessageSequenceSonyVisca {

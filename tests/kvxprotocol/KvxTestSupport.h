@@ -69,6 +69,30 @@ inline MessagePtr Make(NLX_MessageDevice* device, int32_t messageId,
     return MessagePtr(static_cast<NLX_MessageKvx*>(created));
 }
 
+// A row of the factory's table: the message of the identifier under the
+// protocol, which 'expect' checks for its class.
+struct FactoryRow {
+    int32_t protocol;
+    int32_t id;
+    void (*expect)(NLX_Message* made);
+};
+
+template <class T>
+void IsA(NLX_Message* made) {
+    EXPECT_NE(dynamic_cast<T*>(made), nullptr);
+}
+
+template <size_t N>
+void ExpectFactoryRows(NLX_MessageDevice& device, const FactoryRow (&rows)[N]) {
+    for (const FactoryRow& r : rows) {
+        SCOPED_TRACE(testing::Message() << "protocol " << r.protocol << " id " << r.id);
+        NLX_Message* out = nullptr;
+        ASSERT_EQ(NLX_CreateMessage(&device, r.protocol, r.id, out), NLX_STATUS_OK);
+        r.expect(out);
+        out->Release();
+    }
+}
+
 inline NLX_Variant Text(const std::wstring& text) {
     NLX_Variant v;
     v.SetUnicodeString(text);

@@ -15,13 +15,7 @@ namespace {
 using kvx_test::Bytes;
 using kvx_test::Hex;
 
-struct Released {
-    void operator()(NLX_Message* m) const {
-        if (m)
-            m->Release();
-    }
-};
-using QzaPtr = std::unique_ptr<NLX_MessageKvxQza, Released>;
+using QzaPtr = std::unique_ptr<NLX_MessageKvxQza, kvx_test::Released>;
 
 QzaPtr Make(int32_t id) {
     NLX_Message* out = nullptr;
@@ -145,38 +139,25 @@ TEST_F(QzaTest, ThePacketAnswerIsTheResponseValue) {
 
 TEST_F(QzaTest, TheFactoryReachesTheClassesUnderTheirProtocols) {
     kvx_test::KvxDevice device;
-    struct Row {
-        int32_t protocol;
-        int32_t id;
-        const char* kind;
+    using kvx_test::IsA;
+    const kvx_test::FactoryRow rows[] = {
+        {NLX_PROTOCOL_KVX_RCU, NLX_MESSID_QZA_XMODEM_PACKET, &IsA<NLX_MessageKvxQza>},
+        {NLX_PROTOCOL_KVX_RCU, NLX_MESSID_QZA_SEND_EXPECT, &IsA<NLX_MessageKvxQza>},
+        {NLX_PROTOCOL_KVX_SERIAL_INSTALL, NLX_MESSID_QZA_FLUSH_INPUT, &IsA<NLX_MessageKvxQza>},
+        {NLX_PROTOCOL_KVX_RCU, NLX_MESSID_KVX_RCU_SERIAL_INSTALL,
+         &IsA<NLX_MessageSequenceKvxRcuSerialInstall>},
+        {NLX_PROTOCOL_KVX_SERIAL_INSTALL, NLX_MESSID_MODEL_GET,
+         &IsA<NLX_MessageSequenceKvxQzaModelGet>},
+        {NLX_PROTOCOL_KVX_SERIAL_INSTALL, NLX_MESSID_ANALOG_SERIAL_INSTALL,
+         &IsA<NLX_MessageSequenceKvxQzaSerialInstall>},
+        {NLX_PROTOCOL_PELCO_D, NLX_MESSID_ANALOG_SERIAL_INSTALL,
+         &IsA<NLX_MessageSequenceKvxQzaSerialInstall>},
+        {NLX_PROTOCOL_COHU, NLX_MESSID_ANALOG_SERIAL_INSTALL,
+         &IsA<NLX_MessageSequenceKvxQzaSerialInstall>},
+        {NLX_PROTOCOL_PELCO_P, NLX_MESSID_ANALOG_SERIAL_INSTALL,
+         &IsA<NLX_MessageSequenceKvxQzaSerialInstall>},
     };
-    const Row rows[] = {
-        {NLX_PROTOCOL_KVX_RCU, NLX_MESSID_QZA_XMODEM_PACKET, "qza"},
-        {NLX_PROTOCOL_KVX_RCU, NLX_MESSID_QZA_SEND_EXPECT, "qza"},
-        {NLX_PROTOCOL_KVX_SERIAL_INSTALL, NLX_MESSID_QZA_FLUSH_INPUT, "qza"},
-        {NLX_PROTOCOL_KVX_RCU, NLX_MESSID_KVX_RCU_SERIAL_INSTALL, "rcu"},
-        {NLX_PROTOCOL_KVX_SERIAL_INSTALL, NLX_MESSID_MODEL_GET, "model"},
-        {NLX_PROTOCOL_KVX_SERIAL_INSTALL, NLX_MESSID_ANALOG_SERIAL_INSTALL, "install"},
-        {NLX_PROTOCOL_PELCO_D, NLX_MESSID_ANALOG_SERIAL_INSTALL, "install"},
-        {NLX_PROTOCOL_COHU, NLX_MESSID_ANALOG_SERIAL_INSTALL, "install"},
-        {NLX_PROTOCOL_PELCO_P, NLX_MESSID_ANALOG_SERIAL_INSTALL, "install"},
-    };
-    for (const Row& r : rows) {
-        NLX_Message* out = nullptr;
-        ASSERT_EQ(NLX_CreateMessage(&device, r.protocol, r.id, out), NLX_STATUS_OK)
-            << r.protocol << " " << r.id;
-        const std::string kind = r.kind;
-        if (kind == "qza")
-            EXPECT_NE(dynamic_cast<NLX_MessageKvxQza*>(out), nullptr) << r.id;
-        else if (kind == "rcu")
-            EXPECT_NE(dynamic_cast<NLX_MessageSequenceKvxRcuSerialInstall*>(out), nullptr);
-        else if (kind == "model")
-            EXPECT_NE(dynamic_cast<NLX_MessageSequenceKvxQzaModelGet*>(out), nullptr);
-        else
-            EXPECT_NE(dynamic_cast<NLX_MessageSequenceKvxQzaSerialInstall*>(out), nullptr)
-                << r.protocol;
-        out->Release();
-    }
+    kvx_test::ExpectFactoryRows(device, rows);
 }
 
 }  // namespace

@@ -17,13 +17,7 @@ namespace {
 using kvx_test::Bytes;
 using kvx_test::Hex;
 
-struct Released {
-    void operator()(NLX_Message* m) const {
-        if (m)
-            m->Release();
-    }
-};
-using TivaPtr = std::unique_ptr<NLX_MessageTivaSerial, Released>;
+using TivaPtr = std::unique_ptr<NLX_MessageTivaSerial, kvx_test::Released>;
 
 TivaPtr Make(int32_t id) {
     NLX_Message* out = nullptr;
@@ -183,37 +177,24 @@ TEST_F(TivaSerialTest, TracesWriteTheirNumbersInFixedWidthUpperCaseHex) {
 
 TEST_F(TivaSerialTest, TheFactoryReachesTheClassesUnderTheirProtocols) {
     kvx_test::KvxDevice device;
-    struct Row {
-        int32_t protocol;
-        int32_t id;
-        const char* kind;
+    using kvx_test::IsA;
+    const kvx_test::FactoryRow rows[] = {
+        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, 229, &IsA<NLX_MessageTivaSerial>},
+        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_SEND_DATA,
+         &IsA<NLX_MessageTivaSerial>},
+        {NLX_PROTOCOL_KVX, NLX_MESSID_TIVA_RAW, &IsA<NLX_MessageTivaSerial>},
+        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_AUTO_BAUD_SEQUENCE,
+         &IsA<NLX_MessageSequenceTivaSerialAutoBaud>},
+        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_GET_STATUS_SEQUENCE,
+         &IsA<NLX_MessageSequenceTivaSerialGetStatus>},
+        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_FILE_INSTALL,
+         &IsA<NLX_MessageSequenceTivaSerialFileInstall>},
+        {NLX_PROTOCOL_KVX_CAN, NLX_MESSID_TIVA_FILE_INSTALL,
+         &IsA<NLX_MessageSequenceTivaSerialFileInstall>},
+        {NLX_PROTOCOL_KVX_HD_INTERNAL, NLX_MESSID_TIVA_FILE_INSTALL,
+         &IsA<NLX_MessageSequenceTivaSerialFileInstall>},
     };
-    const Row rows[] = {
-        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, 229, "message"},
-        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_SEND_DATA, "message"},
-        {NLX_PROTOCOL_KVX, NLX_MESSID_TIVA_RAW, "message"},
-        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_AUTO_BAUD_SEQUENCE, "autobaud"},
-        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_GET_STATUS_SEQUENCE, "status"},
-        {NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, NLX_MESSID_TIVA_FILE_INSTALL, "install"},
-        {NLX_PROTOCOL_KVX_CAN, NLX_MESSID_TIVA_FILE_INSTALL, "install"},
-        {NLX_PROTOCOL_KVX_HD_INTERNAL, NLX_MESSID_TIVA_FILE_INSTALL, "install"},
-    };
-    for (const Row& r : rows) {
-        NLX_Message* out = nullptr;
-        ASSERT_EQ(NLX_CreateMessage(&device, r.protocol, r.id, out), NLX_STATUS_OK)
-            << r.protocol << " " << r.id;
-        const std::string kind = r.kind;
-        if (kind == "message")
-            EXPECT_NE(dynamic_cast<NLX_MessageTivaSerial*>(out), nullptr) << r.id;
-        else if (kind == "autobaud")
-            EXPECT_NE(dynamic_cast<NLX_MessageSequenceTivaSerialAutoBaud*>(out), nullptr);
-        else if (kind == "status")
-            EXPECT_NE(dynamic_cast<NLX_MessageSequenceTivaSerialGetStatus*>(out), nullptr);
-        else
-            EXPECT_NE(dynamic_cast<NLX_MessageSequenceTivaSerialFileInstall*>(out), nullptr)
-                << r.protocol;
-        out->Release();
-    }
+    kvx_test::ExpectFactoryRows(device, rows);
     log.ExpectErrors();
     NLX_Message* none = nullptr;
     EXPECT_EQ(NLX_CreateMessageSequenceTivaSerial(0x2404, none), NLX_STATUS_MALLOC_FAILED);

@@ -35,6 +35,7 @@
 #include "core/Lock.h"
 #include "core/Variant.h"
 #include "support/FakeDevice.h"
+#include "support/LoopbackSocket.h"
 
 namespace nlx_test {
 
@@ -320,17 +321,7 @@ class LoopbackSimulator {
     int otherPort = 0;  // where replies leave from under kReplyFromOtherPort
 
   private:
-    static int Bound(int type, int& boundPort) {
-        const int s = socket(AF_INET, type, 0);
-        sockaddr_in at = {};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
-        socklen_t size = sizeof(at);
-        getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
-        boundPort = ntohs(at.sin_port);
-        return s;
-    }
+    static int Bound(int type, int& boundPort) { return BindLoopback(type, boundPort); }
     bool Stopping() {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_stop;

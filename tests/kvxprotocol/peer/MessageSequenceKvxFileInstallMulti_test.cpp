@@ -357,7 +357,9 @@ TEST_F(FileInstallMultiTest, TheCamerasInstallRunsTheMultiFileInstall) {
     EXPECT_EQ(progress.Reports().back().first, NLX_STATUS_OK);
     EXPECT_EQ(peer->File(NLX_KMFTID_UIMAGE), kernelImage);
     EXPECT_EQ(peer->File(NLX_KMFTID_RAM_DISK), appImage);
-    EXPECT_TRUE(log.Contains(L"Multi file install to Camera step 17. --- Success"));
+    // The success line may reach the capture after the last report.
+    EXPECT_TRUE(nlx_test::WaitUntil(
+        [&] { return log.Contains(L"Multi file install to Camera step 17. --- Success"); }, 60000));
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return camera.GetChildCount() == 0; }, 60000));
     // 100 % is the end's own report: the final reboot reaching its 100 %
     // leaves the read-back still to come.

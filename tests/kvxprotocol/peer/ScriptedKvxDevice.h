@@ -58,6 +58,7 @@
 
 #include "core/Clock.h"
 #include "core/Lock.h"
+#include "support/LoopbackSocket.h"
 
 namespace kvx_test {
 
@@ -507,19 +508,7 @@ class ScriptedKvxDevice {
         m_thread = std::thread([this] { Run(); });
     }
     static int Bound(int type, int& boundPort, const char* ip = "127.0.0.1", bool shared = false) {
-        const int s = socket(AF_INET, type, 0);
-        const int one = 1;
-        if (shared)
-            setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-        sockaddr_in at = {};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(static_cast<uint16_t>(boundPort));
-        inet_pton(AF_INET, ip, &at.sin_addr);
-        bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
-        socklen_t size = sizeof(at);
-        getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
-        boundPort = ntohs(at.sin_port);
-        return s;
+        return nlx_test::BindLoopback(type, boundPort, ip, shared);
     }
     bool Stopping() {
         std::lock_guard<std::mutex> hold(m_lock);
