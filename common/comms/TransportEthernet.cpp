@@ -1,7 +1,10 @@
 #include "comms/TransportEthernet.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <string>
 
 #include "core/Clock.h"
@@ -162,6 +165,8 @@ NLX_Status NLX_TransportEthernetTcp::Connect(const NLX_Address& address,
     if (status == NLX_STATUS_OK)
         status = m_socket->SetNonBlocking(true);
     if (status == NLX_STATUS_OK)
+        DisableDelayedSends();
+    if (status == NLX_STATUS_OK)
         status = m_socket->Connect(address, 0);
     if (status != NLX_STATUS_OK)
         return FailConnect(address, NLX_FAIL(status));
@@ -177,6 +182,16 @@ NLX_Status NLX_TransportEthernetTcp::Connect(const NLX_Address& address,
             InterfaceIndex(local));
     SetConnected(true);
     return NLX_STATUS_OK;
+}
+
+void NLX_TransportEthernetTcp::DisableDelayedSends() {
+    // Requests are small and wait for their answer: a piece held back until
+    // the peer acknowledges the last one (which it may delay for as long as
+    // it waits for the rest) would stall every message written in pieces.
+    // Without the option the link still works, only slower.
+    int one = 1;
+    if (setsockopt(m_socket->GetHandle(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) != 0)
+        NLX_HERE.LogSocketError(NLX_LOG_ERROR, errno);
 }
 
 NLX_Status NLX_TransportEthernetTcp::WaitForConnect(NLX_MessagePhysical* message,

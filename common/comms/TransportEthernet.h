@@ -46,6 +46,10 @@ class NLX_TransportEthernetTcp : public NLX_Transport {
     using TlsSetup = std::function<NLX_Status(NLX_TlsSharedContext&)>;
     void SetTlsSetup(TlsSetup setup) { m_tlsSetup = std::move(setup); }
 
+    // The connection's socket, null while not connected; read it on the link
+    // thread, or once a message sent over the connection has completed.
+    const NLX_IoHandleSocket* GetSocket() const { return m_socket.get(); }
+
   protected:
     NLX_Status Connect(const NLX_Address& address, NLX_MessagePhysical* message) override;
     NLX_Status Disconnect() override;
@@ -59,6 +63,7 @@ class NLX_TransportEthernetTcp : public NLX_Transport {
 
   private:
     NLX_Status MakeSocket(int32_t kind);
+    void DisableDelayedSends();
     NLX_Status WaitForConnect(NLX_MessagePhysical* message, uint32_t timeoutMs);
     NLX_Status FailConnect(const NLX_Address& address, NLX_Status status);
 

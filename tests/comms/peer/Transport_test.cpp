@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -398,6 +399,23 @@ TEST_F(TransportFixture, TcpBytesOnAnIdleLinkAreDiscarded) {
     EXPECT_EQ(Exchange("O", 1).status, NLX_STATUS_OK);
     EXPECT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"received out of band"); }));
     EXPECT_EQ(Exchange("E", 2).status, NLX_STATUS_OK);
+}
+
+// A message is small and waits for its answer: no write may be held back
+// for the peer's acknowledgement of the last one, which the peer may delay
+// while it waits for the rest of a message written in pieces.
+TEST_F(TransportFixture, TcpSendsEveryWriteWithoutWaitingForAnAcknowledgement) {
+    ASSERT_TRUE(StartTcpResponder());
+    auto tcp = std::make_unique<NLX_TransportEthernetTcp>();
+    const NLX_TransportEthernetTcp& link = *tcp;
+    Use(std::move(tcp), NLX_TRANSPORT_TCP, port);
+    ASSERT_EQ(Exchange("E", 1).status, NLX_STATUS_OK);
+    ASSERT_NE(link.GetSocket(), nullptr);
+    int noDelay = 0;
+    socklen_t size = sizeof(noDelay);
+    ASSERT_EQ(getsockopt(link.GetSocket()->GetHandle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size),
+              0);
+    EXPECT_NE(noDelay, 0);
 }
 
 std::unique_ptr<NLX_MessageHttp> HttpRequest(int32_t method, int port, const std::wstring& path) {
