@@ -1,9 +1,13 @@
 // NTCIP GetRequest/GetResponse round trips (two bindings) between our
-// controller side and our device side over loopback UDP, each end crossing
-// a link thread, beside the floor of the same run: a plain UDP ping-pong of
-// datagrams of the same sizes with the two hand-offs of a request added
-// (a caller hands each exchange to a link thread and waits for it back).
-// The time is ours; the counters give both per request and their ratio.
+// controller side and our device side over loopback UDP, beside the floor of
+// the same run: a plain UDP ping-pong of datagrams of the same sizes with two
+// hand-off round trips added, since each end crosses a link thread (the
+// caller hands each exchange to a link thread and waits for it back; the
+// echo hands each datagram to its link thread and waits for it back before
+// it answers). The batches alternate, so that every figure sees the same
+// load. The time is ours; the counters give the ping-pong, the floor with
+// one hand-off round trip, the floor with two and ours per request, and our
+// ratio to both floors.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,10 +46,59 @@ class DeviceCamera : public NLX_CameraLearn {
     }
 };
 
-// Answers every datagram with 'replySize' bytes.
+// A turn passed to another thread and back through a condition variable:
+// one hand-off round trip (the line of HandOffRoundTrip in
+// Transport_bench.cpp). Pass runs 'work' on the other thread and returns when
+// it is done.
+class HandOff {
+  public:
+    template <typename Work>
+    explicit HandOff(Work work) : m_thread([this, work] { Run(work); }) {}
+    ~HandOff() {
+        {
+            std::lock_guard<std::mutex> held(m_lock);
+            m_turn = -1;
+        }
+        m_turned.notify_all();
+        m_thread.join();
+    }
+    void Pass() {
+        std::unique_lock<std::mutex> held(m_lock);
+        m_turn = 1;
+        held.unlock();
+        m_turned.notify_all();
+        held.lock();
+        m_turned.wait(held, [&] { return m_turn == 0; });
+    }
+
+  private:
+    template <typename Work>
+    void Run(Work work) {
+        std::unique_lock<std::mutex> held(m_lock);
+        for (;;) {
+            m_turned.wait(held, [&] { return m_turn != 0; });
+            if (m_turn < 0)
+                return;
+            held.unlock();
+            work();
+            held.lock();
+            m_turn = 0;
+            held.unlock();
+            m_turned.notify_all();
+            held.lock();
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_turned;
+    int m_turn = 0;  // 1: the other thread's, 0: back here, -1: stop
+    std::thread m_thread;
+};
+
+// Answers every datagram with 'replySize' bytes; with 'handOff' each
+// datagram crosses its link thread first.
 class SizedEcho {
   public:
-    explicit SizedEcho(size_t replySize) : m_reply(replySize, 'r') {
+    SizedEcho(size_t replySize, bool handOff) : m_reply(replySize, 'r') {
         m_socket = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in at = {};
         at.sin_family = AF_INET;
@@ -53,6 +107,8 @@ class SizedEcho {
         socklen_t size = sizeof(at);
         getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &size);
         port = ntohs(at.sin_port);
+        if (handOff)
+            m_link = std::make_unique<HandOff>([] {});
         m_thread = std::thread([this] { Run(); });
     }
     ~SizedEcho() {
@@ -72,74 +128,63 @@ class SizedEcho {
                                  reinterpret_cast<sockaddr*>(&from), &size);
             if (n <= 0)
                 return;
+            if (m_link)
+                m_link->Pass();
             sendto(m_socket, m_reply.data(), m_reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
                    size);
         }
     }
     std::vector<char> m_reply;
     int m_socket;
+    std::unique_ptr<HandOff> m_link;
     std::thread m_thread;
 };
 
-// The floor plus the two hand-offs: the ping-pong made by a link thread on
-// the caller's turn.
-class HandedOff {
+// Sends 'requestSize' bytes to the echo and reads its answer: on the
+// caller's thread, or with 'handOff' on a link thread in the caller's turn.
+class PingPong {
   public:
-    HandedOff(int port, size_t requestSize) : m_request(requestSize, 'q') {
+    PingPong(int port, size_t requestSize, bool handOff) : m_request(requestSize, 'q') {
         m_socket = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to = {};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         to.sin_port = htons(static_cast<uint16_t>(port));
         connect(m_socket, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-        m_link = std::thread([this] { Link(); });
+        if (handOff)
+            m_link = std::make_unique<HandOff>([this] { Once(); });
     }
-    ~HandedOff() {
-        {
-            std::lock_guard<std::mutex> held(m_lock);
-            m_turn = -1;
-        }
-        m_turned.notify_all();
-        m_link.join();
+    ~PingPong() {
+        m_link.reset();
         close(m_socket);
     }
     void Exchange() {
-        std::unique_lock<std::mutex> held(m_lock);
-        m_turn = 1;
-        held.unlock();
-        m_turned.notify_all();
-        held.lock();
-        m_turned.wait(held, [&] { return m_turn == 0; });
+        if (m_link)
+            m_link->Pass();
+        else
+            Once();
     }
 
   private:
-    void Link() {
+    void Once() {
         char reply[4096];
-        std::unique_lock<std::mutex> held(m_lock);
-        for (;;) {
-            m_turned.wait(held, [&] { return m_turn != 0; });
-            if (m_turn < 0)
-                return;
-            held.unlock();
-            send(m_socket, m_request.data(), m_request.size(), 0);
-            benchmark::DoNotOptimize(recv(m_socket, reply, sizeof(reply), 0));
-            held.lock();
-            m_turn = 0;
-            held.unlock();
-            m_turned.notify_all();
-            held.lock();
-        }
+        send(m_socket, m_request.data(), m_request.size(), 0);
+        benchmark::DoNotOptimize(recv(m_socket, reply, sizeof(reply), 0));
     }
     std::vector<char> m_request;
     int m_socket;
-    std::mutex m_lock;
-    std::condition_variable m_turned;
-    int m_turn = 0;
-    std::thread m_link;
+    std::unique_ptr<HandOff> m_link;
 };
 
+// The time of 'count' calls of 'exchange', in seconds.
+template <typename Exchange>
+double Timed(int64_t count, Exchange exchange) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < count; ++i) exchange();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void NtcipRoundTrip(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     NLX_RegisterCohuPelcoNtcipProtocols();
     NLX_LoadMib1205();
     DeviceCamera camera;
@@ -186,27 +231,33 @@ void NtcipRoundTrip(benchmark::State& state) {
         replySize = requestSize + 6;
     }
     exchange();
-    SizedEcho echo(replySize);
-    HandedOff floor(echo.port, requestSize);
+    SizedEcho plainEcho(replySize, false);
+    SizedEcho linkedEcho(replySize, true);
+    PingPong pingPong(plainEcho.port, requestSize, false);
+    PingPong oneHandOff(plainEcho.port, requestSize, true);
+    PingPong twoHandOffs(linkedEcho.port, requestSize, true);
 
     constexpr int64_t kBatch = 50;
     double oursSeconds = 0;
+    double pingPongSeconds = 0;
+    double oneSeconds = 0;
     double floorSeconds = 0;
     while (state.KeepRunningBatch(kBatch)) {
-        auto start = Clock::now();
-        for (int64_t i = 0; i < kBatch; ++i) exchange();
-        const double one = std::chrono::duration<double>(Clock::now() - start).count();
+        const double one = Timed(kBatch, exchange);
         state.SetIterationTime(one);
         oursSeconds += one;
-        start = Clock::now();
-        for (int64_t i = 0; i < kBatch; ++i) floor.Exchange();
-        floorSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        pingPongSeconds += Timed(kBatch, [&] { pingPong.Exchange(); });
+        oneSeconds += Timed(kBatch, [&] { oneHandOff.Exchange(); });
+        floorSeconds += Timed(kBatch, [&] { twoHandOffs.Exchange(); });
     }
     const double n = static_cast<double>(state.iterations());
-    if (n > 0 && floorSeconds > 0) {
-        state.counters["floorPlusHandOffs_us"] = floorSeconds / n * 1e6;
+    if (n > 0 && floorSeconds > 0 && oneSeconds > 0) {
+        state.counters["pingPong_us"] = pingPongSeconds / n * 1e6;
+        state.counters["floorOneHandOff_us"] = oneSeconds / n * 1e6;
+        state.counters["floor_us"] = floorSeconds / n * 1e6;
         state.counters["ntcip_us"] = oursSeconds / n * 1e6;
         state.counters["ratio"] = oursSeconds / floorSeconds;
+        state.counters["ratioOneHandOff"] = oursSeconds / oneSeconds;
         state.counters["requestBytes"] = static_cast<double>(requestSize);
     }
     transport.Shutdown();

@@ -19,6 +19,7 @@
 #include "comms/ObjectPool.h"
 #include "core/Address.h"
 #include "core/Lock.h"
+#include "core/RingQueue.h"
 #include "core/Status.h"
 #include "core/Task.h"
 #include "core/Variant.h"
@@ -84,7 +85,7 @@ class NLX_MessageParent {
 
     std::atomic<NLX_MessageParent*> m_parent{nullptr};
     mutable NLX_Lock m_childLock;
-    std::deque<NLX_Message*> m_children;
+    NLX_RingQueue<NLX_Message*> m_children;
     NLX_Condition m_cancelEvent;
     NLX_Condition m_cancelDoneEvent;
     std::atomic<bool> m_destroying{false};

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Lock.h"
+#include "core/RingQueue.h"
 #include "core/SelectEvent.h"
 #include "core/SourceFile.h"
 #include "core/Status.h"
@@ -187,7 +188,7 @@ class NLX_CollectionSafeWaitable {
         return std::exchange(m_armed, false);
     }
 
-    std::deque<Item*> m_container;
+    NLX_RingQueue<Item*> m_container;
     mutable NLX_Lock m_lock;
     NLX_Semaphore m_items;
     Event m_event;
