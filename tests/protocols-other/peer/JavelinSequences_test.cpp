@@ -204,6 +204,10 @@ TEST(JavelinLearnTest, ALearnTakesModelAndVersionFromTheInquiry) {
     nlx_test::LogCapture log;
     ViscaBlock block{"javelin_camera.py"};
     ASSERT_TRUE(block.Start("L")) << block.CameraLog();
+    // On a busy machine an answer may come after the real-clock time-out:
+    // the traced time-out and the model get's second inquiry are allowed,
+    // the result is not.
+    log.ExpectErrors();
     NLX_Address link = block.Address();
     NLX_LearnOption option;
     ASSERT_EQ(option.Set(link, NLX_PROTOCOL_JAVELIN, link.GetPortName(), false, false, false),
