@@ -172,7 +172,9 @@ TEST_F(LiveVideoGstTest, AnUnknownPathShowsTheEncoderHint) {
                 L"encoder may be disabled");
         },
         15000));
-    EXPECT_TRUE(chain.reports.Has('e', NLX_STATUS_VIDEO_NOT_AVAILABLE));
+    // The error reaches the owner on its own thread, after the scene's text.
+    EXPECT_TRUE(nlx_test::WaitUntil(
+        [&] { return chain.reports.Has('e', NLX_STATUS_VIDEO_NOT_AVAILABLE); }, 15000));
     EXPECT_FALSE(chain.reports.Has('c', 0));
 }
 
