@@ -9,11 +9,17 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/Clock.h"
+#include "core/Lock.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxCan.h"
 #include "kvxprotocol/MessageTivaSerial.h"
@@ -55,9 +61,35 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
         ASSERT_EQ(versionText.size(), 16u);
     }
     void TearDown() override {
+        StopPump();
         camera.Shutdown();
         nlx_test::DrainWorker();
     }
+    // Moves the test clock on while something waits on it and 'moving' holds.
+    void StartPump(std::function<bool()> moving) {
+        m_pumping = true;
+        m_pump = std::thread([this, moving] {
+            while (m_pumping) {
+                if (NLX_ClockWaiterCount() > 0 && moving())
+                    m_clock->Advance(25);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    void StopPump() {
+        m_pumping = false;
+        if (m_pump.joinable())
+            m_pump.join();
+    }
+    // The text of the last sequence-step line.
+    std::wstring LastStep() const {
+        const auto entries = log.EntriesOfType(NLX_LOG_MSG_SEQ);
+        return entries.empty() ? std::wstring() : entries.back().text;
+    }
+    struct PumpStop {
+        TivaSerialInstallTest& test;
+        ~PumpStop() { test.StopPump(); }
+    };
     // Installs file type 82 of a flash image; the camera starts in the
     // protocol and on the link's shortest waits.
     NLX_Status Install(NLX_eMessageProtocol protocol, const std::string& file,
@@ -121,6 +153,9 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
     NLX_Version version;
     std::wstring versionText;
     std::wstring reported;
+    std::unique_ptr<NLX_TestClock> m_clock;
+    std::atomic<bool> m_pumping{false};
+    std::thread m_pump;
 };
 
 TEST_F(TivaSerialInstallTest, TheBoardInItsBootLoaderStoresTheFileAndReportsItsVersion) {
@@ -158,10 +193,17 @@ TEST_F(TivaSerialInstallTest, TheInternalCameraLinkRebootsTheBoardFirst) {
 }
 
 // The CAN bridge, the boot loader and the bridge again take the line in turn.
+// The install's waits run on the test clock, which moves only while the peer
+// on the line listens and a request has to go unanswered or a pause follows
+// one: the pings before the boot loader's auto-baud (never the auto-baud on
+// its way), and the version read sent while the line had nobody on it.
 TEST_F(TivaSerialInstallTest, TheCanBridgeSetsTheBootLoaderModeAndReadsTheVersionBack) {
+    m_clock = std::make_unique<NLX_TestClock>();
     const std::string file = File(300);
+    ScriptedReceiver loader("tiva_boot_loader.py");
     std::unique_ptr<kvx_test::ScriptedCanBridge> bridge = StartBridge();
     ASSERT_TRUE(bridge);
+    const PumpStop stop{*this};  // before the peers the pump looks at go
     // The board answers the mode set as already in its boot loader.
     for (const auto& [id, value] :
          {std::pair{NLX_KMGID_MODE_UBOOT, 1}, std::pair{NLX_KMGID_MODE, 1},
@@ -171,15 +213,35 @@ TEST_F(TivaSerialInstallTest, TheCanBridgeSetsTheBootLoaderModeAndReadsTheVersio
     // The mode set reaches the board over the bridge before anything else.
     ASSERT_TRUE(nlx_test::WaitUntil(
         [&] { return Asked(bridge->RequestsTo(kBoard), 0, NLX_KMGID_MODE); }, 20000));
+    // The loader is started once the line has been opened again for the boot
+    // loader: a process forked meanwhile would hold the line's lock until its
+    // exec and fail that open.
+    ASSERT_TRUE(
+        nlx_test::WaitUntil([&] { return LogCount(L"baud to control the Camera") >= 2; }, 20000));
     const std::vector<kvx_test::CanRequest> before = bridge->Requests();
     bridge.reset();
-    ScriptedReceiver loader("tiva_boot_loader.py");
     ASSERT_TRUE(loader.Start(pair, {"--need-auto-baud"}));
+    StartPump([&] {
+        const std::wstring step = LastStep();
+        if (step == L"FwInst - Auto baud step 1")
+            return false;  // its answer may be on the way
+        return CountOf(loader.Record(), "OK autobaud") == 0 ||
+               step == L"FwInst - Auto baud step 4";  // the pause after a failed ping
+    });
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return CountOf(loader.Record(), "END") == 1; }, 30000));
+    StopPump();
     loader.Stop();
     bridge = StartBridge();
     ASSERT_TRUE(bridge);
-    ASSERT_EQ(camera.WaitForEnd(60000), NLX_STATUS_OK);
+    kvx_test::ScriptedCanBridge* back = bridge.get();
+    StartPump([&, back] {
+        return back->Requests().empty() ||
+               LastStep() ==
+                   L"Quillarbor Interface FW Install step 18";  // the pause after a failed read
+    });
+    const NLX_Status ended = camera.WaitForEnd(60000);
+    StopPump();
+    ASSERT_EQ(ended, NLX_STATUS_OK);
 
     EXPECT_EQ(loader.Received(), file);
     for (const kvx_test::CanRequest& r : before) EXPECT_EQ(r.canId, kBoard);

@@ -7,6 +7,7 @@
 #include "camera/CameraModels.h"
 #include "camera/CameraParameters.h"
 #include "comms/MessageIds.h"
+#include "core/Clock.h"
 #include "core/UserTexts.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-other/LearnTestSupport.h"
@@ -139,7 +140,10 @@ TEST_F(FastSequenceTest, APanReadAnswersInHundredthsOfADegree) {
     EXPECT_EQ(result.values, (std::vector<int32_t>{12300}));
 }
 
+// The learn's time-outs run on the test clock, which stands still: the
+// device answers every probe, so none may time out however slow it is.
 TEST_F(FastSequenceTest, ALearnFindsTheGenericFastDevice) {
+    NLX_TestClock clock;
     StartDevice();
     NLX_Address link = block.Address();
     NLX_LearnOption option;

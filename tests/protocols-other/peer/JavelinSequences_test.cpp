@@ -198,9 +198,11 @@ TEST_F(JavelinSequenceTest, AResetWaitingOnASilentDeviceEndsAfterNinetySeconds) 
     EXPECT_EQ(FramesAfter(1)[0], "FF060702000140B0");
 }
 
-// On the real clock: the learn's own waits are not the test's.
+// The learn's time-outs run on the test clock, which stands still: the
+// device answers every probe, so none may time out however slow it is.
 TEST(JavelinLearnTest, ALearnTakesModelAndVersionFromTheInquiry) {
     NLX_REQUIRE_VISCA_TOOLS();
+    NLX_TestClock clock;
     nlx_test::LogCapture log;
     ViscaBlock block{"javelin_camera.py"};
     ASSERT_TRUE(block.Start("L")) << block.CameraLog();

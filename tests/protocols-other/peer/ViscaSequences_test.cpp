@@ -278,14 +278,19 @@ TEST_F(ViscaSequenceTest, AZoomOnlyAcknowledgedEndsWith203AtItsDeadline) {
     camera.GetLinkParams()->SetResponseTimeouts(500, 500);
     block.Fail({"ackonly"});
     const uint64_t start = NLX_ClockMicroseconds();
-    // The clock moves once the acknowledgement is in (the zoom waits on).
-    StartPump([this] { return !block.Frames().empty(); }, 100);
+    const size_t before = camera.ResultCount();
+    // The clock moves once the zoom is out, and never past 9,500 ms: a zoom
+    // that still waits then has a later deadline and brings no result.
+    StartPump(
+        [this, start] {
+            return !block.Frames().empty() && NLX_ClockMicroseconds() - start < 9500000;
+        },
+        100);
     const ViscaResult result = camera.Exchange(NLX_MESSID_ZOOM_66, {200});
     StopPump();
+    ASSERT_GT(camera.ResultCount(), before) << "the zoom did not end by its deadline";
     EXPECT_EQ(result.status, NLX_STATUS_TIME_OUT);
-    const uint64_t elapsedMs = (NLX_ClockMicroseconds() - start) / 1000;
-    EXPECT_GE(elapsedMs, 9000u);
-    EXPECT_LE(elapsedMs, 9500u);
+    EXPECT_GE((NLX_ClockMicroseconds() - start) / 1000, 9000u);
 }
 
 // ---------------------------------------------------------------- learn
