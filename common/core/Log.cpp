@@ -15,8 +15,13 @@ namespace {
 std::atomic<NLX_Log*> g_instance{nullptr};
 NLX_CallGate g_instanceGate;
 
-// The gates this thread is inside, innermost last.
-thread_local std::vector<const NLX_CallGate*> t_entered;
+// The gates this thread is inside and the count each call is in, innermost
+// last.
+struct GateEntry {
+    const NLX_CallGate* gate;
+    int count;
+};
+thread_local std::vector<GateEntry> t_entered;
 
 class GateScope {
   public:
@@ -99,15 +104,33 @@ void NLX_LogEntry::Assign(const NLX_LogEntry& other) {
 }
 
 void NLX_CallGate::Enter() {
-    t_entered.push_back(this);
-    m_count.fetch_add(1);
+    for (;;) {
+        const unsigned generation = m_generation.load();
+        const int current = static_cast<int>(generation & 1);
+        m_counts[current].fetch_add(1);
+        // A wait that switched in between may have looked at this count
+        // already: count again in the new one, so as not to hold it up.
+        if (m_generation.load() == generation) {
+            t_entered.push_back({this, current});
+            return;
+        }
+        m_counts[current].fetch_sub(1);
+        NotifyWaiters();
+    }
 }
 
 void NLX_CallGate::Leave() {
-    auto it = std::find(t_entered.rbegin(), t_entered.rend(), this);
-    if (it != t_entered.rend())
-        t_entered.erase(std::next(it).base());
-    m_count.fetch_sub(1);
+    auto it = std::find_if(t_entered.rbegin(), t_entered.rend(),
+                           [this](const GateEntry& e) { return e.gate == this; });
+    if (it == t_entered.rend())
+        return;
+    const int count = it->count;
+    t_entered.erase(std::next(it).base());
+    m_counts[count].fetch_sub(1);
+    NotifyWaiters();
+}
+
+void NLX_CallGate::NotifyWaiters() {
     // Both orders are total (sequentially consistent): a waiter that this
     // load misses registered after the count fell, so it sees the new count.
     // The lock makes sure a waiter seen here is asleep or has yet to test.
@@ -117,12 +140,37 @@ void NLX_CallGate::Leave() {
     }
 }
 
+bool NLX_CallGate::CanSwitch(int next, const int* own) const {
+    return m_draining[next] == 0 && m_counts[next].load() <= own[next];
+}
+
 void NLX_CallGate::WaitForOthers() {
-    const auto own = std::count(t_entered.begin(), t_entered.end(), this);
+    int own[2] = {0, 0};
+    for (const GateEntry& e : t_entered)
+        if (e.gate == this)
+            ++own[e.count];
     std::unique_lock<std::mutex> guard(m_lock);
     m_waiters.fetch_add(1);
-    m_left.wait(guard, [&] { return m_count.load() <= own; });
+    for (;;) {
+        const unsigned generation = m_generation.load();
+        const int old = static_cast<int>(generation & 1);
+        if (CanSwitch(old ^ 1, own)) {
+            // New calls go to the other count; the old one only falls now.
+            m_generation.store(generation + 1);
+            ++m_draining[old];
+            m_left.wait(guard, [&] { return m_counts[old].load() <= own[old]; });
+            --m_draining[old];
+            break;
+        }
+        // Another wait still drains the other count, or calls of an earlier
+        // generation are still in it: wait for that, unless no other thread's
+        // call is inside the gate at all.
+        if (m_counts[0].load() + m_counts[1].load() <= own[0] + own[1])
+            break;
+        m_left.wait(guard);
+    }
     m_waiters.fetch_sub(1);
+    m_left.notify_all();
 }
 
 NLX_Log::NLX_Log() {

@@ -146,16 +146,27 @@ class NLX_CallGate {
   public:
     void Enter();
     void Leave();
-    // Returns once every call entered by other threads has left.
+    // Returns once every call entered by other threads before it was called
+    // has left; calls that enter meanwhile do not hold it up.
     void WaitForOthers();
 
   private:
-    // Entering and leaving touch only the count (every log call passes the
+    // Entering and leaving touch only the counts (every log call passes the
     // gate); the lock and the condition are taken only while a thread waits.
+    // A call counts itself in the current one of two counts; a wait makes the
+    // other one current and waits for the one it left, which then only falls.
+    void NotifyWaiters();
+    bool CanSwitch(int next, const int* own) const;
+
     std::mutex m_lock;
     std::condition_variable m_left;
-    std::atomic<int> m_count{0};
+    std::atomic<int> m_counts[2]{0, 0};
+    // Bit 0 names the current count; only waits change it, under the lock.
+    std::atomic<unsigned> m_generation{0};
     std::atomic<int> m_waiters{0};
+    // Waits that drain each count (under the lock): no wait makes a count
+    // current again while another still waits for it to fall.
+    int m_draining[2]{0, 0};
 };
 
 // Opens the persistent device log; returns null when it cannot. A text it
