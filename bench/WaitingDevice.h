@@ -8,12 +8,16 @@
 #include <mutex>
 
 #include "support/FakeDevice.h"
+#include "support/WorkerDrain.h"
 
 namespace nlx_bench {
 
 class WaitingDevice : public nlx_test::FakeDevice {
   public:
     using FakeDevice::FakeDevice;
+    // The benchmark may see its count while the worker still notifies: the
+    // condition variable goes only after the worker is done.
+    ~WaitingDevice() override { nlx_test::DrainWorker(); }
 
     NLX_Status OnChildComplete(NLX_Message* child) override {
         RemoveChild(child);
