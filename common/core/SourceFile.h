@@ -65,12 +65,13 @@ inline NLX_Status NLX_TraceReturn(const NLX_SourceFile& file, int32_t line, NLX_
     return status;
 }
 
-// The source file object of the calling site: a function-local static built on
-// first use (thread-safe), so the hot path costs one initialisation check.
-#define NLX_SOURCE_FILE()                                     \
-    ([]() -> const NLX_SourceFile& {                          \
-        static const NLX_SourceFile nlx_sourceFile(__FILE__); \
-        return nlx_sourceFile;                                \
+// The source file object of the calling site: built on first use
+// (thread-safe), so the hot path costs one initialisation check, and never
+// destroyed, so that threads still running at exit can trace.
+#define NLX_SOURCE_FILE()                                                            \
+    ([]() -> const NLX_SourceFile& {                                                 \
+        static const NLX_SourceFile& nlx_sourceFile = *new NLX_SourceFile(__FILE__); \
+        return nlx_sourceFile;                                                       \
     }())
 
 #define NLX_HERE (NLX_SourceLocation{NLX_SOURCE_FILE().GetPath(), __LINE__})

@@ -257,7 +257,8 @@ NLX_ThreadHealth* NLX_ThreadHealth::Installed() {
 }
 
 NLX_Lock& NLX_ThreadHealth::RegistryLock() {
-    static NLX_Lock lock;
+    // Never destroyed: threads that end during exit still unregister.
+    static NLX_Lock& lock = *new NLX_Lock;
     return lock;
 }
 

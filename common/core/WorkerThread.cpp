@@ -12,15 +12,36 @@ namespace {
 constexpr int kIdleWait = 4000;
 constexpr int kExitWait = 30000;
 
-// Guards the instance, its creation and its deletion.
-NLX_Lock& GlobalLock() {
-    static NLX_Lock lock;
-    return lock;
+// The worker's process-wide state. Made on first use and never destroyed: the
+// worker and late posts still use it while the program's statics go at exit.
+struct WorkerState {
+    NLX_Lock lock;  // guards the rest, the instance's creation and deletion
+    std::unique_ptr<NLX_WorkerThread> instance;
+    bool closed = false;       // Shutdown was called: posts are refused
+    bool stopping = false;     // a Shutdown is waiting for the thread
+    bool stopsAtExit = false;  // the exit handler is registered
+};
+
+WorkerState& State() {
+    static WorkerState& state = *new WorkerState;
+    return state;
 }
 
-std::unique_ptr<NLX_WorkerThread> g_instance;
-bool g_closed = false;    // Shutdown was called: posts are refused
-bool g_stopping = false;  // a Shutdown is waiting for the thread
+// Run by exit(), or on return from main, before the statics made until the
+// first worker started are destroyed: posts are refused from here on, and
+// the worker goes outside the lock (its destructor waits for the task under
+// way, which may still post, and releases the tasks still queued).
+void StopAtExit() {
+    std::unique_ptr<NLX_WorkerThread> worker;
+    {
+        NLX_LockObject hold(State().lock);
+        State().closed = true;
+        // A Shutdown under way deletes its worker itself.
+        if (State().stopping)
+            return;
+        worker = std::move(State().instance);
+    }
+}
 
 }  // namespace
 
@@ -41,18 +62,23 @@ void NLX_WorkerThread::ReleaseQueued() {
 }
 
 NLX_WorkerThread* NLX_WorkerThread::Instance() {
-    NLX_LockObject hold(GlobalLock());
-    if (g_closed)
+    WorkerState& state = State();
+    NLX_LockObject hold(state.lock);
+    if (state.closed)
         return nullptr;
-    if (!g_instance) {
+    if (!state.instance) {
+        // Registered before the thread starts, so that the worker stops
+        // before anything made until now is destroyed.
+        if (!state.stopsAtExit)
+            state.stopsAtExit = std::atexit(&StopAtExit) == 0;
         std::unique_ptr<NLX_WorkerThread> worker(new NLX_WorkerThread);
         if (worker->m_thread.Start(&NLX_WorkerThread::Main, worker.get()) != NLX_STATUS_OK) {
             NLX_TRACE(NLX_STATUS_MALLOC_FAILED);
             return nullptr;
         }
-        g_instance = std::move(worker);
+        state.instance = std::move(worker);
     }
-    return g_instance.get();
+    return state.instance.get();
 }
 
 NLX_Status NLX_WorkerThread::Post(NLX_Task* task, bool front) {
@@ -60,7 +86,7 @@ NLX_Status NLX_WorkerThread::Post(NLX_Task* task, bool front) {
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     {
         // Held while queueing, so that Shutdown cannot delete the worker meanwhile.
-        NLX_LockObject hold(GlobalLock());
+        NLX_LockObject hold(State().lock);
         NLX_WorkerThread* worker = Instance();
         if (worker) {
             if (front) {
@@ -84,27 +110,28 @@ NLX_Status NLX_WorkerThread::PostTaskFront(NLX_Task* task) {
 }
 
 NLX_Status NLX_WorkerThread::Shutdown() {
+    WorkerState& state = State();
     NLX_WorkerThread* worker = nullptr;
     {
-        NLX_LockObject hold(GlobalLock());
-        if (g_stopping)
+        NLX_LockObject hold(state.lock);
+        if (state.stopping)
             return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-        g_closed = true;
-        worker = g_instance.get();
+        state.closed = true;
+        worker = state.instance.get();
         if (worker == nullptr)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        g_stopping = true;
+        state.stopping = true;
     }
     worker->m_thread.RequestShutdown(true);
     worker->m_queue.PushBack(new NLX_TaskNull);
     NLX_Status status = worker->m_thread.WaitForExit(kExitWait);
     std::unique_ptr<NLX_WorkerThread> stopped;
     {
-        NLX_LockObject hold(GlobalLock());
-        g_stopping = false;
+        NLX_LockObject hold(state.lock);
+        state.stopping = false;
         // A worker that did not exit stays: its thread may still use it.
         if (status == NLX_STATUS_OK)
-            stopped = std::move(g_instance);
+            stopped = std::move(state.instance);
     }
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
@@ -112,8 +139,8 @@ NLX_Status NLX_WorkerThread::Shutdown() {
 }
 
 void NLX_WorkerThread::Reopen() {
-    NLX_LockObject hold(GlobalLock());
-    g_closed = false;
+    NLX_LockObject hold(State().lock);
+    State().closed = false;
 }
 
 NLX_Status NLX_WorkerThread::Main(void* data) {

@@ -1,7 +1,8 @@
 #pragma once
 // The worker: one background thread, "Worker", that runs posted tasks one at
 // a time in queue order. Created by the first post; after Shutdown posts are
-// refused.
+// refused. The program's end (exit, or the return from main) stops it as
+// Shutdown does, but waits for the task under way however long it takes.
 
 #include <cstddef>
 

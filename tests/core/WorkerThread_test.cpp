@@ -1,7 +1,12 @@
 #include "core/WorkerThread.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -9,6 +14,7 @@
 
 #include "SyncTestUtil.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -158,6 +164,93 @@ TEST_F(WorkerTest, IdleWorkerWakesEveryFourSecondsAndShutdownWakesItAtOnce) {
     EXPECT_TRUE(Eventually([&] { return thread.GetProgressCounter() == beats + 1; }));
     // The clock stands still: only the null task can end the idle wait.
     EXPECT_EQ(NLX_WorkerThread::Shutdown(), NLX_STATUS_OK);
+}
+
+// Ending the program (returning from main or calling exit) with a worker that
+// is busy or about to wake: the worker must be stopped before the statics it
+// and its tasks use are destroyed. Each child process ends through exit(); a
+// use of something destroyed ends it through the sanitizers, so a clean exit
+// status is what the test checks.
+int ExitStatusOfChild(const std::function<void()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        std::exit(0);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    if (!Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                    std::chrono::seconds(30))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return status;
+}
+
+// Posts a task that works until the worker is asked to stop, then does its
+// last step, and returns once it runs: the task under way when the program
+// ends.
+void RunUntilStop(std::function<void()> work, std::function<void()> last) {
+    class UntilStopTask : public NLX_Task {
+      public:
+        UntilStopTask(NLX_Condition& running, std::function<void()> work,
+                      std::function<void()> last)
+            : m_running(running), m_work(std::move(work)), m_last(std::move(last)) {}
+        NLX_Status Run() override {
+            NLX_Thread& thread = NLX_WorkerThread::Instance()->GetThread();
+            m_running.Set();
+            while (!thread.IsShutdownRequested()) m_work();
+            if (m_last)
+                m_last();
+            return NLX_STATUS_OK;
+        }
+
+      private:
+        NLX_Condition& m_running;
+        std::function<void()> m_work;
+        std::function<void()> m_last;
+    };
+    static NLX_Condition running;  // the task may still be inside Set when the wait returns
+    NLX_WorkerThread::PostTask(new UntilStopTask(running, std::move(work), std::move(last)));
+    running.Wait(10000);
+}
+
+TEST_F(WorkerTest, ProgramEndStopsTheWorkerBeforeWhatItUsesIsDestroyed) {
+    struct Case {
+        const char* name;
+        void (*beforeExit)();
+    };
+    const Case cases[] = {
+        {"idle worker", [] { nlx_test::DrainWorker(); }},
+        // A call site first used by the task, so that its static is made late.
+        {"task tracing", [] { RunUntilStop([] { NLX_TRACE(NLX_STATUS_TIME_OUT); }, nullptr); }},
+        {"task posting a follow-up once asked to stop",
+         [] {
+             RunUntilStop([] { std::this_thread::yield(); },
+                          [] { NLX_WorkerThread::PostTask(new NLX_TaskNull); });
+         }},
+        {"another thread posting all through the exit",
+         [] {
+             nlx_test::DrainWorker();
+             std::thread([] {
+                 for (;;) NLX_WorkerThread::PostTask(new NLX_TaskNull);
+             }).detach();
+         }},
+    };
+    log.ExpectErrors();  // the tracing task and refused posts
+    constexpr int kRounds = 3;
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const int status = ExitStatusOfChild(c.beforeExit);
+            const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            EXPECT_TRUE(clean) << "wait status " << status;
+            if (!clean)
+                break;
+        }
+    }
 }
 
 }  // namespace
