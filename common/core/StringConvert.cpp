@@ -111,6 +111,17 @@ NLX_Status DecodeUtf8(std::string_view source, std::wstring& out, NLX_ConvertPol
     out.reserve(out.size() + bytes.size());
     size_t at = 0;
     while (at < bytes.size()) {
+        // A run of 7-bit bytes is widened in one go: most texts are all
+        // such bytes.
+        size_t end = at;
+        while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) < 0x80) ++end;
+        if (end > at) {
+            const size_t start = out.size();
+            out.resize(start + (end - at));
+            wchar_t* to = out.data() + start;
+            for (; at < end; ++at) *to++ = static_cast<wchar_t>(bytes[at]);
+            continue;
+        }
         uint32_t value = 0;
         if (DecodeOne(bytes, at, value)) {
             out.push_back(static_cast<wchar_t>(value));
