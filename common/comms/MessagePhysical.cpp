@@ -70,12 +70,15 @@ NLX_Status NLX_MessagePhysicalFormat::WriteUInt32(uint32_t v) {
 }
 
 NLX_Status NLX_MessagePhysicalFormat::WriteVarUint(uint32_t v) {
+    if (v <= 247) {  // most numbers: one byte, written in place
+        if (!Fits(1))
+            return NLX_STATUS_INVALID_PARAMETER;
+        m_data[(*m_used)++] = static_cast<uint8_t>(v);
+        return NLX_STATUS_OK;
+    }
     uint8_t bytes[5];
     uint32_t n;
-    if (v <= 247) {
-        bytes[0] = static_cast<uint8_t>(v);
-        n = 1;
-    } else if (v == 0xFFFFFFFFu) {
+    if (v == 0xFFFFFFFFu) {
         bytes[0] = 255;
         n = 1;
     } else {
@@ -167,10 +170,9 @@ NLX_Status NLX_MessagePhysicalFormat::ReadInt32(int32_t& out) {
 
 NLX_Status NLX_MessagePhysicalFormat::ReadVarUint(uint32_t& out) {
     out = 0;
-    uint32_t first = 0;
-    NLX_Status status = ReadBigEndian(1, first);
-    if (status != NLX_STATUS_OK)
-        return status;
+    if (!Has(1))
+        return OverRead();
+    const uint32_t first = m_data[(*m_position)++];
     if (first <= 247) {
         out = first;
         return NLX_STATUS_OK;
