@@ -536,14 +536,18 @@ NLX_Status NLX_MessageKvx::ParseFieldList() {
     if (count > NLX_KVX_MAX_FIELDS)
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     ClearResponseValues();
+    // One codec over the read position for the whole list.
+    NLX_MessageKvxFormat format = Format();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t id = 0;
-        if ((status = ReadFieldId(id)) != NLX_STATUS_OK)
+        if ((status = format.ReadVarUint(id)) != NLX_STATUS_OK)
             return NLX_FAIL(status);
+        if (m_traceFields)
+            TraceText() << L'<' << NLX_KvxGetIdName(id) << L"==";
         // A skipped value of an unknown type keeps its place as a null.
         NLX_Variant value;
         value.SetNull();
-        if ((status = ReadFieldValue(value, NLX_KvxIsSecretId(id))) != NLX_STATUS_OK)
+        if ((status = format.ReadFieldValue(value, NLX_KvxIsSecretId(id))) != NLX_STATUS_OK)
             return NLX_FAIL(status);
         if (NLX_KvxIdLow(id) != NLX_KMGID_KMGID_STATUS) {
             if ((status = AppendResponseValue(std::move(value))) != NLX_STATUS_OK)

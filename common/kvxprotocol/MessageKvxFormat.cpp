@@ -105,17 +105,12 @@ NLX_Status NLX_MessageKvxFormat::WriteBytesField(uint32_t id, const std::string&
 
 NLX_Status NLX_MessageKvxFormat::ReadSigned(uint32_t width, int32_t& value) {
     // The first byte carries the sign; the others follow unsigned.
-    int8_t first = 0;
-    NLX_Status status = ReadInt8(first);
+    uint8_t bytes[4];
+    NLX_Status status = ReadBytes(bytes, width);
     if (status != NLX_STATUS_OK)
         return status;
-    uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(first));
-    for (uint32_t i = 1; i < width; ++i) {
-        uint8_t b = 0;
-        if ((status = ReadUInt8(b)) != NLX_STATUS_OK)
-            return status;
-        v = (v << 8) | b;
-    }
+    uint32_t v = static_cast<uint32_t>(int32_t{static_cast<int8_t>(bytes[0])});
+    for (uint32_t i = 1; i < width; ++i) v = (v << 8) | bytes[i];
     value = static_cast<int32_t>(v);
     return NLX_STATUS_OK;
 }
