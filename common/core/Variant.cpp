@@ -37,7 +37,7 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
             break;
         case NLX_VARIANT_STRING_UNICODE:
             if (other.m_wide)
-                m_wide = std::make_unique<std::wstring>(*other.m_wide);
+                m_wide.emplace(*other.m_wide);
             break;
         case NLX_VARIANT_OBJECT_IDENTIFIER:
             if (other.m_oid) {
@@ -186,7 +186,7 @@ void NLX_Variant::SetUnicodeString(const std::wstring& text) {
         return;
     }
     Clear();
-    m_wide = std::make_unique<std::wstring>(text);
+    m_wide.emplace(text);
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -196,7 +196,7 @@ void NLX_Variant::SetUnicodeString(std::wstring&& text) {
         return;
     }
     Clear();
-    m_wide = std::make_unique<std::wstring>(std::move(text));
+    m_wide.emplace(std::move(text));
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -302,8 +302,9 @@ NLX_ObjectIdentifier NLX_Variant::ToObjectIdentifier() const {
 }
 
 namespace {
-template <class T>
-bool SameOwned(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+// Equal when both are null or both hold equal values.
+template <class Owner>
+bool SameOwned(const Owner& a, const Owner& b) {
     if (!a || !b)
         return !a && !b;
     return *a == *b;
