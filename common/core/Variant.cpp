@@ -56,9 +56,15 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
 NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
     if (this == &other)
         return *this;
-    m_bytes = std::move(other.m_bytes);
-    m_wide = std::move(other.m_wide);
-    m_oid = std::move(other.m_oid);
+    // Most values own nothing: only an owner that holds something moves.
+    if (m_bytes || other.m_bytes)
+        m_bytes = std::move(other.m_bytes);
+    if (m_wide || other.m_wide) {
+        m_wide = std::move(other.m_wide);
+        other.m_wide.reset();
+    }
+    if (m_oid || other.m_oid)
+        m_oid = std::move(other.m_oid);
     m_pointer = nullptr;
     switch (other.m_type) {
         case NLX_VARIANT_INT32:
@@ -78,7 +84,9 @@ NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
             break;
     }
     m_type = other.m_type;
-    other.Clear();
+    // The other's owners are empty now; it is left unknown.
+    other.m_pointer = nullptr;
+    other.m_type = NLX_VARIANT_UNKNOWN;
     return *this;
 }
 

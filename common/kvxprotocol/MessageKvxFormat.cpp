@@ -124,6 +124,24 @@ NLX_Status NLX_MessageKvxFormat::ReadCounted(std::string& bytes) {
     return status;
 }
 
+NLX_Status NLX_MessageKvxFormat::ReadCountedView(std::string& copy, std::string_view& view) {
+    if (!m_message) {
+        NLX_Status status = ReadCounted(copy);
+        view = copy;
+        return status;
+    }
+    uint32_t count = 0;
+    NLX_Status status = ReadVarUint(count);
+    const uint32_t at = m_message->GetReadPosition();
+    // The skip checks the count against the bytes left.
+    if (status == NLX_STATUS_OK)
+        status = ReadBytes(nullptr, count);
+    if (status != NLX_STATUS_OK)
+        return status;
+    view = std::string_view(reinterpret_cast<const char*>(m_message->GetRawBuffer()) + at, count);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret) {
     uint32_t type = 0;
     NLX_Status status = ReadVarUint(type);
@@ -156,10 +174,11 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
     std::string bytes;
     switch (type) {
         case NLX_KVX_FIELD_TEXT: {
-            if ((status = ReadCounted(bytes)) != NLX_STATUS_OK)
+            std::string_view utf8;
+            if ((status = ReadCountedView(bytes, utf8)) != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             std::wstring text;
-            (void)NLX_Utf8ToWide(std::string_view(bytes), text, NLX_CONVERT_REPLACE_SILENT);
+            (void)NLX_Utf8ToWide(utf8, text, NLX_CONVERT_REPLACE_SILENT);
             traceValue([&](std::wostream& out) { out << text; });
             value.SetUnicodeString(std::move(text));
             return NLX_STATUS_OK;
