@@ -70,22 +70,25 @@ NLX_Status NLX_MessagePhysicalFormat::WriteUInt32(uint32_t v) {
 }
 
 NLX_Status NLX_MessagePhysicalFormat::WriteVarUint(uint32_t v) {
-    uint8_t bytes[5];
-    uint32_t n;
-    if (v <= 247) {
-        bytes[0] = static_cast<uint8_t>(v);
-        n = 1;
-    } else if (v == 0xFFFFFFFFu) {
-        bytes[0] = 255;
-        n = 1;
+    // 0 to 247 and 0xFFFFFFFF in one byte; otherwise 248 + the width, then
+    // the value's bytes, high first. Written in place.
+    const uint32_t width = v <= 247 || v == 0xFFFFFFFFu ? 0
+                           : v <= 0xFF                  ? 1
+                           : v <= 0xFFFF                ? 2
+                           : v <= 0xFFFFFF              ? 3
+                                                        : 4;
+    if (!Fits(1 + width))
+        return NLX_STATUS_INVALID_PARAMETER;
+    uint8_t* out = m_data + *m_used;
+    if (width == 0) {
+        out[0] = v == 0xFFFFFFFFu ? 255 : static_cast<uint8_t>(v);
     } else {
-        const uint32_t width = v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFF ? 3 : 4;
-        bytes[0] = static_cast<uint8_t>(248 + width);
+        out[0] = static_cast<uint8_t>(248 + width);
         for (uint32_t i = 0; i < width; ++i)
-            bytes[1 + i] = static_cast<uint8_t>(v >> (8 * (width - 1 - i)));
-        n = 1 + width;
+            out[1 + i] = static_cast<uint8_t>(v >> (8 * (width - 1 - i)));
     }
-    return WriteBytes(bytes, n);
+    *m_used += 1 + width;
+    return NLX_STATUS_OK;
 }
 
 // ---------------------------------------------------------------- cursor reads
@@ -167,10 +170,9 @@ NLX_Status NLX_MessagePhysicalFormat::ReadInt32(int32_t& out) {
 
 NLX_Status NLX_MessagePhysicalFormat::ReadVarUint(uint32_t& out) {
     out = 0;
-    uint32_t first = 0;
-    NLX_Status status = ReadBigEndian(1, first);
-    if (status != NLX_STATUS_OK)
-        return status;
+    if (!Has(1))
+        return OverRead();
+    const uint32_t first = m_data[(*m_position)++];
     if (first <= 247) {
         out = first;
         return NLX_STATUS_OK;

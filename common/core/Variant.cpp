@@ -37,7 +37,7 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
             break;
         case NLX_VARIANT_STRING_UNICODE:
             if (other.m_wide)
-                m_wide = std::make_unique<std::wstring>(*other.m_wide);
+                m_wide.emplace(*other.m_wide);
             break;
         case NLX_VARIANT_OBJECT_IDENTIFIER:
             if (other.m_oid) {
@@ -56,9 +56,15 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
 NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
     if (this == &other)
         return *this;
-    m_bytes = std::move(other.m_bytes);
-    m_wide = std::move(other.m_wide);
-    m_oid = std::move(other.m_oid);
+    // Most values own nothing: only an owner that holds something moves.
+    if (m_bytes || other.m_bytes)
+        m_bytes = std::move(other.m_bytes);
+    if (m_wide || other.m_wide) {
+        m_wide = std::move(other.m_wide);
+        other.m_wide.reset();
+    }
+    if (m_oid || other.m_oid)
+        m_oid = std::move(other.m_oid);
     m_pointer = nullptr;
     switch (other.m_type) {
         case NLX_VARIANT_INT32:
@@ -78,7 +84,9 @@ NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
             break;
     }
     m_type = other.m_type;
-    other.Clear();
+    // The other's owners are empty now; it is left unknown.
+    other.m_pointer = nullptr;
+    other.m_type = NLX_VARIANT_UNKNOWN;
     return *this;
 }
 
@@ -186,7 +194,7 @@ void NLX_Variant::SetUnicodeString(const std::wstring& text) {
         return;
     }
     Clear();
-    m_wide = std::make_unique<std::wstring>(text);
+    m_wide.emplace(text);
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -196,7 +204,7 @@ void NLX_Variant::SetUnicodeString(std::wstring&& text) {
         return;
     }
     Clear();
-    m_wide = std::make_unique<std::wstring>(std::move(text));
+    m_wide.emplace(std::move(text));
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -302,8 +310,9 @@ NLX_ObjectIdentifier NLX_Variant::ToObjectIdentifier() const {
 }
 
 namespace {
-template <class T>
-bool SameOwned(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+// Equal when both are null or both hold equal values.
+template <class Owner>
+bool SameOwned(const Owner& a, const Owner& b) {
     if (!a || !b)
         return !a && !b;
     return *a == *b;

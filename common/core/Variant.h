@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -95,8 +96,9 @@ class NLX_Variant {
         float m_float;
         void* m_pointer;
     };
-    // The owned value of types 4 and 67, 68 or 69.
+    // The owned value of types 4 and 67, 68 or 69. A text of type 68 is held
+    // in place, so that a response of many texts allocates once per text.
     std::unique_ptr<std::string> m_bytes;
-    std::unique_ptr<std::wstring> m_wide;
+    std::optional<std::wstring> m_wide;
     std::unique_ptr<NLX_ObjectIdentifier> m_oid;
 };

@@ -1,6 +1,7 @@
 #include "kvxprotocol/KvxIds.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 #include <vector>
 
@@ -92,14 +93,13 @@ std::wstring NLX_KvxOpLogTypeName(uint32_t type) {
 }
 
 bool NLX_KvxIsSecretId(uint32_t id) {
-    // Asked for every field of every frame: the few secret rows are kept apart.
-    static const std::vector<uint32_t> kSecret = [] {
-        std::vector<uint32_t> out;
+    // Asked for every field of every frame: one bit per property.
+    static const std::bitset<65536> kSecret = [] {
+        std::bitset<65536> out;
         for (const IdRow& row : kIds)
             if (row.secret)
-                out.push_back(row.value);
+                out.set(row.value & 0xFFFF);
         return out;
     }();
-    const uint32_t low = id & 0xFFFF;
-    return std::find(kSecret.begin(), kSecret.end(), low) != kSecret.end();
+    return kSecret.test(id & 0xFFFF);
 }

@@ -193,7 +193,7 @@ NLX_Status NLX_MessageKvx::ReturnToPool() {
 }
 
 NLX_MessageKvxFormat NLX_MessageKvx::Format() {
-    return NLX_MessageKvxFormat(m_traceFields ? &TraceText() : nullptr, Cursor());
+    return NLX_MessageKvxFormat(m_traceFields ? &TraceText() : nullptr, Cursor(), this);
 }
 
 void NLX_MessageKvx::UpdateFieldTracing() {
@@ -536,15 +536,23 @@ NLX_Status NLX_MessageKvx::ParseFieldList() {
     if (count > NLX_KVX_MAX_FIELDS)
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     ClearResponseValues();
+    // One codec over the read position for the whole list.
+    NLX_MessageKvxFormat format = Format();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t id = 0;
-        if ((status = ReadFieldId(id)) != NLX_STATUS_OK)
+        if ((status = format.ReadVarUint(id)) != NLX_STATUS_OK)
             return NLX_FAIL(status);
-        // A skipped value of an unknown type keeps its place as a null.
+        if (m_traceFields)
+            TraceText() << L'<' << NLX_KvxGetIdName(id) << L"==";
+        // Only the trace masks a secret value.
         NLX_Variant value;
-        value.SetNull();
-        if ((status = ReadFieldValue(value, NLX_KvxIsSecretId(id))) != NLX_STATUS_OK)
+        const bool secret = m_traceFields && NLX_KvxIsSecretId(id);
+        if ((status = format.ReadFieldValue(value, secret)) != NLX_STATUS_OK)
             return NLX_FAIL(status);
+        // A skipped value of an unknown type leaves the variant as it was and
+        // keeps its place as a null.
+        if (value.GetType() == NLX_VARIANT_UNKNOWN)
+            value.SetNull();
         if (NLX_KvxIdLow(id) != NLX_KMGID_KMGID_STATUS) {
             if ((status = AppendResponseValue(std::move(value))) != NLX_STATUS_OK)
                 return NLX_FAIL(status);

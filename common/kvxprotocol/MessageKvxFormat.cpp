@@ -105,17 +105,12 @@ NLX_Status NLX_MessageKvxFormat::WriteBytesField(uint32_t id, const std::string&
 
 NLX_Status NLX_MessageKvxFormat::ReadSigned(uint32_t width, int32_t& value) {
     // The first byte carries the sign; the others follow unsigned.
-    int8_t first = 0;
-    NLX_Status status = ReadInt8(first);
+    uint8_t bytes[4];
+    NLX_Status status = ReadBytes(bytes, width);
     if (status != NLX_STATUS_OK)
         return status;
-    uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(first));
-    for (uint32_t i = 1; i < width; ++i) {
-        uint8_t b = 0;
-        if ((status = ReadUInt8(b)) != NLX_STATUS_OK)
-            return status;
-        v = (v << 8) | b;
-    }
+    uint32_t v = static_cast<uint32_t>(int32_t{static_cast<int8_t>(bytes[0])});
+    for (uint32_t i = 1; i < width; ++i) v = (v << 8) | bytes[i];
     value = static_cast<int32_t>(v);
     return NLX_STATUS_OK;
 }
@@ -127,6 +122,24 @@ NLX_Status NLX_MessageKvxFormat::ReadCounted(std::string& bytes) {
     if (status == NLX_STATUS_OK)
         status = ReadString(bytes, count);
     return status;
+}
+
+NLX_Status NLX_MessageKvxFormat::ReadCountedView(std::string& copy, std::string_view& view) {
+    if (!m_message) {
+        NLX_Status status = ReadCounted(copy);
+        view = copy;
+        return status;
+    }
+    uint32_t count = 0;
+    NLX_Status status = ReadVarUint(count);
+    const uint32_t at = m_message->GetReadPosition();
+    // The skip checks the count against the bytes left.
+    if (status == NLX_STATUS_OK)
+        status = ReadBytes(nullptr, count);
+    if (status != NLX_STATUS_OK)
+        return status;
+    view = std::string_view(reinterpret_cast<const char*>(m_message->GetRawBuffer()) + at, count);
+    return NLX_STATUS_OK;
 }
 
 NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret) {
@@ -161,10 +174,11 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
     std::string bytes;
     switch (type) {
         case NLX_KVX_FIELD_TEXT: {
-            if ((status = ReadCounted(bytes)) != NLX_STATUS_OK)
+            std::string_view utf8;
+            if ((status = ReadCountedView(bytes, utf8)) != NLX_STATUS_OK)
                 return NLX_FAIL(status);
             std::wstring text;
-            (void)NLX_Utf8ToWide(std::string_view(bytes), text, NLX_CONVERT_REPLACE_SILENT);
+            (void)NLX_Utf8ToWide(utf8, text, NLX_CONVERT_REPLACE_SILENT);
             traceValue([&](std::wostream& out) { out << text; });
             value.SetUnicodeString(std::move(text));
             return NLX_STATUS_OK;

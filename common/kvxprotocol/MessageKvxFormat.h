@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "comms/MessagePhysical.h"
 #include "core/Variant.h"
@@ -47,8 +48,10 @@ class NLX_MessageKvxFormat : public NLX_MessagePhysicalFormat {
                          uint32_t& position)
         : NLX_MessagePhysicalFormat(data, capacity, used, position), m_trace(trace) {}
     // Over the buffer of a message's cursor (NLX_MessagePhysical::Cursor).
-    NLX_MessageKvxFormat(std::wostream* trace, const NLX_MessagePhysicalFormat& cursor)
-        : NLX_MessagePhysicalFormat(cursor), m_trace(trace) {}
+    // With the message, texts are decoded from its bytes where they stand.
+    NLX_MessageKvxFormat(std::wostream* trace, const NLX_MessagePhysicalFormat& cursor,
+                         const NLX_MessagePhysical* message = nullptr)
+        : NLX_MessagePhysicalFormat(cursor), m_trace(trace), m_message(message) {}
 
     // 0, or the first failure (traced); nothing is traced for a field that
     // failed.
@@ -63,7 +66,11 @@ class NLX_MessageKvxFormat : public NLX_MessagePhysicalFormat {
   private:
     NLX_Status ReadSigned(uint32_t width, int32_t& value);
     NLX_Status ReadCounted(std::string& bytes);
+    // A counted value in place when the message is at hand, else copied
+    // into 'copy'.
+    NLX_Status ReadCountedView(std::string& copy, std::string_view& view);
     void TraceFieldStart(uint32_t id);
 
     std::wostream* m_trace;
+    const NLX_MessagePhysical* m_message = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -251,12 +252,17 @@ const Row kOther[] = {
 };
 // clang-format on
 
-template <size_t N>
-const Row* FindRow(const Row (&table)[N], int32_t messageId) {
-    for (const Row& row : table)
-        if (row.messageId == messageId)
-            return &row;
-    return nullptr;
+// The row of an identifier, the plain table's before the other's. Asked for
+// every request, so the rows are indexed once.
+const Row* FindRow(int32_t messageId) {
+    static const std::unordered_map<int32_t, const Row*> kIndex = [] {
+        std::unordered_map<int32_t, const Row*> index;
+        for (const Row& row : kPlain) index.emplace(row.messageId, &row);
+        for (const Row& row : kOther) index.emplace(row.messageId, &row);
+        return index;
+    }();
+    const auto found = kIndex.find(messageId);
+    return found == kIndex.end() ? nullptr : found->second;
 }
 
 // The on-screen menu keys of 245 and 246; other values pass unchanged.
@@ -561,9 +567,7 @@ NLX_Status NLX_MessageKvx::GenerateRawSendBuffer() {
 
 NLX_Status NLX_MessageKvx::GenerateFromTables(bool& handled) {
     const int32_t messageId = GetMessageId();
-    const Row* row = FindRow(kPlain, messageId);
-    if (!row)
-        row = FindRow(kOther, messageId);
+    const Row* row = FindRow(messageId);
     handled = row != nullptr;
     if (!row)
         return NLX_STATUS_OK;

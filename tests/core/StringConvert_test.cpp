@@ -63,6 +63,11 @@ TEST_F(StringConvertTest, Utf8Decoding) {
         // What the encoder writes for a surrogate reads back as that unit.
         {"\xED\xA0\x80", 0, L"\xD800", NLX_STATUS_OK},
         {"ok\xC3", 5, L"ok", NLX_STATUS_INVALID_PARAMETER},
+        // Runs of 7-bit bytes on both sides of a sequence and of a bad byte.
+        {"abc\xC3\xA9xyz", 0, L"abc\xE9xyz", NLX_STATUS_OK},
+        {"ab\x80"
+         "cd",
+         3, L"ab?cd", NLX_STATUS_OK},
     };
     log.ExpectErrors();
     for (const DecodeCase& c : cases) {

@@ -42,6 +42,13 @@ TEST(Variant, DeepCopiesAndEquality) {
     EXPECT_EQ(nullA, nullB);
     EXPECT_NE(nullA, NLX_Variant(""));
     EXPECT_EQ(nullA.ToText(), L"<Null pointer c_psStringAscii>");
+    NLX_Variant wideNull, wideEmpty;
+    wideNull.SetUnicodeString(static_cast<const wchar_t*>(nullptr));
+    wideEmpty.SetUnicodeString(L"");
+    const NLX_Variant wideNullCopy(wideNull);
+    EXPECT_EQ(wideNullCopy, wideNull);
+    EXPECT_NE(wideNull, wideEmpty);
+    EXPECT_EQ(wideNullCopy.ToText(), L"<Null pointer c_psStringUnicode>");
 
     EXPECT_EQ(NLX_Variant(int32_t{5}), NLX_Variant(int32_t{5}));
     EXPECT_NE(NLX_Variant(int32_t{5}), NLX_Variant(uint32_t{5}));
@@ -61,7 +68,7 @@ TEST(Variant, DeepCopiesAndEquality) {
 // unknown.
 TEST(Variant, MovesKeepEveryTypesValue) {
     int x = 0;
-    std::vector<NLX_Variant> values(10);
+    std::vector<NLX_Variant> values(11);
     values[0].SetInt32(-7);
     values[1].SetUInt32(7);
     values[2].SetFloat(2.5f);
@@ -72,6 +79,7 @@ TEST(Variant, MovesKeepEveryTypesValue) {
     values[7].SetUnicodeString(std::wstring(L"wide text, longer than a short string"));
     values[8] = Oid("1.3.6.1.4.1.1206");
     values[9].SetAsciiString(nullptr);
+    values[10].SetUnicodeString(static_cast<const wchar_t*>(nullptr));
     for (NLX_Variant& source : values) {
         const NLX_Variant expected(source);
         NLX_Variant moved(std::move(source));

@@ -145,6 +145,24 @@ TEST_F(MessageKvxTest, GetResponsesWithStatusFields) {
     EXPECT_EQ(v, 5);
 }
 
+TEST_F(MessageKvxTest, TextsAreDecodedWhereTheyStandInTheFrame) {
+    // "h\u00E9", "a" + a bad byte + "z", "ab" + a terminator + "c", then pan 5.
+    MessagePtr m = Parse(Header(48) +
+                             " 01 04 75 10 03 68 C3 A9 75 10 03 61 FF 7A"
+                             " 75 10 04 61 62 00 63 1E 01 05",
+                         NLX_MESSID_PAN_POSITION_GET, NLX_STATUS_OK);
+    ASSERT_EQ(m->GetResponseValueCount(), 4u);
+    const wchar_t* const texts[] = {L"h\u00E9", L"a?z", L"ab"};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        std::wstring text;
+        EXPECT_EQ(m->GetResponseString(i, text), NLX_STATUS_OK);
+        EXPECT_EQ(text, texts[i]);
+    }
+    int32_t pan = 0;
+    m->GetResponseInt(3, pan);
+    EXPECT_EQ(pan, 5);
+}
+
 TEST_F(MessageKvxTest, BadResponsesFailWithTheirStatus) {
     log.ExpectErrors();
     const struct {
