@@ -613,16 +613,23 @@ NLX_Status NLX_Transport::ReceiveResponseUntil(NLX_MessagePhysical* request, uin
         }
         const uint32_t left = timeout - sinceStart;
         const uint32_t wait = gap != 0 ? std::min(gap, left) : left;
+        // The next moment the loop must act on: the deadline, or the gap's
+        // flush of bytes held.
+        uint32_t due = left;
+        if (gap != 0 && m_inputCount > 0)
+            due = std::min(due, sinceData < gap ? gap - sinceData : 0);
         uint32_t got = 0;
-        if (ReadsInSlices(wait)) {
+        if (ReadsInSlices(due)) {
             // No readiness wait: the read itself waits, a slice at a time,
             // and the loop sees a stop or the deadline between slices.
             status = ReadInput(got, true);
             if (status == NLX_STATUS_TIME_OUT)
                 continue;
         } else {
+            // (a wait after slices ends at the gap's flush, not a whole gap
+            // later)
             bool readable = false;
-            status = WaitForInput(wait, readable);
+            status = WaitForInput(due != 0 ? std::min(wait, due) : wait, readable);
             if (status == NLX_STATUS_TIME_OUT)
                 continue;
             if (status != NLX_STATUS_OK) {
