@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -297,6 +298,9 @@ NLX_Status NLX_IoHandleSocket::Close(uint32_t timeoutMs, int32_t direction) {
     m_handle = -1;
     m_address.Clear();
     m_ownsHandle = true;
+    m_receiveSlice = 0;
+    m_readFlags = 0;
+    m_writeFlags = 0;
     return result;
 }
 
@@ -343,10 +347,10 @@ NLX_Status NLX_IoHandleSocket::Send(const void* data, uint32_t& length,
         sockaddr_in to = SocketAddressOf(*destination);
         if (destination->IsIpBroadcast())
             to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        sent = sendto(m_handle, data, asked, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
-                      sizeof(to));
+        sent = sendto(m_handle, data, asked, MSG_NOSIGNAL | m_writeFlags,
+                      reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     } else if (m_kind == NLX_TRANSPORT_TCP || m_kind == NLX_TRANSPORT_TCP_TLS) {
-        sent = send(m_handle, data, asked, MSG_NOSIGNAL);
+        sent = send(m_handle, data, asked, MSG_NOSIGNAL | m_writeFlags);
     } else if (m_kind == NLX_TRANSPORT_NO_SOCKET) {
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     } else {
@@ -496,10 +500,10 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
     socklen_t fromSize = sizeof(from);
     ssize_t got = 0;
     if (m_kind == NLX_TRANSPORT_UDP) {
-        got =
-            recvfrom(m_handle, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        got = recvfrom(m_handle, buffer, capacity, m_readFlags, reinterpret_cast<sockaddr*>(&from),
+                       &fromSize);
     } else if (IsStream(m_kind)) {
-        got = recv(m_handle, buffer, capacity, 0);
+        got = recv(m_handle, buffer, capacity, m_readFlags);
     } else if (m_kind == NLX_TRANSPORT_NO_SOCKET) {
         return fail(NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED));
     } else {
@@ -507,22 +511,11 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
         return fail(NLX_FAIL(NLX_STATUS_INVALID_CALL));
     }
     if (got > 0) {
-        if (sender) {
-            if (m_kind == NLX_TRANSPORT_UDP)
-                SetFromSocketAddress(*sender, from, m_kind);
-            else
-                *sender = m_address;
-        }
-        length = static_cast<uint32_t>(got);
+        TakeReceived(got, from, length, sender);
         return NLX_STATUS_OK;
     }
-    if (got == 0 && capacity != 0 && IsStream(m_kind)) {
-        m_lastError = ECONNRESET;  // closed by the peer
-        NLX_LOG(NLX_LOG_DEV,
-                L"Socket receive returned zero; the socket 0x%08X has been gracefully closed.",
-                m_handle);
-        return fail(NLX_STATUS_SOCKET_CLOSED);
-    }
+    if (got == 0 && capacity != 0 && IsStream(m_kind))
+        return fail(PeerClosed());
     if (got == 0)
         return fail(NLX_STATUS_OK);  // an empty datagram
     int error = errno;
@@ -537,6 +530,79 @@ NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Ad
     NLX_HERE.LogSocketError(NLX_LOG_ERROR, error);
     NLX_LOG(NLX_LOG_ERROR, L"Socket receive returned NLX_SOCKET_ERROR.");
     return fail(NLX_STATUS_SOCKET_ERROR);
+}
+
+void NLX_IoHandleSocket::TakeReceived(ssize_t got, const sockaddr_in& from, uint32_t& length,
+                                      NLX_Address* sender) const {
+    if (sender) {
+        if (m_kind == NLX_TRANSPORT_UDP)
+            SetFromSocketAddress(*sender, from, m_kind);
+        else
+            *sender = m_address;
+    }
+    length = static_cast<uint32_t>(got);
+}
+
+NLX_Status NLX_IoHandleSocket::PeerClosed() {
+    m_lastError = ECONNRESET;
+    NLX_LOG(NLX_LOG_DEV,
+            L"Socket receive returned zero; the socket 0x%08X has been gracefully closed.",
+            m_handle);
+    return NLX_STATUS_SOCKET_CLOSED;
+}
+
+NLX_Status NLX_IoHandleSocket::SetReceiveSlice(uint32_t milliseconds) {
+    if (m_handle == -1 || milliseconds == 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    const int mode = fcntl(m_handle, F_GETFL, 0);
+    const bool nonBlocking = mode >= 0 && (mode & O_NONBLOCK) != 0;
+    if (mode < 0 || (nonBlocking && fcntl(m_handle, F_SETFL, mode & ~O_NONBLOCK) != 0)) {
+        NLX_HERE.LogSocketError(NLX_LOG_ERROR, errno);
+        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    }
+    // The descriptor blocks from here on: nothing but ReadSlice may wait.
+    m_readFlags = MSG_DONTWAIT;
+    m_writeFlags = nonBlocking ? MSG_DONTWAIT : 0;
+    timeval slice = {};
+    slice.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    slice.tv_usec = static_cast<suseconds_t>(milliseconds % 1000 * 1000);
+    if (setsockopt(m_handle, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) != 0) {
+        NLX_HERE.LogSocketError(NLX_LOG_ERROR);
+        NLX_LOG(NLX_LOG_ERROR, L"setsockopt( SO_RCVTIMEO ) failed.");
+        PrintSetsockoptFailure();
+        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    }
+    m_receiveSlice = milliseconds;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_IoHandleSocket::ReadSlice(void* buffer, uint32_t& length, NLX_Address* sender) {
+    const uint32_t capacity = length;
+    length = 0;
+    if (sender)
+        sender->Clear();
+    if (m_handle == -1 || m_receiveSlice == 0 ||
+        (m_kind != NLX_TRANSPORT_UDP && m_kind != NLX_TRANSPORT_TCP))
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    sockaddr_in from = {};
+    socklen_t fromSize = sizeof(from);
+    const ssize_t got =
+        m_kind == NLX_TRANSPORT_UDP
+            ? recvfrom(m_handle, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from), &fromSize)
+            : recv(m_handle, buffer, capacity, 0);
+    if (got > 0) {
+        TakeReceived(got, from, length, sender);
+        return NLX_STATUS_OK;
+    }
+    if (got == 0 && capacity != 0 && m_kind == NLX_TRANSPORT_TCP)
+        return PeerClosed();
+    if (got == 0)
+        return NLX_STATUS_OK;  // an empty datagram
+    const int error = errno;
+    if (error == EWOULDBLOCK || error == EAGAIN || error == EINTR)
+        return NLX_STATUS_SOCKET_WOULDBLOCK;
+    m_lastError = error;
+    return NLX_STATUS_SOCKET_ERROR;
 }
 
 std::wstring NLX_IoHandleSocket::GetLocalAddressText() const {

@@ -3,6 +3,9 @@
 // stream socket for TCP, and the base of the TLS client socket. Readiness
 // waits go through a select list, so they follow the framework clock.
 
+#include <netinet/in.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -97,6 +100,20 @@ class NLX_IoHandleSocket {
     // port is unreachable; 503 when nothing waits on a non-blocking socket.
     virtual NLX_Status ReadBuffer(void* buffer, uint32_t& length, NLX_Address* sender);
 
+    // Lets ReadSlice block for up to the slice (SO_RCVTIMEO; the kernel
+    // rounds it up to its timer's ticks): the descriptor blocks from now on,
+    // every other read returns at once, and writes keep the mode the socket
+    // had (those of a non-blocking stream never wait). Until the socket is
+    // closed. 0, or 500 when the socket refuses (it stays as it was).
+    NLX_Status SetReceiveSlice(uint32_t milliseconds);
+    // The slice set since the socket was opened; 0 for none.
+    uint32_t GetReceiveSlice() const { return m_receiveSlice; }
+    // One recv or recvfrom that waits up to the slice: as ReadBuffer, but 503
+    // when nothing came within it, and a socket error (a reset stream) is
+    // 500 without a log entry, as a readiness wait reports it (GetLastError
+    // tells which).
+    NLX_Status ReadSlice(void* buffer, uint32_t& length, NLX_Address* sender);
+
     // Stores the flag and applies it to an open datagram socket; 0 or 105.
     NLX_Status SetMulticastLoop(bool on);
     // "a.b.c.d:port" of the bound socket; the empty address's text on failure.
@@ -116,6 +133,11 @@ class NLX_IoHandleSocket {
     // Waits until the socket is ready for the select options (core/SelectEvent.h):
     // the socket events, 0 on time-out, or -1 when the wait failed.
     int32_t WaitReady(int options, uint32_t timeoutMs) const;
+    // The end of a successful receive: the count and, for got > 0, the sender.
+    void TakeReceived(ssize_t got, const sockaddr_in& from, uint32_t& length,
+                      NLX_Address* sender) const;
+    // A stream's receive gave no bytes: the peer closed it (502, logged).
+    NLX_Status PeerClosed();
 
     int32_t m_kind = -1;
     NLX_Address m_address;
@@ -124,6 +146,11 @@ class NLX_IoHandleSocket {
     bool m_nonBlocking = false;
     bool m_ownsHandle = true;
     int m_lastError = 0;
+    uint32_t m_receiveSlice = 0;
+    // MSG_DONTWAIT for ReadBuffer once reads are sliced, and for Send when
+    // the socket did not block before.
+    int m_readFlags = 0;
+    int m_writeFlags = 0;
 };
 
 // SO_SNDBUF / SO_RCVBUF in bytes; 0 on failure (logged).

@@ -17,6 +17,9 @@ namespace {
 // of the framework clock; 0 until the first send).
 std::atomic<uint64_t> g_lastSendMicroseconds{0};
 
+// How long the idle wait watches the queue alone after a message.
+constexpr int kIdleGraceMs = 20;
+
 std::wstring KindName(int32_t kind) {
     switch (kind) {
         case NLX_TRANSPORT_UDP:
@@ -290,6 +293,7 @@ NLX_Status NLX_Transport::Run() {
             status = m_sendQueue.PopFront(0, message);
             if (status == NLX_STATUS_OK && message) {
                 lastActivity = NLX_ClockTicks();
+                m_justActive = true;
                 NLX_Status result = ProcessMessage(message);
                 if (result != NLX_STATUS_OK && result != NLX_STATUS_TIME_OUT &&
                     result != NLX_STATUS_COM_MESSAGE_NOT_SENT && !IsShutdownRequested()) {
@@ -324,9 +328,24 @@ NLX_Status NLX_Transport::WaitForWork(NLX_SelectEventList& list, int waitMs, boo
     selected = list.GetCount() > 2;
     if (!selected)
         return m_sendQueue.WaitForItem(waitMs) ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
+    // Right after a message the next one is likely to follow soon: a short
+    // wait on the item count first spares the select and the event's write
+    // and read. The link's own input is seen at most the grace later. The
+    // grace is on real time under any clock, as it only saves latency: a
+    // manual clock would hold it until a test moved the clock.
+    int wait = waitMs;
+    if (std::exchange(m_justActive, false)) {
+        const uint32_t start = NLX_ClockTicks();
+        if (m_sendQueue.WaitForItemRealTime(std::min(waitMs, kIdleGraceMs))) {
+            selected = false;
+            return NLX_STATUS_OK;
+        }
+        wait -= std::min(wait, static_cast<int>(NLX_ClockTicks() - start));
+    }
     // Messages left in the queue (a front requeue) are taken without
     // sleeping; a stale event count only costs one more pass.
-    const int wait = m_sendQueue.ArmEvent() ? waitMs : 0;
+    if (!m_sendQueue.ArmEvent())
+        wait = 0;
     return list.Wait(WaitTimeOf(wait));
 }
 
@@ -594,22 +613,37 @@ NLX_Status NLX_Transport::ReceiveResponseUntil(NLX_MessagePhysical* request, uin
         }
         const uint32_t left = timeout - sinceStart;
         const uint32_t wait = gap != 0 ? std::min(gap, left) : left;
-        bool readable = false;
-        status = WaitForInput(wait, readable);
-        if (status == NLX_STATUS_TIME_OUT)
-            continue;
-        if (status != NLX_STATUS_OK) {
-            NLX_TRACE(status);
-            break;
-        }
-        if (IsShutdownRequested()) {
-            status = NLX_STATUS_SHUTTING_DOWN;
-            break;
-        }
-        if (!readable)
-            continue;
+        // The next moment the loop must act on: the deadline, or the gap's
+        // flush of bytes held.
+        uint32_t due = left;
+        if (gap != 0 && m_inputCount > 0)
+            due = std::min(due, sinceData < gap ? gap - sinceData : 0);
         uint32_t got = 0;
-        status = ReadInput(got);
+        if (ReadsInSlices(due)) {
+            // No readiness wait: the read itself waits, a slice at a time,
+            // and the loop sees a stop or the deadline between slices.
+            status = ReadInput(got, true);
+            if (status == NLX_STATUS_TIME_OUT)
+                continue;
+        } else {
+            // (a wait after slices ends at the gap's flush, not a whole gap
+            // later)
+            bool readable = false;
+            status = WaitForInput(due != 0 ? std::min(wait, due) : wait, readable);
+            if (status == NLX_STATUS_TIME_OUT)
+                continue;
+            if (status != NLX_STATUS_OK) {
+                NLX_TRACE(status);
+                break;
+            }
+            if (IsShutdownRequested()) {
+                status = NLX_STATUS_SHUTTING_DOWN;
+                break;
+            }
+            if (!readable)
+                continue;
+            status = ReadInput(got, false);
+        }
         if (status == NLX_STATUS_SOCKET_CLOSED) {
             status = EndOfInput(request, response);
             break;
@@ -627,11 +661,24 @@ NLX_Status NLX_Transport::ReceiveResponseUntil(NLX_MessagePhysical* request, uin
     return status;
 }
 
-NLX_Status NLX_Transport::ReadInput(uint32_t& got) {
+bool NLX_Transport::ReadsInSlices(uint32_t waitMs) const {
+    // A slice lasts up to two ticks of the kernel's timer more than asked
+    // (20 ms at 100 Hz): the end of a wait goes through the readiness wait,
+    // which keeps the time-outs exact. A manual clock's waits must be seen
+    // by the test that moves it, so they all go there.
+    constexpr uint32_t kSliceOvershootMs = 20;
+    const uint32_t slice = GetReadSlice();
+    return slice != 0 && waitMs > slice + kSliceOvershootMs && !NLX_GetClock().IsManual();
+}
+
+NLX_Status NLX_Transport::ReadInput(uint32_t& got, bool slice) {
     got = 0;
     uint32_t count = NLX_TRANSPORT_READ_SIZE;
-    NLX_Status status = Read(m_readBuffer, count, m_readSource);
-    if (status == NLX_STATUS_SOCKET_CLOSED)  // the caller decides whether that is a failure
+    NLX_Status status = slice ? ReadSlice(m_readBuffer, count, m_readSource)
+                              : Read(m_readBuffer, count, m_readSource);
+    // the caller decides whether a close is a failure; a slice without bytes
+    // is no failure
+    if (status == NLX_STATUS_SOCKET_CLOSED || (slice && status == NLX_STATUS_TIME_OUT))
         return status;
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);

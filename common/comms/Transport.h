@@ -39,6 +39,8 @@ inline constexpr uint32_t NLX_TRANSPORT_BUFFER_SIZE = 4097;
 inline constexpr uint32_t NLX_TRANSPORT_READ_SIZE = 4096;
 inline constexpr uint32_t NLX_TRANSPORT_IDLE_TIMEOUT_MS = 6000;
 inline constexpr int NLX_TRANSPORT_SHUTDOWN_WAIT_MS = 30000;
+// The read slice of the network links: a stop request is seen within it.
+inline constexpr uint32_t NLX_TRANSPORT_READ_SLICE_MS = 5;
 
 class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
   public:
@@ -125,6 +127,16 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     virtual NLX_Status Write(const uint8_t* bytes, uint32_t& count,
                              const NLX_Address* destination) = 0;
     virtual NLX_Status Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) = 0;
+    // A link that can read in slices (a read that blocks for a few
+    // milliseconds at most) lets the response wait read without a readiness
+    // wait first: the slice, 0 for none.
+    virtual uint32_t GetReadSlice() const { return 0; }
+    // One read that waits up to the slice: as Read, or 203 when nothing came
+    // within it; a link failure as WaitForInput reports it.
+    virtual NLX_Status ReadSlice(uint8_t* /*bytes*/, uint32_t& count, NLX_Address& /*source*/) {
+        count = 0;
+        return NLX_STATUS_NOT_IMPLEMENTED;
+    }
     virtual void CheckIdleTimeout(uint32_t lastActivityTick);
     virtual NLX_Status ProcessMessage(NLX_MessagePhysical* message);
     virtual NLX_Status SendMessage(NLX_MessagePhysical* message);
@@ -168,8 +180,11 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     // armed idle read (selected tells whether the list was waited on): 0,
     // 203 on time-out, or the select failure.
     NLX_Status WaitForWork(NLX_SelectEventList& list, int waitMs, bool& selected);
-    // Reads what the link has into the input buffer.
-    NLX_Status ReadInput(uint32_t& got);
+    // Whether the response wait reads in slices for the time it has left.
+    bool ReadsInSlices(uint32_t waitMs) const;
+    // Reads what the link has into the input buffer, in a slice or after a
+    // readiness wait.
+    NLX_Status ReadInput(uint32_t& got, bool slice);
     void WaitForSendInterval(const NLX_MessagePhysical* message);
     void CancelAllOnStop();
     // The peer closed the link during a response wait: completes a response
@@ -184,6 +199,7 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     NLX_Address m_linkAddress;
     std::atomic<bool> m_connected{false};
     std::atomic<uint32_t> m_idleTimeout{NLX_TRANSPORT_IDLE_TIMEOUT_MS};
+    bool m_justActive = false;  // a message was taken since the last idle wait
     SendQueue m_sendQueue;
     NLX_SelectEventList m_inputWaitList;  // WaitForLinkInput's, link thread only
     mutable std::mutex m_callbackLock;

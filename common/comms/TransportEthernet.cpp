@@ -57,6 +57,8 @@ NLX_Status NLX_TransportEthernet::Connect(const NLX_Address& address,
                 address.GetText());
         return status;
     }
+    // Without the slice the link waits for readiness before each read.
+    m_socket.SetReceiveSlice(NLX_TRANSPORT_READ_SLICE_MS);
     SetLinkAddress(address);
     NLX_LOG(NLX_LOG_EVENT,
             L"%S - Opened socket to camera at %S; local address %S bound to interface address "
@@ -77,13 +79,16 @@ NLX_Status NLX_TransportEthernet::Disconnect() {
 NLX_Status NLX_TransportEthernet::WaitForInput(uint32_t waitMs, bool& readable) {
     bool failed = false;
     NLX_Status status = WaitForLinkInput(m_socket.GetHandle(), waitMs, readable, failed);
-    if (failed) {
-        NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
-                m_socket.GetHandle());
-        m_socket.Close(0, NLX_SHUTDOWN_NONE);
-        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
-    }
+    if (failed)
+        return FailSocket();
     return status;
+}
+
+NLX_Status NLX_TransportEthernet::FailSocket() {
+    NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
+            m_socket.GetHandle());
+    m_socket.Close(0, NLX_SHUTDOWN_NONE);
+    return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
 }
 
 NLX_Status NLX_TransportEthernet::Write(const uint8_t* bytes, uint32_t& count,
@@ -101,14 +106,30 @@ NLX_Status NLX_TransportEthernet::Read(uint8_t* bytes, uint32_t& count, NLX_Addr
     NLX_Status status = m_socket.ReadBuffer(bytes, count, &source);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    if (count > 0 && ExpectsOneSender(m_lastDestination) &&
-        !SameSender(source, m_lastDestination)) {
-        NLX_LOG(NLX_LOG_EVENT, L"%S - Discarding %u bytes from %S; the request went to %S",
-                GetName(), count, source.GetText(), m_lastDestination.GetText());
-        count = 0;
-        source.Clear();
-    }
+    CheckSender(count, source);
     return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_TransportEthernet::ReadSlice(uint8_t* bytes, uint32_t& count, NLX_Address& source) {
+    NLX_Status status = m_socket.ReadSlice(bytes, count, &source);
+    if (status == NLX_STATUS_SOCKET_WOULDBLOCK)
+        return NLX_STATUS_TIME_OUT;
+    // a pending socket error, as the readiness wait sees it
+    if (status == NLX_STATUS_SOCKET_ERROR)
+        return FailSocket();
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    CheckSender(count, source);
+    return NLX_STATUS_OK;
+}
+
+void NLX_TransportEthernet::CheckSender(uint32_t& count, NLX_Address& source) {
+    if (count == 0 || !ExpectsOneSender(m_lastDestination) || SameSender(source, m_lastDestination))
+        return;
+    NLX_LOG(NLX_LOG_EVENT, L"%S - Discarding %u bytes from %S; the request went to %S", GetName(),
+            count, source.GetText(), m_lastDestination.GetText());
+    count = 0;
+    source.Clear();
 }
 
 // ---------------------------------------------------------------- TCP and TLS
@@ -173,6 +194,9 @@ NLX_Status NLX_TransportEthernetTcp::Connect(const NLX_Address& address,
     status = WaitForConnect(message, timeout);
     if (status != NLX_STATUS_OK)
         return FailConnect(address, status);
+    // A TLS socket reads through its own buffer, after a readiness wait.
+    if (kind == NLX_TRANSPORT_TCP)
+        m_socket->SetReceiveSlice(NLX_TRANSPORT_READ_SLICE_MS);
     NLX_LOG(NLX_LOG_INFO, L"Opened socket 0x%08X", m_socket->GetHandle());
     SetLinkAddress(address);
     NLX_LOG(NLX_LOG_EVENT,
@@ -272,12 +296,32 @@ NLX_Status NLX_TransportEthernetTcp::WaitForInput(uint32_t waitMs, bool& readabl
     }
     bool failed = false;
     NLX_Status status = WaitForLinkInput(m_socket->GetHandle(), waitMs, readable, failed);
-    if (failed) {
-        NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
-                m_socket->GetHandle());
-        m_socket->Close(0, NLX_SHUTDOWN_NONE);
-        return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+    if (failed)
+        return FailSocket();
+    return status;
+}
+
+NLX_Status NLX_TransportEthernetTcp::FailSocket() {
+    NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
+            m_socket->GetHandle());
+    m_socket->Close(0, NLX_SHUTDOWN_NONE);
+    return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+}
+
+NLX_Status NLX_TransportEthernetTcp::ReadSlice(uint8_t* bytes, uint32_t& count,
+                                               NLX_Address& source) {
+    if (!m_socket) {
+        count = 0;
+        return NLX_FAIL(NLX_STATUS_SOCKET_CLOSED);
     }
+    NLX_Status status = m_socket->ReadSlice(bytes, count, &source);
+    if (status == NLX_STATUS_SOCKET_WOULDBLOCK)
+        return NLX_STATUS_TIME_OUT;
+    // a reset, as the readiness wait sees it; a close is the caller's to judge
+    if (status == NLX_STATUS_SOCKET_ERROR)
+        return FailSocket();
+    if (status != NLX_STATUS_OK && status != NLX_STATUS_SOCKET_CLOSED)
+        return NLX_FAIL(status);
     return status;
 }
 

@@ -27,8 +27,14 @@ class NLX_TransportEthernet : public NLX_Transport {
     // Replies to a unicast request count only from the address and port it
     // went to; datagrams from elsewhere are logged and dropped (count 0).
     NLX_Status Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
+    uint32_t GetReadSlice() const override { return m_socket.GetReceiveSlice(); }
+    NLX_Status ReadSlice(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
 
   private:
+    // Drops a datagram from another sender than the request's (count 0).
+    void CheckSender(uint32_t& count, NLX_Address& source);
+    NLX_Status FailSocket();
+
     NLX_IoHandleSocket m_socket;
     NLX_Address m_lastDestination;
 };
@@ -60,9 +66,12 @@ class NLX_TransportEthernetTcp : public NLX_Transport {
     NLX_Status Write(const uint8_t* bytes, uint32_t& count,
                      const NLX_Address* destination) override;
     NLX_Status Read(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
+    uint32_t GetReadSlice() const override { return m_socket ? m_socket->GetReceiveSlice() : 0; }
+    NLX_Status ReadSlice(uint8_t* bytes, uint32_t& count, NLX_Address& source) override;
 
   private:
     NLX_Status MakeSocket(int32_t kind);
+    NLX_Status FailSocket();
     void DisableDelayedSends();
     NLX_Status WaitForConnect(NLX_MessagePhysical* message, uint32_t timeoutMs);
     NLX_Status FailConnect(const NLX_Address& address, NLX_Status status);

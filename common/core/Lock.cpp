@@ -126,14 +126,22 @@ NLX_Status NLX_Semaphore::Release(int32_t count) {
     return NLX_STATUS_OK;
 }
 
+bool NLX_Semaphore::TakeAvailable() {
+    if (m_interrupted) {
+        m_interrupted = false;
+        return true;
+    }
+    return m_count > 0;
+}
+
 bool NLX_Semaphore::WaitUntilAvailable(int milliseconds) {
-    return NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] {
-        if (m_interrupted) {
-            m_interrupted = false;
-            return true;
-        }
-        return m_count > 0;
-    });
+    return NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return TakeAvailable(); });
+}
+
+bool NLX_Semaphore::WaitUntilAvailableRealTime(int milliseconds) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)),
+                         [this] { return TakeAvailable(); });
 }
 
 void NLX_Semaphore::Interrupt() {

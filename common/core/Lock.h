@@ -169,10 +169,15 @@ class NLX_Semaphore {
     // Waits up to the time for a count without taking it: true when a count
     // is there or Interrupt ended the wait, false on time-out.
     bool WaitUntilAvailable(int milliseconds);
+    // As WaitUntilAvailable, on real time whatever the framework clock.
+    bool WaitUntilAvailableRealTime(int milliseconds);
     // Ends the current WaitUntilAvailable, or the next one when none waits.
     void Interrupt();
 
   private:
+    // Under the mutex: a count is there, or an interrupt (taken) ends the wait.
+    bool TakeAvailable();
+
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     int32_t m_count;

@@ -160,6 +160,11 @@ class NLX_CollectionSafeWaitable {
     // Waits up to the time for an item without taking it: true when one is
     // there or InterruptWait ended the wait, false on time-out.
     bool WaitForItem(int milliseconds) { return m_items.WaitUntilAvailable(milliseconds); }
+    // As WaitForItem, on real time under any clock (a short wait that only
+    // saves latency, never a time-out).
+    bool WaitForItemRealTime(int milliseconds) {
+        return m_items.WaitUntilAvailableRealTime(milliseconds);
+    }
     // Ends the consumer's WaitForItem, or its next one.
     void InterruptWait() { m_items.Interrupt(); }
 

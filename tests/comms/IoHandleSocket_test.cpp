@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "comms/MessagePhysical.h"
@@ -121,6 +122,87 @@ TEST_F(IoHandleSocketTest, NonBlockingReadWithNothingWaitingWouldBlock) {
     EXPECT_EQ(s.ReadBuffer(buffer, got, &sender), NLX_STATUS_SOCKET_WOULDBLOCK);
     EXPECT_EQ(got, 0u);
     EXPECT_FALSE(sender.IsSet());
+}
+
+// Once reads are sliced only ReadSlice waits, for up to the slice: every
+// other read returns at once although the descriptor now blocks (a slice of
+// an hour would hang the test otherwise).
+TEST_F(IoHandleSocketTest, SlicedDatagramReadsWaitOnlyInTheSlice) {
+    log.ExpectErrors();
+    NLX_IoHandleSocket a, b;
+    NLX_Address local = Loopback(0);
+    ASSERT_EQ(a.Open(NLX_TRANSPORT_UDP, &local), NLX_STATUS_OK);
+    ASSERT_EQ(b.Open(NLX_TRANSPORT_UDP, &local), NLX_STATUS_OK);
+    char buffer[16];
+    uint32_t got = sizeof(buffer);
+    NLX_Address sender;
+    EXPECT_EQ(b.ReadSlice(buffer, got, &sender), NLX_STATUS_INVALID_CALL);  // no slice yet
+    ASSERT_EQ(b.SetReceiveSlice(5), NLX_STATUS_OK);
+    EXPECT_EQ(b.ReadSlice(buffer, got, &sender), NLX_STATUS_SOCKET_WOULDBLOCK);
+    ASSERT_EQ(b.SetReceiveSlice(3600000), NLX_STATUS_OK);
+    EXPECT_EQ(b.GetReceiveSlice(), 3600000u);
+    got = sizeof(buffer);
+    EXPECT_EQ(b.ReadBuffer(buffer, got, &sender), NLX_STATUS_SOCKET_WOULDBLOCK);
+
+    const NLX_Address toB = Loopback(PortOf(b.GetHandle()));
+    uint32_t length = 5;
+    ASSERT_EQ(a.Send("hello", length, &toB), NLX_STATUS_OK);
+    got = sizeof(buffer);
+    ASSERT_EQ(b.ReadSlice(buffer, got, &sender), NLX_STATUS_OK);
+    EXPECT_EQ(std::string(buffer, got), "hello");
+    EXPECT_EQ(sender.GetPort(), PortOf(a.GetHandle()));
+
+    b.Close(0, NLX_SHUTDOWN_NONE);
+    EXPECT_EQ(b.GetReceiveSlice(), 0u);
+}
+
+// A non-blocking stream whose reads are sliced keeps writes that never wait
+// (the peer here never reads), and its slice ends with a close or a reset.
+TEST_F(IoHandleSocketTest, SlicedStreamWritesNeverWaitAndTheSliceSeesCloseAndReset) {
+    Listener listener;
+    const NLX_Address peer = Loopback(listener.port);
+    NLX_IoHandleSocket s;
+    ASSERT_EQ(s.Open(NLX_TRANSPORT_TCP), NLX_STATUS_OK);
+    ASSERT_EQ(s.SetNonBlocking(true), NLX_STATUS_OK);
+    ASSERT_EQ(s.Connect(peer, 5000), NLX_STATUS_OK);
+    const int server = listener.Accept();
+    ASSERT_GE(server, 0);
+    ASSERT_EQ(s.SetReceiveSlice(3600000), NLX_STATUS_OK);
+    EXPECT_EQ(fcntl(s.GetHandle(), F_GETFL, 0) & O_NONBLOCK, 0);
+    char buffer[16];
+    uint32_t got = sizeof(buffer);
+    NLX_Address sender;
+    EXPECT_EQ(s.ReadBuffer(buffer, got, &sender), NLX_STATUS_SOCKET_WOULDBLOCK);
+    const std::string block(65536, 'x');
+    NLX_Status status = NLX_STATUS_OK;
+    for (int i = 0; i < 4096 && status == NLX_STATUS_OK; ++i) {
+        uint32_t length = static_cast<uint32_t>(block.size());
+        status = s.Send(block.data(), length, nullptr);
+    }
+    EXPECT_EQ(status, NLX_STATUS_SOCKET_WOULDBLOCK);
+
+    ASSERT_EQ(send(server, "pong", 4, 0), 4);
+    got = sizeof(buffer);
+    ASSERT_EQ(s.ReadSlice(buffer, got, &sender), NLX_STATUS_OK);
+    EXPECT_EQ(std::string(buffer, got), "pong");
+    EXPECT_EQ(sender.GetPort(), listener.port);
+    shutdown(server, SHUT_WR);
+    got = sizeof(buffer);
+    EXPECT_EQ(s.ReadSlice(buffer, got, &sender), NLX_STATUS_SOCKET_CLOSED);
+    close(server);
+
+    NLX_IoHandleSocket reset;
+    ASSERT_EQ(reset.Open(NLX_TRANSPORT_TCP), NLX_STATUS_OK);
+    ASSERT_EQ(reset.Connect(peer, 5000), NLX_STATUS_OK);
+    ASSERT_EQ(reset.SetReceiveSlice(3600000), NLX_STATUS_OK);
+    const int abrupt = listener.Accept();
+    ASSERT_GE(abrupt, 0);
+    const linger now = {1, 0};
+    setsockopt(abrupt, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    close(abrupt);
+    got = sizeof(buffer);
+    EXPECT_EQ(reset.ReadSlice(buffer, got, &sender), NLX_STATUS_SOCKET_ERROR);
+    EXPECT_EQ(reset.GetLastError(), ECONNRESET);
 }
 
 TEST_F(IoHandleSocketTest, StreamConnectsReadsAndSeesTheClose) {

@@ -131,6 +131,23 @@ TEST(Semaphore, WaitUntilAvailableLeavesTheCountAndEndsOnInterrupt) {
     EXPECT_EQ(items.GetCount(), 0);
 }
 
+// The real-time wait is for a grace a manual clock must not hold: it ends
+// after real time with the clock standing still, and at once for a count
+// or an interrupt.
+TEST(Semaphore, RealTimeWaitEndsWithoutTheTestClock) {
+    NLX_TestClock clock;
+    NLX_Semaphore items(0, 0x7FFFFFFF);
+    EXPECT_FALSE(items.WaitUntilAvailableRealTime(20));
+    items.Interrupt();
+    EXPECT_TRUE(items.WaitUntilAvailableRealTime(30000));
+    auto waited =
+        std::async(std::launch::async, [&] { return items.WaitUntilAvailableRealTime(30000); });
+    ASSERT_EQ(items.Release(1), NLX_STATUS_OK);
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(waited.get());
+    EXPECT_EQ(items.GetCount(), 1);
+}
+
 // Timed waits on a test clock end when the clock passes the deadline, not
 // after real time, and not before.
 // A waiter that owns the semaphore deletes it as soon as it took its count,

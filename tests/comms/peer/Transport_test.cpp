@@ -26,6 +26,7 @@
 #include "comms/peer/FrameProtocol.h"
 #include "comms/peer/HttpPeer.h"
 #include "comms/peer/PeerProcess.h"
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
@@ -269,10 +270,15 @@ TEST_F(TransportFixture, UdpNoAnswerIsSentThreeTimesThenTimesOut) {
     ASSERT_TRUE(StartUdpResponder());
     Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
     log.ExpectErrors();
+    const auto start = std::chrono::steady_clock::now();
     auto done = Exchange("S", 1);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(done.status, NLX_STATUS_TIME_OUT);
     EXPECT_EQ(counts.messagesSent.load(), 3u);
     EXPECT_EQ(CountEntries(log, L"Resending Message.  "), 2u);
+    // Each send waits its whole 300 ms (to the millisecond of the ticks),
+    // however the wait reads.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3 * 299));
 }
 
 TEST_F(TransportFixture, UdpWrongSequenceAndGarbageAreDroppedWithinTheWait) {
@@ -580,6 +586,80 @@ TEST_F(TransportFixture, UdpAndTcpTransportsDestroyedWhileWaitingForAnAnswer) {
     ASSERT_TRUE(StartTcpResponder());
     Use(std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP), NLX_TRANSPORT_TCP, port);
     DestroyWhileWaiting();
+}
+
+// A server that resets each connection once its request came.
+class ResettingServer {
+  public:
+    ResettingServer() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+        listen(m_socket, 4);
+        socklen_t size = sizeof(at);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &size);
+        port = ntohs(at.sin_port);
+        m_thread = std::thread([this] {
+            for (int c; (c = accept(m_socket, nullptr, nullptr)) >= 0;) {
+                char request[64];
+                recv(c, request, sizeof(request), 0);
+                const linger now = {1, 0};
+                setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+                close(c);
+            }
+        });
+    }
+    ~ResettingServer() {
+        shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        close(m_socket);
+    }
+    int port = 0;
+
+  private:
+    int m_socket;
+    std::thread m_thread;
+};
+
+// A response wait reads in slices on real time and waits for readiness
+// under a manual clock: on both, a stop ends at once a wait whose time-out
+// is far beyond the test's, and a reset closes the socket, as a failed link,
+// and the request is sent again on a new connection.
+TEST_F(TransportFixture, ResponseWaitsEndOnAStopOrAFailureUnderEitherClock) {
+    log.ExpectErrors();
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual clock" : "real time");
+        std::optional<NLX_TestClock> clock;
+        if (manual)
+            clock.emplace();
+        device.params.SetResponseTimeouts(600000, 600000);
+        for (const bool tcp : {false, true}) {
+            SCOPED_TRACE(tcp ? "TCP" : "UDP");
+            ASSERT_TRUE(tcp ? StartTcpResponder() : StartUdpResponder());
+            if (tcp)
+                Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
+            else
+                Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+            DestroyWhileWaiting();
+            ASSERT_FALSE(device.Completions().empty());
+            EXPECT_EQ(device.Completions().back().status, NLX_STATUS_SHUTTING_DOWN);
+            peer.Stop();
+        }
+
+        ShortTimeouts();
+        counts.messagesSent = 0;
+        const size_t failedBefore = CountEntries(log, L"select returned an exception on socket");
+        ResettingServer server;
+        Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, server.port);
+        // The reset comes with each send: no clock has to move.
+        EXPECT_EQ(Exchange("E", 1).status, NLX_STATUS_TIME_OUT);
+        EXPECT_EQ(counts.messagesSent.load(), 3u);
+        EXPECT_EQ(CountEntries(log, L"select returned an exception on socket"), failedBefore + 3);
+        transport->Shutdown();
+        transport.reset();
+    }
 }
 
 TEST_F(SerialFixture, DestroyedWhileWaitingForAnAnswer) {
