@@ -25,6 +25,9 @@ using Owned = std::unique_ptr<NLX_MessageAnalyticsVia, Releaser>;
 Owned Make(int32_t id) {
     NLX_Message* made = nullptr;
     EXPECT_EQ(NLX_CreateMessageAnalyticsVia(id, made), NLX_STATUS_OK);
+    // A pooled message keeps the device of its last use, which an earlier
+    // test may have destroyed: these messages have none.
+    made->SetDevice(nullptr);
     NLX_Address unit;
     unit.Parse(L"10.0.0.5:8080");
     made->SetAddressOverride(unit);

@@ -84,13 +84,17 @@ TEST_F(QzaSerialInstallTest, RxReceivesTheFilesAndTheCameraIsFoundWithCohu) {
     NLX_REQUIRE_PROGRAM("rx", "lrzsz");
     Connect();
     for (const size_t size : {size_t{300}, size_t{5000}}) {
-        // rx takes names in its working folder only.
+        // rx takes names in its working folder only. It reads through a pipe
+        // that socat fills from the line: on a terminal rx drops its input
+        // after each answer it sends, so an end of transmission sent at once
+        // after the last acknowledgement (and sent only once) could be lost.
         const std::string name = "rx" + std::to_string(size) + ".bin";
         nlx_test::PeerProcess rx;
-        ASSERT_TRUE(rx.Start({"/bin/sh", "-c",
-                              "cd '" + pair.dir.path.string() + "' && exec rx -c -b -q " + name +
-                                  " < '" + pair.Far() + "' > '" + pair.Far() + "'"},
-                             pair.dir.File("rx.log")));
+        ASSERT_TRUE(
+            rx.Start({"/bin/sh", "-c",
+                      "cd '" + pair.dir.path.string() + "' && exec socat FILE:'" + pair.Far() +
+                          "',raw,echo=0 EXEC:'rx -c -b -q " + name + "',pipes"},
+                     pair.dir.File("rx.log")));
         SequenceStandIns::Reset();
         const std::string file = FileOf(size);
         ASSERT_EQ(Install(file), NLX_STATUS_OK) << size;
