@@ -30,6 +30,7 @@
 #include "core/Log.h"
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackSocket.h"
 #include "support/PeerTools.h"
 
 namespace {
@@ -592,15 +593,8 @@ TEST_F(TransportFixture, UdpAndTcpTransportsDestroyedWhileWaitingForAnAnswer) {
 class ResettingServer {
   public:
     ResettingServer() {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at = {};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+        m_socket = nlx_test::BindLoopback(SOCK_STREAM, port);
         listen(m_socket, 4);
-        socklen_t size = sizeof(at);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &size);
-        port = ntohs(at.sin_port);
         m_thread = std::thread([this] {
             for (int c; (c = accept(m_socket, nullptr, nullptr)) >= 0;) {
                 char request[64];
