@@ -18,6 +18,14 @@ NLX_WaitTime WaitTimeOf(uint32_t milliseconds) {
                         static_cast<int32_t>((milliseconds % 1000) * 1000)};
 }
 
+// A socket error seen by a readiness wait or a read ends the link.
+NLX_Status FailSocket(NLX_IoHandleSocket& socket) {
+    NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
+            socket.GetHandle());
+    socket.Close(0, NLX_SHUTDOWN_NONE);
+    return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
+}
+
 std::wstring InterfaceText(const NLX_Address* local) {
     return local ? local->GetText() : std::wstring(L"any");
 }
@@ -80,15 +88,8 @@ NLX_Status NLX_TransportEthernet::WaitForInput(uint32_t waitMs, bool& readable) 
     bool failed = false;
     NLX_Status status = WaitForLinkInput(m_socket.GetHandle(), waitMs, readable, failed);
     if (failed)
-        return FailSocket();
+        return FailSocket(m_socket);
     return status;
-}
-
-NLX_Status NLX_TransportEthernet::FailSocket() {
-    NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
-            m_socket.GetHandle());
-    m_socket.Close(0, NLX_SHUTDOWN_NONE);
-    return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
 }
 
 NLX_Status NLX_TransportEthernet::Write(const uint8_t* bytes, uint32_t& count,
@@ -116,7 +117,7 @@ NLX_Status NLX_TransportEthernet::ReadSlice(uint8_t* bytes, uint32_t& count, NLX
         return NLX_STATUS_TIME_OUT;
     // a pending socket error, as the readiness wait sees it
     if (status == NLX_STATUS_SOCKET_ERROR)
-        return FailSocket();
+        return FailSocket(m_socket);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     CheckSender(count, source);
@@ -297,15 +298,8 @@ NLX_Status NLX_TransportEthernetTcp::WaitForInput(uint32_t waitMs, bool& readabl
     bool failed = false;
     NLX_Status status = WaitForLinkInput(m_socket->GetHandle(), waitMs, readable, failed);
     if (failed)
-        return FailSocket();
+        return FailSocket(*m_socket);
     return status;
-}
-
-NLX_Status NLX_TransportEthernetTcp::FailSocket() {
-    NLX_LOG(NLX_LOG_ERROR, L"select returned an exception on socket 0x%X; closing the socket.",
-            m_socket->GetHandle());
-    m_socket->Close(0, NLX_SHUTDOWN_NONE);
-    return NLX_FAIL(NLX_STATUS_SOCKET_ERROR);
 }
 
 NLX_Status NLX_TransportEthernetTcp::ReadSlice(uint8_t* bytes, uint32_t& count,
@@ -319,7 +313,7 @@ NLX_Status NLX_TransportEthernetTcp::ReadSlice(uint8_t* bytes, uint32_t& count,
         return NLX_STATUS_TIME_OUT;
     // a reset, as the readiness wait sees it; a close is the caller's to judge
     if (status == NLX_STATUS_SOCKET_ERROR)
-        return FailSocket();
+        return FailSocket(*m_socket);
     if (status != NLX_STATUS_OK && status != NLX_STATUS_SOCKET_CLOSED)
         return NLX_FAIL(status);
     return status;

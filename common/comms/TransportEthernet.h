@@ -33,7 +33,6 @@ class NLX_TransportEthernet : public NLX_Transport {
   private:
     // Drops a datagram from another sender than the request's (count 0).
     void CheckSender(uint32_t& count, NLX_Address& source);
-    NLX_Status FailSocket();
 
     NLX_IoHandleSocket m_socket;
     NLX_Address m_lastDestination;
@@ -71,7 +70,6 @@ class NLX_TransportEthernetTcp : public NLX_Transport {
 
   private:
     NLX_Status MakeSocket(int32_t kind);
-    NLX_Status FailSocket();
     void DisableDelayedSends();
     NLX_Status WaitForConnect(NLX_MessagePhysical* message, uint32_t timeoutMs);
     NLX_Status FailConnect(const NLX_Address& address, NLX_Status status);
