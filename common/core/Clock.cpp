@@ -29,8 +29,15 @@ class SystemClock : public NLX_ClockSource {
     }
 };
 
-SystemClock g_systemClock;
-std::atomic<NLX_ClockSource*> g_clock{&g_systemClock};
+// Never destroyed: a thread that still runs while the program's statics go
+// (one posting to the closed worker, say) may read the clock.
+union NeverDestroyedClock {
+    constexpr NeverDestroyedClock() : clock() {}
+    ~NeverDestroyedClock() {}
+    SystemClock clock;
+};
+NeverDestroyedClock g_systemClock;
+std::atomic<NLX_ClockSource*> g_clock{&g_systemClock.clock};
 
 std::mutex g_listenersLock;
 std::vector<NLX_ClockListener*> g_listeners;
