@@ -16,16 +16,10 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
     switch (other.m_type) {
         case NLX_VARIANT_INT32:
         case NLX_VARIANT_STATUS:
-            m_int = other.m_int;
-            break;
         case NLX_VARIANT_UINT32:
-            m_uint = other.m_uint;
-            break;
         case NLX_VARIANT_FLOAT:
-            m_float = other.m_float;
-            break;
         case NLX_VARIANT_POINTER:
-            m_pointer = other.m_pointer;
+            CopyScalar(other);
             break;
         case NLX_VARIANT_UNKNOWN:
         case NLX_VARIANT_NULL:
@@ -37,7 +31,7 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
             break;
         case NLX_VARIANT_STRING_UNICODE:
             if (other.m_wide)
-                m_wide.emplace(*other.m_wide);
+                m_wide = std::make_unique<std::wstring>(*other.m_wide);
             break;
         case NLX_VARIANT_OBJECT_IDENTIFIER:
             if (other.m_oid) {
@@ -59,12 +53,29 @@ NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
     // Most values own nothing: only an owner that holds something moves.
     if (m_bytes || other.m_bytes)
         m_bytes = std::move(other.m_bytes);
-    if (m_wide || other.m_wide) {
+    if (m_wide || other.m_wide)
         m_wide = std::move(other.m_wide);
-        other.m_wide.reset();
-    }
     if (m_oid || other.m_oid)
         m_oid = std::move(other.m_oid);
+    CopyScalar(other);
+    m_type = other.m_type;
+    // The other's owners are empty now; it is left unknown.
+    other.m_pointer = nullptr;
+    other.m_type = NLX_VARIANT_UNKNOWN;
+    return *this;
+}
+
+NLX_Variant::NLX_Variant(NLX_Variant&& other) noexcept
+    : m_type(other.m_type),
+      m_bytes(std::move(other.m_bytes)),
+      m_wide(std::move(other.m_wide)),
+      m_oid(std::move(other.m_oid)) {
+    CopyScalar(other);
+    other.m_pointer = nullptr;
+    other.m_type = NLX_VARIANT_UNKNOWN;
+}
+
+void NLX_Variant::CopyScalar(const NLX_Variant& other) {
     m_pointer = nullptr;
     switch (other.m_type) {
         case NLX_VARIANT_INT32:
@@ -83,11 +94,13 @@ NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
         default:
             break;
     }
-    m_type = other.m_type;
-    // The other's owners are empty now; it is left unknown.
-    other.m_pointer = nullptr;
-    other.m_type = NLX_VARIANT_UNKNOWN;
-    return *this;
+}
+
+std::unique_ptr<std::wstring> NLX_Variant::ReleaseUnicodeString() {
+    if (m_type != NLX_VARIANT_STRING_UNICODE)
+        return nullptr;
+    m_type = NLX_VARIANT_UNKNOWN;
+    return std::move(m_wide);
 }
 
 NLX_Variant& NLX_Variant::operator=(int32_t value) {
@@ -194,7 +207,7 @@ void NLX_Variant::SetUnicodeString(const std::wstring& text) {
         return;
     }
     Clear();
-    m_wide.emplace(text);
+    m_wide = std::make_unique<std::wstring>(text);
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -204,7 +217,13 @@ void NLX_Variant::SetUnicodeString(std::wstring&& text) {
         return;
     }
     Clear();
-    m_wide.emplace(std::move(text));
+    m_wide = std::make_unique<std::wstring>(std::move(text));
+    m_type = NLX_VARIANT_STRING_UNICODE;
+}
+
+void NLX_Variant::SetUnicodeString(std::unique_ptr<std::wstring> text) {
+    Clear();
+    m_wide = std::move(text);
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -32,7 +31,8 @@ class NLX_Variant {
     NLX_Variant(uint32_t value) { SetUInt32(value); }
     NLX_Variant(const char* text) { SetAsciiString(text); }
     NLX_Variant(const NLX_Variant& other) { *this = other; }
-    NLX_Variant(NLX_Variant&& other) noexcept { *this = std::move(other); }
+    // Takes the other's value (no copy of its text); the other is left unknown.
+    NLX_Variant(NLX_Variant&& other) noexcept;
     ~NLX_Variant() = default;
     // NLX_Status shares int32_t, so a status variant is made by name.
     static NLX_Variant FromStatus(NLX_Status status);
@@ -60,6 +60,8 @@ class NLX_Variant {
     void SetAsciiString(const char* text);
     void SetUnicodeString(const std::wstring& text);
     void SetUnicodeString(std::wstring&& text);
+    // Takes the text itself; a null text gives an empty value of the type.
+    void SetUnicodeString(std::unique_ptr<std::wstring> text);
     void SetUnicodeString(const wchar_t* text);
     void SetObjectIdentifier(const NLX_ObjectIdentifier& oid);
 
@@ -75,6 +77,9 @@ class NLX_Variant {
     NLX_Status GetObjectIdentifier(NLX_ObjectIdentifier& oid) const;
     NLX_Status GetPointer(void*& pointer) const;
     NLX_Status GetStatus(NLX_Status& status) const;
+    // Moves a text of type 68 out, for reuse of its buffer, and leaves the
+    // variant unknown. Null, and nothing moved, for another type.
+    std::unique_ptr<std::wstring> ReleaseUnicodeString();
 
     // Empty values for another type.
     std::string ToOctetString() const;
@@ -89,6 +94,9 @@ class NLX_Variant {
     std::wstring ToText() const;
 
   private:
+    // The value of the types that own nothing.
+    void CopyScalar(const NLX_Variant& other);
+
     int32_t m_type = NLX_VARIANT_UNKNOWN;
     union {
         int32_t m_int;
@@ -96,9 +104,9 @@ class NLX_Variant {
         float m_float;
         void* m_pointer;
     };
-    // The owned value of types 4 and 67, 68 or 69. A text of type 68 is held
-    // in place, so that a response of many texts allocates once per text.
+    // The owned value of types 4 and 67, 68 or 69, out of line: a list of
+    // many values stays small (see NLX_Message::TakeSpareText for texts).
     std::unique_ptr<std::string> m_bytes;
-    std::optional<std::wstring> m_wide;
+    std::unique_ptr<std::wstring> m_wide;
     std::unique_ptr<NLX_ObjectIdentifier> m_oid;
 };

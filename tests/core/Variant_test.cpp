@@ -99,6 +99,30 @@ TEST(Variant, MovesKeepEveryTypesValue) {
     EXPECT_EQ(out, L"a text long enough for the heap");
 }
 
+// A text moved out whole (for reuse of its buffer) leaves the variant
+// unknown; another type gives nothing and keeps its value.
+TEST(Variant, ReleasesAndAdoptsAWholeText) {
+    NLX_Variant text;
+    text.SetUnicodeString(std::wstring(L"a text long enough for the heap"));
+    std::unique_ptr<std::wstring> taken = text.ReleaseUnicodeString();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, L"a text long enough for the heap");
+    EXPECT_EQ(text.GetType(), NLX_VARIANT_UNKNOWN);
+    EXPECT_FALSE(text.ReleaseUnicodeString());
+
+    NLX_Variant number(7u);
+    EXPECT_FALSE(number.ReleaseUnicodeString());
+    EXPECT_EQ(number, NLX_Variant(7u));
+
+    number.SetUnicodeString(std::move(taken));
+    std::wstring out;
+    ASSERT_EQ(number.GetUnicodeString(out), NLX_STATUS_OK);
+    EXPECT_EQ(out, L"a text long enough for the heap");
+    number.SetUnicodeString(std::unique_ptr<std::wstring>());
+    EXPECT_EQ(number.GetType(), NLX_VARIANT_STRING_UNICODE);
+    EXPECT_EQ(number.ToUnicodeString(), L"");
+}
+
 TEST(Variant, GettersCheckTheType) {
     NLX_Variant v(uint32_t{7});
     int32_t i = 0;
