@@ -107,19 +107,22 @@ bool IsScalarValue(uint32_t value) {
 // Appends the decoded text; malformed sequences follow the policy.
 NLX_Status DecodeUtf8(std::string_view source, std::wstring& out, NLX_ConvertPolicy policy) {
     // Most texts are 7-bit bytes up to their end or terminator: those are
-    // widened in one pass, into a text made at its size when there is none.
+    // widened in one pass, into the buffer the output already has.
+    const size_t start = out.size();
+    out.resize(start + source.size());
+    wchar_t* to = out.data() + start;
     size_t plain = 0;
-    while (plain < source.size() && static_cast<uint8_t>(source[plain] - 1) < 0x7F) ++plain;
+    for (; plain < source.size(); ++plain) {
+        const uint8_t b = static_cast<uint8_t>(source[plain]);
+        if (static_cast<uint8_t>(b - 1) >= 0x7F)
+            break;
+        to[plain] = static_cast<wchar_t>(b);
+    }
     if (plain == source.size() || source[plain] == '\0') {
-        if (out.empty()) {
-            out = std::wstring(source.begin(), source.begin() + plain);
-        } else {
-            const size_t start = out.size();
-            out.resize(start + plain);
-            std::copy(source.begin(), source.begin() + plain, out.begin() + start);
-        }
+        out.resize(start + plain);
         return NLX_STATUS_OK;
     }
+    out.resize(start);
     std::string_view bytes = Terminated(source);
     NLX_Status status = NLX_STATUS_OK;
     // A byte gives at most one character.
