@@ -304,7 +304,12 @@ NLX_Status NLX_Message::ResetForReuse() {
     m_preempt = false;
     m_supersedeQueue = false;
     m_requestArgs.clear();
-    ClearResponseValues();
+    // The values are set aside, not destroyed here (see m_setAsideValues).
+    if (!m_setAsideValues.empty())
+        KeepSpareTexts(m_setAsideValues);
+    m_setAsideValues.clear();
+    m_setAsideValues.swap(m_responseValues);
+    m_responseValueStatus.clear();
     m_status = NLX_STATUS_OK;
     m_address.Clear();
     return NLX_STATUS_OK;
@@ -503,10 +508,11 @@ NLX_Status NLX_Message::GetRequestArgInt(size_t i, int32_t& out) const {
 }
 
 NLX_Status NLX_Message::GetRequestArgUInt(size_t i, uint32_t& out) const {
-    int32_t value = 0;
-    NLX_Status status = GetRequestArgInt(i, value);
-    out = static_cast<uint32_t>(value);
-    return status;
+    // Read in place: a request builder reads every argument of a long list.
+    out = 0;
+    if (i < m_requestArgs.size() && m_requestArgs[i].GetInteger(out) == NLX_STATUS_OK)
+        return NLX_STATUS_OK;
+    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
 }
 
 NLX_Status NLX_Message::GetRequestArgObject(size_t i, void*& out) const {
@@ -746,8 +752,33 @@ NLX_Status NLX_Message::SetResponseUInt2(uint32_t a, uint32_t b) {
 }
 
 void NLX_Message::ClearResponseValues() {
+    KeepSpareTexts(m_setAsideValues);
+    m_setAsideValues.clear();
+    KeepSpareTexts(m_responseValues);
     m_responseValues.clear();
     m_responseValueStatus.clear();
+}
+
+void NLX_Message::KeepSpareTexts(std::vector<NLX_Variant>& values) {
+    // Bounded, so that a message keeps no more than a common answer's texts.
+    constexpr size_t kSpareTexts = 256;
+    constexpr size_t kSpareTextCapacity = 64;
+    for (NLX_Variant& value : values) {
+        if (m_spareTexts.size() >= kSpareTexts)
+            return;
+        std::unique_ptr<std::wstring> text = value.ReleaseUnicodeString();
+        if (text && text->capacity() <= kSpareTextCapacity)
+            m_spareTexts.push_back(std::move(text));
+    }
+}
+
+std::unique_ptr<std::wstring> NLX_Message::TakeSpareText() {
+    if (m_spareTexts.empty())
+        return std::make_unique<std::wstring>();
+    std::unique_ptr<std::wstring> text = std::move(m_spareTexts.back());
+    m_spareTexts.pop_back();
+    text->clear();
+    return text;
 }
 
 // ---------------------------------------------------------------- completion

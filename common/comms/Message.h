@@ -237,7 +237,12 @@ class NLX_Message : public NLX_MessageParent {
     NLX_Status AppendResponseValuesFrom(const NLX_Message* other);
     NLX_Status SetResponseUInt(uint32_t a);
     NLX_Status SetResponseUInt2(uint32_t a, uint32_t b);
+    // Short texts of the cleared values keep their buffers for the next
+    // response (see TakeSpareText).
     void ClearResponseValues();
+    // An empty text, with the buffer of an earlier response's text when one
+    // is spare: a pooled message parsing texts allocates only on first use.
+    std::unique_ptr<std::wstring> TakeSpareText();
 
     // Tells the parent (on the calling thread) that this message finished.
     NLX_Status NotifyParent();
@@ -286,6 +291,8 @@ class NLX_Message : public NLX_MessageParent {
     NLX_MessageCallback* m_callback = nullptr;
     void* m_callbackContext = nullptr;
     uint32_t m_reportInterval = 0;
+    void KeepSpareTexts(std::vector<NLX_Variant>& values);
+
     int32_t m_progressStep = 0;
     bool m_ownsCallback = false;
     int32_t m_messageId = 0;
@@ -294,6 +301,11 @@ class NLX_Message : public NLX_MessageParent {
     std::vector<NLX_Variant> m_requestArgs;
     std::vector<NLX_Variant> m_responseValues;
     std::vector<NLX_Status> m_responseValueStatus;
+    // The values of the last use of a reused message: its reset only sets
+    // them aside, and they go when the next response is cleared, on the
+    // thread that parses it and has them in cache.
+    std::vector<NLX_Variant> m_setAsideValues;
+    std::vector<std::unique_ptr<std::wstring>> m_spareTexts;
     NLX_Status m_status = NLX_STATUS_OK;
     NLX_Address m_address;
     uint32_t m_instanceId = 0;

@@ -1,5 +1,7 @@
 #include "kvxprotocol/MessageKvxFormat.h"
 
+#include <utility>
+
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "kvxprotocol/KvxIds.h"
@@ -138,7 +140,10 @@ NLX_Status NLX_MessageKvxFormat::ReadCountedView(std::string& copy, std::string_
         status = ReadBytes(nullptr, count);
     if (status != NLX_STATUS_OK)
         return status;
-    view = std::string_view(reinterpret_cast<const char*>(m_message->GetRawBuffer()) + at, count);
+    // Read through the const view: the writable one marks the whole buffer
+    // for clearing.
+    const uint8_t* raw = std::as_const(*m_message).GetRawBuffer();
+    view = std::string_view(reinterpret_cast<const char*>(raw) + at, count);
     return NLX_STATUS_OK;
 }
 
@@ -177,9 +182,10 @@ NLX_Status NLX_MessageKvxFormat::ReadFieldValue(NLX_Variant& value, bool secret)
             std::string_view utf8;
             if ((status = ReadCountedView(bytes, utf8)) != NLX_STATUS_OK)
                 return NLX_FAIL(status);
-            std::wstring text;
-            (void)NLX_Utf8ToWide(utf8, text, NLX_CONVERT_REPLACE_SILENT);
-            traceValue([&](std::wostream& out) { out << text; });
+            std::unique_ptr<std::wstring> text =
+                m_message ? m_message->TakeSpareText() : std::make_unique<std::wstring>();
+            (void)NLX_Utf8ToWide(utf8, *text, NLX_CONVERT_REPLACE_SILENT);
+            traceValue([&](std::wostream& out) { out << *text; });
             value.SetUnicodeString(std::move(text));
             return NLX_STATUS_OK;
         }

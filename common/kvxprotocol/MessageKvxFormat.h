@@ -48,9 +48,10 @@ class NLX_MessageKvxFormat : public NLX_MessagePhysicalFormat {
                          uint32_t& position)
         : NLX_MessagePhysicalFormat(data, capacity, used, position), m_trace(trace) {}
     // Over the buffer of a message's cursor (NLX_MessagePhysical::Cursor).
-    // With the message, texts are decoded from its bytes where they stand.
+    // With the message, texts are decoded from its bytes where they stand,
+    // into its spare texts.
     NLX_MessageKvxFormat(std::wostream* trace, const NLX_MessagePhysicalFormat& cursor,
-                         const NLX_MessagePhysical* message = nullptr)
+                         NLX_MessagePhysical* message = nullptr)
         : NLX_MessagePhysicalFormat(cursor), m_trace(trace), m_message(message) {}
 
     // 0, or the first failure (traced); nothing is traced for a field that
@@ -72,5 +73,5 @@ class NLX_MessageKvxFormat : public NLX_MessagePhysicalFormat {
     void TraceFieldStart(uint32_t id);
 
     std::wostream* m_trace;
-    const NLX_MessagePhysical* m_message = nullptr;
+    NLX_MessagePhysical* m_message = nullptr;
 };

@@ -79,6 +79,34 @@ TEST_F(MessageTest, ValueListLimits) {
     EXPECT_EQ(m.GetRequestArgInt(0, v), NLX_STATUS_INVALID_PARAMETER);
 }
 
+// A reset message has no values; its short texts come back as empty texts
+// with their buffers once the next response clears the list, long ones not.
+TEST_F(MessageTest, ResetDropsTheValuesAndKeepsShortTextBuffers) {
+    PlainMessage m;
+    const std::wstring shortText(40, L's');
+    const std::wstring longText(500, L'l');
+    m.AppendResponseString(shortText);
+    m.AppendResponseUInt(9);
+    m.AppendResponseString(longText);
+    ASSERT_EQ(m.ResetForReuse(), NLX_STATUS_OK);
+    EXPECT_EQ(m.GetResponseValueCount(), 0u);
+    m.AppendResponseUInt(1);
+    ASSERT_EQ(m.ResetForReuse(), NLX_STATUS_OK);
+    m.ClearResponseValues();
+    std::unique_ptr<std::wstring> spare = m.TakeSpareText();
+    ASSERT_TRUE(spare);
+    EXPECT_TRUE(spare->empty());
+    EXPECT_GE(spare->capacity(), shortText.size());
+    spare = m.TakeSpareText();
+    ASSERT_TRUE(spare);
+    EXPECT_LT(spare->capacity(), longText.size());
+
+    m.AppendResponseString(L"next");
+    std::wstring out;
+    ASSERT_EQ(m.GetResponseString(0, out), NLX_STATUS_OK);
+    EXPECT_EQ(out, L"next");
+}
+
 TEST_F(MessageTest, CancelSetsCancelDoneWhenTheLastChildLeaves) {
     PlainMessage root;
     EXPECT_EQ(root.Cancel(), NLX_STATUS_OK);
