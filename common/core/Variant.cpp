@@ -3,6 +3,9 @@
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
+// Lists of many values are read and written across threads.
+static_assert(sizeof(NLX_Variant) <= 16, "a variant is a type and one member");
+
 NLX_Variant NLX_Variant::FromStatus(NLX_Status status) {
     NLX_Variant v;
     v.SetStatus(status);
@@ -27,16 +30,17 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
         case NLX_VARIANT_OCTET_STRING:
         case NLX_VARIANT_STRING_ASCII:
             if (other.m_bytes)
-                m_bytes = std::make_unique<std::string>(*other.m_bytes);
+                m_bytes = new std::string(*other.m_bytes);
             break;
         case NLX_VARIANT_STRING_UNICODE:
             if (other.m_wide)
-                m_wide = std::make_unique<std::wstring>(*other.m_wide);
+                m_wide = new std::wstring(*other.m_wide);
             break;
         case NLX_VARIANT_OBJECT_IDENTIFIER:
             if (other.m_oid) {
-                m_oid = std::make_unique<NLX_ObjectIdentifier>();
-                m_oid->Assign(*other.m_oid);
+                auto oid = std::make_unique<NLX_ObjectIdentifier>();
+                oid->Assign(*other.m_oid);
+                m_oid = oid.release();
             }
             break;
         default:
@@ -50,27 +54,34 @@ NLX_Variant& NLX_Variant::operator=(const NLX_Variant& other) {
 NLX_Variant& NLX_Variant::operator=(NLX_Variant&& other) noexcept {
     if (this == &other)
         return *this;
-    // Most values own nothing: only an owner that holds something moves.
-    if (m_bytes || other.m_bytes)
-        m_bytes = std::move(other.m_bytes);
-    if (m_wide || other.m_wide)
-        m_wide = std::move(other.m_wide);
-    if (m_oid || other.m_oid)
-        m_oid = std::move(other.m_oid);
-    CopyScalar(other);
-    m_type = other.m_type;
-    // The other's owners are empty now; it is left unknown.
-    other.m_pointer = nullptr;
-    other.m_type = NLX_VARIANT_UNKNOWN;
+    if (OwnsValue())
+        Clear();
+    TakeValue(other);
     return *this;
 }
 
-NLX_Variant::NLX_Variant(NLX_Variant&& other) noexcept
-    : m_type(other.m_type),
-      m_bytes(std::move(other.m_bytes)),
-      m_wide(std::move(other.m_wide)),
-      m_oid(std::move(other.m_oid)) {
-    CopyScalar(other);
+NLX_Variant::NLX_Variant(NLX_Variant&& other) noexcept {
+    TakeValue(other);
+}
+
+void NLX_Variant::TakeValue(NLX_Variant& other) noexcept {
+    switch (other.m_type) {
+        case NLX_VARIANT_OCTET_STRING:
+        case NLX_VARIANT_STRING_ASCII:
+            m_bytes = other.m_bytes;
+            break;
+        case NLX_VARIANT_STRING_UNICODE:
+            m_wide = other.m_wide;
+            break;
+        case NLX_VARIANT_OBJECT_IDENTIFIER:
+            m_oid = other.m_oid;
+            break;
+        default:
+            CopyScalar(other);
+            break;
+    }
+    m_type = other.m_type;
+    // The other owns nothing now; it is left unknown.
     other.m_pointer = nullptr;
     other.m_type = NLX_VARIANT_UNKNOWN;
 }
@@ -99,8 +110,10 @@ void NLX_Variant::CopyScalar(const NLX_Variant& other) {
 std::unique_ptr<std::wstring> NLX_Variant::ReleaseUnicodeString() {
     if (m_type != NLX_VARIANT_STRING_UNICODE)
         return nullptr;
+    std::unique_ptr<std::wstring> text(m_wide);
+    m_pointer = nullptr;
     m_type = NLX_VARIANT_UNKNOWN;
-    return std::move(m_wide);
+    return text;
 }
 
 NLX_Variant& NLX_Variant::operator=(int32_t value) {
@@ -134,9 +147,20 @@ NLX_Variant& NLX_Variant::operator=(void* pointer) {
 }
 
 void NLX_Variant::Clear() {
-    m_bytes.reset();
-    m_wide.reset();
-    m_oid.reset();
+    switch (m_type) {
+        case NLX_VARIANT_OCTET_STRING:
+        case NLX_VARIANT_STRING_ASCII:
+            delete m_bytes;
+            break;
+        case NLX_VARIANT_STRING_UNICODE:
+            delete m_wide;
+            break;
+        case NLX_VARIANT_OBJECT_IDENTIFIER:
+            delete m_oid;
+            break;
+        default:
+            break;
+    }
     m_pointer = nullptr;
     m_type = NLX_VARIANT_UNKNOWN;
 }
@@ -181,24 +205,21 @@ void NLX_Variant::SetOctetString(const std::string& octets) {
         *m_bytes = octets;
         return;
     }
+    auto bytes = std::make_unique<std::string>(octets);
     Clear();
-    m_bytes = std::make_unique<std::string>(octets);
+    m_bytes = bytes.release();
     m_type = NLX_VARIANT_OCTET_STRING;
 }
 
 void NLX_Variant::SetAsciiString(const char* text) {
-    if (m_type != NLX_VARIANT_STRING_ASCII)
-        Clear();
-    m_type = NLX_VARIANT_STRING_ASCII;
-    if (text == nullptr) {
-        m_bytes.reset();
+    if (m_type == NLX_VARIANT_STRING_ASCII && m_bytes && text != nullptr) {
+        *m_bytes = text;
         return;
     }
-    if (m_bytes) {
-        *m_bytes = text;
-    } else {
-        m_bytes = std::make_unique<std::string>(text);
-    }
+    auto bytes = text ? std::make_unique<std::string>(text) : nullptr;
+    Clear();
+    m_bytes = bytes.release();
+    m_type = NLX_VARIANT_STRING_ASCII;
 }
 
 void NLX_Variant::SetUnicodeString(const std::wstring& text) {
@@ -206,8 +227,9 @@ void NLX_Variant::SetUnicodeString(const std::wstring& text) {
         *m_wide = text;
         return;
     }
+    auto wide = std::make_unique<std::wstring>(text);
     Clear();
-    m_wide = std::make_unique<std::wstring>(text);
+    m_wide = wide.release();
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -216,14 +238,15 @@ void NLX_Variant::SetUnicodeString(std::wstring&& text) {
         *m_wide = std::move(text);
         return;
     }
+    auto wide = std::make_unique<std::wstring>(std::move(text));
     Clear();
-    m_wide = std::make_unique<std::wstring>(std::move(text));
+    m_wide = wide.release();
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
 void NLX_Variant::SetUnicodeString(std::unique_ptr<std::wstring> text) {
     Clear();
-    m_wide = std::move(text);
+    m_wide = text.release();
     m_type = NLX_VARIANT_STRING_UNICODE;
 }
 
@@ -237,13 +260,16 @@ void NLX_Variant::SetUnicodeString(const wchar_t* text) {
 }
 
 void NLX_Variant::SetObjectIdentifier(const NLX_ObjectIdentifier& oid) {
-    if (m_type != NLX_VARIANT_OBJECT_IDENTIFIER || !m_oid) {
-        Clear();
-        m_oid = std::make_unique<NLX_ObjectIdentifier>();
-        m_type = NLX_VARIANT_OBJECT_IDENTIFIER;
+    if (m_type == NLX_VARIANT_OBJECT_IDENTIFIER && m_oid) {
+        if (m_oid != &oid)
+            m_oid->Assign(oid);
+        return;
     }
-    if (m_oid.get() != &oid)
-        m_oid->Assign(oid);
+    auto copy = std::make_unique<NLX_ObjectIdentifier>();
+    copy->Assign(oid);
+    Clear();
+    m_oid = copy.release();
+    m_type = NLX_VARIANT_OBJECT_IDENTIFIER;
 }
 
 NLX_Status NLX_Variant::GetInteger(int32_t& value) const {

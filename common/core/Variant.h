@@ -33,7 +33,10 @@ class NLX_Variant {
     NLX_Variant(const NLX_Variant& other) { *this = other; }
     // Takes the other's value (no copy of its text); the other is left unknown.
     NLX_Variant(NLX_Variant&& other) noexcept;
-    ~NLX_Variant() = default;
+    ~NLX_Variant() {
+        if (OwnsValue())
+            Clear();
+    }
     // NLX_Status shares int32_t, so a status variant is made by name.
     static NLX_Variant FromStatus(NLX_Status status);
 
@@ -94,19 +97,27 @@ class NLX_Variant {
     std::wstring ToText() const;
 
   private:
+    bool OwnsValue() const {
+        return m_type == NLX_VARIANT_OCTET_STRING || m_type == NLX_VARIANT_STRING_ASCII ||
+               m_type == NLX_VARIANT_STRING_UNICODE || m_type == NLX_VARIANT_OBJECT_IDENTIFIER;
+    }
     // The value of the types that own nothing.
     void CopyScalar(const NLX_Variant& other);
+    // Takes the other's value as it stands; this variant holds nothing.
+    void TakeValue(NLX_Variant& other) noexcept;
 
     int32_t m_type = NLX_VARIANT_UNKNOWN;
+    // One member, chosen by the type. The owned values of types 4 and 67
+    // (m_bytes), 68 (m_wide) and 69 (m_oid) are out of line and deleted by
+    // Clear; null is a null value of the type. A variant is 16 bytes, so a
+    // long list of values stays small.
     union {
         int32_t m_int;
-        uint32_t m_uint = 0;
+        uint32_t m_uint;
         float m_float;
-        void* m_pointer;
+        void* m_pointer = nullptr;
+        std::string* m_bytes;
+        std::wstring* m_wide;
+        NLX_ObjectIdentifier* m_oid;
     };
-    // The owned value of types 4 and 67, 68 or 69, out of line: a list of
-    // many values stays small (see NLX_Message::TakeSpareText for texts).
-    std::unique_ptr<std::string> m_bytes;
-    std::unique_ptr<std::wstring> m_wide;
-    std::unique_ptr<NLX_ObjectIdentifier> m_oid;
 };
