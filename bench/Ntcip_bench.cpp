@@ -16,12 +16,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "HandOff.h"
 #include "WaitingDevice.h"
 #include "camera/CameraModels.h"
 #include "camera/CameraParameters.h"
@@ -46,54 +45,6 @@ class DeviceCamera : public NLX_CameraLearn {
     }
 };
 
-// A turn passed to another thread and back through a condition variable:
-// one hand-off round trip (the line of HandOffRoundTrip in
-// Transport_bench.cpp). Pass runs 'work' on the other thread and returns when
-// it is done.
-class HandOff {
-  public:
-    template <typename Work>
-    explicit HandOff(Work work) : m_thread([this, work] { Run(work); }) {}
-    ~HandOff() {
-        {
-            std::lock_guard<std::mutex> held(m_lock);
-            m_turn = -1;
-        }
-        m_turned.notify_all();
-        m_thread.join();
-    }
-    void Pass() {
-        std::unique_lock<std::mutex> held(m_lock);
-        m_turn = 1;
-        held.unlock();
-        m_turned.notify_all();
-        held.lock();
-        m_turned.wait(held, [&] { return m_turn == 0; });
-    }
-
-  private:
-    template <typename Work>
-    void Run(Work work) {
-        std::unique_lock<std::mutex> held(m_lock);
-        for (;;) {
-            m_turned.wait(held, [&] { return m_turn != 0; });
-            if (m_turn < 0)
-                return;
-            held.unlock();
-            work();
-            held.lock();
-            m_turn = 0;
-            held.unlock();
-            m_turned.notify_all();
-            held.lock();
-        }
-    }
-    std::mutex m_lock;
-    std::condition_variable m_turned;
-    int m_turn = 0;  // 1: the other thread's, 0: back here, -1: stop
-    std::thread m_thread;
-};
-
 // Answers every datagram with 'replySize' bytes; with 'handOff' each
 // datagram crosses its link thread first.
 class SizedEcho {
@@ -108,7 +59,7 @@ class SizedEcho {
         getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &size);
         port = ntohs(at.sin_port);
         if (handOff)
-            m_link = std::make_unique<HandOff>([] {});
+            m_link = std::make_unique<nlx_bench::HandOff>([] {});
         m_thread = std::thread([this] { Run(); });
     }
     ~SizedEcho() {
@@ -136,7 +87,7 @@ class SizedEcho {
     }
     std::vector<char> m_reply;
     int m_socket;
-    std::unique_ptr<HandOff> m_link;
+    std::unique_ptr<nlx_bench::HandOff> m_link;
     std::thread m_thread;
 };
 
@@ -152,7 +103,7 @@ class PingPong {
         to.sin_port = htons(static_cast<uint16_t>(port));
         connect(m_socket, reinterpret_cast<sockaddr*>(&to), sizeof(to));
         if (handOff)
-            m_link = std::make_unique<HandOff>([this] { Once(); });
+            m_link = std::make_unique<nlx_bench::HandOff>([this] { Once(); });
     }
     ~PingPong() {
         m_link.reset();
@@ -173,7 +124,7 @@ class PingPong {
     }
     std::vector<char> m_request;
     int m_socket;
-    std::unique_ptr<HandOff> m_link;
+    std::unique_ptr<nlx_bench::HandOff> m_link;
 };
 
 // The time of 'count' calls of 'exchange', in seconds.

@@ -17,9 +17,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "HandOff.h"
 #include "WaitingDevice.h"
 #include "comms/TransportEthernet.h"
 #include "comms/peer/FrameProtocol.h"
@@ -251,50 +253,23 @@ class HandedOffSocket {
         int one = 1;
         if (tcp)
             setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        m_link = std::thread([this] { Link(); });
+        m_link = std::make_unique<nlx_bench::HandOff>([this] { Once(); });
     }
     ~HandedOffSocket() {
-        {
-            std::lock_guard<std::mutex> held(m_lock);
-            m_turn = -1;
-        }
-        m_turned.notify_all();
-        m_link.join();
+        m_link.reset();
         close(m_socket);
     }
-    void Exchange() {
-        std::unique_lock<std::mutex> held(m_lock);
-        m_turn = 1;
-        held.unlock();
-        m_turned.notify_all();
-        held.lock();
-        m_turned.wait(held, [&] { return m_turn == 0; });
-    }
+    void Exchange() { m_link->Pass(); }
 
   private:
-    void Link() {
-        char request[16] = "request-0000000";
+    void Once() {
+        static constexpr char kRequest[16] = "request-0000000";
         char reply[64];
-        std::unique_lock<std::mutex> held(m_lock);
-        for (;;) {
-            m_turned.wait(held, [&] { return m_turn != 0; });
-            if (m_turn < 0)
-                return;
-            held.unlock();
-            send(m_socket, request, sizeof(request), 0);
-            benchmark::DoNotOptimize(recv(m_socket, reply, sizeof(reply), 0));
-            held.lock();
-            m_turn = 0;
-            held.unlock();
-            m_turned.notify_all();
-            held.lock();
-        }
+        send(m_socket, kRequest, sizeof(kRequest), 0);
+        benchmark::DoNotOptimize(recv(m_socket, reply, sizeof(reply), 0));
     }
     int m_socket;
-    std::mutex m_lock;
-    std::condition_variable m_turned;
-    int m_turn = 0;  // 1: the link thread's, 0: back with the caller, -1: stop
-    std::thread m_link;
+    std::unique_ptr<nlx_bench::HandOff> m_link;
 };
 
 // The transport's own share: batches of requests through the transport
@@ -337,39 +312,11 @@ void TransportFromWorker(benchmark::State& state) {
 }
 BENCHMARK(TransportFromWorker)->Arg(0)->Arg(1)->ArgName("tcp")->UseManualTime();
 
-// A turn passed to another thread and back through a condition variable:
-// what the two hand-offs of a request (caller to link thread, link thread to
+// What the two hand-offs of a request (caller to link thread, link thread to
 // caller) cost on this machine, beyond the socket exchange of the floor.
 void HandOffRoundTrip(benchmark::State& state) {
-    std::mutex lock;
-    std::condition_variable turned;
-    int turn = 0;  // 1: the other thread's, 0: back here, -1: stop
-    std::thread other([&] {
-        std::unique_lock<std::mutex> held(lock);
-        for (;;) {
-            turned.wait(held, [&] { return turn != 0; });
-            if (turn < 0)
-                return;
-            turn = 0;
-            held.unlock();
-            turned.notify_all();
-            held.lock();
-        }
-    });
-    for (auto _ : state) {
-        std::unique_lock<std::mutex> held(lock);
-        turn = 1;
-        held.unlock();
-        turned.notify_all();
-        held.lock();
-        turned.wait(held, [&] { return turn == 0; });
-    }
-    {
-        std::lock_guard<std::mutex> held(lock);
-        turn = -1;
-    }
-    turned.notify_all();
-    other.join();
+    nlx_bench::HandOff handOff([] {});
+    for (auto _ : state) handOff.Pass();
 }
 BENCHMARK(HandOffRoundTrip)->UseRealTime();
 

@@ -58,6 +58,14 @@ uint32_t Remaining(uint32_t timeoutMs, uint32_t start) {
     return elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
 }
 
+// The end of a read that gave no bytes: no length, no sender.
+NLX_Status NothingRead(NLX_Status status, uint32_t& length, NLX_Address* sender) {
+    length = 0;
+    if (sender)
+        sender->Clear();
+    return status;
+}
+
 bool IsStream(int32_t kind) {
     return kind == NLX_TRANSPORT_TCP || kind == NLX_TRANSPORT_TCP_TLS;
 }
@@ -487,49 +495,51 @@ NLX_Status NLX_IoHandleSocket::ReadMessage(NLX_MessagePhysical& message) {
 }
 
 NLX_Status NLX_IoHandleSocket::ReadBuffer(void* buffer, uint32_t& length, NLX_Address* sender) {
-    const uint32_t capacity = length;
-    length = 0;
-    auto fail = [sender](NLX_Status status) {
-        if (sender)
-            sender->Clear();
-        return status;
-    };
     if (m_handle == -1)
-        return fail(NLX_FAIL(NLX_STATUS_INVALID_CALL));
+        return NothingRead(NLX_FAIL(NLX_STATUS_INVALID_CALL), length, sender);
+    if (m_kind == NLX_TRANSPORT_NO_SOCKET)
+        return NothingRead(NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED), length, sender);
+    if (m_kind != NLX_TRANSPORT_UDP && !IsStream(m_kind)) {
+        NLX_LOG(NLX_LOG_ERROR, L"Socket - Invalid transport %d in ReadBuffer", m_kind);
+        return NothingRead(NLX_FAIL(NLX_STATUS_INVALID_CALL), length, sender);
+    }
+    return Receive(buffer, length, sender, m_readFlags, ReceiveErrors::kLogged);
+}
+
+NLX_Status NLX_IoHandleSocket::Receive(void* buffer, uint32_t& length, NLX_Address* sender,
+                                       int flags, ReceiveErrors errors) {
+    const uint32_t capacity = length;
     sockaddr_in from = {};
     socklen_t fromSize = sizeof(from);
-    ssize_t got = 0;
-    if (m_kind == NLX_TRANSPORT_UDP) {
-        got = recvfrom(m_handle, buffer, capacity, m_readFlags, reinterpret_cast<sockaddr*>(&from),
-                       &fromSize);
-    } else if (IsStream(m_kind)) {
-        got = recv(m_handle, buffer, capacity, m_readFlags);
-    } else if (m_kind == NLX_TRANSPORT_NO_SOCKET) {
-        return fail(NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED));
-    } else {
-        NLX_LOG(NLX_LOG_ERROR, L"Socket - Invalid transport %d in ReadBuffer", m_kind);
-        return fail(NLX_FAIL(NLX_STATUS_INVALID_CALL));
-    }
+    const ssize_t got = m_kind == NLX_TRANSPORT_UDP
+                            ? recvfrom(m_handle, buffer, capacity, flags,
+                                       reinterpret_cast<sockaddr*>(&from), &fromSize)
+                            : recv(m_handle, buffer, capacity, flags);
     if (got > 0) {
         TakeReceived(got, from, length, sender);
         return NLX_STATUS_OK;
     }
     if (got == 0 && capacity != 0 && IsStream(m_kind))
-        return fail(PeerClosed());
+        return NothingRead(PeerClosed(), length, sender);
     if (got == 0)
-        return fail(NLX_STATUS_OK);  // an empty datagram
-    int error = errno;
-    if (error == EWOULDBLOCK || error == EAGAIN)
-        return fail(NLX_STATUS_SOCKET_WOULDBLOCK);
+        return NothingRead(NLX_STATUS_OK, length, sender);  // an empty datagram
+    const int error = errno;
+    if (error == EWOULDBLOCK || error == EAGAIN ||
+        (error == EINTR && errors == ReceiveErrors::kQuiet))
+        return NothingRead(NLX_STATUS_SOCKET_WOULDBLOCK, length, sender);
     m_lastError = error;
+    if (errors == ReceiveErrors::kQuiet)
+        return NothingRead(NLX_STATUS_SOCKET_ERROR, length, sender);
     if (error == ECONNRESET || error == ECONNREFUSED) {
         NLX_LOG(NLX_LOG_ERROR, L"Socket receive returned NLX_SOCKET_ERROR.");
         NLX_LOG(NLX_LOG_ERROR, L"The remote device is not listening on the specified port");
-        return fail(m_kind == NLX_TRANSPORT_UDP ? NLX_STATUS_TIME_OUT : NLX_STATUS_SOCKET_ERROR);
+        return NothingRead(
+            m_kind == NLX_TRANSPORT_UDP ? NLX_STATUS_TIME_OUT : NLX_STATUS_SOCKET_ERROR, length,
+            sender);
     }
     NLX_HERE.LogSocketError(NLX_LOG_ERROR, error);
     NLX_LOG(NLX_LOG_ERROR, L"Socket receive returned NLX_SOCKET_ERROR.");
-    return fail(NLX_STATUS_SOCKET_ERROR);
+    return NothingRead(NLX_STATUS_SOCKET_ERROR, length, sender);
 }
 
 void NLX_IoHandleSocket::TakeReceived(ssize_t got, const sockaddr_in& from, uint32_t& length,
@@ -577,32 +587,10 @@ NLX_Status NLX_IoHandleSocket::SetReceiveSlice(uint32_t milliseconds) {
 }
 
 NLX_Status NLX_IoHandleSocket::ReadSlice(void* buffer, uint32_t& length, NLX_Address* sender) {
-    const uint32_t capacity = length;
-    length = 0;
-    if (sender)
-        sender->Clear();
     if (m_handle == -1 || m_receiveSlice == 0 ||
         (m_kind != NLX_TRANSPORT_UDP && m_kind != NLX_TRANSPORT_TCP))
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    sockaddr_in from = {};
-    socklen_t fromSize = sizeof(from);
-    const ssize_t got =
-        m_kind == NLX_TRANSPORT_UDP
-            ? recvfrom(m_handle, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from), &fromSize)
-            : recv(m_handle, buffer, capacity, 0);
-    if (got > 0) {
-        TakeReceived(got, from, length, sender);
-        return NLX_STATUS_OK;
-    }
-    if (got == 0 && capacity != 0 && m_kind == NLX_TRANSPORT_TCP)
-        return PeerClosed();
-    if (got == 0)
-        return NLX_STATUS_OK;  // an empty datagram
-    const int error = errno;
-    if (error == EWOULDBLOCK || error == EAGAIN || error == EINTR)
-        return NLX_STATUS_SOCKET_WOULDBLOCK;
-    m_lastError = error;
-    return NLX_STATUS_SOCKET_ERROR;
+        return NothingRead(NLX_FAIL(NLX_STATUS_INVALID_CALL), length, sender);
+    return Receive(buffer, length, sender, 0, ReceiveErrors::kQuiet);
 }
 
 std::wstring NLX_IoHandleSocket::GetLocalAddressText() const {

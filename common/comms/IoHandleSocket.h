@@ -151,6 +151,17 @@ class NLX_IoHandleSocket {
     // the socket did not block before.
     int m_readFlags = 0;
     int m_writeFlags = 0;
+
+  private:
+    // How a failed receive is reported: ReadBuffer's way, logged and with 203
+    // for a refused datagram port, or ReadSlice's, quiet (an interrupted wait
+    // is 503, every other error 500).
+    enum class ReceiveErrors { kLogged, kQuiet };
+    // The receive of ReadBuffer and ReadSlice on a socket they checked: one
+    // recv or recvfrom with the flags; length in: capacity, out: bytes read.
+    // Without bytes the sender is cleared; a stream closed by the peer is 502.
+    NLX_Status Receive(void* buffer, uint32_t& length, NLX_Address* sender, int flags,
+                       ReceiveErrors errors);
 };
 
 // SO_SNDBUF / SO_RCVBUF in bytes; 0 on failure (logged).
