@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "camera/CameraModels.h"
 #include "camera/CameraTestSupport.h"
@@ -17,6 +15,7 @@
 #include "core/Diagnostic.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 #include "support/WorkerDrain.h"
@@ -53,13 +52,9 @@ class KvxCameraServicesTest : public nlx_test::LogTest {
         peer.Store(NLX_KMGID_PAN, KvxValue::Int(12345));
         // Pauses and polls wait on the test clock: it moves on while
         // something waits and the device has answered the last request.
-        m_pump = std::thread([this] {
-            while (m_pumping) {
-                const std::vector<KvxRequest> requests = peer.Requests();
-                if (NLX_ClockWaiterCount() > 0 && !requests.empty() && requests.back().answered)
-                    clock.Advance(100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        m_pump.Start(clock, 100, [this] {
+            const std::vector<KvxRequest> requests = peer.Requests();
+            return NLX_ClockWaiterCount() > 0 && !requests.empty() && requests.back().answered;
         });
         camera.SetCallback(&signal);
         ASSERT_EQ(camera.Connect(kvx_test::Udp(L"127.0.0.1:" + std::to_wstring(peer.port))),
@@ -70,8 +65,7 @@ class KvxCameraServicesTest : public nlx_test::LogTest {
     void TearDown() override {
         camera.SetCallback(nullptr);
         camera.Shutdown();
-        m_pumping = false;
-        m_pump.join();
+        m_pump.Stop();
         nlx_test::DrainWorker();
     }
     // The Sets of one property id (any index), in order.
@@ -89,8 +83,7 @@ class KvxCameraServicesTest : public nlx_test::LogTest {
     NLX_CameraQuillarborII camera{NLX_PROTOCOL_KVX};
 
   private:
-    std::atomic<bool> m_pumping{true};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 TEST_F(KvxCameraServicesTest, ThePanIsReadAndAPresetNameAndTheGainsAreWritten) {

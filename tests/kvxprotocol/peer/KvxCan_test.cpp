@@ -9,12 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "camera/CameraModels.h"
@@ -33,6 +30,7 @@
 #include "kvxprotocol/peer/ScriptedCanBridge.h"
 #include "protocols-other/LearnOptions.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 #include "support/WorkerDrain.h"
@@ -128,9 +126,7 @@ NLX_Variant Buffer(const std::string& bytes) {
 class KvxCanTest : public nlx_test::LogTest {
   protected:
     void TearDown() override {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
+        m_pump.Stop();
         if (transport)
             transport->Shutdown();
         nlx_test::DrainWorker();
@@ -191,13 +187,7 @@ class KvxCanTest : public nlx_test::LogTest {
         }
         // The clock moves only while a time-out or a pause is all that can
         // follow.
-        m_pump = std::thread([this] {
-            while (m_pumping) {
-                if (NLX_ClockWaiterCount() > 0 && bridge->Idle())
-                    clock.Advance(100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        m_pump.Start(clock, 100, [this] { return NLX_ClockWaiterCount() > 0 && bridge->Idle(); });
         return true;
     }
     // The three boards of a device with a camera block.
@@ -250,8 +240,7 @@ class KvxCanTest : public nlx_test::LogTest {
 
   private:
     nlx_test::PeerProcess m_socat;
-    std::atomic<bool> m_pumping{true};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 // ---------------------------------------------------------------- wrapped traffic

@@ -7,13 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "camera/CameraModels.h"
@@ -23,6 +20,7 @@
 #include "core/Clock.h"
 #include "kvxprotocol/KvxTestSupport.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -76,19 +74,13 @@ class SequenceTestOn : public nlx_test::LogTest {
                transport.WaitUntilStarted(5000) == NLX_STATUS_OK;
     }
     void TearDown() override {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
+        m_pump.Stop();
         transport.Shutdown();
         nlx_test::DrainWorker();
     }
     void StartPump() {
-        m_pump = std::thread([this] {
-            while (m_pumping) {
-                if (NLX_ClockWaiterCount() > 0 && (peer->LastRequestSilent() || LastGetAnswered()))
-                    clock.Advance(100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        m_pump.Start(clock, 100, [this] {
+            return NLX_ClockWaiterCount() > 0 && (peer->LastRequestSilent() || LastGetAnswered());
         });
     }
     // A Get or a Commit was answered: a pause or the next poll follows.
@@ -131,8 +123,7 @@ class SequenceTestOn : public nlx_test::LogTest {
     RecordingHost host;
 
   private:
-    std::atomic<bool> m_pumping{true};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 class SequenceTest : public SequenceTestOn<NLX_CameraLearn> {};

@@ -9,14 +9,11 @@
 
 #include <sys/socket.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "camera/CameraModels.h"
@@ -31,6 +28,7 @@
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
 #include "kvxprotocol/flash/FlashImage.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 #include "support/WorkerDrain.h"
@@ -82,21 +80,8 @@ class UdpSwitchTest : public nlx_test::LogTest {
     }
     // Moves the test clock while anything waits on it (a device that never
     // answers).
-    void StartClockPump() {
-        m_pumping = true;
-        m_pump = std::thread([this] {
-            while (m_pumping) {
-                if (NLX_ClockWaiterCount() > 0)
-                    clock.Advance(50);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    void StopClockPump() {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
-    }
+    void StartClockPump() { m_pump.Start(clock, 50); }
+    void StopClockPump() { m_pump.Stop(); }
     NLX_Status Write(const std::string& bytes, uint32_t flags = 0) {
         auto buffer = std::make_unique<NLX_BufferRam>();
         uint32_t count = static_cast<uint32_t>(bytes.size());
@@ -222,8 +207,7 @@ class UdpSwitchTest : public nlx_test::LogTest {
     RecordingHost host;
 
   private:
-    std::atomic<bool> m_pumping{false};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
     std::unique_ptr<nlx_test::ScratchFolder> m_dir;
     std::unique_ptr<DataFolderForTest> m_data;
     nlx_test::PeerProcess m_socat;

@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "comms/MessageIds.h"
@@ -17,6 +14,7 @@
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageSequenceKvxDevice.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
+#include "support/ClockPump.h"
 
 namespace kvx_test {
 
@@ -28,20 +26,14 @@ class DeviceSequenceTest : public SequenceTest {
         peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
         StartPump();
         // The reset pauses after its Set too.
-        m_setPump = std::thread([this] {
-            while (m_pumping) {
-                const std::vector<KvxRequest> requests = peer->Requests();
-                if (NLX_ClockWaiterCount() > 0 && !requests.empty() && requests.back().type == 2 &&
-                    requests.back().answered)
-                    clock.Advance(100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        m_setPump.Start(clock, 100, [this] {
+            const std::vector<KvxRequest> requests = peer->Requests();
+            return NLX_ClockWaiterCount() > 0 && !requests.empty() && requests.back().type == 2 &&
+                   requests.back().answered;
         });
     }
     void TearDown() override {
-        m_pumping = false;
-        if (m_setPump.joinable())
-            m_setPump.join();
+        m_setPump.Stop();
         SequenceTest::TearDown();
     }
     NLX_Status Console(const std::string& command) {
@@ -68,8 +60,7 @@ class DeviceSequenceTest : public SequenceTest {
     }
 
   private:
-    std::atomic<bool> m_pumping{true};
-    std::thread m_setPump;
+    nlx_test::ClockPump m_setPump;
 };
 
 TEST(KvxConsolePieces, CutAtTheFirstLineFeedFromTheLimitOn) {

@@ -9,12 +9,9 @@
 #include <termios.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +24,7 @@
 #include "kvxprotocol/peer/KvxInstallImages.h"
 #include "kvxprotocol/peer/QzaSerialLink.h"
 #include "kvxprotocol/peer/ScriptedCanBridge.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
 
@@ -67,20 +65,11 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
     }
     // Moves the test clock on while something waits on it and 'moving' holds.
     void StartPump(std::function<bool()> moving) {
-        m_pumping = true;
-        m_pump = std::thread([this, moving] {
-            while (m_pumping) {
-                if (NLX_ClockWaiterCount() > 0 && moving())
-                    m_clock->Advance(25);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        m_pump.Start(*m_clock, 25, [moving = std::move(moving)] {
+            return NLX_ClockWaiterCount() > 0 && moving();
         });
     }
-    void StopPump() {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
-    }
+    void StopPump() { m_pump.Stop(); }
     // The text of the last sequence-step line.
     std::wstring LastStep() const {
         const auto entries = log.EntriesOfType(NLX_LOG_MSG_SEQ);
@@ -154,8 +143,7 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
     std::wstring versionText;
     std::wstring reported;
     std::unique_ptr<NLX_TestClock> m_clock;
-    std::atomic<bool> m_pumping{false};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 TEST_F(TivaSerialInstallTest, TheBoardInItsBootLoaderStoresTheFileAndReportsItsVersion) {

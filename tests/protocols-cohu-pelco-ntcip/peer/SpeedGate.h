@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "comms/peer/PeerProcess.h"
 #include "core/Clock.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/ClockPump.h"
 #include "support/PeerTools.h"
 
 namespace nlx_test {
@@ -54,20 +52,14 @@ class SpeedGate {
     // recorded (which looks like the silence before it) loses at most one of
     // its sends to a slow gate, and the transport sends it again.
     void StartPump(NLX_TestClock& clock, Silence silent) {
-        m_pumping = true;
-        m_pump = std::thread([this, &clock, silent = std::move(silent)] {
-            while (m_pumping) {
-                if (IsSilent(silent) && NLX_ClockWaiterCount() > 0)
-                    clock.Advance(25);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
+        m_pump.Start(
+            clock, 25,
+            [this, silent = std::move(silent)] {
+                return IsSilent(silent) && NLX_ClockWaiterCount() > 0;
+            },
+            5);
     }
-    void StopPump() {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
-    }
+    void StopPump() { m_pump.Stop(); }
 
     // The line speeds in the order tried, and the cameras addressed by the
     // frames that crossed ('B'), each run of one once.
@@ -99,8 +91,7 @@ class SpeedGate {
 
     PeerProcess m_gate;
     std::string m_record;
-    std::atomic<bool> m_pumping{false};
-    std::thread m_pump;
+    ClockPump m_pump;
 };
 
 // A learn of 'protocol' from 'link' (its rate 0: every rate) under 'parent',

@@ -9,12 +9,10 @@
 #include <json/writer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "core/Clock.h"
 #include "protocols-other/MessageAnalyticsVia.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 #include "support/WorkerDrain.h"
@@ -129,9 +128,7 @@ Json::Value CompleteStream(const std::string& url) {
 class AnalyticsUnitTest : public nlx_test::LogTest {
   protected:
     void TearDown() override {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
+        m_pump.Stop();
         if (m_transport)
             m_transport->Shutdown();
         nlx_test::DrainWorker();
@@ -174,18 +171,11 @@ class AnalyticsUnitTest : public nlx_test::LogTest {
     // request for a few polls.
     void StartClock() {
         m_clock = std::make_unique<NLX_TestClock>();
-        m_pumping = true;
-        m_pump = std::thread([this] {
-            size_t seen = 0;
-            int quiet = 0;
-            while (m_pumping) {
-                const size_t now = Requests().size();
-                quiet = now == seen ? quiet + 1 : 0;
-                seen = now;
-                if (quiet >= 3 && NLX_ClockWaiterCount() > 0)
-                    m_clock->Advance(100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        m_pump.Start(*m_clock, 100, [this, seen = size_t{0}, quiet = 0]() mutable {
+            const size_t now = Requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+            return quiet >= 3 && NLX_ClockWaiterCount() > 0;
         });
     }
 
@@ -222,8 +212,7 @@ class AnalyticsUnitTest : public nlx_test::LogTest {
     int m_port = 0;
     std::unique_ptr<NLX_TransportEthernetTcp> m_transport;
     std::unique_ptr<NLX_TestClock> m_clock;
-    std::atomic<bool> m_pumping{false};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 TEST_F(AnalyticsUnitTest, RequestsCarryTheUnitsHeadersAndTheirValues) {

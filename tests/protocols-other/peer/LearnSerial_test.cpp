@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "comms/IoHandleSocket.h"
 #include "comms/peer/FrameProtocol.h"
@@ -25,6 +24,7 @@
 #include "core/UserTexts.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/ClockPump.h"
 #include "support/CreatorStandIn.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
@@ -186,22 +186,12 @@ class LearnSerialTest : public nlx_test::LogTest {
     // Moves the test clock on while the device keeps silent about the last
     // probe, so that its time-out passes without real waiting.
     void StartPump() {
-        m_pumping = true;
-        m_pump = std::thread([this] {
-            while (m_pumping) {
-                if (LastProbeIsSilent() && NLX_ClockWaiterCount() > 0)
-                    m_clock.Advance(50);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        m_pump.Start(m_clock, 50,
+                     [this] { return LastProbeIsSilent() && NLX_ClockWaiterCount() > 0; });
     }
     // Also while the second line is probed (its device never answers).
     void PumpTheSilentLine() { m_pumpSilentLine = true; }
-    void StopPump() {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
-    }
+    void StopPump() { m_pump.Stop(); }
     NLX_MessageSequenceLearn* Begin(const std::vector<NLX_LearnOption>& list,
                                     bool stopWhenFound = false) {
         NLX_LearnOptions options;
@@ -240,8 +230,7 @@ class LearnSerialTest : public nlx_test::LogTest {
     std::atomic<bool> m_pumpSilentLine{false};
     mutable size_t m_mainAtSilent = SIZE_MAX;  // the pump's own
     int m_answerBaud = 0;
-    std::atomic<bool> m_pumping{false};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 // Pelco D without a baud rate: 2400 and 9600 stay silent, 4800 answers.

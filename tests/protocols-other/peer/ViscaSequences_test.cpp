@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "camera/CameraParameters.h"
 #include "comms/MessageIds.h"
 #include "core/Clock.h"
 #include "core/Lock.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "protocols-other/peer/ViscaCamera.h"
+#include "support/ClockPump.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -42,20 +40,10 @@ class ViscaSequenceTest : public nlx_test::LogTest {
     // Moves the test clock on while 'waiting' holds.
     template <class F>
     void StartPump(F waiting, uint32_t stepMs) {
-        m_pumping = true;
-        m_pump = std::thread([this, waiting, stepMs] {
-            while (m_pumping) {
-                if (NLX_ClockWaiterCount() > 0 && waiting())
-                    m_clock->Advance(stepMs);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        m_pump.Start(*m_clock, stepMs,
+                     [waiting] { return NLX_ClockWaiterCount() > 0 && waiting(); });
     }
-    void StopPump() {
-        m_pumping = false;
-        if (m_pump.joinable())
-            m_pump.join();
-    }
+    void StopPump() { m_pump.Stop(); }
     // The text of the last sequence-step line.
     std::wstring LastStep() const {
         const auto entries = log.EntriesOfType(NLX_LOG_MSG_SEQ);
@@ -72,8 +60,7 @@ class ViscaSequenceTest : public nlx_test::LogTest {
     std::unique_ptr<NLX_TestClock> m_clock;
     ViscaBlock block;
     ViscaLinkCamera camera;
-    std::atomic<bool> m_pumping{false};
-    std::thread m_pump;
+    nlx_test::ClockPump m_pump;
 };
 
 }  // namespace
