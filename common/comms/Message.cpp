@@ -305,9 +305,7 @@ NLX_Status NLX_Message::ResetForReuse() {
     m_supersedeQueue = false;
     m_requestArgs.clear();
     // The values are set aside, not destroyed here (see m_setAsideValues).
-    if (!m_setAsideValues.empty())
-        KeepSpareTexts(m_setAsideValues);
-    m_setAsideValues.clear();
+    DropValues(m_setAsideValues);
     m_setAsideValues.swap(m_responseValues);
     m_responseValueStatus.clear();
     m_status = NLX_STATUS_OK;
@@ -752,24 +750,23 @@ NLX_Status NLX_Message::SetResponseUInt2(uint32_t a, uint32_t b) {
 }
 
 void NLX_Message::ClearResponseValues() {
-    KeepSpareTexts(m_setAsideValues);
-    m_setAsideValues.clear();
-    KeepSpareTexts(m_responseValues);
-    m_responseValues.clear();
+    DropValues(m_setAsideValues);
+    DropValues(m_responseValues);
     m_responseValueStatus.clear();
 }
 
-void NLX_Message::KeepSpareTexts(std::vector<NLX_Variant>& values) {
+void NLX_Message::DropValues(std::vector<NLX_Variant>& values) {
     // Bounded, so that a message keeps no more than a common answer's texts.
     constexpr size_t kSpareTexts = 256;
     constexpr size_t kSpareTextCapacity = 64;
     for (NLX_Variant& value : values) {
         if (m_spareTexts.size() >= kSpareTexts)
-            return;
+            break;
         std::unique_ptr<std::wstring> text = value.ReleaseUnicodeString();
         if (text && text->capacity() <= kSpareTextCapacity)
             m_spareTexts.push_back(std::move(text));
     }
+    values.clear();
 }
 
 std::unique_ptr<std::wstring> NLX_Message::TakeSpareText() {

@@ -274,6 +274,8 @@ class NLX_Message : public NLX_MessageParent {
     void DeleteCallback();
     template <class Read>
     NLX_Status ReadResponse(size_t i, Read read) const;
+    // Empties the list; its short texts become spare texts.
+    void DropValues(std::vector<NLX_Variant>& values);
 
     std::unique_ptr<std::wostringstream> m_traceText;
     int32_t m_attempts = 0;
@@ -291,8 +293,6 @@ class NLX_Message : public NLX_MessageParent {
     NLX_MessageCallback* m_callback = nullptr;
     void* m_callbackContext = nullptr;
     uint32_t m_reportInterval = 0;
-    void KeepSpareTexts(std::vector<NLX_Variant>& values);
-
     int32_t m_progressStep = 0;
     bool m_ownsCallback = false;
     int32_t m_messageId = 0;
