@@ -76,14 +76,19 @@ NLX_Transport::~NLX_Transport() {
 NLX_Status NLX_Transport::QueueMessage(NLX_MessagePhysical* message) {
     if (!message)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    if (IsShutdownRequested()) {
-        message->SetStatus(NLX_STATUS_SHUTTING_DOWN);
-        message->PostCompletion();
-        return NLX_STATUS_SHUTTING_DOWN;
+    {
+        // The stop's last drain holds the gate too: a message is pushed
+        // before it and completed by it, or it sees the stop here.
+        std::lock_guard<std::mutex> gate(m_queueGate);
+        if (!IsShutdownRequested()) {
+            message->CaptureCommSnapshot();
+            m_sendQueue.PushBack(message);
+            return NLX_STATUS_OK;
+        }
     }
-    message->CaptureCommSnapshot();
-    m_sendQueue.PushBack(message);
-    return NLX_STATUS_OK;
+    message->SetStatus(NLX_STATUS_SHUTTING_DOWN);
+    message->PostCompletion();
+    return NLX_STATUS_SHUTTING_DOWN;
 }
 
 NLX_Status NLX_Transport::RequeueMessage(NLX_MessagePhysical* message) {
@@ -100,8 +105,13 @@ NLX_Status NLX_Transport::CancelQueuedMessages() {
 }
 
 void NLX_Transport::CancelAllOnStop() {
-    NLX_MessagePhysical* message = nullptr;
-    while (m_sendQueue.PopFront(0, message) == NLX_STATUS_OK) {
+    std::vector<NLX_MessagePhysical*> left;
+    {
+        std::lock_guard<std::mutex> gate(m_queueGate);
+        NLX_MessagePhysical* message = nullptr;
+        while (m_sendQueue.PopFront(0, message) == NLX_STATUS_OK) left.push_back(message);
+    }
+    for (NLX_MessagePhysical* message : left) {
         NLX_LOG(NLX_LOG_DEV, L"%S - In progress message 0x%08X being cancelled by parent 0x%08X",
                 GetName(), reinterpret_cast<uintptr_t>(message), reinterpret_cast<uintptr_t>(this));
         Finish(message, NLX_STATUS_SHUTTING_DOWN, 1);

@@ -201,6 +201,9 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     std::atomic<uint32_t> m_idleTimeout{NLX_TRANSPORT_IDLE_TIMEOUT_MS};
     bool m_justActive = false;  // a message was taken since the last idle wait
     SendQueue m_sendQueue;
+    // Pushes, and the drain of a stopping link thread, so that nothing is
+    // queued once the thread has drained for the last time.
+    std::mutex m_queueGate;
     NLX_SelectEventList m_inputWaitList;  // WaitForLinkInput's, link thread only
     mutable std::mutex m_callbackLock;
     std::vector<NLX_TransportCallback*> m_callbacks;

@@ -524,6 +524,39 @@ TEST_F(TransportFixture, StoppingCompletesQueuedMessagesWith204) {
     EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() == 4; }));
 }
 
+// Messages queued from another thread right up to the link thread's stop:
+// each is sent, or completed by the stop or by the refusal, and none stays
+// behind in the queue of a link that no longer runs.
+TEST_F(TransportFixture, MessagesQueuedWhileTheLinkStopsAreAllCompleted) {
+    ShortTimeouts();
+    ASSERT_TRUE(StartUdpResponder());
+    log.ExpectErrors();
+    size_t queued = 0;
+    for (int round = 0; round < 60; ++round) {
+        Use(std::make_unique<NLX_TransportEthernet>(), NLX_TRANSPORT_UDP, port);
+        std::atomic<bool> stop{false};
+        std::thread feeder([&] {
+            while (!stop.load()) {
+                auto* request = new FrameMessage;
+                request->Initialize(&device, nlx_test::kFrameMessageId);
+                request->SetProtocol(NLX_PROTOCOL_COHU);
+                request->payload = "S";
+                device.AddChild(request);
+                transport->QueueMessage(request);
+                ++queued;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 10)));
+        transport->RequestShutdown();
+        transport->Shutdown();
+        stop = true;
+        feeder.join();
+        ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() == queued; }))
+            << "round " << round << ": " << queued - device.CompletionCount()
+            << " messages never completed";
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- serial
