@@ -290,23 +290,31 @@ void FillRow(uint8_t* row, int32_t x0, int32_t x1, bool testEach, const Triangle
 }
 
 #if defined(__SSE2__)
-// The pixels of a span with the four channels in the lanes b, g, r, a of the
-// target's bytes. Each lane takes the scalar path's operations in its order
-// and SSE rounds as scalar arithmetic does, so the bytes are the same.
+// Four pixels of a span at a time, one in each lane of a channel's vector.
+// Each lane takes the scalar path's operations in its order and SSE rounds
+// as scalar arithmetic does, so the bytes are the same.
 namespace lanes {
 
-template <int kLane>
-__m128 Splat(__m128 v) {
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane));
+struct Channels {
+    __m128 b, g, r, a;
+};
+
+// Unit() of bytes in 32-bit lanes, by the division the table holds
+__m128 Units(__m128i bytes) {
+    return _mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f));
 }
 
-__m128 Select(__m128 mask, __m128 ifSet, __m128 otherwise) {
-    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, otherwise));
-}
-
-// Unit() of four bytes
-__m128 Units(const float* unit, const uint8_t* p) {
-    return _mm_setr_ps(unit[p[0]], unit[p[1]], unit[p[2]], unit[p[3]]);
+// The channels of four pixels of a texture (alpha only when asked for)
+Channels Unpack(__m128i pixels, bool swapRedBlue, bool alpha) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    Channels c{Units(_mm_and_si128(pixels, low)),
+               Units(_mm_and_si128(_mm_srli_epi32(pixels, 8), low)),
+               Units(_mm_and_si128(_mm_srli_epi32(pixels, 16), low)), _mm_setzero_ps()};
+    if (alpha)
+        c.a = Units(_mm_srli_epi32(pixels, 24));
+    if (swapRedBlue)
+        std::swap(c.b, c.r);
+    return c;
 }
 
 // FloorToInt of each lane
@@ -315,145 +323,147 @@ __m128i Floor(__m128 v) {
     return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(v, _mm_cvtepi32_ps(t))));
 }
 
-// ToByte of each lane into the pixel. The scaled value's integer part plus
-// one when its remainder (exact, by Sterbenz) reaches a half is the
-// truncation of scaled + 0.5 in double.
-void Store(uint8_t* pixel, __m128 v) {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 scaled = _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()),
-                                     _mm_mul_ps(_mm_min_ps(v, one), _mm_set1_ps(255.0f)));
-    const __m128i whole = _mm_cvttps_epi32(scaled);
-    const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
-    const __m128i rounded =
-        _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))));
-    const __m128i words = _mm_packs_epi32(rounded, rounded);
-    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(pixel, &bytes, 4);
-}
-
-// The triangle and stage of one draw in lanes.
-struct Setup {
-    __m128 colourA, colourB, colourC;  // b, g, r, a
-    __m128 uvA, uvB, uvC;              // u, v, 0, 0
-    __m128 area;
-    __m128 k, d, origin, sign;  // the edges opposite a, b, c in lanes 0..2
-    __m128 size;                // texture width, height, 0, 0
-    __m128i last;               // width - 1, height - 1
-    __m128 alphaLane;           // mask of lane 3
-    __m128 factorAlpha;
-    bool swapRedBlue;
-    const float* unit = UnitFloats().data();
-
-    Setup(const Triangle& t, const Stage& s) {
-        auto colour = [](const NLX_RasterVertex& v) { return _mm_setr_ps(v.b, v.g, v.r, v.a); };
-        auto uv = [](const NLX_RasterVertex& v) { return _mm_setr_ps(v.u, v.v, 0, 0); };
-        colourA = colour(t.a);
-        colourB = colour(t.b);
-        colourC = colour(t.c);
-        uvA = uv(t.a);
-        uvB = uv(t.b);
-        uvC = uv(t.c);
-        area = _mm_set1_ps(t.area);
-        const EdgeRow &ea = t.edges[0], &eb = t.edges[1], &ec = t.edges[2];
-        d = _mm_setr_ps(ea.D(), eb.D(), ec.D(), 0);
-        origin = _mm_setr_ps(ea.Origin(), eb.Origin(), ec.Origin(), 0);
-        auto negated = [](const EdgeRow& e) { return e.Negated() ? -0.0f : 0.0f; };
-        sign = _mm_setr_ps(negated(ea), negated(eb), negated(ec), 0);
-        size = _mm_setr_ps(static_cast<float>(s.width), static_cast<float>(s.height), 0, 0);
-        last = _mm_setr_epi32(s.width - 1, s.height - 1, 0, 0);
-        alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-        factorAlpha = _mm_set1_ps(s.factorAlpha);
-        swapRedBlue = s.red != 2;
-    }
-    void SetRow(const Triangle& t) {
-        k = _mm_setr_ps(t.edges[0].K(), t.edges[1].K(), t.edges[2].K(), 0);
-    }
-
-    __m128 Texel(const Stage& s, int32_t x, int32_t y) const {
-        const __m128 t = Units(unit, s.bits + static_cast<size_t>(y) * s.pitch + x * 4);
-        return swapRedBlue ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 0, 1, 2)) : t;
-    }
-};
-
-__m128i ClampInt(__m128i v, __m128i last) {
-    // std::clamp(v, 0, last) with SSE2's compares
-    const __m128i zero = _mm_setzero_si128();
-    v = _mm_and_si128(v, _mm_cmpgt_epi32(v, zero));
+// std::clamp(v, 0, last) of each lane
+__m128i Clamp(__m128i v, __m128i last) {
+    v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
     const __m128i over = _mm_cmpgt_epi32(v, last);
     return _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, v));
 }
 
-// Texture stage 0's sampling along a span. The bilinear filter keeps the
-// last four texels, which the next pixel mostly shares.
-template <bool kLinear>
-class Sampler {
-  public:
-    Sampler(const Setup& l, const Stage& s) : m_l(l), m_s(s) {}
+// ToByte of each lane. The scaled value's integer part plus one when its
+// remainder (exact, by Sterbenz) reaches a half is the truncation of
+// scaled + 0.5 in double.
+__m128i Bytes(__m128 v) {
+    const __m128 scaled =
+        _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()),
+                   _mm_mul_ps(_mm_min_ps(v, _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f)));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    return _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))));
+}
 
-    __m128 operator()(__m128 uv) {
-        // std::clamp(u, 0, 1): max and min in this order keep a NaN and -0
-        const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-        const __m128 clamped = _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), uv));
-        const __m128 f = _mm_sub_ps(_mm_mul_ps(clamped, m_l.size), half);
-        if constexpr (!kLinear) {
-            const __m128i at = ClampInt(Floor(_mm_add_ps(f, half)), m_l.last);
-            return Texel(_mm_cvtsi128_si32(at), _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1)));
-        } else {
-            const __m128i first = Floor(f);
-            const __m128 weight = _mm_sub_ps(f, _mm_cvtepi32_ps(first));
-            const __m128i lo = ClampInt(first, m_l.last);
-            // first + 1 in int32 as the scalar path adds it, before the clamp
-            const __m128i hi = ClampInt(_mm_add_epi32(first, _mm_set1_epi32(1)), m_l.last);
-            Fetch(_mm_cvtsi128_si32(lo), _mm_cvtsi128_si32(hi),
-                  _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1)),
-                  _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1)));
-            const __m128 ax = Splat<0>(weight), ay = Splat<1>(weight);
-            const __m128 keepX = _mm_sub_ps(one, ax), keepY = _mm_sub_ps(one, ay);
-            const __m128 top = _mm_add_ps(_mm_mul_ps(m_p00, keepX), _mm_mul_ps(m_p10, ax));
-            const __m128 bottom = _mm_add_ps(_mm_mul_ps(m_p01, keepX), _mm_mul_ps(m_p11, ax));
-            return _mm_add_ps(_mm_mul_ps(top, keepY), _mm_mul_ps(bottom, ay));
+__m128i Pack(const Channels& c) {
+    return _mm_or_si128(
+        _mm_or_si128(Bytes(c.b), _mm_slli_epi32(Bytes(c.g), 8)),
+        _mm_or_si128(_mm_slli_epi32(Bytes(c.r), 16), _mm_slli_epi32(Bytes(c.a), 24)));
+}
+
+__m128 Factor(uint32_t blend, __m128 sourceAlpha) {
+    switch (blend) {
+        case NLX_RENDER_BLEND_ONE:
+            return _mm_set1_ps(1.0f);
+        case NLX_RENDER_BLEND_SRCALPHA:
+            return sourceAlpha;
+        case NLX_RENDER_BLEND_INVSRCALPHA:
+            return _mm_sub_ps(_mm_set1_ps(1.0f), sourceAlpha);
+        default:
+            return _mm_setzero_ps();
+    }
+}
+
+// The triangle and stage of one draw, each value in every lane.
+struct Setup {
+    struct Vertex {
+        __m128 b, g, r, a, u, v;
+    };
+    struct Edge {
+        __m128 k, d, origin, sign;
+    };
+    std::array<Vertex, 3> vertices;
+    std::array<Edge, 3> edges;  // opposite a, b and c
+    __m128 area, width, height, factorAlpha;
+    __m128i lastX, lastY;
+    const float* unit = UnitFloats().data();
+
+    Setup(const Triangle& t, const Stage& s) {
+        const NLX_RasterVertex* v[3] = {&t.a, &t.b, &t.c};
+        for (size_t i = 0; i < 3; ++i) {
+            vertices[i] = {_mm_set1_ps(v[i]->b), _mm_set1_ps(v[i]->g), _mm_set1_ps(v[i]->r),
+                           _mm_set1_ps(v[i]->a), _mm_set1_ps(v[i]->u), _mm_set1_ps(v[i]->v)};
+            const EdgeRow& e = t.edges[i];
+            edges[i] = {_mm_setzero_ps(), _mm_set1_ps(e.D()), _mm_set1_ps(e.Origin()),
+                        _mm_set1_ps(e.Negated() ? -0.0f : 0.0f)};
         }
+        area = _mm_set1_ps(t.area);
+        width = _mm_set1_ps(static_cast<float>(s.width));
+        height = _mm_set1_ps(static_cast<float>(s.height));
+        factorAlpha = _mm_set1_ps(s.factorAlpha);
+        lastX = _mm_set1_epi32(s.width - 1);
+        lastY = _mm_set1_epi32(s.height - 1);
+    }
+    void SetRow(const Triangle& t) {
+        for (size_t i = 0; i < 3; ++i) edges[i].k = _mm_set1_ps(t.edges[i].K());
     }
 
-  private:
-    __m128 Texel(int32_t x, int32_t y) const { return m_l.Texel(m_s, x, y); }
-
-    // the texels of columns xa, xb and rows ya, yb
-    void Fetch(int32_t xa, int32_t xb, int32_t ya, int32_t yb) {
-        if (ya != m_ya || yb != m_yb) {
-            m_ya = ya;
-            m_yb = yb;
-            m_xa = m_xb = -1;
-        }
-        if (xa == m_xa && xb == m_xb)
-            return;
-        if (xa == m_xb) {
-            m_p00 = m_p10;
-            m_p01 = m_p11;
-        } else {
-            m_p00 = Texel(xa, ya);
-            m_p01 = Texel(xa, yb);
-        }
-        m_p10 = Texel(xb, ya);
-        m_p11 = Texel(xb, yb);
-        m_xa = xa;
-        m_xb = xb;
+    // a . la + b . lb + c . lc of one channel
+    template <__m128 Vertex::*kChannel>
+    __m128 Mix(__m128 la, __m128 lb, __m128 lc) const {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(vertices[0].*kChannel, la),
+                                     _mm_mul_ps(vertices[1].*kChannel, lb)),
+                          _mm_mul_ps(vertices[2].*kChannel, lc));
     }
-
-    const Setup& m_l;
-    const Stage& m_s;
-    int32_t m_xa = -1, m_xb = -1, m_ya = -1, m_yb = -1;
-    __m128 m_p00{}, m_p10{}, m_p01{}, m_p11{};
 };
 
-__m128 Combine(const Setup& l, const Stage& s, __m128 t, __m128 diffuse) {
-    __m128 out = s.modulate ? _mm_mul_ps(t, diffuse) : t;
-    const __m128 alpha = s.alpha == Stage::Alpha::Factor    ? l.factorAlpha
-                         : s.alpha == Stage::Alpha::Diffuse ? diffuse
-                                                            : t;
-    out = Select(l.alphaLane, alpha, out);
-    if (s.modulateAlpha)  // the colour lanes times 1, which keeps them
-        out = _mm_mul_ps(out, Select(l.alphaLane, diffuse, _mm_set1_ps(1.0f)));
+// The texels at four places.
+__m128i Gather(const Stage& s, __m128i x, __m128i y) {
+    alignas(16) int32_t xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
+    auto at = [&](int i) {
+        int32_t texel = 0;
+        std::memcpy(&texel, s.bits + static_cast<size_t>(ys[i]) * s.pitch + xs[i] * 4, 4);
+        return texel;
+    };
+    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+}
+
+template <bool kLinear>
+Channels Sample(const Setup& l, const Stage& s, __m128 u, __m128 v) {
+    // std::clamp(u, 0, 1): max and min in this order keep a NaN and -0
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 fx = _mm_sub_ps(_mm_mul_ps(_mm_min_ps(one, _mm_max_ps(zero, u)), l.width), half);
+    const __m128 fy = _mm_sub_ps(_mm_mul_ps(_mm_min_ps(one, _mm_max_ps(zero, v)), l.height), half);
+    const bool swap = s.red != 2, alpha = s.TextureAlpha();
+    if constexpr (!kLinear) {
+        const __m128i x = Clamp(Floor(_mm_add_ps(fx, half)), l.lastX);
+        const __m128i y = Clamp(Floor(_mm_add_ps(fy, half)), l.lastY);
+        return Unpack(Gather(s, x, y), swap, alpha);
+    } else {
+        const __m128i x0 = Floor(fx), y0 = Floor(fy);
+        const __m128 ax = _mm_sub_ps(fx, _mm_cvtepi32_ps(x0));
+        const __m128 ay = _mm_sub_ps(fy, _mm_cvtepi32_ps(y0));
+        const __m128i next = _mm_set1_epi32(1);
+        const __m128i xa = Clamp(x0, l.lastX), xb = Clamp(_mm_add_epi32(x0, next), l.lastX);
+        const __m128i ya = Clamp(y0, l.lastY), yb = Clamp(_mm_add_epi32(y0, next), l.lastY);
+        const Channels p00 = Unpack(Gather(s, xa, ya), swap, alpha),
+                       p10 = Unpack(Gather(s, xb, ya), swap, alpha),
+                       p01 = Unpack(Gather(s, xa, yb), swap, alpha),
+                       p11 = Unpack(Gather(s, xb, yb), swap, alpha);
+        const __m128 keepX = _mm_sub_ps(one, ax), keepY = _mm_sub_ps(one, ay);
+        auto mix = [&](__m128 Channels::*c) {
+            return _mm_add_ps(
+                _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p00.*c, keepX), _mm_mul_ps(p10.*c, ax)), keepY),
+                _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p01.*c, keepX), _mm_mul_ps(p11.*c, ax)), ay));
+        };
+        Channels t{mix(&Channels::b), mix(&Channels::g), mix(&Channels::r), zero};
+        if (alpha)
+            t.a = mix(&Channels::a);
+        return t;
+    }
+}
+
+Channels Combine(const Setup& l, const Stage& s, const Channels& t, const Channels& diffuse) {
+    Channels out = t;
+    if (s.modulate) {
+        out.b = _mm_mul_ps(t.b, diffuse.b);
+        out.g = _mm_mul_ps(t.g, diffuse.g);
+        out.r = _mm_mul_ps(t.r, diffuse.r);
+    }
+    out.a = s.alpha == Stage::Alpha::Factor    ? l.factorAlpha
+            : s.alpha == Stage::Alpha::Diffuse ? diffuse.a
+                                               : t.a;
+    if (s.modulateAlpha)
+        out.a = _mm_mul_ps(out.a, diffuse.a);
     return out;
 }
 
@@ -461,32 +471,54 @@ template <bool kTextured, bool kLinear, bool kBlend>
 void FillSpan(uint8_t* row, int32_t x0, int32_t x1, const Setup& l, const Stage& stage,
               uint32_t sourceBlend, uint32_t destinationBlend) {
     const Stage s = stage;
-    Sampler<kLinear> sample(l, s);
-    for (int32_t x = x0; x < x1; ++x) {
-        // Edge of the three edges, negated by the sign bit as -w is
-        const __m128 px = _mm_set1_ps(static_cast<float>(x));
-        const __m128 w =
-            _mm_xor_ps(_mm_sub_ps(l.k, _mm_mul_ps(l.d, _mm_sub_ps(px, l.origin))), l.sign);
-        const __m128 weights = _mm_div_ps(w, l.area);
-        const __m128 la = Splat<0>(weights), lb = Splat<1>(weights), lc = Splat<2>(weights);
-        const __m128 diffuse =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.colourA, la), _mm_mul_ps(l.colourB, lb)),
-                       _mm_mul_ps(l.colourC, lc));
-        __m128 out = diffuse;
+    const bool colour = s.DiffuseColour(), alpha = s.DiffuseAlpha();
+    for (int32_t x = x0; x < x1; x += 4) {
+        const size_t count = static_cast<size_t>(std::min(4, x1 - x));
+        uint8_t* pixels = row + x * 4;
+        const __m128 px =
+            _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+        // Edge, negated by the sign bit as -w is
+        __m128 weight[3];
+        for (size_t i = 0; i < 3; ++i) {
+            const Setup::Edge& e = l.edges[i];
+            const __m128 w =
+                _mm_xor_ps(_mm_sub_ps(e.k, _mm_mul_ps(e.d, _mm_sub_ps(px, e.origin))), e.sign);
+            weight[i] = _mm_div_ps(w, l.area);
+        }
+        const __m128 la = weight[0], lb = weight[1], lc = weight[2];
+        Channels diffuse{};
+        if (colour) {
+            diffuse.b = l.Mix<&Setup::Vertex::b>(la, lb, lc);
+            diffuse.g = l.Mix<&Setup::Vertex::g>(la, lb, lc);
+            diffuse.r = l.Mix<&Setup::Vertex::r>(la, lb, lc);
+        }
+        if (alpha)
+            diffuse.a = l.Mix<&Setup::Vertex::a>(la, lb, lc);
+        Channels out = diffuse;
         if constexpr (kTextured) {
-            const __m128 uv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.uvA, la), _mm_mul_ps(l.uvB, lb)),
-                                         _mm_mul_ps(l.uvC, lc));
-            out = Combine(l, s, sample(uv), diffuse);
+            const Channels t = Sample<kLinear>(l, s, l.Mix<&Setup::Vertex::u>(la, lb, lc),
+                                               l.Mix<&Setup::Vertex::v>(la, lb, lc));
+            out = Combine(l, s, t, diffuse);
         }
-        uint8_t* pixel = row + x * 4;
         if constexpr (kBlend) {
-            const float alpha = _mm_cvtss_f32(Splat<3>(out));
-            const __m128 source = _mm_set1_ps(Factor(sourceBlend, alpha));
-            const __m128 destination = _mm_set1_ps(Factor(destinationBlend, alpha));
-            out =
-                _mm_add_ps(_mm_mul_ps(out, source), _mm_mul_ps(Units(l.unit, pixel), destination));
+            // the target's bytes from the table, which costs less here than
+            // the divisions
+            uint8_t target[16] = {};
+            std::memcpy(target, pixels, count * 4);
+            auto channel = [&](int c) {
+                return _mm_setr_ps(l.unit[target[c]], l.unit[target[4 + c]], l.unit[target[8 + c]],
+                                   l.unit[target[12 + c]]);
+            };
+            const Channels d{channel(0), channel(1), channel(2), channel(3)};
+            const __m128 source = Factor(sourceBlend, out.a);
+            const __m128 destination = Factor(destinationBlend, out.a);
+            auto blend = [&](__m128 c, __m128 dc) {
+                return _mm_add_ps(_mm_mul_ps(c, source), _mm_mul_ps(dc, destination));
+            };
+            out = {blend(out.b, d.b), blend(out.g, d.g), blend(out.r, d.r), blend(out.a, d.a)};
         }
-        Store(pixel, out);
+        const __m128i packed = Pack(out);
+        std::memcpy(pixels, &packed, count * 4);
     }
 }
 
