@@ -167,14 +167,6 @@ void WritePixel(uint8_t* pixel, const Rgba& c, uint32_t sourceBlend, uint32_t de
     pixel[3] = ToByte(out.a);
 }
 
-float Edge(const NLX_RasterVertex& a, const NLX_RasterVertex& b, float x, float y) {
-    // one order per edge, so that two triangles sharing it get exactly
-    // opposite values and a pixel centre on it goes to one of them
-    if (b.y < a.y || (b.y == a.y && b.x < a.x))
-        return -((a.x - b.x) * (y - b.y) - (a.y - b.y) * (x - b.x));
-    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-}
-
 // The top-left rule: a pixel centre on an edge belongs to the triangle only
 // for a top or a left edge (clockwise on screen).
 bool TopLeft(const NLX_RasterVertex& a, const NLX_RasterVertex& b) {
@@ -185,14 +177,14 @@ bool Inside(float w, bool topLeft) {
     return !(w < 0 || (w == 0 && !topLeft));
 }
 
-// Edge(a, b, x, y) along one row, by the same operations in the same order,
-// so with the same values: k - d * (x - origin), negated for the edges
-// Edge evaluates from b. Each operation is monotone, so is the whole in x,
-// and the pixels the edge admits on a row are one side of one point.
+// The edge function of a to b along one row: k - d * (x - origin), the
+// product k taken once a row. Each operation is monotone, so is the whole in
+// x, and the pixels the edge admits on a row are one side of one point.
 class EdgeRow {
   public:
-    EdgeRow(const NLX_RasterVertex& a, const NLX_RasterVertex& b, bool topLeft)
-        : m_topLeft(topLeft) {
+    EdgeRow(const NLX_RasterVertex& a, const NLX_RasterVertex& b) : m_topLeft(TopLeft(a, b)) {
+        // one order per edge, so that two triangles sharing it get exactly
+        // opposite values and a pixel centre on it goes to one of them
         m_negate = b.y < a.y || (b.y == a.y && b.x < a.x);
         const NLX_RasterVertex& from = m_negate ? b : a;
         const NLX_RasterVertex& to = m_negate ? a : b;
@@ -245,6 +237,14 @@ class EdgeRow {
     bool m_negate = false;
     bool m_topLeft = false;
 };
+
+// The edge function at one point: which side of a to b it lies on, and
+// twice the area of the triangle it makes with them.
+float Edge(const NLX_RasterVertex& a, const NLX_RasterVertex& b, float x, float y) {
+    EdgeRow row(a, b);
+    row.SetRow(y);
+    return row.At(x);
+}
 
 // A clockwise triangle: its edges opposite a, b and c, its area.
 struct Triangle {
@@ -603,12 +603,7 @@ void NLX_RasterTriangle(NLX_RenderSurface& target, const NLX_RenderRect& clip,
                           static_cast<int32_t>(std::ceil(std::max({a.x, b.x, c.x}) + 0.5f))});
     box.bottom = std::min({clip.bottom, static_cast<int32_t>(desc.height),
                            static_cast<int32_t>(std::ceil(std::max({a.y, b.y, c.y}) + 0.5f))});
-    Triangle t{
-        a,
-        b,
-        c,
-        area,
-        {EdgeRow(b, c, TopLeft(b, c)), EdgeRow(c, a, TopLeft(c, a)), EdgeRow(a, b, TopLeft(a, b))}};
+    Triangle t{a, b, c, area, {EdgeRow(b, c), EdgeRow(c, a), EdgeRow(a, b)}};
     const bool testEach = !(Moderate(a) && Moderate(b) && Moderate(c));
     const Stage stage(pipeline);
     if (pipeline.texture == nullptr)
