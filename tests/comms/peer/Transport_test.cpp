@@ -140,18 +140,23 @@ class TransportFixture : public nlx_test::LogTest {
                            ResponderCommand()}) &&
                nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); });
     }
-    // Queues one request and waits for its completion; returns it.
-    nlx_test::Completion Exchange(const std::string& payload, uint32_t seq, int32_t retries = 3,
-                                  int32_t responses = 1) {
-        const size_t before = device.CompletionCount();
+    // A request of the frame protocol, a child of the device, not yet queued.
+    FrameMessage* DeviceRequest(const std::string& payload) {
         auto* request = new FrameMessage;
         request->Initialize(&device, nlx_test::kFrameMessageId);
         request->SetProtocol(NLX_PROTOCOL_COHU);
         request->payload = payload;
+        device.AddChild(request);
+        return request;
+    }
+    // Queues one request and waits for its completion; returns it.
+    nlx_test::Completion Exchange(const std::string& payload, uint32_t seq, int32_t retries = 3,
+                                  int32_t responses = 1) {
+        const size_t before = device.CompletionCount();
+        FrameMessage* request = DeviceRequest(payload);
         request->SetSequenceNumber(seq);
         request->SetRetryLimit(retries);
         request->SetResponsesExpected(responses);
-        device.AddChild(request);
         EXPECT_EQ(transport->QueueMessage(request), NLX_STATUS_OK);
         EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() > before; }, 10000));
         auto all = device.Completions();
@@ -178,12 +183,8 @@ class TransportFixture : public nlx_test::LogTest {
     void DestroyWhileWaiting() {
         const size_t before = device.CompletionCount();
         const uint32_t sent = counts.messagesSent.load();
-        auto* request = new FrameMessage;
-        request->Initialize(&device, nlx_test::kFrameMessageId);
-        request->SetProtocol(NLX_PROTOCOL_COHU);
-        request->payload = "S";
+        FrameMessage* request = DeviceRequest("S");
         request->SetSequenceNumber(9);
-        device.AddChild(request);
         ASSERT_EQ(transport->QueueMessage(request), NLX_STATUS_OK);
         ASSERT_TRUE(nlx_test::WaitUntil([&] { return counts.messagesSent.load() > sent; }));
         transport.reset();
@@ -502,12 +503,8 @@ TEST_F(TransportFixture, StoppingCompletesQueuedMessagesWith204) {
     log.ExpectErrors();
     nlx_test::LastProgress progress[3];
     for (int i = 0; i < 3; ++i) {
-        auto* request = new FrameMessage;
-        request->Initialize(&device, nlx_test::kFrameMessageId);
-        request->SetProtocol(NLX_PROTOCOL_COHU);
-        request->payload = "S";
+        FrameMessage* request = DeviceRequest("S");
         request->SetCallback(&progress[i], nullptr, 0, 0, false);
-        device.AddChild(request);
         transport->QueueMessage(request);
     }
     transport->RequestShutdown();
@@ -537,12 +534,7 @@ TEST_F(TransportFixture, MessagesQueuedWhileTheLinkStopsAreAllCompleted) {
         std::atomic<bool> stop{false};
         std::thread feeder([&] {
             while (!stop.load()) {
-                auto* request = new FrameMessage;
-                request->Initialize(&device, nlx_test::kFrameMessageId);
-                request->SetProtocol(NLX_PROTOCOL_COHU);
-                request->payload = "S";
-                device.AddChild(request);
-                transport->QueueMessage(request);
+                transport->QueueMessage(DeviceRequest("S"));
                 ++queued;
             }
         });
