@@ -19,11 +19,11 @@
 #include "comms/MessageIds.h"
 #include "comms/TransportEthernet.h"
 #include "deviceprops/DeviceProperties.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvx.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
-#include "kvxprotocol/flash/FlashImage.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
 #include "protocols/Protocols.h"
 

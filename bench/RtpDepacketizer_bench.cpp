@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "comms/peer/PeerProcess.h"
-#include "video/rtsp/RtpPacket.h"
+#include "rtsp/RtpPacket.h"
 
 // Allocations are counted through the global operator new, replaced here; a
 // sanitizer build keeps its own and reports no count.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "comms/peer/PeerProcess.h"
-#include "video/pipeline/FFmpegSetup.h"
-#include "video/pipeline/VideoDecoder.h"
+#include "video-pipeline/FFmpegSetup.h"
+#include "video-pipeline/VideoDecoder.h"
 
 namespace {
 

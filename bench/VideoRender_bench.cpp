@@ -15,13 +15,13 @@
 
 #include "comms/peer/PeerProcess.h"
 #include "core/Clock.h"
+#include "render/RenderTestWindow.h"
 #include "support/UIServicesStandIn.h"
-#include "video/RenderTestWindow.h"
-#include "video/pipeline/FFmpegSetup.h"
-#include "video/pipeline/VideoDecoder.h"
-#include "video/pipeline/VideoDeviceD3D.h"
-#include "video/pipeline/VideoOutput.h"
-#include "video/pipeline/VideoSceneSingleChannel.h"
+#include "video-pipeline/FFmpegSetup.h"
+#include "video-pipeline/VideoDecoder.h"
+#include "video-pipeline/VideoDeviceD3D.h"
+#include "video-pipeline/VideoOutput.h"
+#include "video-pipeline/VideoSceneSingleChannel.h"
 
 namespace {
 

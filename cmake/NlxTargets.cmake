@@ -39,36 +39,43 @@ if(NLX_SANITIZE OR NLX_TSAN OR NLX_FUZZ)
   target_compile_definitions(nlx_options INTERFACE NLX_CHECKED_BUILD)
 endif()
 
-# nlx_add_subsystem(<target> [FOLDERS <sub-folders...>] DEPS <libs...>): one
-# static library from the .cpp files of the current folder and of the named
-# sub-folders (other sub-folders are not part of it); headers are included
-# from common/, "core/Log.h", "video/pipeline/Scene.h".
-# A subsystem folder holds more than one target by giving each further target
-# a sub-folder of its own, added to common/CMakeLists.txt at its place in the
-# order of building. A target may use only targets defined before it, so the
-# order of building is checked here and no cycle can form.
+# nlx_add_subsystem(<target> DEPS <libs...> [PRIVATE_DEPS <libs...>]): one
+# static library from every .cpp file of the current folder and its
+# sub-folders. Headers are included from common/ ("core/Log.h",
+# "video-pipeline/VideoScene.h") or, for a library of platform/, from the top
+# of the tree ("platform/render/RenderDevice.h"). A library may use only the
+# libraries built before it, so the order of common/CMakeLists.txt is checked
+# here and no cycle can form.
 function(nlx_add_subsystem target)
-  cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
-  foreach(dep IN LISTS ARG_DEPS)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPS ARG_PRIVATE_DEPS)
     if(dep MATCHES "^nlx_" AND NOT TARGET ${dep})
       message(FATAL_ERROR "${target} uses ${dep}, which is not built before it")
     endif()
   endforeach()
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(folder IN LISTS ARG_FOLDERS)
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(include_root ${CMAKE_SOURCE_DIR}/common)
+  set(platform_root ${CMAKE_SOURCE_DIR}/platform)
+  cmake_path(IS_PREFIX platform_root ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE in_platform)
+  if(in_platform)
+    set(include_root ${CMAKE_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    # a target whose first files are still to come
+    # a library whose first files are still to come
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/common)
+    target_include_directories(${target} INTERFACE ${include_root})
     target_link_libraries(${target} INTERFACE nlx_options ${ARG_DEPS})
     return()
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/common)
-  target_link_libraries(${target} PUBLIC nlx_options ${ARG_DEPS})
+  target_include_directories(${target} PUBLIC ${include_root})
+  target_link_libraries(${target} PUBLIC nlx_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# nlx_add_platform(<folder>): the library of platform/<folder>, added from
+# common/CMakeLists.txt at its place in the order of building.
+function(nlx_add_platform folder)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/platform/${folder} ${CMAKE_BINARY_DIR}/platform/${folder})
 endfunction()
 
 # nlx_add_tests(<subsystem> DEPS <libs...>): the unit tests of tests/<subsystem>

@@ -2,7 +2,7 @@
 // header items and the payload's chunks, whose sizes and counts come from
 // the file. An image read whole writes an image that reads again.
 
-#include "kvxprotocol/flash/FlashImage.h"
+#include "flash-image/FlashImage.h"
 #include "FuzzSupport.h"
 #include "core/Buffer.h"
 

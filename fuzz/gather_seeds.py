@@ -154,7 +154,7 @@ def rtp_streams():
 def rtsp_connections():
     """Replies of the client's tests, and a reply between interleaved RTP
     and RTCP frames (fuzz/rtsp.cpp takes a piece size in front)."""
-    replies = [data for data in literals("tests/video/RtspClient_test.cpp")
+    replies = [data for data in literals("tests/rtsp/RtspClient_test.cpp")
                if data.startswith(b"RTSP/")]
     frames = b"$\x00\x00\x0c" + bytes(range(12)) + b"$\x01\x00\x04\x81\xc9\x00\x00"
     return replies + [frames + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\nSession: 12345678\r\n\r\n" +
@@ -527,10 +527,10 @@ TARGETS = {
                  looks(rb"^(Digest|Basic) "), [b""]),
     "rtp": (lambda: rtp_streams(), looks(rb""), [b""]),
     "rtsp": (lambda: rtsp_connections(), looks(rb""), [b"\xff", b"\x00", b"\x06"]),
-    "sdp": (lambda: literals("tests/video/RtspClient_test.cpp"), looks(rb"^v=0"), [b""]),
+    "sdp": (lambda: literals("tests/rtsp/RtspClient_test.cpp"), looks(rb"^v=0"), [b""]),
     "rtcp": (lambda: rtcp_packets(), looks(rb""), [b""]),
     "jpeg": (lambda: jpeg_streams(), looks(rb""), [b""]),
-    "nal": (lambda: frames("tests/video/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
+    "nal": (lambda: frames("tests/video-pipeline/NalParser_test.cpp"), looks(rb"^\x00\x00"), [b"\x00", b"\x01"]),
     "wsnotification": (lambda: NOTIFICATIONS, looks(rb"<n:(Notify|Filter)"), None),
     "pem": (lambda: pem_objects(), looks(rb""), [b""]),
     # Pelco D (0xFF) and Pelco P (0xA0) requests, as a datagram and as a

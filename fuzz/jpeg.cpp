@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "video/rtsp/RtpDepacketizerJpeg.h"
+#include "rtsp/RtpDepacketizerJpeg.h"
 
 namespace {
 

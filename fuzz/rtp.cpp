@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "video/rtsp/RtpPacket.h"
+#include "rtsp/RtpPacket.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "video/rtsp/RtspReply.h"
+#include "rtsp/RtspReply.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "video/rtsp/SessionDescription.h"
+#include "rtsp/SessionDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string base = "rtsp://192.0.2.10:554/stream";

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 
 namespace {
 

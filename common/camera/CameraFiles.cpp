@@ -12,7 +12,7 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "deviceprops/DeviceProperties.h"
-#include "kvxprotocol/flash/FlashImage.h"
+#include "flash-image/FlashImage.h"
 #include "xml/XmlWriter.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOverlay.h"
-#include "platform/FileReplace.h"
+#include "platform/system/FileReplace.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"

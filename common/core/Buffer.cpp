@@ -14,7 +14,7 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "core/UserTexts.h"
-#include "platform/FileReplace.h"
+#include "platform/system/FileReplace.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "core/UserTexts.h"
-#include "platform/UserFolders.h"
+#include "platform/system/UserFolders.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
-#include "platform/UserFolders.h"
+#include "platform/system/UserFolders.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The identifiers of the maker's protocol: the property ids that Gets and
 // fields name (the table in KvxIds.inc), the file type ids of the file
-// operations (kvxprotocol/flash/FlashImage.h) and the operations-log types,
+// operations (flash-image/FlashImage.h) and the operations-log types,
 // with the names the traces show.
 
 #include <cstdint>
 #include <string>
 
-#include "kvxprotocol/flash/FlashImage.h"
+#include "flash-image/FlashImage.h"
 
 // clang-format off
 enum NLX_KMGID : uint32_t {

@@ -11,9 +11,9 @@
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "deviceprops/DeviceProperties.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvx.h"
-#include "kvxprotocol/flash/FlashImage.h"
 
 namespace {
 

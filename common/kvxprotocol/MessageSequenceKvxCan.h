@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/Buffer.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/MessageSequenceKvx.h"
-#include "kvxprotocol/flash/FlashImage.h"
 
 class NLX_Camera;
 

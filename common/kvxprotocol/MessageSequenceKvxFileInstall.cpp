@@ -10,9 +10,9 @@
 #include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvx.h"
-#include "kvxprotocol/flash/FlashImage.h"
 
 namespace {
 

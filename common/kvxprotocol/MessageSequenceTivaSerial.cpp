@@ -9,8 +9,8 @@
 #include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/MessageTivaSerial.h"
-#include "kvxprotocol/flash/FlashImage.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "platform/ui/KeyState.h"
-#include "video/pipeline/VideoHostWindow.h"
+#include "video-pipeline/VideoHostWindow.h"
 
 namespace ui {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The window of a video host (video/pipeline/VideoHostWindow.h): it hands the
+// The window of a video host (video-pipeline/VideoHostWindow.h): it hands the
 // host its paint, size, mouse, wheel, key, focus, close, cancel-mode and
 // context-menu events, and shows the picture that the render device presents
 // into it. Present may come from any thread: the picture travels to the

@@ -11,7 +11,7 @@
 
 #include "platform/render/RenderWindow.h"
 #include "platform/ui/QtString.h"
-#include "video/pipeline/VideoSceneEdit.h"
+#include "video-pipeline/VideoSceneEdit.h"
 
 namespace ui {
 namespace {

@@ -4,7 +4,7 @@
 // a focus loss end editing with commit, Escape without; it grows with its
 // text up to the video viewport's right and bottom edges, never shrinking.
 
-#include "video/pipeline/TextEditor.h"
+#include "video-pipeline/TextEditor.h"
 
 namespace ui {
 

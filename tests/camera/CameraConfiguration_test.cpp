@@ -10,7 +10,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
-#include "kvxprotocol/flash/FlashImage.h"
+#include "flash-image/FlashImage.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "xml/TokenTables.h"

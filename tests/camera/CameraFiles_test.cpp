@@ -13,7 +13,7 @@
 #include "core/SyncTestUtil.h"
 #include "core/WorkerThread.h"
 #include "deviceprops/DeviceProperties.h"
-#include "kvxprotocol/flash/FlashImage.h"
+#include "flash-image/FlashImage.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "core/SettingsProfile.h"
 #include "core/SettingsQuendrel.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

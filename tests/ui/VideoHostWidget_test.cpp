@@ -17,8 +17,8 @@
 #include "core/Clock.h"
 #include "platform/render/RenderDevice.h"
 #include "support/gui/GuiTest.h"
-#include "video/pipeline/VideoDeviceD3D.h"
-#include "video/pipeline/VideoHostWindow.h"
+#include "video-pipeline/VideoDeviceD3D.h"
+#include "video-pipeline/VideoHostWindow.h"
 
 namespace {
 

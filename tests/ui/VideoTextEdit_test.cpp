@@ -9,9 +9,9 @@
 #include "camera/CameraModels.h"
 #include "platform/ui/VideoHostWidget.h"
 #include "support/gui/GuiTest.h"
-#include "video/pipeline/VideoDeviceD3D.h"
-#include "video/pipeline/VideoHostWindow.h"
-#include "video/pipeline/VideoSceneEdit.h"
+#include "video-pipeline/VideoDeviceD3D.h"
+#include "video-pipeline/VideoHostWindow.h"
+#include "video-pipeline/VideoSceneEdit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/Buffer.h"
 #include "core/Version.h"
-#include "kvxprotocol/flash/FlashImage.h"
+#include "flash-image/FlashImage.h"
 
 namespace kvx_test {
 

@@ -12,9 +12,9 @@
 #include "comms/MessageIds.h"
 #include "core/Buffer.h"
 #include "deviceprops/DeviceProperties.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageSequenceKvxBuffer.h"
-#include "kvxprotocol/flash/FlashImage.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
 
 namespace kvx_test {

@@ -10,9 +10,9 @@
 #include "comms/MessageIds.h"
 #include "core/Buffer.h"
 #include "core/Version.h"
+#include "flash-image/FlashImage.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
-#include "kvxprotocol/flash/FlashImage.h"
 #include "kvxprotocol/peer/KvxInstallImages.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
 
