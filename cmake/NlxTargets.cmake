@@ -1,9 +1,16 @@
 # Shared build settings and the helpers every subsystem uses.
 
 add_library(nlx_options INTERFACE)
-target_compile_options(nlx_options INTERFACE -Wall -Wextra -Wpedantic
-  # source paths in logs and traces are relative to the tree
-  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+target_compile_options(nlx_options INTERFACE -Wall -Wextra -Wpedantic)
+# Source paths in logs, traces and the debug info are relative to the top of
+# the tree, whether the compiler sees them absolute or, through ccache, relative
+# to the build folder.
+file(RELATIVE_PATH nlx_top_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" nlx_top_from_build "${nlx_top_from_build}")
+foreach(prefix ${CMAKE_SOURCE_DIR} ${nlx_top_from_build})
+  target_compile_options(nlx_options INTERFACE -fmacro-prefix-map=${prefix}/=
+                                               -fdebug-prefix-map=${prefix}/=)
+endforeach()
 if(NLX_WERROR)
   target_compile_options(nlx_options INTERFACE -Werror)
 endif()
@@ -101,9 +108,13 @@ function(nlx_add_test_programs subsystem main)
       continue()
     endif()
     set(exe ${subsystem}_${kind}_tests)
-    add_executable(${exe} ${${kind}_sources})
+    # The folder's path goes into one generated source (support/TestSourceDir.h),
+    # not into every test source's command line, which ccache would then hash.
+    set(source_dir_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_source_dir.cpp)
+    file(CONFIGURE OUTPUT ${source_dir_file} CONTENT
+      "#include \"support/TestSourceDir.h\"\nconst char* nlx_test::TestSourceDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}\"; }\n")
+    add_executable(${exe} ${${kind}_sources} ${source_dir_file})
     target_link_libraries(${exe} PRIVATE nlx_testsupport ${ARGN} ${main})
-    target_compile_definitions(${exe} PRIVATE NLX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     gtest_discover_tests(${exe} PROPERTIES LABELS ${kind} DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

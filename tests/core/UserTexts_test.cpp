@@ -9,6 +9,7 @@
 
 #include "core/StringConvert.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 #include "support/UIServicesStandIn.h"
 
 namespace {

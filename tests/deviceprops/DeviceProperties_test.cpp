@@ -10,6 +10,7 @@
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "onvif-messages/OnvifMessageTestUtil.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "onvif-types/OnvifTypes.h"
+#include "support/TestSourceDir.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
 

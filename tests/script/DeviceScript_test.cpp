@@ -7,12 +7,14 @@
 #include "core/Buffer.h"
 #include "script/ScriptTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 
 std::wstring Fixture(const char* name) {
     std::wstring path;
-    for (const char* p = NLX_TEST_SOURCE_DIR "/fixtures/"; *p; ++p) path.push_back(*p);
+    for (const char* p = NLX_TEST_SOURCE_DIR; *p; ++p) path.push_back(*p);
+    path += L"/fixtures/";
     for (; *name; ++name) path.push_back(*name);
     return path;
 }

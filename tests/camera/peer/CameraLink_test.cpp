@@ -12,6 +12,7 @@
 #include "core/WorkerThread.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "support/WorkerDrain.h"
 
 namespace {

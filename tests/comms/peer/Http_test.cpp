@@ -15,6 +15,7 @@
 #include "core/StringConvert.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

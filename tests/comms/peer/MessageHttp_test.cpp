@@ -8,6 +8,7 @@
 #include "support/FakeDevice.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackSocket.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "core/Buffer.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 
 namespace kvx_test {
 

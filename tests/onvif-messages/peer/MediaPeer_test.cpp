@@ -9,6 +9,7 @@
 #include "onvif-messages/MediaTestUtil.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "xml/XmlTestUtil.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "onvif-types/OnvifTestUtil.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "xml/XmlTestUtil.h"
 
 namespace {

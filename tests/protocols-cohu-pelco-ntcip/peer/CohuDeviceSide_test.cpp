@@ -19,6 +19,7 @@
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "protocols-cohu-pelco-ntcip/peer/SpeedGate.h"
 #include "protocols-other/LearnTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

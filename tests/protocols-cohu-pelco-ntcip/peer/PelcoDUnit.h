@@ -19,6 +19,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "protocols-cohu-pelco-ntcip/pelco/MessagePelcoD.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "support/WorkerDrain.h"
 
 namespace nlx_test {

@@ -28,6 +28,7 @@
 #include "support/ClockPump.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "support/WorkerDrain.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "support/LogCapture.h"
 #include "support/NetworkNamespace.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "support/CreatorStandIn.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

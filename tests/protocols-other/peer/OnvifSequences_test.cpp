@@ -28,6 +28,7 @@
 #include "protocols-other/peer/ViscaCamera.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "support/WorkerDrain.h"
 
 namespace {

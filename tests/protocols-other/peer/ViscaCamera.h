@@ -18,6 +18,7 @@
 #include "comms/MessagePhysical.h"
 #include "comms/peer/PeerProcess.h"
 #include "support/PeerTools.h"
+#include "support/TestSourceDir.h"
 #include "support/WorkerDrain.h"
 
 namespace nlx_test {

@@ -15,6 +15,7 @@ extern "C" {
 #include "rtsp/peer/RtspSteps.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

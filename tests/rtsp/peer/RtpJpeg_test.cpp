@@ -16,6 +16,7 @@ extern "C" {
 #include "rtsp/RtpDepacketizerJpeg.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "rtsp/peer/RtspSteps.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestSourceDir.h"
 
 namespace {
 

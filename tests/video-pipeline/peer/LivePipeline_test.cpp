@@ -14,6 +14,7 @@
 #include "render/RenderTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestSourceDir.h"
 #include "support/UIServicesStandIn.h"
 #include "video-pipeline/FFmpegSetup.h"
 #include "video-pipeline/VideoDecoder.h"

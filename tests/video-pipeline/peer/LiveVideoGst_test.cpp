@@ -13,6 +13,7 @@
 #include "deviceprops/DevicePropertiesUsers.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestSourceDir.h"
 #include "video-pipeline/FFmpegSetup.h"
 #include "video-pipeline/VideoDecoder.h"
 #include "video-pipeline/VideoSourceRTSP.h"

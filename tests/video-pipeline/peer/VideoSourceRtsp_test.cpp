@@ -12,6 +12,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestSourceDir.h"
 #include "video-pipeline/VideoSourceRTSP.h"
 #include "video-pipeline/peer/VideoSourceTestKit.h"
 
