@@ -128,16 +128,21 @@ class PeerProcess {
             m_pid = -1;
         return m_pid > 0;
     }
-    void Stop() {
+    // A program that does not end on SIGTERM within the grace is killed: socat's
+    // TERM handler exits inside OpenSSL and can deadlock there, spinning for ever.
+    void Stop(std::chrono::steady_clock::duration grace = std::chrono::seconds(10)) {
         if (m_pid <= 0)
             return;
         kill(-m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        if (!WaitForExit(grace)) {
+            kill(-m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
         m_pid = -1;
     }
-    // True while the program has not ended.
     // The process's own id (for signals such as SIGSTOP); -1 when not running.
     pid_t GetPid() const { return m_pid; }
+    // True while the program has not ended.
     bool IsRunning() {
         if (m_pid <= 0)
             return false;
@@ -149,6 +154,16 @@ class PeerProcess {
     }
 
   private:
+    // True once the program has ended (and is reaped) within the time given.
+    bool WaitForExit(std::chrono::steady_clock::duration grace) {
+        auto deadline = std::chrono::steady_clock::now() + grace;
+        while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     pid_t m_pid = -1;
 };
 
