@@ -1,17 +1,25 @@
 // A network install of a 4 MiB image against the scripted device of the
 // maker's protocol over loopback UDP, in bytes per second, beside its floor
-// measured in the same run: the number of Writes times one round trip of a
-// 1,448-byte Write through the same transport. The install runs without
-// reboots (a board that needs none, the version check left out), so the
-// figure is the transfer's own: open, Writes, commit and close.
-// Counters: Writes per install, the round trip, the floor and the ratio of
-// the install's time to the floor.
+// measured in the same run: the same frames as a ping-pong of plain UDP
+// sockets on loopback, each Write's bytes out and its answer's back, back to
+// back on one thread (a lower bound for any stop-and-wait transfer). The
+// install runs without reboots (a board that needs none, the version check
+// left out), so the figure is the transfer's own: open, Writes, commit and
+// close. Beside both, a raw loopback TCP transfer of the image's bytes: a
+// stop-and-wait protocol cannot come near it, but it shows the scale.
+// Counters: Writes per install, the floor's round trip, the floor, the
+// ratio of the install's time to the floor, and the raw TCP rate.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "WaitingDevice.h"
 #include "camera/CameraModels.h"
@@ -81,25 +89,87 @@ struct Link {
     uint64_t runs = 0;
 };
 
-// Seconds per round trip of one full Write through the transport.
-double MeasureWriteRoundTrip(int port, int count) {
-    Link link(port);
+// The bytes of one full Write frame as the install sends it.
+size_t WriteFrameBytes(Link& link) {
     NLX_BufferRam data;
     const std::string bytes(kWriteBytes, 'w');
     uint32_t n = kWriteBytes;
     data.Write(bytes.data(), n);
+    NLX_Message* write = nullptr;
+    NLX_CreateDeviceMessage(&link.camera, NLX_MESSID_KVX_RAW, write);
+    auto* kvx = static_cast<NLX_MessageKvx*>(write);
+    kvx->SetAddressOverride(link.camera.GetCommParams()->GetAddress());
+    NLX_KvxFileRequest::Write(*kvx, 1, kvx_test::ScriptedKvxDevice::kFileStart, data, kWriteBytes);
+    const size_t frame = kvx->GetRawLength();
+    write->Release();
+    return frame;
+}
+
+// Seconds per exchange of a request of 'request' bytes and an answer of
+// 'answer' bytes between two plain UDP sockets on loopback, back to back on
+// one thread.
+double PlainPingPong(size_t request, size_t answer, int count) {
+    int near = 0, far = 0;
+    const int a = nlx_test::BindLoopback(SOCK_DGRAM, near);
+    const int b = nlx_test::BindLoopback(SOCK_DGRAM, far);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in back = to;
+    to.sin_port = htons(static_cast<uint16_t>(far));
+    back.sin_port = htons(static_cast<uint16_t>(near));
+    std::vector<char> out(request, 'w'), reply(answer, 'a'), in(request + answer);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) {
-        data.RewindRead();
-        NLX_Message* write = nullptr;
-        NLX_CreateDeviceMessage(&link.camera, NLX_MESSID_KVX_RAW, write);
-        auto* kvx = static_cast<NLX_MessageKvx*>(write);
-        kvx->SetAddressOverride(link.camera.GetCommParams()->GetAddress());
-        NLX_KvxFileRequest::Write(*kvx, 1, kvx_test::ScriptedKvxDevice::kFileStart, data,
-                                  kWriteBytes);
-        link.Run(write);
+        sendto(a, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        recv(b, in.data(), in.size(), 0);
+        sendto(b, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&back), sizeof(back));
+        recv(a, in.data(), in.size(), 0);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count() / count;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    close(a);
+    close(b);
+    return seconds / count;
+}
+
+// Bytes per second of a raw transfer of 'total' bytes over loopback TCP.
+double RawTcpRate(size_t total) {
+    int port = 0;
+    const int listener = nlx_test::BindLoopback(SOCK_STREAM, port);
+    listen(listener, 1);
+    std::thread reader([listener, total] {
+        const int in = accept(listener, nullptr, nullptr);
+        std::vector<char> buffer(1 << 16);
+        size_t got = 0;
+        while (got < total) {
+            const ssize_t n = recv(in, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        close(in);
+    });
+    const int out = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    connect(out, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    const std::vector<char> bytes(total, 'r');
+    const Clock::time_point start = Clock::now();
+    size_t sent = 0;
+    while (sent < total) {
+        const ssize_t n = send(out, bytes.data() + sent, total - sent, 0);
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    shutdown(out, SHUT_WR);
+    reader.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    close(out);
+    close(listener);
+    return static_cast<double>(total) / seconds;
 }
 
 void KvxInstall4MiB(benchmark::State& state) {
@@ -134,7 +204,9 @@ void KvxInstall4MiB(benchmark::State& state) {
         writes += now - writesBefore;
         writesBefore = now;
     }
-    const double roundTrip = MeasureWriteRoundTrip(peer.port, 500);
+    // A Write's answer: the header, the operation and its three numbers.
+    constexpr size_t kWriteAnswerBytes = 17;
+    const double roundTrip = PlainPingPong(WriteFrameBytes(link), kWriteAnswerBytes, 2000);
     const double perInstall = static_cast<double>(writes) / static_cast<double>(installs);
     const double floor = perInstall * roundTrip;
     const double perInstallSeconds = installSeconds / static_cast<double>(installs);
@@ -145,6 +217,7 @@ void KvxInstall4MiB(benchmark::State& state) {
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["floor_Bps"] = static_cast<double>(imageBytes) / floor;
     state.counters["ratio"] = perInstallSeconds / floor;
+    state.counters["raw_tcp_Bps"] = RawTcpRate(imageBytes);
 }
 BENCHMARK(KvxInstall4MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

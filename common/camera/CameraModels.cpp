@@ -338,8 +338,9 @@ NLX_Status NLX_CameraQuillarbor::SetProtocolCommDefaults() {
 
 NLX_CameraQuillarborII::NLX_CameraQuillarborII(NLX_eMessageProtocol protocol, int32_t unused)
     : NLX_CameraQuillarbor(protocol, unused) {
-    NLX_CameraQuillarbor::SetCameraModel(28, true);
+    // The model lives in the parameters: they come first.
     SetCameraParameters(std::make_unique<NLX_CameraParametersQuillarborII>());
+    NLX_CameraQuillarbor::SetCameraModel(28, true);
 }
 
 NLX_Status NLX_CameraQuillarborII::SetCameraModel(int32_t model, bool retype) {

@@ -202,12 +202,17 @@ NLX_Status NLX_MessagePhysicalFormat::RemoveBytes(uint8_t* buffer, uint32_t& cou
 
 NLX_Status NLX_MessagePhysicalFormat::DiscardBytes(const wchar_t* addressText, bool asText,
                                                    uint8_t* buffer, uint32_t& count, uint32_t n) {
-    const uint32_t shown = std::min(std::min(n, count), 64u);
     std::wstring dump;
     if (NLX_LogWantsText(NLX_LOG_RSP_HEX_DEVICE))
-        NLX_AppendHexDump(buffer, shown, dump, asText);
+        NLX_AppendHexDump(buffer, std::min(std::min(n, count), kDiscardShown), dump, asText);
+    return DiscardBytes(addressText, dump, buffer, count, n);
+}
+
+NLX_Status NLX_MessagePhysicalFormat::DiscardBytes(const wchar_t* addressText,
+                                                   const std::wstring& dump, uint8_t* buffer,
+                                                   uint32_t& count, uint32_t n) {
     const std::wstring address(addressText ? addressText : L"");
-    const std::wstring suffix(n > 64 ? L" ..." : L"");
+    const std::wstring suffix(n > kDiscardShown ? L" ..." : L"");
     NLX_LOG(NLX_LOG_RSP_HEX_DEVICE, L"%S - Throwing away buffer of %u bytes \"%S%S\"", address, n,
             dump, suffix);
     return RemoveBytes(buffer, count, n);
@@ -368,9 +373,13 @@ NLX_Status NLX_MessagePhysical::ProtocolHook(const NLX_Variant&) {
 
 NLX_Status NLX_MessagePhysical::DiscardReadBytes(bool asText, uint8_t* bytes, uint32_t& count,
                                                  uint32_t n) {
+    const uint32_t shown = std::min(std::min(n, count), NLX_MessagePhysicalFormat::kDiscardShown);
+    std::wstring dump;
+    if (NLX_LogWantsText(NLX_LOG_RSP_HEX_DEVICE))
+        AppendTrafficDump(bytes, shown, asText, false, dump);
     const NLX_Address* destination = GetDestinationAddress();
     return NLX_MessagePhysicalFormat::DiscardBytes(
-        destination ? destination->GetText().c_str() : nullptr, asText, bytes, count, n);
+        destination ? destination->GetText().c_str() : nullptr, dump, bytes, count, n);
 }
 
 void NLX_MessagePhysical::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool,

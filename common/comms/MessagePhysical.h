@@ -50,6 +50,10 @@ class NLX_MessagePhysicalFormat {
     // Logs the bytes (at most 64 shown) with type 12, then removes them.
     static NLX_Status DiscardBytes(const wchar_t* addressText, bool asText, uint8_t* buffer,
                                    uint32_t& count, uint32_t n);
+    // The same with the dump of those bytes made by the caller.
+    static NLX_Status DiscardBytes(const wchar_t* addressText, const std::wstring& dump,
+                                   uint8_t* buffer, uint32_t& count, uint32_t n);
+    static constexpr uint32_t kDiscardShown = 64;
 
   private:
     bool Fits(uint32_t n) const { return n <= m_capacity - *m_used; }
@@ -97,6 +101,7 @@ class NLX_MessagePhysical : public NLX_Message {
     virtual bool IsResponse() const { return true; }
     virtual void InheritPhysical(const NLX_MessagePhysical& other);
     virtual NLX_Status ProtocolHook(const NLX_Variant& argument);
+    // The dump goes through AppendTrafficDump.
     virtual NLX_Status DiscardReadBytes(bool asText, uint8_t* bytes, uint32_t& count, uint32_t n);
     // Appends the dump of raw bytes of this protocol for the traffic log,
     // bytes sent or bytes received in turn; protocols whose frames carry

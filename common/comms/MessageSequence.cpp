@@ -19,8 +19,12 @@ NLX_Status NLX_MessageSequence::OnChildComplete(NLX_Message*) {
 NLX_Status NLX_MessageSequence::Run() {
     m_runStart.Restart();
     NLX_CameraCommParams* params = GetCommParams();
-    if (!params)
-        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    if (!params) {
+        // Completes all the same: a parent waiting for it would wait for ever.
+        SetStatus(NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER));
+        NotifyParent();
+        return NLX_STATUS_UNEXPECTED_NULL_POINTER;
+    }
     bool mayRun;
     if (GetInheritedRunToken() != 0) {
         mayRun = params->IsCurrentRequest(GetInheritedRunToken());

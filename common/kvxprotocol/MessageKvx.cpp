@@ -18,14 +18,6 @@
 #include "core/SourceFile.h"
 #include "kvxprotocol/KvxFrameWalk.h"
 #include "kvxprotocol/KvxIds.h"
-#include "kvxprotocol/MessageKvxCan.h"
-#include "kvxprotocol/MessageKvxQza.h"
-#include "kvxprotocol/MessageSequenceKvx.h"
-#include "kvxprotocol/MessageSequenceKvxCan.h"
-#include "kvxprotocol/MessageSequenceKvxQza.h"
-#include "kvxprotocol/MessageSequenceTivaSerial.h"
-#include "kvxprotocol/MessageTi.h"
-#include "kvxprotocol/MessageTivaSerial.h"
 
 namespace {
 
@@ -91,26 +83,7 @@ class OwnReader {
 
     // Skips the header text, the options and the sequence number.
     NLX_Status ReadType(uint32_t& type) {
-        type = 0;
-        NLX_Status status = m_cursor.ReadBytes(nullptr, NLX_KVX_HEADER_TEXT_SIZE);
-        uint32_t options = 0;
-        if (status == NLX_STATUS_OK)
-            status = m_cursor.ReadVarUint(options);
-        for (uint32_t i = 0; i < options && status == NLX_STATUS_OK; ++i) {
-            uint32_t kind = 0;
-            uint32_t n = 0;
-            status = m_cursor.ReadVarUint(kind);
-            if (status == NLX_STATUS_OK)
-                status = m_cursor.ReadVarUint(n);
-            if (status == NLX_STATUS_OK)
-                status = m_cursor.ReadBytes(nullptr, n);
-        }
-        uint32_t sequence = 0;
-        if (status == NLX_STATUS_OK)
-            status = m_cursor.ReadVarUint(sequence);
-        if (status == NLX_STATUS_OK)
-            status = m_cursor.ReadVarUint(type);
-        return status;
+        return NLX_KvxReadMessageType(m_cursor, NLX_KVX_HEADER_TEXT_SIZE, type);
     }
 
   private:
@@ -137,26 +110,6 @@ NLX_Status NLX_CreateMessageKvx(int32_t messageId, NLX_Message*& out) {
     message->SetMessageId(messageId);
     out = message;
     return NLX_STATUS_OK;
-}
-
-void NLX_RegisterKvxProtocol() {
-    NLX_RegisterMessageCreator(NLX_CREATE_KVX, &NLX_CreateMessageKvx);
-    NLX_RegisterMessageCreator(NLX_CREATE_KVX_CAN, &NLX_CreateMessageKvxCan);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX, &NLX_CreateMessageSequenceKvx);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_CAN, &NLX_CreateMessageSequenceKvxCan);
-    NLX_RegisterMessageCreator(NLX_CREATE_KVX_QZA, &NLX_MessageKvxQza::Create);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_QZA_MODEL_GET,
-                               &NLX_CreateMessageSequenceKvxQzaModelGet);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_QZA_SERIAL_INSTALL,
-                               &NLX_CreateMessageSequenceKvxQzaSerialInstall);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_KVX_RCU_SERIAL_INSTALL,
-                               &NLX_CreateMessageSequenceKvxRcuSerialInstall);
-    NLX_RegisterMessageCreator(NLX_CREATE_TI, &NLX_MessageTi::Create);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_TI_SERIAL_BOOT,
-                               &NLX_CreateMessageSequenceTiSerialBoot);
-    NLX_RegisterMessageCreator(NLX_CREATE_TIVA_SERIAL, &NLX_CreateMessageTivaSerial);
-    NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_TIVA_SERIAL,
-                               &NLX_CreateMessageSequenceTivaSerial);
 }
 
 NLX_Status NLX_ZidUdoiceModeToCameraMode(uint32_t mode, int32_t& cameraMode) {
@@ -230,8 +183,12 @@ NLX_Status NLX_MessageKvx::CalculateMinBytesToReadForResponse(const uint8_t* byt
         return NLX_STATUS_OK;
     }
     uint32_t length = 0;
-    const NLX_Status walked = NLX_KvxWalkFrame(bytes + start, held, length, nullptr);
-    if (walked == NLX_STATUS_OPERATION_FAILED)
+    bool statusMayFollow = false;
+    const NLX_Status walked =
+        NLX_KvxWalkFrame(bytes + start, held, length, nullptr, &statusMayFollow);
+    // An open answer may end before its optional status: with a gap time-out
+    // the transport waits that long for it, then takes what it holds.
+    if (walked == NLX_STATUS_OPERATION_FAILED || (statusMayFollow && GetGapTimeout() != 0))
         missing = 1;
     else
         frameLength = walked == NLX_STATUS_OK ? length : held;  // a bad frame is the parser's
@@ -240,18 +197,8 @@ NLX_Status NLX_MessageKvx::CalculateMinBytesToReadForResponse(const uint8_t* byt
 
 void NLX_MessageKvx::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool,
                                        std::wstring& text) const {
-    std::vector<NLX_KvxFieldSpan> fields;
-    uint32_t length = 0;
-    NLX_KvxWalkFrame(bytes, count, length, &fields);
-    std::vector<uint8_t> masked;
-    for (const NLX_KvxFieldSpan& field : fields) {
-        if (!NLX_KvxIsSecretId(field.id))
-            continue;
-        if (masked.empty())
-            masked.assign(bytes, bytes + count);
-        std::memset(masked.data() + field.valueStart, '*', field.valueEnd - field.valueStart);
-    }
-    NLX_AppendHexDump(masked.empty() ? bytes : masked.data(), count, text, asText);
+    NLX_KvxAppendMaskedDump(
+        bytes, count, 0, NLX_KvxFrameNamesSecret(GetRawBuffer(), GetRawLength(), 0), asText, text);
 }
 
 // ---------------------------------------------------------------- header
@@ -442,18 +389,8 @@ NLX_Status NLX_MessageKvx::SkipHeaderText() {
 }
 
 NLX_Status NLX_MessageKvx::SkipAddressOptions() {
-    uint32_t options = 0;
-    NLX_Status status = ReadRawVarUint(options);
-    for (uint32_t i = 0; i < options && status == NLX_STATUS_OK; ++i) {
-        uint32_t kind = 0;
-        uint32_t length = 0;
-        status = ReadRawVarUint(kind);
-        if (status == NLX_STATUS_OK)
-            status = ReadRawVarUint(length);
-        if (status == NLX_STATUS_OK)
-            status = ReadRawBytes(nullptr, length);
-    }
-    return status;
+    NLX_MessagePhysicalFormat cursor = Cursor();
+    return NLX_KvxSkipAddressOptions(cursor);
 }
 
 NLX_Status NLX_MessageKvx::ReadSequenceNumber() {

@@ -47,6 +47,9 @@ inline constexpr uint32_t NLX_KVX_FIRST_SEQUENCE_NUMBER = 48;
 inline constexpr uint32_t NLX_KVX_SEQUENCE_NUMBERS = 160;  // 48 to 207
 inline constexpr uint32_t NLX_KVX_MAX_FIELDS = 256;
 inline constexpr int32_t NLX_KVX_UDP_PORT = 53935;
+// How long a stream link waits for the optional status of an open answer
+// after its size.
+inline constexpr uint32_t NLX_KVX_OPEN_STATUS_GAP_MS = 100;
 
 class NLX_MessageKvx : public NLX_MessagePhysical {
   public:

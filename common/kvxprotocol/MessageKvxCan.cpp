@@ -304,30 +304,11 @@ NLX_Status NLX_MessageKvxCan::ProcessRequest() {
 }
 
 NLX_Status NLX_MessageKvxCan::ReadOwnMessageType(uint32_t& type) const {
-    type = 0;
     uint32_t length = GetRawLength();
     uint32_t position = 0;
     NLX_MessagePhysicalFormat cursor(const_cast<uint8_t*>(GetRawBuffer()), NLX_RAW_BUFFER_SIZE,
                                      length, position);
-    NLX_Status status = cursor.ReadBytes(nullptr, kLengthAt + kLengthSize);
-    uint32_t options = 0;
-    if (status == NLX_STATUS_OK)
-        status = cursor.ReadVarUint(options);
-    for (uint32_t i = 0; i < options && status == NLX_STATUS_OK; ++i) {
-        uint32_t kind = 0;
-        uint32_t n = 0;
-        status = cursor.ReadVarUint(kind);
-        if (status == NLX_STATUS_OK)
-            status = cursor.ReadVarUint(n);
-        if (status == NLX_STATUS_OK)
-            status = cursor.ReadBytes(nullptr, n);
-    }
-    uint32_t sequence = 0;
-    if (status == NLX_STATUS_OK)
-        status = cursor.ReadVarUint(sequence);
-    if (status == NLX_STATUS_OK)
-        status = cursor.ReadVarUint(type);
-    return status;
+    return NLX_KvxReadMessageType(cursor, kLengthAt + kLengthSize, type);
 }
 
 uint32_t NLX_MessageKvxCan::GetExtraResponseTimeout() const {
@@ -388,11 +369,11 @@ NLX_Status NLX_MessageKvxCan::UnwrapResponses() {
         NLX_Status status =
             NLX_CreateMessage(GetDevice(), NLX_PROTOCOL_KVX_INTERNAL_CAMERA, innerId, created);
         if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
+            return FailWrapped(inner, status);
         auto* reply = dynamic_cast<NLX_MessagePhysical*>(created);
         if (!reply) {
             created->Release();
-            return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+            return FailWrapped(inner, NLX_STATUS_INTERNAL_ERROR);
         }
         const auto* rest = reinterpret_cast<const uint8_t*>(bytes.data() + at);
         const uint32_t left = static_cast<uint32_t>(bytes.size() - at);
@@ -409,12 +390,13 @@ NLX_Status NLX_MessageKvxCan::UnwrapResponses() {
         reply->SetCommParams(GetCommParams());
         if ((status = inner->AddChild(reply)) != NLX_STATUS_OK) {
             reply->Release();
-            return NLX_FAIL(status);
+            return FailWrapped(inner, status);
         }
+        // A cut or spoilt answer fails the request, also after whole ones.
         if ((status = reply->SetRawBuffer(rest, n)) != NLX_STATUS_OK ||
             (status = reply->ParseRawReadBufferForAResponse()) != NLX_STATUS_OK ||
             (status = reply->CheckResponseMatchesRequest()) != NLX_STATUS_OK)
-            return NLX_FAIL(status);
+            return FailWrapped(inner, status);
         TraceText() << reply->GetTraceText();
         at += n;
         if (at < bytes.size())
@@ -450,27 +432,9 @@ NLX_Status NLX_MessageKvxCan::CheckBootLoaderResponse() {
 
 // ---------------------------------------------------------------- dumps
 
-void NLX_MessageKvxCan::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
-                                          bool sent, std::wstring& text) const {
-    if (count < NLX_KVX_CAN_MIN_FRAME) {
-        NLX_AppendHexDump(bytes, count, text, asText);
-        return;
-    }
-    // The walk reads the maker's frame without the length field.
-    std::vector<uint8_t> plain(bytes, bytes + kLengthAt);
-    plain.insert(plain.end(), bytes + kLengthAt + kLengthSize, bytes + count);
-    std::vector<NLX_KvxFieldSpan> fields;
-    uint32_t length = 0;
-    NLX_KvxWalkFrame(plain.data(), static_cast<uint32_t>(plain.size()), length, &fields);
-    std::vector<uint8_t> masked;
-    for (const NLX_KvxFieldSpan& field : fields) {
-        if (!NLX_KvxIsSecretId(field.id))
-            continue;
-        if (masked.empty())
-            masked.assign(bytes, bytes + count);
-        std::memset(masked.data() + field.valueStart + kLengthSize, '*',
-                    field.valueEnd - field.valueStart);
-    }
-    (void)sent;
-    NLX_AppendHexDump(masked.empty() ? bytes : masked.data(), count, text, asText);
+void NLX_MessageKvxCan::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText, bool,
+                                          std::wstring& text) const {
+    NLX_KvxAppendMaskedDump(bytes, count, kLengthSize,
+                            NLX_KvxFrameNamesSecret(GetRawBuffer(), GetRawLength(), kLengthSize),
+                            asText, text);
 }

@@ -40,6 +40,22 @@ void NLX_MessageKvxFormat::TraceFieldStart(uint32_t id) {
     *m_trace << L'<' << NLX_KvxGetIdName(id) << L"==";
 }
 
+uint32_t NLX_KvxVarintSize(uint32_t value) {
+    if (value <= 247 || value == 0xFFFFFFFFu)
+        return 1;
+    return value <= 0xFF ? 2 : value <= 0xFFFF ? 3 : value <= 0xFFFFFF ? 4 : 5;
+}
+
+uint32_t NLX_KvxIntFieldSize(uint32_t id, int32_t value) {
+    const uint32_t type = NLX_KvxIntFieldType(value);
+    return NLX_KvxVarintSize(id) + NLX_KvxVarintSize(type) + type;
+}
+
+uint32_t NLX_KvxCountedFieldSize(uint32_t id, size_t bytes) {
+    const uint32_t n = static_cast<uint32_t>(bytes);
+    return NLX_KvxVarintSize(id) + 1 + NLX_KvxVarintSize(n) + n;
+}
+
 NLX_Status NLX_MessageKvxFormat::WriteIntField(uint32_t id, int32_t value) {
     const uint32_t type = NLX_KvxIntFieldType(value);
     uint8_t bytes[4];

@@ -41,6 +41,12 @@ std::wostream& NLX_KvxWritePrintable(std::wostream& out, const std::string& byte
 
 // The narrowest integer type that holds the value (1 to 4).
 uint32_t NLX_KvxIntFieldType(int32_t value);
+// The bytes of a varint of the value.
+uint32_t NLX_KvxVarintSize(uint32_t value);
+// The bytes a field takes in a frame: its id, type code and value (an
+// integer, a text in UTF-8 or bytes, each as the writes code it).
+uint32_t NLX_KvxIntFieldSize(uint32_t id, int32_t value);
+uint32_t NLX_KvxCountedFieldSize(uint32_t id, size_t bytes);
 
 class NLX_MessageKvxFormat : public NLX_MessagePhysicalFormat {
   public:

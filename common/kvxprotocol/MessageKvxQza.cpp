@@ -8,6 +8,7 @@
 #include "core/Crc.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "kvxprotocol/ExpectedText.h"
 
 namespace {
 
@@ -142,18 +143,8 @@ void NLX_MessageKvxQza::FindExpectedText(const uint8_t* bytes, uint32_t& count,
     std::string expected;
     GetRequestBytes(1, expected);
     const uint32_t e = static_cast<uint32_t>(expected.size());
-    const uint32_t d = count;
-    // Only a text that ends the bytes held, whole or begun, counts; anything
-    // before it goes.
-    uint32_t found = d;
-    for (uint32_t p = d > e ? d - e : 0; p < d; ++p) {
-        const uint32_t n = std::min(e, d - p);
-        if (std::memcmp(bytes + p, expected.data(), n) == 0) {
-            found = p;
-            break;
-        }
-    }
-    count = d - found;
+    // Anything before the text goes.
+    count -= NLX_FindExpectedText(bytes, count, expected);
     missing = e > count ? e - count : 0;
 }
 

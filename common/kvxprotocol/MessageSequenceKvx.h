@@ -4,10 +4,12 @@
 // and acting on its answer. The factory maps a message identifier to its
 // sequence class.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,17 @@ class NLX_MessageCallbackPfn : public NLX_MessageCallback {
 class NLX_DevicePropertiesVideoOutput;
 class NLX_DevicePropertiesVideoProfile;
 
+struct NLX_KvxPauseState;
+
 class NLX_MessageSequenceKvx : public NLX_MessageSequence {
+  public:
+    ~NLX_MessageSequenceKvx() override;
+    // Also ends a pause under way: the sequence then ends with 107 on the
+    // worker, without waiting for the pause.
+    NLX_Status Cancel() override;
+    // The worker's way back after a pause (or a cancel during it).
+    void ResumeAfterPause();
+
   protected:
     // What a step did: go on with the next step, or end the call (with a
     // child to start, or finished).
@@ -86,14 +98,33 @@ class NLX_MessageSequenceKvx : public NLX_MessageSequence {
     NLX_Status ChildStatus() const;
     // A pause of the retry window of a wait point: the window is timed from
     // the first time the point is reached, and another point restarts it.
-    // 107 when the root is cancelled meanwhile; 'inWindow' is false once the
-    // window has passed.
+    // The pause is asked for (see Pause); 'inWindow' is false when the
+    // window has passed by its end.
     NLX_Status PauseInWindow(int32_t waitPoint, uint32_t windowMs, uint32_t pauseMs,
                              bool& inWindow);
+    // Asks for a pause after the step under way: when it returns 0 without
+    // a child, the call of the steps ends and the next step runs after the
+    // time on the framework clock, on the worker, which stays free
+    // meanwhile; when it fails, the sequence ends with that status after the
+    // pause. A cancel of the sequence or of its root ends it with 107.
+    void Pause(uint32_t milliseconds);
+    // This sequence or its root was cancelled.
+    bool IsCancelled() const;
     // A child's progress mapped onto this sequence's: kept and reported only
     // below 100, since the steps after the child still follow and 100 % is
     // the report of the sequence's own end.
     void TakeChildProgress(int32_t progress, NLX_Status status);
+
+  private:
+    NLX_Status StartPause();
+    void DropPause();
+
+    bool m_pauseAsked = false;
+    NLX_Status m_endAfterPause = NLX_STATUS_OK;
+    uint32_t m_pauseMs = 0;
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_pauseLock;
+    std::shared_ptr<NLX_KvxPauseState> m_pause;
 };
 
 // Creates the sequence class of a message identifier: 200 (traced) for an

@@ -50,6 +50,7 @@ NLX_Status Number(NLX_MessageKvx& m, const wchar_t* name, uint32_t value, NLX_St
 
 NLX_Status OpenWithSize(NLX_MessageKvx& m, uint32_t operation, const wchar_t* word,
                         uint32_t fileType, uint32_t size) {
+    m.SetGapTimeout(NLX_KVX_OPEN_STATUS_GAP_MS);
     NLX_Status status = Begin(m, operation, word);
     if (status == NLX_STATUS_OK)
         status = m.AppendRawVarUint(fileType);
@@ -78,6 +79,7 @@ NLX_Status NLX_KvxFileRequest::OpenErase(NLX_MessageKvx& m, uint32_t fileType) {
 }
 
 NLX_Status NLX_KvxFileRequest::OpenRead(NLX_MessageKvx& m, uint32_t fileType, uint32_t logType) {
+    m.SetGapTimeout(NLX_KVX_OPEN_STATUS_GAP_MS);
     NLX_Status status = Begin(m, NLX_KVX_FILE_OPEN_READ, L"<OpenRead>");
     if (status == NLX_STATUS_OK)
         status = m.AppendRawVarUint(fileType);

@@ -288,8 +288,14 @@ NLX_Status NLX_MessageSequenceKvxReset::Perform(int32_t step, StepOutcome& out) 
         case kResetSent:
             return NLX_STATUS_OK;
         case kResetPoll:
-            if (WaitForRootCancel(static_cast<int>(kPollPauseMs)) == NLX_STATUS_OK)
-                return NLX_STATUS_ABORT;
+            // Each poll follows a pause of its own.
+            if (!m_pollPaused) {
+                m_pollPaused = true;
+                Pause(kPollPauseMs);
+                GoTo(kResetPoll);
+                return NLX_STATUS_OK;
+            }
+            m_pollPaused = false;
             return out.Send(CreateGet({NLX_KMGID_UNIQUE_BOOT_ID}, child));
         case kResetCheck:
             return CheckPoll();
@@ -303,25 +309,29 @@ NLX_Status NLX_MessageSequenceKvxReset::Perform(int32_t step, StepOutcome& out) 
 
 NLX_Status NLX_MessageSequenceKvxReset::CheckPoll() {
     NLX_Status status = ChildStatus();
-    bool again = false;
     if (status == NLX_STATUS_TIME_OUT || status == NLX_STATUS_COM_OPEN_FAILED) {
-        again = true;
-    } else if (status != NLX_STATUS_OK) {
-        return status;
-    } else {
-        uint32_t bootId = 0;
-        if ((status = TakeBootId(bootId)) != NLX_STATUS_OK)
-            return status;
-        if (bootId != m_bootId)
-            return NLX_STATUS_OK;
-        if (++m_unchanged > kUnchangedLimit)
-            return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-        again = true;
-    }
-    if (again) {
-        if (WaitForRootCancel(static_cast<int>(kPollPauseMs)) == NLX_STATUS_OK)
-            return NLX_STATUS_ABORT;
+        bool inWindow = false;
+        PauseInWindow(kResetCheck, kSilenceWindowMs, kPollPauseMs, inWindow);
+        if (!inWindow) {
+            const NLX_CameraCommParams* params = GetCommParams();
+            NLX_LOG(NLX_LOG_ERROR, L"RunReset - No answer from the device at '%S' for %u s",
+                    params ? params->GetAddress().GetText() : std::wstring(),
+                    kSilenceWindowMs / 1000);
+            return NLX_FAIL(NLX_STATUS_TIME_OUT);
+        }
         GoTo(kResetPoll);
+        return NLX_STATUS_OK;
     }
+    if (status != NLX_STATUS_OK)
+        return status;
+    uint32_t bootId = 0;
+    if ((status = TakeBootId(bootId)) != NLX_STATUS_OK)
+        return status;
+    if (bootId != m_bootId)
+        return NLX_STATUS_OK;
+    if (++m_unchanged > kUnchangedLimit)
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    Pause(kPollPauseMs);
+    GoTo(kResetPoll);
     return NLX_STATUS_OK;
 }

@@ -54,6 +54,9 @@ class NLX_MessageSequenceKvxReset : public NLX_MessageSequenceKvx {
 
     static constexpr uint32_t kPollPauseMs = 1000;
     static constexpr uint32_t kUnchangedLimit = 10;
+    // How long the polls may go unanswered after the reset (a device that
+    // came back at another address, or not at all).
+    static constexpr uint32_t kSilenceWindowMs = 90000;
 
   private:
     NLX_Status Perform(int32_t step, StepOutcome& out);
@@ -62,4 +65,5 @@ class NLX_MessageSequenceKvxReset : public NLX_MessageSequenceKvx {
 
     uint32_t m_bootId = 0;
     uint32_t m_unchanged = 0;
+    bool m_pollPaused = false;
 };

@@ -43,15 +43,6 @@ bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-bool IsChild(uint32_t fileType) {
-    return fileType == NLX_KMFTID_CHILD_APPLICATION || fileType == kFileType75;
-}
-
-// Boards whose boot loader takes whole images and needs no reboot to be written.
-bool IsNoRebootModel(int32_t model) {
-    return model == 25 || model == 30 || model == 33 || model == 28 || model == 31;
-}
-
 // The version the device answers as text: format 36 above 16 characters.
 NLX_Status ParseDeviceVersion(const std::wstring& text, NLX_Version& version) {
     return version.FromString(
@@ -66,6 +57,25 @@ std::wstring VersionText(const NLX_Version& version) {
 }
 
 }  // namespace
+
+bool NLX_KvxIsChildFileType(uint32_t fileType) {
+    return fileType == NLX_KMFTID_CHILD_APPLICATION || fileType == kFileType75;
+}
+
+bool NLX_KvxIsUncheckedBootLoaderModel(int32_t model) {
+    return model == 19 || model == 17 || model == 18 || model == 24;
+}
+
+bool NLX_KvxIsNoRebootModel(int32_t model) {
+    return model == 25 || model == 30 || model == 33 || model == 28 || model == 31;
+}
+
+bool NLX_KvxIsBeforeImageBootLoader(const NLX_Version& version) {
+    NLX_Timestamp gate;
+    const std::wstring text = L"2011/09/27 00:00:00";
+    gate.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
+    return !version.IsDateValid() || version.date.IsBefore(gate);
+}
 
 NLX_MessageSequenceKvxFileInstall::~NLX_MessageSequenceKvxFileInstall() {
     CancelChildrenAndWait();
@@ -117,7 +127,7 @@ NLX_Status NLX_MessageSequenceKvxFileInstall::Perform(int32_t step, StepOutcome&
             if (IsOneOf(m_fileType,
                         {NLX_KMFTID_UBOOT, NLX_KMFTID_CONFIGURATION, NLX_KMFTID_CHILD_APPLICATION,
                          kFileType75, NLX_KMFTID_VIDEO_INTERFACE}) ||
-                IsNoRebootModel(GetCameraModel())) {
+                NLX_KvxIsNoRebootModel(GetCameraModel())) {
                 GoTo(kWrite);
                 return NLX_STATUS_OK;
             }
@@ -172,28 +182,24 @@ NLX_Status NLX_MessageSequenceKvxFileInstall::Prepare() {
     NLX_Version bootLoader = camera->GetVersion(NLX_MessageDevice::kBootLoader);
     const NLX_Version application = camera->GetVersion(NLX_MessageDevice::kApplication);
     const int32_t model = GetCameraModel();
-    if (model == 19 || model == 17 || model == 18 || model == 24) {
+    if (NLX_KvxIsUncheckedBootLoaderModel(model)) {
         for (int i = 0; i < 5; ++i)
             NLX_LOG(NLX_LOG_ERROR,
                     L"KvxFile - Skipping boot loader version check on Quillarbor II");
         bootLoader = NLX_Version();
         if (camera->GetDeviceMode() == 0)
             m_skipReboot = true;
-    } else if (IsNoRebootModel(model)) {
+    } else if (NLX_KvxIsNoRebootModel(model)) {
         m_skipReboot = true;
         bootLoader = NLX_Version();
     }
-    NLX_Timestamp gate;
-    const std::wstring gateText = L"2011/09/27 00:00:00";
-    gate.Parse(gateText.c_str(), gateText.size(), NLX_FORMAT_DATE_TIME);
-    // An unset date counts as before the gate.
-    const bool takesImages = bootLoader.IsDateValid() && !bootLoader.date.IsBefore(gate);
+    const bool takesImages = !NLX_KvxIsBeforeImageBootLoader(bootLoader);
     NLX_Status status = takesImages ? PrepareWholeImage(application) : PrepareBareFile();
     if (status != NLX_STATUS_OK)
         return status;
     NLX_LOG(NLX_LOG_INFO, L"KvxFile - Starting file write: File type '%S'; version '%S'.",
             m_typeName, VersionText(m_expected));
-    if (IsChild(m_fileType) || m_fileType == NLX_KMFTID_VIDEO_INTERFACE)
+    if (NLX_KvxIsChildFileType(m_fileType) || m_fileType == NLX_KMFTID_VIDEO_INTERFACE)
         m_skipReboot = true;
     return NLX_STATUS_OK;
 }
@@ -394,7 +400,7 @@ NLX_Status NLX_MessageSequenceKvxFileInstall::SendReboot(StepOutcome& out) {
         GoTo(kReadBack);
         return NLX_STATUS_OK;
     }
-    const uint32_t force = m_skipReboot && !IsChild(m_fileType) ? 1 : 0;
+    const uint32_t force = m_skipReboot && !NLX_KvxIsChildFileType(m_fileType) ? 1 : 0;
     NLX_Message*& child = out.result.nextChild;
     NLX_Status status =
         NLX_CreateDeviceMessage2(GetDevice(), NLX_MESSID_KVX_MODE_SET, 3, force, child);
@@ -500,7 +506,7 @@ void NLX_MessageSequenceKvxFileInstall::OnWriteProgress(void* context, NLX_Statu
     int32_t progress = 0;
     if (self->m_bare)
         progress = self->m_attempts <= 1 ? percent * 25 / 100 : percent * 50 / 100 + 50;
-    else if (IsChild(self->m_fileType))
+    else if (NLX_KvxIsChildFileType(self->m_fileType))
         progress = percent * 99 / 100;
     else
         progress = percent * 50 / 100 + 2;

@@ -24,6 +24,18 @@ inline constexpr uint32_t NLX_KVX_INSTALL_NO_READ_BACK = 4;
 
 class NLX_Camera;
 
+// What the single and the multi-file install share.
+// The child application's file types.
+bool NLX_KvxIsChildFileType(uint32_t fileType);
+// Boards of the second line whose boot loader version is not checked.
+bool NLX_KvxIsUncheckedBootLoaderModel(int32_t model);
+// Boards whose boot loader takes whole images and needs no reboot to be
+// written.
+bool NLX_KvxIsNoRebootModel(int32_t model);
+// A boot loader (or configuration) from before 2011/09/27, which takes no
+// whole images; an unset date counts as before.
+bool NLX_KvxIsBeforeImageBootLoader(const NLX_Version& version);
+
 class NLX_MessageSequenceKvxFileInstall : public NLX_MessageSequenceKvx {
   public:
     ~NLX_MessageSequenceKvxFileInstall() override;

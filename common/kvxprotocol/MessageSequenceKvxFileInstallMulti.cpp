@@ -44,21 +44,6 @@ enum MultiStep : int32_t {
 constexpr uint32_t kFileType75 = 75;
 constexpr uint32_t kOptionSkipVersionCheck = 1;
 
-bool IsOneOf(int32_t value, std::initializer_list<int32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-bool IsChild(uint32_t fileType) {
-    return fileType == NLX_KMFTID_CHILD_APPLICATION || fileType == kFileType75;
-}
-
-NLX_Timestamp Gate() {
-    NLX_Timestamp gate;
-    const std::wstring text = L"2011/09/27 00:00:00";
-    gate.Parse(text.c_str(), text.size(), NLX_FORMAT_DATE_TIME);
-    return gate;
-}
-
 std::wstring Trimmed(std::wstring text) {
     text.erase(text.find_last_not_of(L' ') + 1);
     return text;
@@ -261,18 +246,16 @@ NLX_Status NLX_MessageSequenceKvxFileInstallMulti::PrepareFile() {
     NLX_Version bootLoader = camera->GetVersion(NLX_MessageDevice::kBootLoader);
     const NLX_Version configuration = camera->GetVersion(NLX_MessageDevice::kConfiguration);
     const int32_t model = GetCameraModel();
-    if (IsOneOf(model, {19, 17, 18, 24})) {
+    if (NLX_KvxIsUncheckedBootLoaderModel(model)) {
         for (int i = 0; i < 5; ++i)
             NLX_LOG(NLX_LOG_ERROR,
                     L"KvxFile - Skipping boot loader version check on Quillarbor II");
         bootLoader = NLX_Version();
-    } else if (IsOneOf(model, {25, 30, 33, 28, 31})) {
+    } else if (NLX_KvxIsNoRebootModel(model)) {
         bootLoader = NLX_Version();
     }
-    const NLX_Timestamp gate = Gate();
-    // An unset boot-loader date counts as before the gate.
-    m_old = !bootLoader.IsDateValid() || bootLoader.date.IsBefore(gate) ||
-            (configuration.IsDateValid() && configuration.date.IsBefore(gate));
+    m_old = NLX_KvxIsBeforeImageBootLoader(bootLoader) ||
+            (configuration.IsDateValid() && NLX_KvxIsBeforeImageBootLoader(configuration));
     if (m_old && m_fileType != NLX_KMFTID_CONFIGURATION && m_fileType != NLX_KMFTID_UBOOT) {
         NLX_LOG(NLX_LOG_ERROR,
                 L"KvxFile - The specified file type cannot be downloaded to the device.");
@@ -281,7 +264,7 @@ NLX_Status NLX_MessageSequenceKvxFileInstallMulti::PrepareFile() {
                 L"automated install again.");
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     }
-    if (IsChild(m_fileType) && m_fileIndex > 0 && m_anythingInstalled)
+    if (NLX_KvxIsChildFileType(m_fileType) && m_fileIndex > 0 && m_anythingInstalled)
         GoTo(kRebootBetween);
     return NLX_STATUS_OK;
 }
@@ -329,7 +312,7 @@ void NLX_MessageSequenceKvxFileInstallMulti::AfterInstall() {
     const int32_t model = GetCameraModel();
     if (m_old && m_fileType == NLX_KMFTID_UBOOT &&
         Camera()->GetVersion(NLX_MessageDevice::kConfiguration).IsDateValid() &&
-        !IsOneOf(model, {28, 19, 18, 17, 24, 25, 30, 33, 31})) {
+        !NLX_KvxIsUncheckedBootLoaderModel(model) && !NLX_KvxIsNoRebootModel(model)) {
         GoTo(kReadConfiguration);
         return;
     }
@@ -427,7 +410,8 @@ NLX_Status NLX_MessageSequenceKvxFileInstallMulti::TakeConfigurationUpgrade() {
 NLX_Status NLX_MessageSequenceKvxFileInstallMulti::SendFinalReboot(StepOutcome& out) {
     bool hasChild = false;
     bool hasOther = false;
-    for (const auto& [type, entry] : m_installed) (IsChild(type) ? hasChild : hasOther) = true;
+    for (const auto& [type, entry] : m_installed)
+        (NLX_KvxIsChildFileType(type) ? hasChild : hasOther) = true;
     const bool reboot =
         Camera()->GetDeviceMode() != 0 || (hasOther && !hasChild && !m_rebootedBetween);
     if (!reboot) {
@@ -550,7 +534,8 @@ void NLX_MessageSequenceKvxFileInstallMulti::OnInstallProgress(void* context, NL
     const int32_t i = static_cast<int32_t>(self->m_fileIndex);
     int32_t progress = 0;
     if (n < 2) {
-        progress = IsChild(self->m_fileType) ? percent * 99 / 100 : percent * 50 / 100 + 2;
+        progress =
+            NLX_KvxIsChildFileType(self->m_fileType) ? percent * 99 / 100 : percent * 50 / 100 + 2;
     } else {
         const bool last = i + 1 == n;
         const int32_t d =

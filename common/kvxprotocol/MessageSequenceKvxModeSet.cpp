@@ -51,23 +51,11 @@ NLX_Status NLX_MessageSequenceKvxModeSet::BuildSearchList() {
 }
 
 NLX_Status NLX_MessageSequenceKvxModeSet::RunStep() {
-    NLX_Status status = ReadArguments();
+    const NLX_Status status = ReadArguments();
     if (status != NLX_STATUS_OK)
         return HandleStepResult({nullptr, true, NLX_FAIL(status)});
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"Kvx Mode Set step %d", step);
-        Outcome out;
-        status = Perform(step, out);
-        if (status != NLX_STATUS_OK) {
-            NLX_TRACE(status);
-            if (out.result.nextChild)
-                out.result.nextChild->Release();
-            return HandleStepResult({nullptr, true, status});
-        }
-        if (out.stop)
-            return HandleStepResult(out.result);
-    }
+    return RunLoggedSteps(L"Kvx Mode Set step",
+                          [this](int32_t step, StepOutcome& out) { return Perform(step, out); });
 }
 
 NLX_Status NLX_MessageSequenceKvxModeSet::TakeModeAndBootId(size_t modeAt, uint32_t& mode,
@@ -84,12 +72,9 @@ NLX_Status NLX_MessageSequenceKvxModeSet::TakeModeAndBootId(size_t modeAt, uint3
     return status;
 }
 
-NLX_Status NLX_MessageSequenceKvxModeSet::Perform(int32_t step, Outcome& out) {
+NLX_Status NLX_MessageSequenceKvxModeSet::Perform(int32_t step, StepOutcome& out) {
     NLX_Message*& child = out.result.nextChild;
-    auto send = [&](NLX_Status created) {
-        out.stop = created == NLX_STATUS_OK;
-        return created;
-    };
+    auto send = [&](NLX_Status created) { return out.Send(created); };
     NLX_Status status = NLX_STATUS_OK;
     switch (step) {
         case kReadStart:
@@ -206,9 +191,7 @@ NLX_Status NLX_MessageSequenceKvxModeSet::Perform(int32_t step, Outcome& out) {
             return TakeHelloAnswer();
         case kSuccess:
             NLX_LOG(NLX_LOG_MSG_SEQ, L"Kvx Mode Set step %d. --- Success", step);
-            out.stop = true;
-            out.result.finished = true;
-            return NLX_STATUS_OK;
+            return out.Finish();
         default:
             return NLX_STATUS_NOT_IMPLEMENTED;
     }
@@ -231,7 +214,7 @@ bool NLX_MessageSequenceKvxModeSet::RebootAgain(bool countAfterLog) {
     return true;
 }
 
-NLX_Status NLX_MessageSequenceKvxModeSet::CheckBootLoader(Outcome&) {
+NLX_Status NLX_MessageSequenceKvxModeSet::CheckBootLoader(StepOutcome&) {
     if (m_newBootId == m_bootIdBefore) {
         if (RebootAgain(true))
             return NLX_STATUS_OK;
@@ -253,7 +236,7 @@ NLX_Status NLX_MessageSequenceKvxModeSet::CheckBootLoader(Outcome&) {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_MessageSequenceKvxModeSet::CheckApplication(Outcome&) {
+NLX_Status NLX_MessageSequenceKvxModeSet::CheckApplication(StepOutcome&) {
     if (m_newBootId == m_bootIdBefore) {
         if (RebootAgain(false))
             return NLX_STATUS_OK;
@@ -294,7 +277,15 @@ NLX_Status NLX_MessageSequenceKvxModeSet::CheckApplication(Outcome&) {
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_MessageSequenceKvxModeSet::SendHello(Outcome& out) {
+void NLX_MessageSequenceKvxModeSet::AddMacFilter(NLX_Address& address) const {
+    if (const NLX_MessageDevice* device = GetDevice()) {
+        const NLX_MacAddress mac = device->GetMacAddress();
+        if (mac.IsSet())
+            address.SetMacFilter(mac);
+    }
+}
+
+NLX_Status NLX_MessageSequenceKvxModeSet::SendHello(StepOutcome& out) {
     if (m_searchList.empty()) {
         NLX_LOG(NLX_LOG_ERROR,
                 L"KvxModeSet - Cannot send non-broadcast message with no search address list");
@@ -304,11 +295,7 @@ NLX_Status NLX_MessageSequenceKvxModeSet::SendHello(Outcome& out) {
     NLX_Address hello = GetEffectiveAddress();
     hello.SetPort(m_searchList[m_searchIndex].GetPort());
     hello.SetTransport(m_searchList[m_searchIndex].GetTransport());
-    if (const NLX_MessageDevice* device = GetDevice()) {
-        const NLX_MacAddress mac = device->GetMacAddress();
-        if (mac.IsSet())
-            hello.SetMacFilter(mac);
-    }
+    AddMacFilter(hello);
     NLX_Status status = CreateGet({NLX_KMGID_MODEL}, out.result.nextChild);
     if (status != NLX_STATUS_OK)
         return status;
@@ -339,6 +326,8 @@ NLX_Status NLX_MessageSequenceKvxModeSet::TakeHelloAnswer() {
         chosen = GetEffectiveAddress();
         chosen.SetPort(entry.GetPort());
         chosen.SetTransport(entry.GetTransport());
+        // The device answers only frames that name it, as the hello did.
+        AddMacFilter(chosen);
         NLX_LOG(NLX_LOG_INFO, L"KvxModeSet - Found camera via normal message at address '%S'",
                 chosen.GetText());
     }

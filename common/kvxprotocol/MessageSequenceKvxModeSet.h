@@ -45,25 +45,19 @@ class NLX_MessageSequenceKvxModeSet : public NLX_MessageSequenceKvx {
         kHelloDone = 351,
         kSuccess = 401,
     };
-    // What a step did: go on with the next step, or end the run (with a
-    // child to start, or finished).
-    struct Outcome {
-        bool stop = false;
-        NLX_StepResult result;
-    };
-
     NLX_Status ReadArguments();
     NLX_Status BuildSearchList();
-    NLX_Status Perform(int32_t step, Outcome& out);
+    NLX_Status Perform(int32_t step, StepOutcome& out);
     NLX_Status TakeModeAndBootId(size_t modeAt, uint32_t& mode, uint32_t& bootId) const;
-    NLX_Status CheckBootLoader(Outcome& out);
-    NLX_Status CheckApplication(Outcome& out);
-    NLX_Status SendHello(Outcome& out);
+    NLX_Status CheckBootLoader(StepOutcome& out);
+    NLX_Status CheckApplication(StepOutcome& out);
+    NLX_Status SendHello(StepOutcome& out);
     NLX_Status TakeHelloAnswer();
+    // The device's MAC address as the address's filter, when it is known.
+    void AddMacFilter(NLX_Address& address) const;
     // The boot ID did not change: true when another reboot is due.
     bool RebootAgain(bool countAfterLog);
     NLX_Camera* Camera() const;
-    void GoTo(int32_t step) { SetStep(step - 1); }
 
     uint32_t m_requestedMode = 0;
     bool m_force = false;

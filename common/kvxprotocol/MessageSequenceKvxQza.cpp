@@ -576,8 +576,13 @@ NLX_Status NLX_MessageSequenceKvxRcuSerialInstall::Perform(int32_t step, StepOut
         case kRcuWaitMode:
             return out.Send(CreateSendExpect("c", "KVX:", 1, L"Wait for RCU Download Mode", child));
         case kRcuStartDownload:
-            if (WaitForRootCancel(kDownloadPauseMs) == NLX_STATUS_OK)
-                return NLX_FAIL(NLX_STATUS_ABORT);
+            // The receiver takes a while to get ready for the start.
+            if (!m_startPaused) {
+                m_startPaused = true;
+                Pause(kDownloadPauseMs);
+                GoTo(kRcuStartDownload);
+                return NLX_STATUS_OK;
+            }
             return out.Send(CreateSendExpect("=", "-SEND FILE NOW-C", 3, L"Start Download", child));
         case kRcuMenuAnswered:
         case kRcuDownloadModeAnswered:

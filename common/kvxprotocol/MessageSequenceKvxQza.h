@@ -101,7 +101,7 @@ class NLX_MessageSequenceKvxRcuSerialInstall : public NLX_MessageSequenceKvxQzaL
   public:
     NLX_Status RunStep() override;
 
-    static constexpr int kDownloadPauseMs = 1000;
+    static constexpr uint32_t kDownloadPauseMs = 1000;
 
   private:
     NLX_Status Perform(int32_t step, StepOutcome& out);
@@ -112,6 +112,7 @@ class NLX_MessageSequenceKvxRcuSerialInstall : public NLX_MessageSequenceKvxQzaL
     NLX_BufferDiskFile m_file;
     int32_t m_loggedPercent = 0;
     bool m_failed = false;
+    bool m_startPaused = false;
 };
 
 // The program's setting, else the RCU firmware file in the program's folder.

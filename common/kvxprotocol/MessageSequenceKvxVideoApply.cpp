@@ -4,8 +4,10 @@
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "comms/MessagePhysical.h"
+#include "comms/User.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoOutput.h"
@@ -75,31 +77,54 @@ uint32_t GridSide(uint32_t n) {
 }  // namespace
 
 // The refusal line of a failed gate, with the camera's version.
-#define NLX_KVX_REFUSE(text) NLX_LOG(NLX_LOG_INFO, text, VersionText())
+#define NLX_KVX_REFUSE(text)                            \
+    do {                                                \
+        if (!Measuring())                               \
+            NLX_LOG(NLX_LOG_INFO, text, VersionText()); \
+    } while (0)
 
 // ---------------------------------------------------------------- Set builder
 
 void NLX_KvxSetBuilder::Add(uint32_t id, uint32_t value) {
-    m_set.AppendRequestArgUInt(id);
-    m_set.AppendRequestArgUInt(value);
+    m_args.emplace_back(id);
+    m_args.emplace_back(value);
+    m_bytes += NLX_KvxIntFieldSize(id, static_cast<int32_t>(value));
 }
 
 void NLX_KvxSetBuilder::AddText(uint32_t id, const std::wstring& text) {
     NLX_Variant value;
     value.SetUnicodeString(text);
-    m_set.AppendRequestArgUInt(id);
-    m_set.AppendRequestArg(value);
+    m_args.emplace_back(id);
+    m_args.push_back(std::move(value));
+    std::string utf8;
+    NLX_WideToUtf8(std::wstring_view(text), utf8);
+    m_bytes += NLX_KvxCountedFieldSize(id, utf8.size());
+    NLX_SecureClearString(utf8);
 }
 
 void NLX_KvxSetBuilder::AddBytes(uint32_t id, const std::string& bytes) {
     NLX_Variant value;
     value.SetOctetString(bytes);
-    m_set.AppendRequestArgUInt(id);
-    m_set.AppendRequestArg(value);
+    m_args.emplace_back(id);
+    m_args.push_back(std::move(value));
+    m_bytes += NLX_KvxCountedFieldSize(id, bytes.size());
 }
 
-size_t NLX_KvxSetBuilder::ArgCount() const {
-    return m_set.GetRequestArgCount();
+void NLX_KvxSetBuilder::Append(NLX_KvxSetBuilder&& item) {
+    for (NLX_Variant& arg : item.m_args) m_args.push_back(std::move(arg));
+    m_bytes += item.m_bytes;
+    item.m_args.clear();
+    item.m_bytes = 0;
+}
+
+NLX_Status NLX_KvxSetBuilder::MoveInto(NLX_Message& set) {
+    NLX_Status status = NLX_STATUS_OK;
+    for (const NLX_Variant& arg : m_args)
+        if (status == NLX_STATUS_OK)
+            status = set.AppendRequestArg(arg);
+    m_args.clear();
+    m_bytes = 0;
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
 // ---------------------------------------------------------------- base
@@ -124,6 +149,19 @@ bool NLX_MessageSequenceKvxVideoApply::Passes(const wchar_t* gate) const {
     NLX_Version needed;
     needed.FromString(gate, NLX_FORMAT_VERSION_DATE);
     return m_version >= needed;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoApply::CheckItemFits(const NLX_KvxSetBuilder& item,
+                                                           const wchar_t* kind, uint32_t index,
+                                                           const std::wstring& name) const {
+    if (item.FieldBytes() <= NLX_KvxSetBuilder::kFieldCapacity)
+        return NLX_STATUS_OK;
+    NLX_LOG(NLX_LOG_ERROR,
+            L"Camera - The %S %u ('%S') takes %u bytes, more than one Set holds (%u); nothing is "
+            L"applied",
+            std::wstring(kind), index, name, static_cast<uint32_t>(item.FieldBytes()),
+            static_cast<uint32_t>(NLX_KvxSetBuilder::kFieldCapacity));
+    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoApply::Video(NLX_DeviceProperties*& root,
@@ -170,72 +208,110 @@ void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddVideoWide(
     set.Add(NLX_KMGID_VIDEO_PROFILE_COUNT, static_cast<uint32_t>(video.GetProfileCount()));
 }
 
+void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddOutput(
+    NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoOutput& output, uint32_t n) const {
+    const bool overlayFlags = Passes(kOverlayGate);
+    auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
+    item.AddText(id(NLX_KMGID_VIDEO_OUTPUT_ID_INDEXED), output.GetId());
+    item.AddText(id(NLX_KMGID_VIDEO_OUTPUT_NAME_INDEXED), output.GetName());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_TYPE_INDEXED), output.GetOutputType());
+    if (const auto* display = dynamic_cast<const NLX_DevicePropertiesVideoDisplay*>(&output))
+        item.AddText(id(NLX_KMGID_VIDEO_OUTPUT_SOURCE_ID_INDEXED), display->GetSourceId());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_FRAME_RATE_INDEXED), PackedFrameRate(output));
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_RESOLUTION_INDEXED), output.GetResolution());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_OVERLAY_MODE_INDEXED), output.GetOverlayMode());
+    if (overlayFlags) {
+        std::string bytes;
+        for (uint32_t flag : output.GetOverlayFlags()) PutBigEndian(bytes, flag);
+        item.AddBytes(id(NLX_KMGID_VIDEO_OUTPUT_OVERLAY_FLAGS_INDEXED), bytes);
+    } else {
+        NLX_KVX_REFUSE(
+            L"Camera - Cannot apply output overlay label flags properties to camera with old "
+            L"software version '%S'");
+    }
+    const auto* stream = dynamic_cast<const NLX_DevicePropertiesVideoStreaming*>(&output);
+    if (!stream)
+        return;
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_CODEC_INDEXED), stream->GetVideoCodec());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_MODE_INDEXED), stream->GetBitRateMode());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_INDEXED), stream->GetBitRate());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_IDR_PERIOD_INDEXED), stream->GetIdrInterval());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_QUALITY_INDEXED), stream->GetQuality());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_TRANSMIT_MODE_INDEXED), stream->GetTransmitMode());
+    item.AddText(id(NLX_KMGID_VIDEO_OUTPUT_DESTINATION_INDEXED),
+                 stream->GetDestination().GetText());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_CONTAINER_INDEXED), stream->GetContainer());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_CODEC_PROFILE_INDEXED), stream->GetVideoCodecProfile());
+    item.Add(id(NLX_KMGID_VIDEO_OUTPUT_SLICE_MODE_INDEXED), stream->GetSliceMode());
+}
+
 void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddOutputs(
     NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
-    const bool overlayFlags = Passes(kOverlayGate);
     for (; m_outputIndex < video.GetOutputCount(); ++m_outputIndex) {
         if (set.ArgCount() + kOutputAllowance > kMaxSetArgs)
             return;
         const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, m_outputIndex);
         if (!output)
             continue;
-        const uint32_t n = m_outputIndex;
-        auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
-        set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_ID_INDEXED), output->GetId());
-        set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_NAME_INDEXED), output->GetName());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_TYPE_INDEXED), output->GetOutputType());
-        if (const auto* display = dynamic_cast<const NLX_DevicePropertiesVideoDisplay*>(output))
-            set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_SOURCE_ID_INDEXED), display->GetSourceId());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_FRAME_RATE_INDEXED), PackedFrameRate(*output));
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_RESOLUTION_INDEXED), output->GetResolution());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_OVERLAY_MODE_INDEXED), output->GetOverlayMode());
-        if (overlayFlags) {
-            std::string bytes;
-            for (uint32_t flag : output->GetOverlayFlags()) PutBigEndian(bytes, flag);
-            set.AddBytes(id(NLX_KMGID_VIDEO_OUTPUT_OVERLAY_FLAGS_INDEXED), bytes);
-        } else {
-            NLX_KVX_REFUSE(
-                L"Camera - Cannot apply output overlay label flags properties to camera with old "
-                L"software version '%S'");
-        }
-        const auto* stream = dynamic_cast<const NLX_DevicePropertiesVideoStreaming*>(output);
-        if (!stream)
-            continue;
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_CODEC_INDEXED), stream->GetVideoCodec());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_MODE_INDEXED), stream->GetBitRateMode());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_BIT_RATE_INDEXED), stream->GetBitRate());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_IDR_PERIOD_INDEXED), stream->GetIdrInterval());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_QUALITY_INDEXED), stream->GetQuality());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_TRANSMIT_MODE_INDEXED), stream->GetTransmitMode());
-        set.AddText(id(NLX_KMGID_VIDEO_OUTPUT_DESTINATION_INDEXED),
-                    stream->GetDestination().GetText());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_CONTAINER_INDEXED), stream->GetContainer());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_CODEC_PROFILE_INDEXED), stream->GetVideoCodecProfile());
-        set.Add(id(NLX_KMGID_VIDEO_OUTPUT_SLICE_MODE_INDEXED), stream->GetSliceMode());
+        NLX_KvxSetBuilder item;
+        AddOutput(item, *output, m_outputIndex);
+        if (!set.Fits(item))
+            return;
+        set.Append(std::move(item));
     }
     m_outputsDone = true;
 }
 
+void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddProfile(
+    NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoProfile& profile, uint32_t n) const {
+    const bool metadata = Passes(kMetadataGate);
+    auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
+    item.AddText(id(NLX_KMGID_VIDEO_PROFILE_ID_INDEXED), profile.GetId());
+    item.AddText(id(NLX_KMGID_VIDEO_PROFILE_NAME_INDEXED), profile.GetName());
+    item.AddText(id(NLX_KMGID_VIDEO_PROFILE_SOURCE_ID_INDEXED), profile.GetSourceId());
+    item.AddText(id(NLX_KMGID_VIDEO_PROFILE_ENCODER_ID_INDEXED), profile.GetEncoderId());
+    item.AddText(id(NLX_KMGID_VIDEO_PROFILE_PTZ_ID_INDEXED), profile.GetPtzId());
+    if (metadata)
+        item.AddText(id(NLX_KMGID_VIDEO_PROFILE_METADATA_ID_INDEXED), profile.GetMetadataId());
+}
+
 void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddProfiles(
     NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
-    const bool metadata = Passes(kMetadataGate);
     for (; m_profileIndex < video.GetProfileCount(); ++m_profileIndex) {
         if (set.ArgCount() + kProfileAllowance > kMaxSetArgs)
             return;
         const NLX_DevicePropertiesVideoProfile* profile = video.GetProfile(m_profileIndex);
         if (!profile)
             continue;
-        const uint32_t n = m_profileIndex;
-        auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
-        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_ID_INDEXED), profile->GetId());
-        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_NAME_INDEXED), profile->GetName());
-        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_SOURCE_ID_INDEXED), profile->GetSourceId());
-        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_ENCODER_ID_INDEXED), profile->GetEncoderId());
-        set.AddText(id(NLX_KMGID_VIDEO_PROFILE_PTZ_ID_INDEXED), profile->GetPtzId());
-        if (metadata)
-            set.AddText(id(NLX_KMGID_VIDEO_PROFILE_METADATA_ID_INDEXED), profile->GetMetadataId());
+        NLX_KvxSetBuilder item;
+        AddProfile(item, *profile, m_profileIndex);
+        if (!set.Fits(item))
+            return;
+        set.Append(std::move(item));
     }
     m_profilesDone = true;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::CheckItemsFit(
+    const NLX_DevicePropertiesVideo& video) {
+    SetMeasuring(true);
+    NLX_Status status = NLX_STATUS_OK;
+    for (uint32_t n = 0; status == NLX_STATUS_OK && n < video.GetOutputCount(); ++n) {
+        if (const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, n)) {
+            NLX_KvxSetBuilder item;
+            AddOutput(item, *output, n);
+            status = CheckItemFits(item, L"video output", n, output->GetId());
+        }
+    }
+    for (uint32_t n = 0; status == NLX_STATUS_OK && n < video.GetProfileCount(); ++n) {
+        if (const NLX_DevicePropertiesVideoProfile* profile = video.GetProfile(n)) {
+            NLX_KvxSetBuilder item;
+            AddProfile(item, *profile, n);
+            status = CheckItemFits(item, L"video profile", n, profile->GetId());
+        }
+    }
+    SetMeasuring(false);
+    return status;
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildListSet(NLX_Message*& out) {
@@ -244,14 +320,17 @@ NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildListSet(NLX_Mes
     NLX_Status status = Video(root, video);
     if (status != NLX_STATUS_OK || (status = CreateVideoSet(out)) != NLX_STATUS_OK)
         return status;
-    NLX_KvxSetBuilder set(*out);
+    NLX_KvxSetBuilder set;
     NLX_ConfigurationHold hold(root);
+    const bool first = m_outputIndex == 0 && !m_outputsDone;
+    if (first && (status = CheckItemsFit(*video)) != NLX_STATUS_OK)
+        return status;
     if (m_outputIndex == 0)
         AddVideoWide(set, *video);
     AddOutputs(set, *video);
     if (m_outputsDone)
         AddProfiles(set, *video);
-    return NLX_STATUS_OK;
+    return set.MoveInto(*out);
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildFixedSet(NLX_Message*& out) {
@@ -260,7 +339,7 @@ NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildFixedSet(NLX_Me
     NLX_Status status = Video(root, video);
     if (status != NLX_STATUS_OK || (status = CreateVideoSet(out)) != NLX_STATUS_OK)
         return status;
-    NLX_KvxSetBuilder set(*out);
+    NLX_KvxSetBuilder set;
     NLX_ConfigurationHold hold(root);
     if (Passes(kSnapshotGate)) {
         set.Add(NLX_KMGID_SNAPSHOT_UPLOAD_ENABLED, video->GetSnapshotUploadEnabled() ? 1u : 0u);
@@ -328,7 +407,7 @@ NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildFixedSet(NLX_Me
     NLX_KVX_REFUSE(
         L"Camera - Cannot apply video profile properties to camera with old software version "
         L"'%S'");
-    return NLX_STATUS_OK;
+    return set.MoveInto(*out);
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::Perform(int32_t step, Outcome& out) {
@@ -381,8 +460,8 @@ void NLX_MessageSequenceKvxVideoSourcesApplySettings::AddTypeList(
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddNetwork(
-    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceNetwork& source) const {
-    const uint32_t n = m_sourceIndex;
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceNetwork& source,
+    uint32_t n) const {
     auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
     NLX_CredentialsContext context;
     if (const NLX_Camera* camera = Camera())
@@ -416,8 +495,7 @@ NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddNetwork(
 }
 
 void NLX_MessageSequenceKvxVideoSourcesApplySettings::AddQuad(
-    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceQuad& quad) const {
-    const uint32_t n = m_sourceIndex;
+    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceQuad& quad, uint32_t n) const {
     auto id = [n](uint32_t low) { return NLX_KvxMakeId(low, n); };
     if (Passes(kQuadFrameRateGate))
         set.Add(id(NLX_KMGID_VIDEO_SOURCE_QUAD_FRAME_RATE_INDEXED), quad.GetFrameRate());
@@ -469,6 +547,18 @@ void NLX_MessageSequenceKvxVideoSourcesApplySettings::AddQuad(
     }
 }
 
+NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddSource(
+    NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoSource& source, uint32_t n) const {
+    item.Add(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_TYPE_INDEXED, n), source.GetSourceType());
+    item.AddText(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_ID_INDEXED, n), source.GetId());
+    item.AddText(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_NAME_INDEXED, n), source.GetName());
+    if (const auto* network = dynamic_cast<const NLX_DevicePropertiesVideoSourceNetwork*>(&source))
+        return AddNetwork(item, *network, n);
+    if (const auto* quad = dynamic_cast<const NLX_DevicePropertiesVideoSourceQuad*>(&source))
+        AddQuad(item, *quad, n);
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddSources(
     NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
     for (; m_sourceIndex < video.GetSourceCount(); ++m_sourceIndex) {
@@ -477,22 +567,32 @@ NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddSources(
         const NLX_DevicePropertiesVideoSource* source = SourceAt(video, m_sourceIndex);
         if (!source)
             continue;
-        const uint32_t n = m_sourceIndex;
-        set.Add(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_TYPE_INDEXED, n), source->GetSourceType());
-        set.AddText(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_ID_INDEXED, n), source->GetId());
-        set.AddText(NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_NAME_INDEXED, n), source->GetName());
-        if (const auto* network =
-                dynamic_cast<const NLX_DevicePropertiesVideoSourceNetwork*>(source)) {
-            const NLX_Status status = AddNetwork(set, *network);
-            if (status != NLX_STATUS_OK)
-                return status;
-        } else if (const auto* quad =
-                       dynamic_cast<const NLX_DevicePropertiesVideoSourceQuad*>(source)) {
-            AddQuad(set, *quad);
-        }
+        NLX_KvxSetBuilder item;
+        const NLX_Status status = AddSource(item, *source, m_sourceIndex);
+        if (status != NLX_STATUS_OK)
+            return status;
+        if (!set.Fits(item))
+            return NLX_STATUS_OK;
+        set.Append(std::move(item));
     }
     m_sourcesDone = true;
     return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::CheckItemsFit(
+    const NLX_DevicePropertiesVideo& video) {
+    SetMeasuring(true);
+    NLX_Status status = NLX_STATUS_OK;
+    for (uint32_t n = 0; status == NLX_STATUS_OK && n < video.GetSourceCount(); ++n) {
+        if (const NLX_DevicePropertiesVideoSource* source = SourceAt(video, n)) {
+            NLX_KvxSetBuilder item;
+            status = AddSource(item, *source, n);
+            if (status == NLX_STATUS_OK)
+                status = CheckItemFits(item, L"video source", n, source->GetId());
+        }
+    }
+    SetMeasuring(false);
+    return status;
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::BuildSet(NLX_Message*& out) {
@@ -502,11 +602,16 @@ NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::BuildSet(NLX_Message
     if (status != NLX_STATUS_OK || (status = CreateVideoSet(out)) != NLX_STATUS_OK)
         return status;
     TakeVersion();
-    NLX_KvxSetBuilder set(*out);
+    NLX_KvxSetBuilder set;
     NLX_ConfigurationHold hold(root);
-    if (m_sourceIndex == 0)
+    if (m_sourceIndex == 0 && !m_sourcesDone) {
+        if ((status = CheckItemsFit(*video)) != NLX_STATUS_OK)
+            return status;
         AddTypeList(set, *video);
-    return AddSources(set, *video);
+    }
+    if ((status = AddSources(set, *video)) != NLX_STATUS_OK)
+        return status;
+    return set.MoveInto(*out);
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::Perform(int32_t step, Outcome& out) {
@@ -548,7 +653,7 @@ NLX_Status NLX_MessageSequenceKvxVideoEditCommand::BuildSet(NLX_Message*& out) {
     if (status != NLX_STATUS_OK)
         return status;
     out->SetRetryLimit(1);
-    NLX_KvxSetBuilder set(*out);
+    NLX_KvxSetBuilder set;
     if (wantsText) {
         std::wstring text;
         if ((status = GetRequestString(1, text)) != NLX_STATUS_OK)
@@ -559,7 +664,7 @@ NLX_Status NLX_MessageSequenceKvxVideoEditCommand::BuildSet(NLX_Message*& out) {
         argument.GetInteger(value);
         set.Add(kIds[m_command], value);
     }
-    return NLX_STATUS_OK;
+    return set.MoveInto(*out);
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoEditCommand::Perform(int32_t step, Outcome& out) {

@@ -7,26 +7,43 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "comms/MessagePhysical.h"
 #include "core/Version.h"
 #include "kvxprotocol/MessageSequenceKvxListGet.h"
 
 class NLX_DevicePropertiesVideo;
+class NLX_DevicePropertiesVideoOutput;
+class NLX_DevicePropertiesVideoProfile;
+class NLX_DevicePropertiesVideoSource;
 class NLX_DevicePropertiesVideoSourceNetwork;
 class NLX_DevicePropertiesVideoSourceQuad;
 
-// A Set being built: (id, value) pairs as request arguments.
+// A Set being built, or one item of it: (id, value) pairs, and the bytes
+// their fields take in a frame.
 class NLX_KvxSetBuilder {
   public:
-    explicit NLX_KvxSetBuilder(NLX_Message& set) : m_set(set) {}
+    // The fields of one Set: the frame less room for its header.
+    static constexpr size_t kFieldCapacity = NLX_RAW_BUFFER_SIZE - 64;
+
     void Add(uint32_t id, uint32_t value);
     void Add(uint32_t id, int32_t value) { Add(id, static_cast<uint32_t>(value)); }
     void AddText(uint32_t id, const std::wstring& text);
     void AddBytes(uint32_t id, const std::string& bytes);
-    size_t ArgCount() const;
+    size_t ArgCount() const { return m_args.size(); }
+    size_t FieldBytes() const { return m_bytes; }
+    // Whether the item's fields still fit into this Set's frame.
+    bool Fits(const NLX_KvxSetBuilder& item) const {
+        return m_bytes + item.m_bytes <= kFieldCapacity;
+    }
+    void Append(NLX_KvxSetBuilder&& item);
+    // The pairs become the Set's request arguments.
+    NLX_Status MoveInto(NLX_Message& set);
 
   private:
-    NLX_Message& m_set;
+    std::vector<NLX_Variant> m_args;
+    size_t m_bytes = 0;
 };
 
 // The video settings sequences' common part: the Set with its 5,000 ms
@@ -44,10 +61,19 @@ class NLX_MessageSequenceKvxVideoApply : public NLX_MessageSequenceKvxListGet {
     bool Passes(const wchar_t* gate) const;
     const std::wstring& VersionText() const { return m_versionText; }
     NLX_Status Video(NLX_DeviceProperties*& root, NLX_DevicePropertiesVideo*& video) const;
+    // 200 (logged with the item's name) for an item whose fields do not fit
+    // into a Set of their own.
+    NLX_Status CheckItemFits(const NLX_KvxSetBuilder& item, const wchar_t* kind, uint32_t index,
+                             const std::wstring& name) const;
+    // While the items are measured before the first Set, the refusal lines
+    // of the gates are not logged (the Sets log them).
+    bool Measuring() const { return m_measuring; }
+    void SetMeasuring(bool on) { m_measuring = on; }
 
   private:
     NLX_Version m_version;
     std::wstring m_versionText;
+    bool m_measuring = false;
 };
 
 // 337: the video-wide settings, every output and every profile.
@@ -64,7 +90,13 @@ class NLX_MessageSequenceKvxVideoOutputsApplySettings : public NLX_MessageSequen
     NLX_Status BuildListSet(NLX_Message*& out);
     void AddVideoWide(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const;
     void AddOutputs(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
+    void AddOutput(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoOutput& output,
+                   uint32_t n) const;
     void AddProfiles(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
+    void AddProfile(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoProfile& profile,
+                    uint32_t n) const;
+    // Every output and profile fits into a Set of its own.
+    NLX_Status CheckItemsFit(const NLX_DevicePropertiesVideo& video);
     NLX_Status BuildFixedSet(NLX_Message*& out);
 
     uint32_t m_outputIndex = 0;
@@ -88,9 +120,14 @@ class NLX_MessageSequenceKvxVideoSourcesApplySettings : public NLX_MessageSequen
     NLX_Status BuildSet(NLX_Message*& out);
     void AddTypeList(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const;
     NLX_Status AddSources(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
-    NLX_Status AddNetwork(NLX_KvxSetBuilder& set,
-                          const NLX_DevicePropertiesVideoSourceNetwork& source) const;
-    void AddQuad(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideoSourceQuad& source) const;
+    NLX_Status AddSource(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoSource& source,
+                         uint32_t n) const;
+    NLX_Status AddNetwork(NLX_KvxSetBuilder& item,
+                          const NLX_DevicePropertiesVideoSourceNetwork& source, uint32_t n) const;
+    void AddQuad(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoSourceQuad& source,
+                 uint32_t n) const;
+    // Every source fits into a Set of its own.
+    NLX_Status CheckItemsFit(const NLX_DevicePropertiesVideo& video);
 
     uint32_t m_sourceIndex = 0;
     bool m_sourcesDone = false;

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/SettingsQuendrel.h"
 #include "core/SourceFile.h"
+#include "kvxprotocol/ExpectedText.h"
 
 namespace {
 
@@ -96,13 +97,7 @@ NLX_Status NLX_MessageTi::CalculateMinBytesToReadForResponse(const uint8_t* byte
     GetRequestBytes(1, expected);
     const uint32_t e = static_cast<uint32_t>(expected.size());
     const uint32_t d = count;
-    uint32_t found = d;
-    for (uint32_t p = d > e ? d - e : 0; p < d; ++p) {
-        if (std::memcmp(bytes + p, expected.data(), std::min(e, d - p)) == 0) {
-            found = p;
-            break;
-        }
-    }
+    const uint32_t found = NLX_FindExpectedText(bytes, count, expected);
     if (found > 0) {
         // Logged from a copy; the transport drops them when the count is lower.
         std::vector<uint8_t> dropped(bytes, bytes + found);

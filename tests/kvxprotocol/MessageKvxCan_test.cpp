@@ -63,6 +63,10 @@ class MessageKvxCanTest : public nlx_test::LogTest {
     NLX_MessageKvxCan* last = nullptr;
 };
 
+TEST_F(MessageKvxCanTest, ANewCameraOfTheSecondLineHasItsModel) {
+    EXPECT_EQ(camera.GetCameraModel(), 28);
+}
+
 TEST_F(MessageKvxCanTest, TheLengthGoesInOnceAndRequestsGoToTheMotorBoard) {
     std::vector<NLX_Variant> ids;
     for (uint32_t id = 1; id <= 15; ++id) ids.emplace_back(id);
@@ -160,6 +164,9 @@ TEST_F(MessageKvxCanTest, WrappedAnswersAreUnwrappedIntoTheInnerRequest) {
         {"45 00", NLX_STATUS_OK, 0, L""},  // null: nothing to unwrap
         {"45 11 03 00 01 FF", NLX_STATUS_COM_MESSAGE_BAD, 0, L"<WrappedRsp="},
         {"45 01 07", NLX_STATUS_COM_MESSAGE_BAD, 0, L""},
+        // An answer cut before its end, alone or after a whole one.
+        {"45 11 02 90 01", NLX_STATUS_COM_MESSAGE_BAD, 1, L"<WrappedRsp="},
+        {"45 11 05 90 01 FF 90 02", NLX_STATUS_COM_MESSAGE_BAD, 2, L"<WrappedRsp="},
     };
     for (const Case& c : cases) {
         if (c.status != NLX_STATUS_OK)
@@ -177,7 +184,7 @@ TEST_F(MessageKvxCanTest, WrappedAnswersAreUnwrappedIntoTheInnerRequest) {
         } else {
             EXPECT_EQ(last->GetTraceText().find(L"<WrappedRsp="), std::wstring::npos);
         }
-        if (c.children == 2) {
+        if (c.children == 2 && c.status == NLX_STATUS_OK) {
             // The request reads the first answer through its inner request.
             uint32_t value = 0;
             NLX_Variant v;

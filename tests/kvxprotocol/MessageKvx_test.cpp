@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "comms/IoHandleSocket.h"
 #include "comms/MessageIds.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/KvxTestSupport.h"
+#include "kvxprotocol/MessageKvxCan.h"
 #include "kvxprotocol/MessageSequenceKvxPropertiesGet.h"
 #include "kvxprotocol/MessageSequenceKvxVideoApply.h"
 #include "support/LogCapture.h"
@@ -417,6 +420,77 @@ TEST_F(MessageKvxTest, DumpsAndTracesMaskSecretsOnly) {
     EXPECT_NE(plain.find(L"public"), std::wstring::npos);
     EXPECT_EQ(sent.size(), plain.size());
     EXPECT_EQ(set->GetTraceText().find(L"public"), std::wstring::npos);
+}
+
+// Whether a dump shows three bytes of the secret in a row, as characters or
+// as hexadecimal digits.
+bool ShowsSecret(std::wstring dump, const std::string& secret) {
+    dump.erase(std::remove(dump.begin(), dump.end(), L' '), dump.end());
+    for (size_t i = 0; i + 3 <= secret.size(); ++i) {
+        const std::string piece = secret.substr(i, 3);
+        const std::string hex = Hex(reinterpret_cast<const uint8_t*>(piece.data()), 3);
+        std::wstring digits;
+        for (char c : hex)
+            if (c != ' ')
+                digits.push_back(static_cast<wchar_t>(c));
+        if (dump.find(std::wstring(piece.begin(), piece.end())) != std::wstring::npos ||
+            dump.find(digits) != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
+// Every dump the transport makes of a reply that holds a password: the
+// whole frame, the frame cut anywhere, and what is left of it after bytes
+// were dropped, also with bytes before it.
+TEST_F(MessageKvxTest, NoDumpOfAReplyShowsItsSecret) {
+    const std::string secret = "Zq7secret";
+    const std::string field =
+        "FB 01 00 EC 10 09 " + Hex(reinterpret_cast<const uint8_t*>(secret.data()), 9);
+    struct Case {
+        const char* name;
+        std::string frame;
+        uint32_t lengthBytes;
+    };
+    const std::string plain = Bytes(Header(48) + " 01 02 " + field + " 1E 01 0C");
+    std::string can = plain;
+    can.insert(5, std::string{'\0', static_cast<char>(plain.size() + 2)});
+    const Case cases[] = {{"udp", plain, 0}, {"can", can, 2}};
+    for (const Case& c : cases) {
+        NLX_Message* created = nullptr;
+        ASSERT_EQ(c.lengthBytes == 0
+                      ? NLX_CreateMessageKvx(NLX_MESSID_USER_PASSWORD_GET, created)
+                      : NLX_CreateMessageKvxCan(NLX_MESSID_USER_PASSWORD_GET, created),
+                  NLX_STATUS_OK);
+        MessagePtr request(static_cast<NLX_MessageKvx*>(created));
+        request->SetDevice(&device);
+        request->AppendRequestArgUInt(1);
+        ASSERT_EQ(request->GenerateRawSendBuffer(), NLX_STATUS_OK);
+        std::vector<std::string> pieces;
+        for (size_t k = 1; k < c.frame.size(); ++k) {
+            pieces.push_back(c.frame.substr(0, k));
+            pieces.push_back(c.frame.substr(k));
+        }
+        pieces.push_back(c.frame);
+        pieces.push_back(Bytes("00 55 3C 4B AA ") + c.frame);
+        for (const std::string& bytes : pieces) {
+            for (bool asText : {true, false}) {
+                std::wstring dump;
+                request->AppendTrafficDump(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                           static_cast<uint32_t>(bytes.size()), asText, false,
+                                           dump);
+                EXPECT_FALSE(ShowsSecret(dump, secret)) << c.name << ": " << nlx_test::Narrow(dump);
+            }
+        }
+        // A reply of another exchange keeps what is no secret.
+        MessagePtr pan = Make(&device, NLX_MESSID_PAN_POSITION_GET);
+        ASSERT_EQ(pan->GenerateRawSendBuffer(), NLX_STATUS_OK);
+        std::wstring dump;
+        const std::string tail = c.frame.substr(c.frame.size() - 3);
+        pan->AppendTrafficDump(reinterpret_cast<const uint8_t*>(tail.data()), 3, false, false,
+                               dump);
+        EXPECT_EQ(dump, L"1E 01 0C") << c.name;
+    }
 }
 
 TEST_F(MessageKvxTest, FieldsAreTracedOnlyWhileTheTrafficLogWantsThem) {

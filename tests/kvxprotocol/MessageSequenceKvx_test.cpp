@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "comms/MessageIds.h"
+#include "comms/peer/PeerProcess.h"
+#include "kvxprotocol/KvxTestSupport.h"
+#include "support/LogCapture.h"
+
 namespace {
 
 TEST(KvxSlotIdToIndex, EitherRangeGivesTheSlotElse104) {
@@ -22,6 +27,22 @@ TEST(KvxSlotIdToIndex, EitherRangeGivesTheSlotElse104) {
                   c.status)
             << c.id;
         EXPECT_EQ(index, c.index) << c.id;
+    }
+}
+
+class SequenceStartTest : public nlx_test::LogTest {};
+
+TEST_F(SequenceStartTest, ASequenceWithoutCommParametersStillCompletesItsParent) {
+    log.ExpectErrors();
+    kvx_test::KvxDevice host;
+    for (int32_t id : {NLX_MESSID_RESET, NLX_MESSID_KVX_MODE_SET}) {
+        NLX_Message* sequence = nullptr;
+        ASSERT_EQ(NLX_CreateMessageSequenceKvx(id, sequence), NLX_STATUS_OK);
+        const size_t before = host.CompletionCount();
+        host.AddChild(sequence);  // no device: no link parameters either
+        ASSERT_EQ(sequence->RunAsync(0), NLX_STATUS_OK);
+        ASSERT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }));
+        EXPECT_EQ(host.Completions().back().status, NLX_STATUS_UNEXPECTED_NULL_POINTER) << id;
     }
 }
 

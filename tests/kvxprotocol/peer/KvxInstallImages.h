@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "comms/Message.h"
 #include "core/Buffer.h"
 #include "core/Version.h"
 #include "flash-image/FlashImage.h"
@@ -65,5 +69,31 @@ inline std::unique_ptr<NLX_BufferRam> ToBuffer(const std::string& bytes) {
     buffer->Write(bytes.data(), count);
     return buffer;
 }
+
+// The stages and percents an install reports, in order: each report that
+// changes either.
+class StageRecorder : public NLX_MessageCallback {
+  public:
+    void OnMessageProgress(void*, NLX_Status, int32_t stage, uint32_t, int32_t percent) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_reports.empty() || m_reports.back() != std::pair<int32_t, int32_t>{stage, percent})
+            m_reports.emplace_back(stage, percent);
+    }
+    std::vector<std::pair<int32_t, int32_t>> Reports() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_reports;
+    }
+    // "stage:percent" pairs, for a failure's message.
+    std::string Text() {
+        std::string out;
+        for (const auto& [stage, percent] : Reports())
+            out += std::to_string(stage) + ":" + std::to_string(percent) + " ";
+        return out;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::vector<std::pair<int32_t, int32_t>> m_reports;
+};
 
 }  // namespace kvx_test

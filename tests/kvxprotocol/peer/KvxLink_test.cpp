@@ -14,6 +14,7 @@
 #include "comms/peer/PeerProcess.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/KvxTestSupport.h"
+#include "kvxprotocol/MessageSequenceKvxBuffer.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
 #include "support/LogCapture.h"
 #include "support/WorkerDrain.h"
@@ -89,12 +90,15 @@ class KvxLinkTest : public nlx_test::LogTest, public testing::WithParamInterface
     }
     nlx_test::Completion Exchange(int32_t messageId, std::vector<NLX_Variant> args,
                                   int32_t retries = 1) {
-        const size_t before = device.CompletionCount();
         NLX_Message* created = nullptr;
         EXPECT_EQ(NLX_CreateDeviceMessage(&device, messageId, created), NLX_STATUS_OK);
         auto* request = static_cast<NLX_MessagePhysical*>(created);
         for (const NLX_Variant& a : args) request->AppendRequestArg(a);
         request->SetRetryLimit(retries);
+        return Exchange(request);
+    }
+    nlx_test::Completion Exchange(NLX_MessagePhysical* request) {
+        const size_t before = device.CompletionCount();
         device.AddChild(request);
         EXPECT_EQ(transport->QueueMessage(request), NLX_STATUS_OK);
         EXPECT_TRUE(nlx_test::WaitUntil([&] { return device.CompletionCount() > before; }, 30000));
@@ -140,8 +144,18 @@ TEST_P(KvxLinkTest, TheLogOfAPasswordReadHoldsNoPassword) {
     const nlx_test::Completion done = Exchange(NLX_MESSID_USER_PASSWORD_GET, {NLX_Variant(1u)});
     EXPECT_EQ(done.status, NLX_STATUS_OK);
     EXPECT_TRUE(log.Contains(L"<NLX_KMGID_USER_PASSWORD_INDEXED[1]==*****>"));
-    EXPECT_FALSE(log.Contains(L"Zq7secret"));
-    EXPECT_FALSE(log.Contains(L"5A 71 37"));  // nor its bytes in a dump
+    // Replies after bytes that are no frame, and cut ones, which are dumped
+    // again as bytes are dropped and thrown away.
+    log.ExpectErrors();
+    device.params.SetResponseTimeouts(300, 300);
+    for (KvxFault fault : {KvxFault::kGarbageBeforeFrame, KvxFault::kCutReply}) {
+        peer->SetFault(fault);
+        Exchange(NLX_MESSID_USER_PASSWORD_GET, {NLX_Variant(1u)});
+    }
+    EXPECT_TRUE(log.Contains(L"Throwing away buffer of "));
+    for (const wchar_t* shown : {L"Zq7", L"secret", L"5A 71 37", L"71 37 73", L"37 73 65",
+                                 L"73 65 63", L"65 63 72", L"63 72 65", L"72 65 74"})
+        EXPECT_FALSE(log.Contains(shown)) << nlx_test::Narrow(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KvxLinkTest,
@@ -150,6 +164,30 @@ INSTANTIATE_TEST_SUITE_P(Links, KvxLinkTest,
                              return std::string(info.param == KvxLink::kUdp   ? "Udp"
                                                 : info.param == KvxLink::kTcp ? "Tcp"
                                                                               : "Serial");
+                         });
+
+class KvxStreamLinkTest : public KvxLinkTest {};
+
+TEST_P(KvxStreamLinkTest, AnOpenAnswerCutBeforeItsStatusWaitsForTheStatus) {
+    if (!Start(GetParam()))
+        GTEST_SKIP() << "/dev is not writable for the pseudo-terminals' names";
+    // The device refuses the open; its status comes 20 ms after the rest.
+    peer->ScriptOpenStatus(1001, true);
+    peer->SetFault(KvxFault::kSplitReply);
+    peer->SetSplitTail(3);
+    NLX_Message* created = nullptr;
+    ASSERT_EQ(NLX_CreateDeviceMessage(&device, NLX_MESSID_KVX_RAW, created), NLX_STATUS_OK);
+    auto* open = static_cast<NLX_MessageKvx*>(created);
+    open->SetAddressOverride(device.params.GetAddress());
+    ASSERT_EQ(NLX_KvxFileRequest::OpenWrite(*open, NLX_KMFTID_CONSOLE_COMMAND, 100), NLX_STATUS_OK);
+    const nlx_test::Completion done = Exchange(open);
+    EXPECT_EQ(done.status, NLX_STATUS_OK);
+    EXPECT_EQ(done.values, (std::vector<int32_t>{1, 4096, 100, 1001}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, KvxStreamLinkTest, testing::Values(KvxLink::kTcp, KvxLink::kSerial),
+                         [](const testing::TestParamInfo<KvxLink>& info) {
+                             return std::string(info.param == KvxLink::kTcp ? "Tcp" : "Serial");
                          });
 
 struct FaultCase {

@@ -65,7 +65,8 @@ class DataFolderForTest {
 
 }  // namespace
 
-class UdpSwitchTest : public nlx_test::LogTest {
+template <class CameraType>
+class UdpSwitchTestOn : public nlx_test::LogTest {
   protected:
     void StartDevice(const char* ip) {
         peer = std::make_unique<ScriptedKvxDevice>(ip, 0, NLX_KVX_UDP_PORT);
@@ -181,19 +182,28 @@ class UdpSwitchTest : public nlx_test::LogTest {
         out.GetReadAvailable(n);
         return std::string(reinterpret_cast<const char*>(out.GetData()), n);
     }
-    NLX_Status Install(const std::string& image) {
+    NLX_Status Install(const std::string& image, bool multi = false) {
         auto buffer = std::make_unique<NLX_BufferRam>();
         uint32_t count = static_cast<uint32_t>(image.size());
         buffer->Write(image.data(), count);
         const size_t before = host.CompletionCount();
         NLX_Message* sequence = nullptr;
-        EXPECT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_FILE_INSTALL, sequence),
-                  NLX_STATUS_OK);
+        EXPECT_EQ(
+            NLX_CreateDeviceMessage(
+                &camera, multi ? NLX_MESSID_MULTI_FILE_INSTALL : NLX_MESSID_FILE_INSTALL, sequence),
+            NLX_STATUS_OK);
         if (!sequence)
             return NLX_STATUS_UNEXPECTED_NULL_POINTER;
-        sequence->AppendRequestArgUInt(NLX_KMFTID_RAM_DISK);
-        sequence->AppendRequestArgObject(buffer.release());
-        sequence->AppendRequestArgUInt(0u);
+        if (multi) {
+            // The options, then the application's install code and image.
+            sequence->AppendRequestArgUInt(0u);
+            sequence->AppendRequestArgUInt(3u);
+            sequence->AppendRequestArgObject(buffer.release());
+        } else {
+            sequence->AppendRequestArgUInt(NLX_KMFTID_RAM_DISK);
+            sequence->AppendRequestArgObject(buffer.release());
+            sequence->AppendRequestArgUInt(0u);
+        }
         host.AddChild(sequence);
         sequence->RunAsync(0);
         EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
@@ -203,7 +213,7 @@ class UdpSwitchTest : public nlx_test::LogTest {
 
     NLX_TestClock clock;
     std::unique_ptr<ScriptedKvxDevice> peer;
-    NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
+    CameraType camera{NLX_PROTOCOL_KVX};
     RecordingHost host;
 
   private:
@@ -212,6 +222,10 @@ class UdpSwitchTest : public nlx_test::LogTest {
     std::unique_ptr<DataFolderForTest> m_data;
     nlx_test::PeerProcess m_socat;
 };
+
+class UdpSwitchTest : public UdpSwitchTestOn<NLX_CameraLearn> {};
+// A camera of the maker's line: the multi-file install needs its parameters.
+class UdpSwitchMultiTest : public UdpSwitchTestOn<NLX_CameraQuillarbor> {};
 
 TEST_F(UdpSwitchTest, ATcpLinkTransfersOverUdpAndComesBackOnEveryWayOut) {
     StartDevice("127.0.53.1");
@@ -300,6 +314,35 @@ TEST_F(UdpSwitchTest, AnInstallOverTcpRunsOnUdpAndTheLinkComesBack) {
     peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text("2.8.0"));
     peer->ScriptOpenStatus(1004, false);
     EXPECT_EQ(Install(image), NLX_STATUS_FILE_COMMIT_FAILURE_OPEN_FAILED);
+    ExpectLinkBack(tcp);
+}
+
+TEST_F(UdpSwitchMultiTest, AMultiFileInstallOverTcpReachesTheBootLoaderOverUdp) {
+    StartDevice("127.0.53.6");
+    PrepareInstall();
+    // A board whose boot loader is checked.
+    peer->Store(NLX_KMGID_MODEL, KvxValue::Int(6));
+    camera.GetCameraParameters()->model.store(6);
+    const NLX_Address tcp = Link("127.0.53.6", peer->port, NLX_TRANSPORT_TCP);
+    ASSERT_EQ(camera.Connect(tcp), NLX_STATUS_OK);
+    const std::string image = InstallImage();
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(ExpectedText()));
+    });
+    EXPECT_EQ(Install(image, true), NLX_STATUS_OK);
+    EXPECT_EQ(peer->File(NLX_KMFTID_RAM_DISK), image);
+    EXPECT_TRUE(
+        log.Contains(L"File download to boot loader requires UDP communication.  Testing "
+                     L"UDP communication now..."));
+    // The reboots into the boot loader and back, and the transfer, at the
+    // UDP port.
+    size_t modeSetsOverUdp = 0;
+    for (const KvxRequest& r : peer->Requests())
+        if (r.type == 2 && !r.ids.empty() && r.ids[0] == NLX_KMGID_MODE && r.onSideUdp)
+            ++modeSetsOverUdp;
+    EXPECT_GE(modeSetsOverUdp, 2u);
+    for (const KvxRequest& r : peer->FileRequests(3)) EXPECT_TRUE(r.onSideUdp);
     ExpectLinkBack(tcp);
 }
 

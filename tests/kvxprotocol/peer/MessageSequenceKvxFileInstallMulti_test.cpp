@@ -80,7 +80,8 @@ class FileInstallMultiTest : public SequenceTestOn<NLX_CameraQuillarbor> {
         uint32_t code;
         std::string image;
     };
-    NLX_Status Install(const std::vector<File>& files, uint32_t options = 0) {
+    NLX_Status Install(const std::vector<File>& files, uint32_t options = 0,
+                       NLX_MessageCallback* progress = nullptr) {
         const size_t before = host.CompletionCount();
         NLX_Message* sequence = nullptr;
         EXPECT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_MULTI_FILE_INSTALL, sequence),
@@ -92,6 +93,8 @@ class FileInstallMultiTest : public SequenceTestOn<NLX_CameraQuillarbor> {
             sequence->AppendRequestArgUInt(f.code);
             sequence->AppendRequestArgObject(ToBuffer(f.image).release());
         }
+        if (progress)
+            sequence->SetCallback(progress, nullptr, 0, 1, false);
         return RunToEnd(sequence, before);
     }
     NLX_Status RunToEnd(NLX_Message* sequence, size_t before) {
@@ -152,6 +155,29 @@ TEST_F(FileInstallMultiTest, AnApplicationThenAChildRebootOnceBetweenThemAndNotA
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0], 1);
     EXPECT_EQ(VersionText(camera.GetVersion(NLX_MessageDevice::kMainboard)), VersionText(child));
+}
+
+// What the install panel shows for two files: the stages with the
+// percents, the second file's after the first's.
+TEST_F(FileInstallMultiTest, TheStagesAndPercentsOfTwoFilesInOrder) {
+    const NLX_Version application = MakeVersion(2, 9, 0, L"2020/01/02 03:04:05");
+    const NLX_Version kernel = MakeVersion(3, 1, 0, L"2020/01/02 03:04:05");
+    const std::string appImage =
+        Image(NLX_KMFTID_RAM_DISK, "QzApp", std::string(3000, 'a'), application);
+    const std::string kernelImage =
+        Image(NLX_KMFTID_UIMAGE, "QzKernel", std::string(2000, 'k'), kernel);
+    ReportsAfterWrite(NLX_KMFTID_RAM_DISK, NLX_KMGID_MAIN_SOFTWARE_VERSION,
+                      VersionText(application));
+    ReportsAfterWrite(NLX_KMFTID_UIMAGE, NLX_KMGID_KERNEL_SOFTWARE_VERSION, VersionText(kernel));
+    peer->ScriptCommit({50, 100});
+    StageRecorder stages;
+    EXPECT_EQ(Install({{kKernelCode, kernelImage}, {kApplicationCode, appImage}}, 0, &stages),
+              NLX_STATUS_OK);
+    // Each file's stages within its share: the first file's from 2 to 52,
+    // the second's from 25 + 2 on; its reboot and the end take the rest.
+    EXPECT_EQ(stages.Text(),
+              "2:0 2:2 8:2 6:3 3:3 5:4 5:13 7:13 7:17 9:17 9:28 9:52 2:52 8:27 6:28 3:28 5:29 "
+              "5:35 5:41 7:41 7:46 9:46 9:53 9:92 8:92 10:100 ");
 }
 
 // One application: one reboot at the end. A device that then reports

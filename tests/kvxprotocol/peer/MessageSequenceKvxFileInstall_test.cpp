@@ -33,7 +33,8 @@ class FileInstallTest : public SequenceTest {
                                 MakeVersion(2, 8, 0, L"2015/01/01 00:00:00"), false);
         StartPump();
     }
-    NLX_Status Install(uint32_t fileType, const std::string& image, uint32_t options = 0) {
+    NLX_Status Install(uint32_t fileType, const std::string& image, uint32_t options = 0,
+                       NLX_MessageCallback* progress = nullptr) {
         const size_t before = host.CompletionCount();
         NLX_Message* sequence = nullptr;
         EXPECT_EQ(NLX_CreateDeviceMessage(&camera, NLX_MESSID_FILE_INSTALL, sequence),
@@ -46,6 +47,8 @@ class FileInstallTest : public SequenceTest {
         sequence->AppendRequestArgUInt(fileType);
         sequence->AppendRequestArgObject(buffer.release());
         sequence->AppendRequestArgUInt(options);
+        if (progress)
+            sequence->SetCallback(progress, nullptr, 0, 1, false);
         host.AddChild(sequence);
         sequence->RunAsync(0);
         EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
@@ -92,6 +95,23 @@ TEST_F(FileInstallTest, AnApplicationIsWrittenBetweenTheTwoModeSetsAndReadBack) 
               VersionText(expected));
     EXPECT_TRUE(log.Contains(L"KvxFile - File type 'QzApp': install completed; new version is"));
     EXPECT_TRUE(log.Contains(L"Download file to Camera step 15. --- Success"));
+}
+
+// What the install panel shows: each stage with its percents.
+TEST_F(FileInstallTest, TheStagesAndPercentsOfAnInstallInOrder) {
+    const NLX_Version expected = MakeVersion(2, 9, 0, L"2020/01/02 03:04:05");
+    const std::string image = Image(NLX_KMFTID_RAM_DISK, "QzApp", std::string(5000, 'r'), expected);
+    peer->OnFileRequest([&](const KvxRequest& r) {
+        if (r.fileOperation == 5)
+            peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(VersionText(expected)));
+    });
+    peer->ScriptCommit({30, 70, 100});
+    StageRecorder stages;
+    EXPECT_EQ(Install(NLX_KMFTID_RAM_DISK, image, 0, &stages), NLX_STATUS_OK);
+    // Starting, the reboot into the boot loader, the erase, then open, write,
+    // commit and close with the file's percents, the reboot back and the end.
+    EXPECT_EQ(stages.Text(),
+              "2:0 8:0 6:2 3:3 5:4 5:12 5:19 5:27 7:27 7:32 7:39 9:39 9:52 8:52 8:54 10:100 ");
 }
 
 TEST_F(FileInstallTest, FromApplication289OnTheFirstRebootIsLeftOutAndTheLastIsForced) {

@@ -173,6 +173,13 @@ TEST_F(ModeSetBroadcastTest, TheHelloGoesToTheAnsweringAddressWithTheMacFilter) 
     const NLX_Address adopted = camera.GetCommParams()->GetAddress();
     EXPECT_EQ(adopted.GetText(), At(L"192.168.77.2"));
     EXPECT_FALSE(adopted.IsIpBroadcast());
+    // The address keeps the hello's filter, so that the device, which now
+    // answers only frames that name it, answers the next request too.
+    NLX_MacAddress filter;
+    adopted.GetMacFilter(filter);
+    EXPECT_EQ(filter.ToString(), mac.ToString());
+    EXPECT_EQ(Run(NLX_MESSID_KVX_PROPERTY_LIST_GET, {NLX_Variant(uint32_t{NLX_KMGID_MODEL})}),
+              NLX_STATUS_OK);
 }
 
 TEST_F(ModeSetBroadcastTest, ABroadcastEntryWithoutAMacFilterIsNeverAdopted) {

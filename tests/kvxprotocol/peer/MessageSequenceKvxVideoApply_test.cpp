@@ -241,6 +241,36 @@ TEST_F(VideoSourcesApplyTest, SourcesArePagedWithTheTypeListOnceAndThePasswordOn
     EXPECT_TRUE(log.Contains(L"VideoSourcesApply step 2. --- Success."));
 }
 
+TEST_F(VideoSourcesApplyTest, SetsCloseBeforeTheFrameIsFullAndASourceNoFrameHoldsIsRefused) {
+    SetVersion(L"3.7.5.r 2025/12/01 00:00:00");
+    const std::wstring url = L"rtsp://192.0.2.10/" + std::wstring(729 - 18, L'a');
+    std::vector<NLX_DevicePropertiesVideoSourceNetwork*> sources;
+    for (int i = 0; i < 5; ++i) {
+        sources.push_back(AddNetwork(L""));
+        ASSERT_NE(sources.back(), nullptr);
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        ASSERT_EQ(sources.back()->SetRtspUrl(url), NLX_STATUS_OK);
+    }
+    ASSERT_EQ(Run(NLX_MESSID_VIDEO_SOURCES_APPLY), NLX_STATUS_OK);
+    const std::vector<KvxRequest> sets = Sets();
+    ASSERT_GE(sets.size(), 2u);
+    for (uint32_t n = 0; n < 5; ++n)
+        EXPECT_EQ(CountOf(sets, NLX_KvxMakeId(NLX_KMGID_VIDEO_SOURCE_NETWORK_RTSP_URL_INDEXED, n)),
+                  1u)
+            << n;
+
+    // An address longer than a frame: nothing at all is sent.
+    {
+        NLX_ConfigurationHold hold(camera.GetDeviceProperties());
+        ASSERT_EQ(sources[3]->SetRtspUrl(std::wstring(5000, L'b')), NLX_STATUS_OK);
+    }
+    const size_t before = peer->Requests().size();
+    log.ExpectErrors();
+    EXPECT_EQ(Run(NLX_MESSID_VIDEO_SOURCES_APPLY), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(peer->Requests().size(), before);
+    EXPECT_TRUE(log.Contains(L"Camera - The video source 3 ('"));
+}
+
 TEST_F(VideoSourcesApplyTest, TheQuadAndNetworkPropertiesFollowTheVersionGates) {
     ASSERT_NE(AddSource(NLX_VIDEO_SOURCE_CAMERA), nullptr);
     auto* quad =

@@ -73,6 +73,7 @@ enum class KvxFault {
     kReplyFromOtherPort,  // UDP: the reply leaves from a second socket
     kSplitReply,          // the reply goes out in two writes
     kForeignMac,          // the reply carries a Mac option of another device
+    kCutReply,            // the reply loses its last four bytes
 };
 
 // A value of the store, as the wire types it.
@@ -389,6 +390,11 @@ class ScriptedKvxDevice {
     void SetSplitGap(int milliseconds) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_splitGapMs = milliseconds;
+    }
+    // A split reply's second write is its last 'bytes' bytes (0: the half).
+    void SetSplitTail(size_t bytes) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_splitTail = bytes;
     }
     std::vector<KvxRequest> Requests() {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -750,12 +756,14 @@ class ScriptedKvxDevice {
             hook(request);
         KvxFault fault;
         int nth, gap, sends;
+        size_t tail = 0;
         bool reboot = false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             fault = m_fault;
             nth = m_nth;
             gap = m_splitGapMs;
+            tail = m_splitTail;
             m_sendsOfLast = frame == m_last ? m_sendsOfLast + 1 : 1;
             m_last = frame;
             sends = m_sendsOfLast;
@@ -797,12 +805,15 @@ class ScriptedKvxDevice {
         std::string reply = Answer(request, sequence, fault == KvxFault::kForeignMac);
         if (fault == KvxFault::kGarbageBeforeFrame)
             reply = std::string("\x00\x55<K\xAA", 5) + reply;
+        if (fault == KvxFault::kCutReply && reply.size() > 4)
+            reply.resize(reply.size() - 4);
         const int from = request.onSideUdp                        ? m_sideUdp
                          : request.atSecondAddress                ? m_second
                          : fault == KvxFault::kReplyFromOtherPort ? m_other
                                                                   : m_socket;
         if (fault == KvxFault::kSplitReply) {
-            const size_t half = reply.size() / 2;
+            const size_t half =
+                tail != 0 && tail < reply.size() ? reply.size() - tail : reply.size() / 2;
             Send(from, reply.substr(0, half), to);
             NLX_WaitFor(m_lock, m_stopped, gap, [&] { return m_stop; });
             Send(from, reply.substr(half), to);
@@ -877,6 +888,7 @@ class ScriptedKvxDevice {
     KvxFault m_fault = KvxFault::kNone;
     int m_nth = 2;
     int m_splitGapMs = 20;
+    size_t m_splitTail = 0;
     std::string m_last;
     int m_sendsOfLast = 0;
     std::atomic<int> m_replies{0};

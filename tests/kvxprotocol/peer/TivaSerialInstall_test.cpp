@@ -245,10 +245,14 @@ TEST_F(TivaSerialInstallTest, AFailedPacketReadsTheStatusForTheLogAndEndsWith105
     ASSERT_TRUE(loader.Start(pair, {"--nak-data", "2"}));
     EXPECT_EQ(Install(NLX_PROTOCOL_FIRMWARE_SERIAL_INSTALL, File(600)),
               NLX_STATUS_OPERATION_FAILED);
-    EXPECT_EQ(loader.Record(),
-              (std::vector<std::string>{"OK ping", "OK download 0 600", "OK status", "OK ack",
-                                        "OK data 252", "OK status", "OK ack", "NAK data 252",
-                                        "OK status", "OK ack"}));
+    // The install ends once its last acknowledgement is written; the loader
+    // records it when it has read it.
+    const std::vector<std::string> expected = {
+        "OK ping", "OK download 0 600", "OK status", "OK ack", "OK data 252", "OK status",
+        "OK ack",  "NAK data 252",      "OK status", "OK ack"};
+    EXPECT_TRUE(
+        nlx_test::WaitUntil([&] { return loader.Record().size() >= expected.size(); }, 10000));
+    EXPECT_EQ(loader.Record(), expected);
     EXPECT_TRUE(log.Contains(
         L"FwInst - Error while downloading file: NLX_STATUS_COM_CAMERA_RETURNED_ERROR; 96 bytes "
         L"remaining"));
