@@ -159,6 +159,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status StartResponder(int32_t protocol, NLX_ResponderLink link,
                               NLX_CameraDeviceResponder** started = nullptr);
     NLX_Status SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script);
+    // What a worker task posted for the camera reaches it through: the
+    // destruction waits for a task that holds the camera, and the tasks
+    // still queued then find none.
+    const std::shared_ptr<NLX_CameraTaskLink>& GetTaskLink() const { return m_taskLink; }
     bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
     void SetReadingAnnounced(bool on) { m_readingAnnounced.store(on); }
     bool IsReadingFinished() const { return m_readingFinished.load(); }
@@ -1237,6 +1241,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::vector<std::unique_ptr<NLX_ThreadDelayQueue>> m_lateThreads;
     std::vector<std::unique_ptr<NLX_CameraResponder>> m_lateResponders;
     std::unique_ptr<NLX_CameraScriptRun> m_lateScript;
+    std::shared_ptr<NLX_CameraTaskLink> m_taskLink = std::make_shared<NLX_CameraTaskLink>(this);
     std::atomic<bool> m_shutDown{false};
     std::atomic<bool> m_destructionStopped{false};
     std::mutex m_completionLock;
