@@ -152,9 +152,11 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // Answers 'protocol' as this camera on the link (CameraResponder.cpp): a
     // network link without an address listens on the program's listen
     // address at the protocol's service port and transport of the device
-    // properties; the program's allow list admits its controllers. Each
-    // request is framed in the device's serial protocol when that protocol
-    // has a device side, else in 'protocol'. 202 for a protocol without a
+    // properties; the program's allow list admits its controllers. A
+    // network link frames each request in 'protocol', the protocol of its
+    // service; a serial link in the device's serial protocol when that
+    // protocol has a device side, else in 'protocol'. An NTCIP responder
+    // prepares the NTCIP object table first. 202 for a protocol without a
     // device side; the responder, when given, points to the one started.
     NLX_Status StartResponder(int32_t protocol, NLX_ResponderLink link,
                               NLX_CameraDeviceResponder** started = nullptr);
