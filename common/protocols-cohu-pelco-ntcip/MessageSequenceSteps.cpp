@@ -62,6 +62,23 @@ NLX_Status NLX_MessageSequenceSteps::RetryWindow(int32_t tag, uint32_t limitMs, 
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_MessageSequenceSteps::LookAgain(int32_t tag, uint32_t limitMs, int pauseMs,
+                                               bool& again) {
+    again = false;
+    const NLX_Status status = GetStatus();
+    if (status != NLX_STATUS_TIME_OUT)
+        return status;
+    const NLX_Status waited = RetryWindow(tag, limitMs, pauseMs, again);
+    if (waited != NLX_STATUS_OK)
+        return waited;
+    return again ? NLX_STATUS_OK : status;
+}
+
+void NLX_MessageSequenceSteps::ReturnToProtocol(NLX_Camera& camera, int32_t protocol) {
+    if (camera.GetProtocol() != protocol)
+        camera.SetProtocol(static_cast<NLX_eMessageProtocol>(protocol));
+}
+
 int32_t NLX_MessageSequenceSteps::DeviceAddress() const {
     const NLX_CameraCommParams* params = GetCommParams();
     return params ? params->GetAddress().GetDeviceAddress() : 0;

@@ -585,12 +585,6 @@ NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
 
 // ---------------------------------------------------------------- resets
 
-namespace {
-
-constexpr uint32_t kFindAgainLimitMs = 90000;
-
-}  // namespace
-
 NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
     for (;;) {
         const int32_t step = NextStep();
@@ -614,23 +608,18 @@ NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
             case 3:
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 4:
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    bool again = false;
-                    const NLX_Status waited =
-                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 1000, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Fail(waited);
-                    // A unit not found again is no success.
-                    if (!again)
-                        return Fail(status);
+            case 4: {
+                bool again = false;
+                // A unit not found again is no success.
+                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 1000, again);
+                if (again) {
                     SetStep(2);
                     continue;
                 }
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
+            }
             default:
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success.", step);
                 return Finish();
@@ -674,23 +663,18 @@ NLX_Status NLX_MessageSequenceCohuCameraSettingsReset::RunStep() {
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    bool again = false;
-                    const NLX_Status waited =
-                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 500, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Fail(waited);
-                    if (again) {
-                        SetStep(2);
-                        continue;
-                    }
-                    if (m_trialProtocol != m_startProtocol)
-                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
-                    return Fail(status);
+                bool again = false;
+                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 500, again);
+                if (again) {
+                    SetStep(2);
+                    continue;
                 }
+                if (status == NLX_STATUS_TIME_OUT)
+                    ReturnToProtocol(*camera, m_startProtocol);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d. --- Success", step);
-                return status == NLX_STATUS_OK ? Finish() : Fail(status);
+                return Finish();
             }
         }
     }
@@ -774,27 +758,21 @@ NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
             case 4:
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 5:
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    // Not without limit: the unit gets the window the resets
-                    // give it, then the link goes back to where it started.
-                    bool again = false;
-                    const NLX_Status waited =
-                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 1000, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Fail(waited);
-                    if (again) {
-                        SetStep(3);
-                        continue;
-                    }
-                    if (camera->GetProtocol() != m_startProtocol)
-                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
-                    return Fail(status);
+            case 5: {
+                // Not without limit: the unit gets the window the resets give
+                // it, then the link goes back to where it started.
+                bool again = false;
+                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 1000, again);
+                if (again) {
+                    SetStep(3);
+                    continue;
                 }
+                if (status == NLX_STATUS_TIME_OUT)
+                    ReturnToProtocol(*camera, m_startProtocol);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
+            }
             default:
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetCommProtocol step %d. --- Success.", step);
                 return Finish();
