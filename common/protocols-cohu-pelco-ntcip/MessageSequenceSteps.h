@@ -79,13 +79,12 @@ class NLX_MessageSequenceSteps : public NLX_MessageSequence {
     // window; 'again' tells whether the window of 'limitMs' is still open
     // after the pause. 107 when the root was cancelled during the pause.
     NLX_Status RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs, bool& again);
-    // The model get that looks for the unit after a change, by its status: a
-    // time-out while the window of the wait 'tag' is open pauses and sets
-    // 'again' (the caller asks again, 0); a time-out after it gives 203, any
-    // other status itself, and 107 a cancel during the pause.
-    NLX_Status LookAgain(int32_t tag, uint32_t limitMs, int pauseMs, bool& again);
-    // Back to the protocol the link had before a change that went unanswered.
-    static void ReturnToProtocol(NLX_Camera& camera, int32_t protocol);
+    // The model get that looks for the unit after a change (within
+    // NLX_FIND_AGAIN_LIMIT_MS of the first miss), by its status: a time-out
+    // while the window is open pauses and goes back to 'retryStep' ('again',
+    // 0); one after it returns the link to 'protocol' (-1: leaves it) and
+    // gives 203; any other status is itself, and a cancel in the pause 107.
+    NLX_Status LookAgain(int pauseMs, int32_t retryStep, int32_t protocol, bool& again);
     // The unit's address on the link (0 without parameters), and a new one.
     int32_t DeviceAddress() const;
     void UseDeviceAddress(int32_t address);

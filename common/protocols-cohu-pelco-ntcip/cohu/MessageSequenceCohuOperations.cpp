@@ -609,14 +609,9 @@ NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             case 4: {
-                bool again = false;
                 // A unit not found again is no success.
-                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 1000, again);
-                if (again) {
-                    SetStep(2);
-                    continue;
-                }
-                if (status != NLX_STATUS_OK)
+                bool again = false;
+                if ((status = LookAgain(1000, 2, -1, again)) != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
             }
@@ -664,15 +659,10 @@ NLX_Status NLX_MessageSequenceCohuCameraSettingsReset::RunStep() {
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
                 bool again = false;
-                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 500, again);
-                if (again) {
-                    SetStep(2);
-                    continue;
-                }
-                if (status == NLX_STATUS_TIME_OUT)
-                    ReturnToProtocol(*camera, m_startProtocol);
-                if (status != NLX_STATUS_OK)
+                if ((status = LookAgain(500, 2, m_startProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
+                if (again)
+                    continue;
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d. --- Success", step);
                 return Finish();
             }
@@ -762,14 +752,7 @@ NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
                 // Not without limit: the unit gets the window the resets give
                 // it, then the link goes back to where it started.
                 bool again = false;
-                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 1000, again);
-                if (again) {
-                    SetStep(3);
-                    continue;
-                }
-                if (status == NLX_STATUS_TIME_OUT)
-                    ReturnToProtocol(*camera, m_startProtocol);
-                if (status != NLX_STATUS_OK)
+                if ((status = LookAgain(1000, 3, m_startProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
             }

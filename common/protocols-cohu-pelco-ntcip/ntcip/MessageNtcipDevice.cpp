@@ -1089,35 +1089,39 @@ NLX_Status NLX_MessageNtcip::HandleRequest() {
     return status;
 }
 
-// The answer's class is the request's: its link kind decides the pool and
-// the answer's identifier.
-NLX_Status NLX_MessageNtcip::CreateAnswer(NLX_MessageNtcip*& answer) {
+namespace {
+
+// An answer of the request's own class, from that class's pool, for a
+// request received as 'received' .. 'received' + 4; 202 for another.
+template <class T>
+NLX_Status MakeAnswer(const NLX_MessageNtcip& request, int32_t received, int32_t answerId,
+                      T*& answer) {
     answer = nullptr;
-    const int32_t id = GetMessageId();
-    if (id < NLX_MESSID_NTCIP_RECEIVED || id > NLX_MESSID_NTCIP_SET_REQUEST)
+    const int32_t id = request.GetMessageId();
+    if (id < received || id > received + NLX_MESSID_NTCIP_SET_REQUEST - NLX_MESSID_NTCIP_RECEIVED)
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-    NLX_Status status = Pool().Acquire(answer);
+    const NLX_Status status = T::Pool().Acquire(answer);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    answer->Initialize(GetDevice(), NLX_MESSID_NTCIP_GET_RESPONSE);
-    answer->InheritFromRequest(*this);
+    answer->Initialize(request.GetDevice(), answerId);
+    answer->InheritFromRequest(request);
     return NLX_STATUS_OK;
 }
 
+}  // namespace
+
+NLX_Status NLX_MessageNtcip::CreateAnswer(NLX_MessageNtcip*& answer) {
+    return MakeAnswer(*this, NLX_MESSID_NTCIP_RECEIVED, NLX_MESSID_NTCIP_GET_RESPONSE, answer);
+}
+
 NLX_Status NLX_MessageNtcipHdlc::CreateAnswer(NLX_MessageNtcip*& answer) {
-    answer = nullptr;
-    const int32_t id = GetMessageId();
-    if (id < NLX_MESSID_NTCIP_HDLC_RECEIVED || id > NLX_MESSID_NTCIP_HDLC_SET_REQUEST)
-        return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     NLX_MessageNtcipHdlc* reply = nullptr;
-    NLX_Status status = Pool().Acquire(reply);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    reply->Initialize(GetDevice(), NLX_MESSID_NTCIP_HDLC_GET_RESPONSE);
-    reply->InheritFromRequest(*this);
-    reply->InheritAddressingFormat(*this);
+    const NLX_Status status = MakeAnswer(*this, NLX_MESSID_NTCIP_HDLC_RECEIVED,
+                                         NLX_MESSID_NTCIP_HDLC_GET_RESPONSE, reply);
+    if (reply)
+        reply->InheritAddressingFormat(*this);
     answer = reply;
-    return NLX_STATUS_OK;
+    return status;
 }
 
 NLX_Status NLX_MessageNtcip::AttachAnswer(NLX_MessageNtcip* answer) {

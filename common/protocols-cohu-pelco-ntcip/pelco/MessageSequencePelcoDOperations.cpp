@@ -118,15 +118,10 @@ NLX_Status NLX_MessageSequencePelcoDCameraSettingsReset::RunStep() {
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
                 bool again = false;
-                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 500, again);
-                if (again) {
-                    SetStep(2);
-                    continue;
-                }
-                if (status == NLX_STATUS_TIME_OUT)
-                    ReturnToProtocol(*camera, m_savedProtocol);
-                if (status != NLX_STATUS_OK)
+                if ((status = LookAgain(500, 2, m_savedProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
+                if (again)
+                    continue;
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d. --- Success", step);
                 return Finish();
             }
@@ -193,14 +188,7 @@ NLX_Status NLX_MessageSequencePelcoDCommProtocolSet::RunStep() {
                 // Not without limit: the unit gets the window the resets give
                 // it, then the link goes back to where it started.
                 bool again = false;
-                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 1000, again);
-                if (again) {
-                    SetStep(4);
-                    continue;
-                }
-                if (status == NLX_STATUS_TIME_OUT)
-                    ReturnToProtocol(*camera, m_startProtocol);
-                if (status != NLX_STATUS_OK)
+                if ((status = LookAgain(1000, 4, m_startProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
             }
@@ -441,13 +429,10 @@ NLX_Status NLX_MessageSequencePelcoDReset::RunStep() {
             }
             default: {
                 bool again = false;
-                status = LookAgain(kRetryTimer, NLX_FIND_AGAIN_LIMIT_MS, 1000, again);
-                if (again) {
-                    SetStep(2);
-                    continue;
-                }
-                if (status != NLX_STATUS_OK)
+                if ((status = LookAgain(1000, 2, -1, again)) != NLX_STATUS_OK)
                     return Fail(status);
+                if (again)
+                    continue;
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success.", step);
                 return Finish();
             }
