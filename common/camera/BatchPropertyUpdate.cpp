@@ -36,15 +36,40 @@ void NLX_BatchPropertyUpdate::Apply() {
         m_camera->GetPropertySetters().NotifyPropertiesChanged(m_notify);
 }
 
+namespace {
+
+std::shared_ptr<NLX_CameraTaskLink> LinkOf(NLX_Camera* camera) {
+    return camera ? camera->GetTaskLink() : nullptr;
+}
+
+}  // namespace
+
+NLX_TaskBatchPropertyUpdate::NLX_TaskBatchPropertyUpdate(NLX_Camera* camera, bool notify)
+    : m_batch(camera, notify), m_link(LinkOf(camera)) {}
+
 NLX_Status NLX_TaskBatchPropertyUpdate::Run() {
-    m_batch.Apply();
+    if (!m_link) {
+        m_batch.Apply();
+        return NLX_STATUS_OK;
+    }
+    if (!m_link->Run([this](NLX_Camera&) { m_batch.Apply(); }))
+        NLX_LOG(NLX_LOG_DEV,
+                L"BatchPropertyUpdate 0x%08X - The camera has gone; dropping %d properties",
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&m_batch)),
+                static_cast<int32_t>(m_batch.GetSetterCount()));
     return NLX_STATUS_OK;
 }
 
+NLX_TaskRebootDevice::NLX_TaskRebootDevice(NLX_Camera* camera, std::wstring requester,
+                                           int32_t delayMs)
+    : m_link(LinkOf(camera)), m_requester(std::move(requester)), m_delayMs(delayMs) {}
+
 NLX_Status NLX_TaskRebootDevice::Run() {
-    if (!m_camera)
+    if (!m_link)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    const NLX_Status status = m_camera->Reboot(m_requester, m_delayMs);
+    NLX_Status status = NLX_STATUS_OK;
+    if (!m_link->Run([&](NLX_Camera& camera) { status = camera.Reboot(m_requester, m_delayMs); }))
+        NLX_LOG(NLX_LOG_DEV, L"Reboot requested by %S dropped: the camera has gone", m_requester);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 

@@ -5,7 +5,9 @@
 // posts its task to the front of the worker queue. The batch task applies
 // its setters to the camera inside one pair of property notices; the reboot
 // task reboots the camera after its delay. An answer that is never written
-// changes nothing: its callback releases the task with it.
+// changes nothing: its callback releases the task with it. A task reaches its
+// camera through the camera's task link, so one that runs after the camera
+// went does nothing.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "deviceprops/DevicePropertiesBase.h"
 
 class NLX_Camera;
+class NLX_CameraTaskLink;
 
 class NLX_BatchPropertyUpdate {
   public:
@@ -41,23 +44,23 @@ class NLX_BatchPropertyUpdate {
 
 class NLX_TaskBatchPropertyUpdate : public NLX_Task {
   public:
-    NLX_TaskBatchPropertyUpdate(NLX_Camera* camera, bool notify) : m_batch(camera, notify) {}
+    NLX_TaskBatchPropertyUpdate(NLX_Camera* camera, bool notify);
     NLX_Status Run() override;
     NLX_BatchPropertyUpdate& GetBatch() { return m_batch; }
 
   private:
     NLX_BatchPropertyUpdate m_batch;
+    std::shared_ptr<NLX_CameraTaskLink> m_link;  // null without a camera
 };
 
 class NLX_TaskRebootDevice : public NLX_Task {
   public:
-    NLX_TaskRebootDevice(NLX_Camera* camera, std::wstring requester, int32_t delayMs)
-        : m_camera(camera), m_requester(std::move(requester)), m_delayMs(delayMs) {}
-    // NLX_Camera::Reboot's status.
+    NLX_TaskRebootDevice(NLX_Camera* camera, std::wstring requester, int32_t delayMs);
+    // NLX_Camera::Reboot's status; 0 when the camera has gone.
     NLX_Status Run() override;
 
   private:
-    NLX_Camera* m_camera;
+    std::shared_ptr<NLX_CameraTaskLink> m_link;  // null without a camera
     std::wstring m_requester;
     int32_t m_delayMs;
 };

@@ -152,13 +152,19 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // Answers 'protocol' as this camera on the link (CameraResponder.cpp): a
     // network link without an address listens on the program's listen
     // address at the protocol's service port and transport of the device
-    // properties; the program's allow list admits its controllers. Each
-    // request is framed in the device's serial protocol when that protocol
-    // has a device side, else in 'protocol'. 202 for a protocol without a
+    // properties; the program's allow list admits its controllers. A
+    // network link frames each request in 'protocol', the protocol of its
+    // service; a serial link in the device's serial protocol when that
+    // protocol has a device side, else in 'protocol'. An NTCIP responder
+    // prepares the NTCIP object table first. 202 for a protocol without a
     // device side; the responder, when given, points to the one started.
     NLX_Status StartResponder(int32_t protocol, NLX_ResponderLink link,
                               NLX_CameraDeviceResponder** started = nullptr);
     NLX_Status SetScriptRun(std::unique_ptr<NLX_CameraScriptRun> script);
+    // What a worker task posted for the camera reaches it through: the
+    // destruction waits for a task that holds the camera, and the tasks
+    // still queued then find none.
+    const std::shared_ptr<NLX_CameraTaskLink>& GetTaskLink() const { return m_taskLink; }
     bool IsReadingAnnounced() const { return m_readingAnnounced.load(); }
     void SetReadingAnnounced(bool on) { m_readingAnnounced.store(on); }
     bool IsReadingFinished() const { return m_readingFinished.load(); }
@@ -1237,6 +1243,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     std::vector<std::unique_ptr<NLX_ThreadDelayQueue>> m_lateThreads;
     std::vector<std::unique_ptr<NLX_CameraResponder>> m_lateResponders;
     std::unique_ptr<NLX_CameraScriptRun> m_lateScript;
+    std::shared_ptr<NLX_CameraTaskLink> m_taskLink = std::make_shared<NLX_CameraTaskLink>(this);
     std::atomic<bool> m_shutDown{false};
     std::atomic<bool> m_destructionStopped{false};
     std::mutex m_completionLock;

@@ -409,6 +409,9 @@ void NLX_Camera::StopForDestruction() {
     // No new task, script or delay queue from here on. Not under the camera
     // lock: a completion in flight may hold it.
     m_shutDown = true;
+    // A batch update or reboot task under way ends first; the queued ones
+    // find the camera gone.
+    m_taskLink->Cut();
     // Sets the destroyed mark: a completion from here on only releases its
     // message. One already running counted itself before its message left
     // the child list, so the count covers it.

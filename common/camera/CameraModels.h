@@ -10,8 +10,9 @@
 #include "camera/Camera.h"
 #include "camera/CameraQuillarborVideo.h"
 
-// Prepares the NTCIP object table (the NTCIP subsystem installs it); 0 when
-// none is installed.
+// Prepares NTCIP for a link or responder that starts: the object table and
+// the community settings (the NTCIP subsystem installs it); 0 when none is
+// installed.
 using NLX_NtcipMibLoader = NLX_Status (*)();
 void NLX_SetNtcipMibLoader(NLX_NtcipMibLoader loader);
 // Runs the installed loader; 0 when none is installed.

@@ -4,6 +4,7 @@
 #include "camera/CameraResponder.h"
 
 #include "camera/Camera.h"
+#include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SettingsQuendrel.h"
@@ -63,6 +64,42 @@ void ApplyPeerSettings(NLX_ResponderLink& link, bool needsAddress) {
     }
 }
 
+bool IsNtcip(const ResponderRow& row) {
+    return row.protocol == NLX_PROTOCOL_NTCIP_IP || row.protocol == NLX_PROTOCOL_NTCIP_HDLC;
+}
+
+// A network link answers the protocol of its service.
+NLX_DeviceResponder::RequestKind ServiceRequestKind(const ResponderRow& row) {
+    return [started = &row] {
+        return NLX_ResponderRequestKind{started->protocol, started->requestId};
+    };
+}
+
+// A serial link answers the device's serial protocol, asked for every frame,
+// so that a change of the setting takes effect with the next request.
+// Pass-through forwards to the device only what arrives on the link started
+// for it: that link never switches away, and no other link switches to it.
+NLX_DeviceResponder::RequestKind SerialRequestKind(NLX_Camera& camera, const ResponderRow& row) {
+    return [&camera, started = &row, tablePrepared = IsNtcip(row)]() mutable {
+        if (started->protocol == NLX_PROTOCOL_PASS_THROUGH)
+            return NLX_ResponderRequestKind{started->protocol, started->requestId};
+        int32_t serial = -1;
+        {
+            NLX_DeviceProperties* properties = camera.GetDeviceProperties();
+            NLX_ConfigurationHold hold(properties);
+            if (properties)
+                serial = static_cast<int32_t>(properties->GetSerialProtocol());
+        }
+        const ResponderRow* now = FindRow(serial);
+        if (!now || now->protocol == NLX_PROTOCOL_PASS_THROUGH)
+            now = started;
+        // A switch to NTCIP needs the object table before its first frame.
+        if (IsNtcip(*now) && !tablePrepared)
+            tablePrepared = NLX_TRACED(NLX_LoadNtcipMib()) == NLX_STATUS_OK;
+        return NLX_ResponderRequestKind{now->protocol, now->requestId};
+    };
+}
+
 }  // namespace
 
 NLX_Status NLX_CameraDeviceResponder::RequestStop() {
@@ -97,26 +134,13 @@ NLX_Status NLX_Camera::StartResponder(int32_t protocol, NLX_ResponderLink link,
         }
         ApplyPeerSettings(link, needsAddress);
     }
-    // Asked for every frame: a configuration change of the serial protocol
-    // takes effect with the next request. Pass-through forwards to the
-    // device only what arrives on the link started for it: that link never
-    // switches away, and no other link switches to it.
-    auto kind = [this, row] {
-        if (row->protocol == NLX_PROTOCOL_PASS_THROUGH)
-            return NLX_ResponderRequestKind{row->protocol, row->requestId};
-        int32_t serial = -1;
-        {
-            NLX_ConfigurationHold hold(GetDeviceProperties());
-            if (GetDeviceProperties())
-                serial = static_cast<int32_t>(GetDeviceProperties()->GetSerialProtocol());
-        }
-        const ResponderRow* now = FindRow(serial);
-        if (!now || now->protocol == NLX_PROTOCOL_PASS_THROUGH)
-            now = row;
-        return NLX_ResponderRequestKind{now->protocol, now->requestId};
-    };
-    auto responder = std::make_unique<NLX_DeviceResponder>(this, kind);
-    NLX_Status status = responder->Start(link);
+    NLX_Status status = IsNtcip(*row) ? NLX_LoadNtcipMib() : NLX_STATUS_OK;
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    auto responder = std::make_unique<NLX_DeviceResponder>(
+        this, link.transport == NLX_TRANSPORT_SERIAL ? SerialRequestKind(*this, *row)
+                                                     : ServiceRequestKind(*row));
+    status = responder->Start(link);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     auto wrapped = std::make_unique<NLX_CameraDeviceResponder>(std::move(responder));

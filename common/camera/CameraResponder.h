@@ -3,12 +3,14 @@
 // that answer other controllers on its behalf and the device-script run.
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "comms/DeviceResponder.h"
 #include "core/Lock.h"
 #include "core/Status.h"
 
+class NLX_Camera;
 class NLX_DeviceScript;
 
 class NLX_CameraResponder {
@@ -74,4 +76,34 @@ class NLX_CameraFinishedRuns {
 
   private:
     std::vector<std::unique_ptr<NLX_CameraScriptRun>> m_runs;
+};
+
+// The camera as the worker tasks it posted reach it (NLX_Camera::GetTaskLink):
+// a task holds the link, not the camera, and the camera cuts the link when
+// it goes.
+class NLX_CameraTaskLink {
+  public:
+    explicit NLX_CameraTaskLink(NLX_Camera* camera) : m_camera(camera) {}
+    NLX_CameraTaskLink(const NLX_CameraTaskLink&) = delete;
+    NLX_CameraTaskLink& operator=(const NLX_CameraTaskLink&) = delete;
+
+    // Runs 'work' with the camera, which stays until it returns; false (and
+    // nothing run) once the link is cut.
+    template <class Work>
+    bool Run(Work&& work) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_camera)
+            return false;
+        work(*m_camera);
+        return true;
+    }
+    // Waits for the work under way; never called from inside it.
+    void Cut() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_camera = nullptr;
+    }
+
+  private:
+    std::mutex m_lock;
+    NLX_Camera* m_camera;  // m_lock
 };

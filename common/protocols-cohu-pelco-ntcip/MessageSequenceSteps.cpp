@@ -62,6 +62,27 @@ NLX_Status NLX_MessageSequenceSteps::RetryWindow(int32_t tag, uint32_t limitMs, 
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_MessageSequenceSteps::LookAgain(int pauseMs, int32_t retryStep, int32_t protocol,
+                                               bool& again) {
+    // A timer of its own: the sequences that look again wait for nothing else.
+    constexpr int32_t kLookAgainTimer = 100;
+    again = false;
+    const NLX_Status status = GetStatus();
+    if (status != NLX_STATUS_TIME_OUT)
+        return status;
+    const NLX_Status waited = RetryWindow(kLookAgainTimer, NLX_FIND_AGAIN_LIMIT_MS, pauseMs, again);
+    if (waited != NLX_STATUS_OK)
+        return waited;
+    if (again) {
+        SetStep(retryStep);
+        return NLX_STATUS_OK;
+    }
+    NLX_Camera* camera = Camera();
+    if (camera && protocol != -1 && camera->GetProtocol() != protocol)
+        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(protocol));
+    return status;
+}
+
 int32_t NLX_MessageSequenceSteps::DeviceAddress() const {
     const NLX_CameraCommParams* params = GetCommParams();
     return params ? params->GetAddress().GetDeviceAddress() : 0;

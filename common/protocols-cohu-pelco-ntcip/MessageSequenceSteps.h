@@ -62,6 +62,9 @@ struct NLX_AxisRequest {
 
 inline constexpr int32_t NLX_POSITION_LIST_AXES = 10;
 
+// How long a unit may take to answer again after a reset or a protocol change.
+inline constexpr uint32_t NLX_FIND_AGAIN_LIMIT_MS = 90000;
+
 class NLX_MessageSequenceSteps : public NLX_MessageSequence {
   protected:
     NLX_Camera* Camera() const;
@@ -76,6 +79,12 @@ class NLX_MessageSequenceSteps : public NLX_MessageSequence {
     // window; 'again' tells whether the window of 'limitMs' is still open
     // after the pause. 107 when the root was cancelled during the pause.
     NLX_Status RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs, bool& again);
+    // The model get that looks for the unit after a change (within
+    // NLX_FIND_AGAIN_LIMIT_MS of the first miss), by its status: a time-out
+    // while the window is open pauses and goes back to 'retryStep' ('again',
+    // 0); one after it returns the link to 'protocol' (-1: leaves it) and
+    // gives 203; any other status is itself, and a cancel in the pause 107.
+    NLX_Status LookAgain(int pauseMs, int32_t retryStep, int32_t protocol, bool& again);
     // The unit's address on the link (0 without parameters), and a new one.
     int32_t DeviceAddress() const;
     void UseDeviceAddress(int32_t address);

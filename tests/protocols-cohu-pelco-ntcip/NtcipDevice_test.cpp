@@ -137,6 +137,16 @@ TEST_F(NtcipDeviceTest, ErrorAnswersEchoTheBindingsUpToTheFailingOne) {
     ASSERT_NE(readOnly, nullptr);
     EXPECT_EQ(readOnly->GetErrorStatus(), NLX_SNMP_READ_ONLY);
     EXPECT_EQ(readOnly->GetErrorIndex(), 2);
+    // A name no object has: noSuchName, and the answer names both bindings
+    // as they were received.
+    NLX_MessageNtcip* unknown = Handle(
+        Message("tarvok", 0xA0, 6, {Binding("6.1.2", 0, kNull), Binding("7.99.1", 4, kNull)}),
+        status);
+    EXPECT_EQ(status, NLX_STATUS_OK);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(Bytes(unknown->GetRawBuffer(), unknown->GetRawBuffer() + unknown->GetRawLength()),
+              Message("tarvok", 0xA2, 6, {Binding("6.1.2", 0, kNull), Binding("7.99.1", 4, kNull)},
+                      NLX_SNMP_NO_SUCH_NAME, 2));
 }
 
 TEST_F(NtcipDeviceTest, PositionCommandsReachTheCameraTogether) {
@@ -165,6 +175,19 @@ TEST_F(NtcipDeviceTest, RequestsThatGetNoAnswer) {
     EXPECT_EQ(status, NLX_STATUS_COM_MESSAGE_BAD);
     EXPECT_EQ(Handle(Message("TARVOK", 0xA0, 8, {Binding("7.1.2", 0, kNull)}), status), nullptr);
     EXPECT_EQ(status, NLX_STATUS_COM_MESSAGE_BAD);
+    // The position queries are not in the set table (the current preset,
+    // read-only in the table, is refused while parsing).
+    for (const char* tail : {"7.4.6", "7.4.8", "7.4.10"}) {
+        EXPECT_EQ(Handle(Message("tarvok", 0xA3, 9, {Binding(tail, 0, Int(1))}), status), nullptr)
+            << tail;
+        EXPECT_EQ(status, NLX_STATUS_COM_MESSAGE_BAD) << tail;
+    }
+    EXPECT_TRUE(log.Contains(L"Unknown NTCIP SetID 39 (27)"));
+    // An axis command the position objects have no mode for.
+    camera.GetAxisStates()[3].command = 6;
+    EXPECT_EQ(Handle(Message("tarvok", 0xA0, 10, {Binding("7.4.4", 0, kNull)}), status), nullptr);
+    EXPECT_EQ(status, NLX_STATUS_INTERNAL_ERROR);
+    EXPECT_TRUE(log.Contains(L"NTCIP - Unhandled position command: 6"));
 }
 
 TEST_F(NtcipDeviceTest, StoredValuesAreAnsweredAndKept) {

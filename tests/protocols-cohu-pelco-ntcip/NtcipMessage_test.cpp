@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
+#include "core/SettingsQuendrel.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-cohu-pelco-ntcip/NtcipSupport.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/Mib1205.h"
@@ -269,6 +272,52 @@ TEST_F(NtcipMessageTest, ErrorStatusesAndTheErrorsARequestProvokes) {
     EXPECT_EQ(id, 0);
     EXPECT_TRUE(log.Contains(L"SNMP message bad. OID 2 is READ_ONLY"));
     EXPECT_FALSE(log.Contains(L"OID 3 not found"));
+}
+
+TEST_F(NtcipMessageTest, TheCommunitySettingsAreTheOnesOfTheLastLinkStart) {
+    NLX_SettingsQuendrel settings{nullptr};
+    settings.ntcipCommunity.value = L"alpha";
+    NLX_SettingsQuendrel::SetInstance(&settings);
+    ASSERT_EQ(NLX_LoadNtcipMib(), NLX_STATUS_OK);  // a link starts
+    settings.ntcipCommunity.value = L"beta";       // changed while it runs
+    NLX_MessageNtcip& before = Make(NLX_MESSID_ZOOM_RANGE_GET);
+    ASSERT_EQ(before.GenerateRawSendBuffer(), NLX_STATUS_OK);
+    EXPECT_EQ(before.GetCommunity(), "alpha");
+    ASSERT_EQ(NLX_LoadNtcipMib(), NLX_STATUS_OK);  // the next link start
+    NLX_MessageNtcip& after = Make(NLX_MESSID_ZOOM_RANGE_GET);
+    ASSERT_EQ(after.GenerateRawSendBuffer(), NLX_STATUS_OK);
+    EXPECT_EQ(after.GetCommunity(), "beta");
+    NLX_SettingsQuendrel::SetInstance(nullptr);
+    NLX_MessageNtcip::ReadCommunitySettings();  // the defaults for the tests after
+}
+
+TEST_F(NtcipMessageTest, AnUnloadWaitsForTheMessagesReadingTheTable) {
+    log.ExpectErrors();  // a request built while the table is empty names no object
+    const Bytes received = Message("tarvok", 0xA0, 3, {Binding("7.1.8", 0, kNull)});
+    std::atomic<bool> stop{false};
+    std::thread link([&] {
+        while (!stop.load()) {
+            for (const int32_t id : {static_cast<int32_t>(NLX_MESSID_NTCIP_RECEIVED),
+                                     static_cast<int32_t>(NLX_MESSID_ZOOM_RANGE_GET)}) {
+                NLX_Message* made = nullptr;
+                ASSERT_EQ(NLX_MessageNtcip::Create(id, made), NLX_STATUS_OK);
+                made->SetDevice(&camera);
+                made->SetMessageId(id);
+                auto* message = dynamic_cast<NLX_MessageNtcip*>(made);
+                if (id == NLX_MESSID_NTCIP_RECEIVED)
+                    message->ParseBytes(received.data(), static_cast<uint32_t>(received.size()));
+                else
+                    message->GenerateRawSendBuffer();
+                made->Release();
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(NLX_UnloadMib(), NLX_STATUS_OK);
+        EXPECT_EQ(NLX_LoadMib1205(), NLX_STATUS_OK);
+    }
+    stop = true;
+    link.join();
 }
 
 TEST_F(NtcipMessageTest, ADevicesOwnCommunityIsSentAndAloneAcceptedAndNeverShown) {

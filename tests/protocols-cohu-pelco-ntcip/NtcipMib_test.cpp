@@ -126,7 +126,7 @@ TEST_F(NtcipMibTest, FindByIdAndTheObjectsBuiltFromTheirRows) {
 
     log.ExpectErrors();
     for (int32_t id : {56, 88, 0}) {
-        EXPECT_EQ(NLX_FindMibObjectById(id, object), NLX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(NLX_FindMibObjectById(id, object), NLX_STATUS_INTERNAL_ERROR);
         EXPECT_EQ(object, nullptr);
     }
     EXPECT_TRUE(log.Contains(L"MIB object with ID of 88 (58) not found"));

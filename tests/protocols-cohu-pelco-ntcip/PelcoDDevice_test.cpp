@@ -43,11 +43,14 @@ class PelcoDDeviceTest : public nlx_test::LogTest {
     }
     // Processes one received frame, as the responder hands it on.
     Request Process(const Bytes& frame, bool pelcoP = false) {
+        return Process(camera, frame, pelcoP);
+    }
+    Request Process(NLX_Camera& device, const Bytes& frame, bool pelcoP = false) {
         Release();
         NLX_Message* created = nullptr;
         NLX_MessagePelcoD::Create(pelcoP ? 0x4801 : 0x4001, created);
         m_request = dynamic_cast<NLX_MessagePelcoD*>(created);
-        m_request->SetDevice(&camera);
+        m_request->SetDevice(&device);
         m_request->SetMessageId(pelcoP ? 0x4801 : 0x4001);
         m_request->SetAddress(nlx_test::UnitAddress(0));
         m_request->SetRawBuffer(frame.data(), static_cast<uint32_t>(frame.size()));
@@ -246,6 +249,10 @@ TEST_F(PelcoDDeviceTest, ZoomPositionsFollowTheKnownRange) {
     EXPECT_TRUE(log.Contains(L"PelcoD - Limiting zoom to minimum of 2185"));
     EXPECT_EQ(Axis(2).command.load(), 3);
     EXPECT_EQ(Axis(2).commandValue.load(), 100);
+    // The magnification is traced as a decimal number.
+    r = Process(nlx_test::WithSum({0xFF, 0x01, 0x00, 0x4F, 0x0C, 0xCD}));
+    EXPECT_EQ(Axis(2).commandValue.load(), 150);
+    EXPECT_NE(r.trace.find(L"<ZoomPosSet=3277><1.5x>"), std::wstring::npos) << r.trace;
     Axis(2).position = 3000;
     r = Process(nlx_test::WithSum({0xFF, 0x01, 0x00, 0x55, 0x00, 0x00}));
     EXPECT_EQ(r.answer, nlx_test::WithSum({0xFF, 0x01, 0x00, 0x5D, 0xFF, 0xFF}));
@@ -258,6 +265,39 @@ TEST_F(PelcoDDeviceTest, ZoomPositionsFollowTheKnownRange) {
     EXPECT_EQ(Axis(2).command.load(), 0);
     r = Process(nlx_test::WithSum({0xFF, 0x01, 0x00, 0x55, 0x00, 0x00}));
     EXPECT_EQ(r.answer, nlx_test::WithSum({0xFF, 0x01, 0x00, 0x5D, 0x00, 0x00}));
+}
+
+TEST_F(PelcoDDeviceTest, ParameterScaledSettingsAreAnsweredOnACameraWithoutParameters) {
+    // A learn camera has no parameters until it knows its model: each of
+    // these still gets the general response, and its axis command fails.
+    NLX_CameraLearn bare(NLX_PROTOCOL_PELCO_D);
+    ASSERT_EQ(bare.GetCameraParameters(), nullptr);
+    bare.GetDeviceProperties()->SetMultiDropId(1);
+    log.ExpectErrors();
+    const Bytes frames[] = {
+        {0xFF, 0x01, 0x00, 0x75, 0x04, 0x80},  // exposure compensation set
+        {0xFF, 0x01, 0x00, 0x3F, 0x00, 0x80},  // gain position
+        {0xFF, 0x01, 0x00, 0x71, 0x04, 0x80},  // brightness set
+        {0xFF, 0x01, 0x00, 0x7D, 0x00, 0x80},  // iris position
+    };
+    for (const Bytes& frame : frames) {
+        const Bytes request = nlx_test::WithSum(frame);
+        const Request r = Process(bare, request);
+        EXPECT_EQ(r.status, NLX_STATUS_OK) << int(frame[3]);
+        EXPECT_EQ(r.answer, (Bytes{0xFF, 0x01, 0x00, request.back()})) << int(frame[3]);
+    }
+    Release();
+}
+
+TEST_F(PelcoDDeviceTest, VideoFormatGetNamesAPsfFormatByItsOwnName) {
+    NLX_CameraSettingRecord& format = camera.GetSetting(NLX_CS_VideoOutputFormat);
+    format.value = 13;
+    format.readState = 0;
+    const Request r = Process(nlx_test::WithSum({0xFF, 0x01, 0x00, 0x81, 0x00, 0x00}));
+    EXPECT_EQ(r.answer, nlx_test::WithSum({0xFF, 0x01, 0x00, 0x83, 0x00, 0x03}));
+    ASSERT_NE(r.response, nullptr);
+    const std::wstring trace = r.response->GetTraceText();
+    EXPECT_NE(trace.find(L"<VideoOutputFormatGet><1080i/50 (PsF)>"), std::wstring::npos) << trace;
 }
 
 TEST_F(PelcoDDeviceTest, SetPresetWhileATourIsProgrammedAppendsTheEntry) {

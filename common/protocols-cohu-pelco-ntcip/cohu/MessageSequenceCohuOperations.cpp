@@ -585,12 +585,6 @@ NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
 
 // ---------------------------------------------------------------- resets
 
-namespace {
-
-constexpr uint32_t kFindAgainLimitMs = 90000;
-
-}  // namespace
-
 NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
     for (;;) {
         const int32_t step = NextStep();
@@ -614,23 +608,13 @@ NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
             case 3:
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 4:
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    bool again = false;
-                    const NLX_Status waited =
-                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 1000, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Fail(waited);
-                    // A unit not found again is no success.
-                    if (!again)
-                        return Fail(status);
-                    SetStep(2);
-                    continue;
-                }
-                if (status != NLX_STATUS_OK)
+            case 4: {
+                // A unit not found again is no success.
+                bool again = false;
+                if ((status = LookAgain(1000, 2, -1, again)) != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
+            }
             default:
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success.", step);
                 return Finish();
@@ -674,23 +658,13 @@ NLX_Status NLX_MessageSequenceCohuCameraSettingsReset::RunStep() {
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    bool again = false;
-                    const NLX_Status waited =
-                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 500, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Fail(waited);
-                    if (again) {
-                        SetStep(2);
-                        continue;
-                    }
-                    if (m_trialProtocol != m_startProtocol)
-                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
+                bool again = false;
+                if ((status = LookAgain(500, 2, m_startProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
-                }
+                if (again)
+                    continue;
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d. --- Success", step);
-                return status == NLX_STATUS_OK ? Finish() : Fail(status);
+                return Finish();
             }
         }
     }
@@ -774,27 +748,14 @@ NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
             case 4:
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 5:
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    // Not without limit: the unit gets the window the resets
-                    // give it, then the link goes back to where it started.
-                    bool again = false;
-                    const NLX_Status waited =
-                        RetryWindow(kRetryTimer, kFindAgainLimitMs, 1000, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Fail(waited);
-                    if (again) {
-                        SetStep(3);
-                        continue;
-                    }
-                    if (camera->GetProtocol() != m_startProtocol)
-                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
-                    return Fail(status);
-                }
-                if (status != NLX_STATUS_OK)
+            case 5: {
+                // Not without limit: the unit gets the window the resets give
+                // it, then the link goes back to where it started.
+                bool again = false;
+                if ((status = LookAgain(1000, 3, m_startProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
+            }
             default:
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetCommProtocol step %d. --- Success.", step);
                 return Finish();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "camera/Camera.h"
@@ -119,8 +120,47 @@ void NLX_MessageNtcip::InheritFromRequest(const NLX_MessageNtcip& other) {
 
 // ---------------------------------------------------------------- communities
 
+namespace {
+
+// The two community settings as the last link start read them: the link
+// threads never read the settings themselves. Read at the first use when no
+// link start came before.
+struct Communities {
+    std::mutex lock;
+    bool read = false;
+    std::string first;   // sent, and accepted
+    std::string second;  // also accepted
+};
+
+Communities& CommunitySettings() {
+    static Communities communities;
+    return communities;
+}
+
+void ReadInto(Communities& c) {
+    c.first = ToAscii(Settings().ntcipCommunity.value);
+    c.second = ToAscii(Settings().ntcipCommunityAlt.value);
+    c.read = true;
+}
+
+std::string CommunitySetting(bool first) {
+    Communities& c = CommunitySettings();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (!c.read)
+        ReadInto(c);
+    return first ? c.first : c.second;
+}
+
+}  // namespace
+
+void NLX_MessageNtcip::ReadCommunitySettings() {
+    Communities& c = CommunitySettings();
+    std::lock_guard<std::mutex> hold(c.lock);
+    ReadInto(c);
+}
+
 std::string NLX_MessageNtcip::DefaultCommunity() {
-    return ToAscii(Settings().ntcipCommunity.value);
+    return CommunitySetting(true);
 }
 
 namespace {
@@ -145,8 +185,7 @@ bool NLX_MessageNtcip::IsCommunityAccepted(const std::string& community) const {
     const std::string own = DeviceCommunity(*this);
     if (!own.empty())
         return community == own;
-    return community == DefaultCommunity() ||
-           community == ToAscii(Settings().ntcipCommunityAlt.value);
+    return community == CommunitySetting(true) || community == CommunitySetting(false);
 }
 
 std::wstring NLX_MessageNtcip::MaskedCommunity() const {
@@ -241,21 +280,13 @@ NLX_Status NLX_MessageNtcip::WriteBindings(NLX_BerWriter& writer) {
     if (count % stride != 0)
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     const bool trace = TraceWanted();
+    const NLX_MibReadHold hold;
     const uint32_t list = writer.Begin();
     for (size_t i = 0; i < count; i += stride) {
-        uint32_t id = 0;
-        uint32_t index = 0;
-        NLX_Status status = GetRequestArgUInt(i, id);
-        if (status == NLX_STATUS_OK)
-            status = GetRequestArgUInt(i + 1, index);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
+        NLX_ObjectIdentifier name;
         const NLX_MibObject* object = nullptr;
-        status = NLX_FindMibObjectById(static_cast<int32_t>(id), object);
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        NLX_ObjectIdentifier name = object->GetOid();
-        status = name.AppendArc(index);
+        uint32_t index = 0;
+        NLX_Status status = BindingName(i, name, object, index);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
         NLX_Variant value;
@@ -265,10 +296,12 @@ NLX_Status NLX_MessageNtcip::WriteBindings(NLX_BerWriter& writer) {
             value.SetNull();
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
-        if (trace)
-            TraceText() << L"<Seq(OID Value)><OID=" << DottedText(name) << L"="
-                        << object->GetName().c_str() << L"." << index << L"><value="
-                        << value.ToText() << L">";
+        if (trace) {
+            TraceText() << L"<Seq(OID Value)><OID=" << DottedText(name);
+            if (object)
+                TraceText() << L"=" << object->GetName().c_str() << L"." << index;
+            TraceText() << L"><value=" << value.ToText() << L">";
+        }
         const uint32_t binding = writer.Begin();
         status = writer.WriteObjectIdentifier(name);
         if (status == NLX_STATUS_OK)
@@ -279,6 +312,30 @@ NLX_Status NLX_MessageNtcip::WriteBindings(NLX_BerWriter& writer) {
             return NLX_FAIL(status);
     }
     return writer.End(list, NLX_BER_SEQUENCE);
+}
+
+// A binding's name: an object id with its index arc (the object found), or
+// an identifier taken over as received (no object).
+NLX_Status NLX_MessageNtcip::BindingName(size_t i, NLX_ObjectIdentifier& name,
+                                         const NLX_MibObject*& object, uint32_t& index) const {
+    object = nullptr;
+    index = 0;
+    NLX_Variant first;
+    NLX_Status status = GetRequestArg(i, first);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (first.GetType() == NLX_VARIANT_OBJECT_IDENTIFIER)
+        return NLX_TRACED(first.GetObjectIdentifier(name));
+    uint32_t id = 0;
+    status = GetRequestArgUInt(i, id);
+    if (status == NLX_STATUS_OK)
+        status = GetRequestArgUInt(i + 1, index);
+    if (status == NLX_STATUS_OK)
+        status = NLX_FindMibObjectById(static_cast<int32_t>(id), object);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    name = object->GetOid();
+    return NLX_TRACED(name.AppendArc(index));
 }
 
 // ---------------------------------------------------------------- parsing
@@ -408,6 +465,8 @@ NLX_Status NLX_MessageNtcip::ParseBindings(NLX_BerReader& list) {
     // The errors a request provokes are recorded (the first only) while the
     // rest is still read.
     const bool recordErrors = m_errorStatus == 0;
+    const NLX_MibReadHold hold;
+    m_receivedNames.clear();
     int32_t number = 0;
     while (!list.AtEnd()) {
         ++number;
@@ -423,6 +482,7 @@ NLX_Status NLX_MessageNtcip::ParseBindings(NLX_BerReader& list) {
         uint32_t index = 0;
         if (NLX_FindMibObjectByOid(name, object, index) != NLX_STATUS_OK)
             object = nullptr;
+        m_receivedNames.push_back(name);
         if (trace) {
             TraceText() << L"<Seq=" << binding.GetSize() << L"><OID=" << DottedText(name) << L"=";
             if (object)

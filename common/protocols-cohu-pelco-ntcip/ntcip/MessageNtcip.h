@@ -7,7 +7,8 @@
 //
 // Variable bindings live in the variant lists: a request to build holds a
 // pair (object id, index) per binding of a GetRequest and a triple (object
-// id, index, value) per binding of a SetRequest or GetResponse; a parsed
+// id, index, value) per binding of a SetRequest or GetResponse, where an
+// object identifier in place of the id names the binding as is; a parsed
 // message holds the same layout in its response values (object id 0 for a
 // name no object matches). The index is the one arc after the object's
 // identifier. The SNMP request-id is the message's sequence number.
@@ -23,6 +24,8 @@
 class NLX_BerReader;
 class NLX_BerWriter;
 class NLX_Camera;
+class NLX_MibObject;
+struct NLX_ObjectIdentifier;
 struct NLX_OverlayTextStyle;
 
 // The identifiers of received requests and of the device side's answers
@@ -92,6 +95,9 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     // when it has one, else the two program settings. The first is the one
     // sent.
     static std::string DefaultCommunity();
+    // Reads the two community settings again: a link that starts takes the
+    // current ones (the messages never read the settings themselves).
+    static void ReadCommunitySettings();
     std::string SendCommunity() const;
     bool IsCommunityAccepted(const std::string& community) const;
 
@@ -138,7 +144,8 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     // The position commands of the request reach the camera in one call.
     NLX_Status AnswerSetRequest();
     // The bindings up to the one the error index names (the first when it
-    // is 0), with the request's values (a Set) or NULL (a Get).
+    // is 0), named as received, with the request's values (a Set) or NULL
+    // (a Get).
     NLX_Status SendErrorResponse(NLX_Status status);
 
     // Label index 1.. of the device side. In chart mode labels 1 and 2 are
@@ -160,12 +167,17 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     NLX_Status BuildMessage();
     NLX_Status ParseMessage(const uint8_t* bytes, uint32_t count);
 
+    // The answer of a received request, of the request's own class
+    // (from its pool, set up for the device): 202 for another identifier.
+    virtual NLX_Status CreateAnswer(NLX_MessageNtcip*& answer);
+
   private:
-    NLX_Status CreateAnswer(NLX_MessageNtcip*& answer);
     // Builds the answer and makes it this request's child; released on failure.
     NLX_Status AttachAnswer(NLX_MessageNtcip* answer);
     NLX_Status BuildBindings();
     NLX_Status WriteBindings(NLX_BerWriter& writer);
+    NLX_Status BindingName(size_t i, NLX_ObjectIdentifier& name, const NLX_MibObject*& object,
+                           uint32_t& index) const;
     NLX_Status ParseHeader(NLX_BerReader& message, NLX_BerReader& pdu);
     NLX_Status ParseBindings(NLX_BerReader& list);
     std::wstring MaskedCommunity() const;
@@ -182,4 +194,6 @@ class NLX_MessageNtcip : public NLX_MessagePhysical {
     std::vector<NLX_Variant> m_bindingValues;
     std::vector<uint32_t> m_bindingIndexes;
     std::vector<NLX_Variant> m_converted;
+    // The names of the received bindings, for an error answer to echo.
+    std::vector<NLX_ObjectIdentifier> m_receivedNames;
 };

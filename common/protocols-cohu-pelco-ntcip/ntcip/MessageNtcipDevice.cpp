@@ -3,7 +3,9 @@
 // answer with its index, and the position commands of one request handed to
 // the camera together.
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "camera/Camera.h"
@@ -309,6 +311,28 @@ NLX_Status CurrentPreset(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     value.SetInt32(camera.GetCurrentPresetIndex() + 1);
     return NLX_STATUS_OK;
 }
+// The axis's last command: its move mode, its value on a signed byte and
+// its absolute speed, high byte first. A camera without axis records is
+// idle on every axis.
+template <int32_t Axis>
+NLX_Status PositionGet(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
+    const NLX_CameraAxis* axes = camera.GetAxisStates();
+    const int32_t command = axes ? axes[Axis].command.load() : 0;
+    static constexpr uint32_t kModes[] = {0, 0, 1, 2, 3, 1};
+    if (command < 0 || command > 5) {
+        NLX_LOG(NLX_LOG_ERROR, L"NTCIP - Unhandled position command: %d", command);
+        return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    }
+    const int32_t scaled = std::clamp(
+        NLX_MapRange(axes ? axes[Axis].commandValue.load() : 0, 0, 65535, 0, 127), -127, 127);
+    const uint32_t speed =
+        static_cast<uint32_t>(std::min(std::abs(axes ? axes[Axis].commandSpeed.load() : 0), 65535));
+    value.SetOctetString(
+        Octets({kModes[command], static_cast<uint32_t>(static_cast<uint8_t>(scaled)), speed >> 8,
+                speed & 0xFFu}));
+    return NLX_STATUS_OK;
+}
+
 NLX_Status PanPosition(NLX_Camera& camera, uint32_t, NLX_Variant& value) {
     value.SetInt32(camera.GetPanPosition());
     return NLX_STATUS_OK;
@@ -906,7 +930,14 @@ NLX_Status EnableTextDisplaySet(SetContext& c) {
     return status == NLX_STATUS_OK ? BytesOf(c.value, 1, bytes) : status;
 }
 
-// The objects the device side serves; those without a row are unknown (301).
+// Marks an object a Set does not know, as one without a row (301); never run.
+NLX_Status NotSettable(SetContext&) {
+    return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+// The objects the device side serves; those without a row are unknown (301),
+// and so is a Set of an object marked NotSettable. An object without a
+// setter is read-only (394).
 // clang-format off
 const ObjectRow kObjects[] = {
     {NLX_MIB_GLOBAL_TIME, &GlobalTime, &GlobalTimeSet},
@@ -937,17 +968,17 @@ const ObjectRow kObjects[] = {
     {NLX_MIB_TIMEOUT_IRIS, &Constant<0>, &Timeout},
     {NLX_MIB_PRESET_GOTO_POSITION, &LastGotoPreset, &GotoPresetSet},
     {NLX_MIB_PRESET_STORE_POSITION, &LastStoredPreset, &StorePresetSet},
-    {NLX_MIB_PRESET_QUERY_POSITION, &CurrentPreset, nullptr},
-    {NLX_MIB_POSITION_PAN, nullptr, &PositionSet<0>},
-    {NLX_MIB_POSITION_TILT, nullptr, &PositionSet<1>},
-    {NLX_MIB_POSITION_ZOOM_LENS, nullptr, &PositionSet<2>},
-    {NLX_MIB_POSITION_FOCUS_LENS, nullptr, &PositionSet<3>},
-    {NLX_MIB_POSITION_IRIS_LENS, nullptr, &PositionSet<4>},
-    {NLX_MIB_POSITION_QUERY_PAN, &PanPosition, nullptr},
-    {NLX_MIB_POSITION_QUERY_TILT, &TiltPosition, nullptr},
-    {NLX_MIB_POSITION_QUERY_ZOOM, &ZoomPosition, nullptr},
-    {NLX_MIB_POSITION_QUERY_FOCUS, &Constant<0>, nullptr},
-    {NLX_MIB_POSITION_QUERY_IRIS, &IrisPosition, nullptr},
+    {NLX_MIB_PRESET_QUERY_POSITION, &CurrentPreset, &NotSettable},
+    {NLX_MIB_POSITION_PAN, &PositionGet<0>, &PositionSet<0>},
+    {NLX_MIB_POSITION_TILT, &PositionGet<1>, &PositionSet<1>},
+    {NLX_MIB_POSITION_ZOOM_LENS, &PositionGet<2>, &PositionSet<2>},
+    {NLX_MIB_POSITION_FOCUS_LENS, &PositionGet<3>, &PositionSet<3>},
+    {NLX_MIB_POSITION_IRIS_LENS, &PositionGet<4>, &PositionSet<4>},
+    {NLX_MIB_POSITION_QUERY_PAN, &PanPosition, &NotSettable},
+    {NLX_MIB_POSITION_QUERY_TILT, &TiltPosition, &NotSettable},
+    {NLX_MIB_POSITION_QUERY_ZOOM, &ZoomPosition, &NotSettable},
+    {NLX_MIB_POSITION_QUERY_FOCUS, &Constant<0>, &NotSettable},
+    {NLX_MIB_POSITION_QUERY_IRIS, &IrisPosition, &NotSettable},
     {NLX_MIB_SYSTEM_CAMERA_FEATURE_CONTROL, &CameraControl, &CameraControlSet},
     {NLX_MIB_SYSTEM_CAMERA_FEATURE_STATUS, &CameraStatus, nullptr},
     {NLX_MIB_SYSTEM_CAMERA_EQUIPPED, &CameraEquipped, &BytesEcho<1>},
@@ -1058,34 +1089,39 @@ NLX_Status NLX_MessageNtcip::HandleRequest() {
     return status;
 }
 
-NLX_Status NLX_MessageNtcip::CreateAnswer(NLX_MessageNtcip*& answer) {
+namespace {
+
+// An answer of the request's own class, from that class's pool, for a
+// request received as 'received' .. 'received' + 4; 202 for another.
+template <class T>
+NLX_Status MakeAnswer(const NLX_MessageNtcip& request, int32_t received, int32_t answerId,
+                      T*& answer) {
     answer = nullptr;
-    const int32_t id = GetMessageId();
-    const bool hdlc =
-        id >= NLX_MESSID_NTCIP_HDLC_RECEIVED && id <= NLX_MESSID_NTCIP_HDLC_SET_REQUEST;
-    const bool ip = id >= NLX_MESSID_NTCIP_RECEIVED && id <= NLX_MESSID_NTCIP_SET_REQUEST;
-    if (!hdlc && !ip)
+    const int32_t id = request.GetMessageId();
+    if (id < received || id > received + NLX_MESSID_NTCIP_SET_REQUEST - NLX_MESSID_NTCIP_RECEIVED)
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
-    NLX_Message* created = nullptr;
-    NLX_Status status =
-        hdlc ? NLX_MessageNtcipHdlc::Create(0, created) : NLX_MessageNtcip::Create(0, created);
+    const NLX_Status status = T::Pool().Acquire(answer);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    answer = dynamic_cast<NLX_MessageNtcip*>(created);
-    if (!answer) {
-        created->Release();
-        return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
-    }
-    answer->Initialize(GetDevice(),
-                       hdlc ? NLX_MESSID_NTCIP_HDLC_GET_RESPONSE : NLX_MESSID_NTCIP_GET_RESPONSE);
-    answer->InheritFromRequest(*this);
-    if (hdlc) {
-        auto* request = dynamic_cast<NLX_MessageNtcipHdlc*>(this);
-        auto* reply = dynamic_cast<NLX_MessageNtcipHdlc*>(answer);
-        if (request && reply)
-            reply->InheritAddressingFormat(*request);
-    }
+    answer->Initialize(request.GetDevice(), answerId);
+    answer->InheritFromRequest(request);
     return NLX_STATUS_OK;
+}
+
+}  // namespace
+
+NLX_Status NLX_MessageNtcip::CreateAnswer(NLX_MessageNtcip*& answer) {
+    return MakeAnswer(*this, NLX_MESSID_NTCIP_RECEIVED, NLX_MESSID_NTCIP_GET_RESPONSE, answer);
+}
+
+NLX_Status NLX_MessageNtcipHdlc::CreateAnswer(NLX_MessageNtcip*& answer) {
+    NLX_MessageNtcipHdlc* reply = nullptr;
+    const NLX_Status status = MakeAnswer(*this, NLX_MESSID_NTCIP_HDLC_RECEIVED,
+                                         NLX_MESSID_NTCIP_HDLC_GET_RESPONSE, reply);
+    if (reply)
+        reply->InheritAddressingFormat(*this);
+    answer = reply;
+    return status;
 }
 
 NLX_Status NLX_MessageNtcip::AttachAnswer(NLX_MessageNtcip* answer) {
@@ -1171,7 +1207,7 @@ NLX_Status NLX_MessageNtcip::AnswerSetRequest() {
         if (status != NLX_STATUS_OK)
             break;
         const ObjectRow* row = FindObject(id);
-        if (!row) {
+        if (!row || row->set == &NotSettable) {
             NLX_LOG(NLX_LOG_ERROR, L"Unknown NTCIP SetID %d (%X)", id, static_cast<uint32_t>(id));
             status = NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
             break;
@@ -1215,18 +1251,21 @@ NLX_Status NLX_MessageNtcip::SendErrorResponse(NLX_Status status) {
     const bool set = m_pduType == NLX_NTCIP_PDU_SET;
     const size_t stride = set ? 3 : 2;
     const size_t last = static_cast<size_t>(m_errorIndex > 0 ? m_errorIndex : 1);
-    for (size_t n = 0; n < last && (n + 1) * stride <= GetResponseValueCount(); ++n) {
-        NLX_Variant id;
+    // Each binding keeps the name it was received with: one that names no
+    // object has no id to be written by.
+    for (size_t n = 0;
+         n < last && n < m_receivedNames.size() && (n + 1) * stride <= GetResponseValueCount();
+         ++n) {
+        NLX_Variant name;
+        name.SetObjectIdentifier(m_receivedNames[n]);
         NLX_Variant index;
         NLX_Variant value;
         value.SetNull();
-        NLX_Status read = GetResponseValue(n * stride, id);
-        if (read == NLX_STATUS_OK)
-            read = GetResponseValue(n * stride + 1, index);
+        NLX_Status read = GetResponseValue(n * stride + 1, index);
         if (read == NLX_STATUS_OK && set)
             read = GetResponseValue(n * stride + 2, value);
         if (read == NLX_STATUS_OK)
-            read = answer->AppendRequestArg(id);
+            read = answer->AppendRequestArg(name);
         if (read == NLX_STATUS_OK)
             read = answer->AppendRequestArg(index);
         if (read == NLX_STATUS_OK)

@@ -67,6 +67,10 @@ class NLX_MessageNtcipHdlc : public NLX_MessageNtcip {
     // The multi-drop address of the message's device (low 13 bits).
     uint32_t OwnStation() const;
 
+  protected:
+    // The answer over HDLC, addressed in the request's format.
+    NLX_Status CreateAnswer(NLX_MessageNtcip*& answer) override;
+
   private:
     NLX_Status Wrap();
     // The frame's length from its last leading flag, and the bytes before it.

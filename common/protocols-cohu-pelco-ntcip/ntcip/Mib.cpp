@@ -2,19 +2,23 @@
 
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
 namespace {
 
-// Written by the loads and the exit only, under the lock; the look-ups come
-// after a load has returned and read a list that no longer changes.
+// Written by the loads and the unload only, under the lock held alone; the
+// messages read it under the lock shared (NLX_MibReadHold).
 std::vector<std::unique_ptr<NLX_MibObject>>& Objects() {
     static std::vector<std::unique_ptr<NLX_MibObject>> objects;
     return objects;
 }
-std::mutex g_loadLock;
+std::shared_mutex& ListLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
 bool g_loaded = false;  // under the lock
 
 std::string TextOf(const char* field, size_t size) {
@@ -54,8 +58,10 @@ NLX_Status NLX_AddMibObjects(const NLX_MibObjectDefinition* definitions, size_t 
     return NLX_STATUS_OK;
 }
 
+NLX_MibReadHold::NLX_MibReadHold() : m_hold(ListLock()) {}
+
 NLX_Status NLX_LoadMibOnce(NLX_Status (*load)(), bool& loaded) {
-    std::lock_guard<std::mutex> guard(g_loadLock);
+    std::unique_lock<std::shared_mutex> guard(ListLock());
     loaded = g_loaded;
     if (loaded)
         return NLX_STATUS_OK;
@@ -69,7 +75,7 @@ NLX_Status NLX_LoadMibOnce(NLX_Status (*load)(), bool& loaded) {
 }
 
 NLX_Status NLX_UnloadMib() {
-    std::lock_guard<std::mutex> guard(g_loadLock);
+    std::unique_lock<std::shared_mutex> guard(ListLock());
     Objects().clear();
     g_loaded = false;
     return NLX_STATUS_OK;
@@ -92,7 +98,7 @@ NLX_Status NLX_FindMibObjectById(int32_t id, const NLX_MibObject*& object) {
         }
     }
     NLX_LOG(NLX_LOG_ERROR, L"MIB object with ID of %d (%X) not found", id, id);
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
 }
 
 NLX_Status NLX_FindMibObjectByOid(const NLX_ObjectIdentifier& oid, const NLX_MibObject*& object,

@@ -3,11 +3,13 @@
 // ids, in ascending order of their encoded identifiers, found by id (when a
 // request is built) or by the identifier of a received variable binding.
 // Filled once before the first NTCIP message and only read afterwards, until
-// the controller's exit empties it.
+// the controller's exit empties it. A message reads it inside a read hold,
+// which the unload waits for.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -69,13 +71,29 @@ NLX_Status NLX_AddMibObjects(const NLX_MibObjectDefinition* definitions, size_t 
 // 'loaded' is true and nothing runs); a load that returns 0 marks the list
 // loaded, a failed one leaves it empty. Several links may set up NTCIP at once.
 NLX_Status NLX_LoadMibOnce(NLX_Status (*load)(), bool& loaded);
-// Deletes every object and clears the loaded mark; 0.
+// Waits until no read hold is left (no NTCIP link or responder is building
+// or reading a message), then deletes every object and clears the loaded
+// mark; 0. A link or responder that runs on finds no object afterwards (100
+// or noSuchName) until the list is loaded again.
 NLX_Status NLX_UnloadMib();
+
+// Keeps the list for as long as it lasts: the objects the look-ups give stay
+// valid. Holds do not nest on one thread.
+class NLX_MibReadHold {
+  public:
+    NLX_MibReadHold();
+    NLX_MibReadHold(const NLX_MibReadHold&) = delete;
+    NLX_MibReadHold& operator=(const NLX_MibReadHold&) = delete;
+
+  private:
+    std::shared_lock<std::shared_mutex> m_hold;
+};
 size_t NLX_GetMibObjectCount();
 // The object at a place of the list (null past its end).
 const NLX_MibObject* NLX_GetMibObject(size_t index);
 
-// 100 with an Error entry when no object has the id.
+// The look-ups, inside a read hold wherever the list may be unloaded
+// meanwhile. 100 with an Error entry when no object has the id.
 NLX_Status NLX_FindMibObjectById(int32_t id, const NLX_MibObject*& object);
 // The object whose identifier leads the wanted one, and the one arc after it
 // (0 when there is none): 392 (no such name) with a null object when none

@@ -117,22 +117,13 @@ NLX_Status NLX_MessageSequencePelcoDCameraSettingsReset::RunStep() {
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             default: {
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    bool again = false;
-                    const NLX_Status waited = RetryWindow(90000, 500, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Finish(waited);
-                    if (again) {
-                        SetStep(2);
-                        continue;
-                    }
-                    if (camera->GetProtocol() != m_savedProtocol)
-                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_savedProtocol));
-                    return Fail(NLX_STATUS_TIME_OUT);
-                }
+                bool again = false;
+                if ((status = LookAgain(500, 2, m_savedProtocol, again)) != NLX_STATUS_OK)
+                    return Fail(status);
+                if (again)
+                    continue;
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"Camera Settings Reset step %d. --- Success", step);
-                return status == NLX_STATUS_OK ? Finish() : Fail(status);
+                return Finish();
             }
         }
     }
@@ -193,26 +184,14 @@ NLX_Status NLX_MessageSequencePelcoDCommProtocolSet::RunStep() {
             case 5:
                 status = MakeChild(NLX_MESSID_MODEL_GET, child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 6:
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    // Not without limit: the unit gets the window the resets
-                    // give it, then the link goes back to where it started.
-                    bool again = false;
-                    const NLX_Status waited = RetryWindow(90000, 1000, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Finish(waited);
-                    if (again) {
-                        SetStep(4);
-                        continue;
-                    }
-                    if (camera->GetProtocol() != m_startProtocol)
-                        camera->SetProtocol(static_cast<NLX_eMessageProtocol>(m_startProtocol));
-                    return Fail(NLX_STATUS_TIME_OUT);
-                }
-                if (status != NLX_STATUS_OK)
+            case 6: {
+                // Not without limit: the unit gets the window the resets give
+                // it, then the link goes back to where it started.
+                bool again = false;
+                if ((status = LookAgain(1000, 4, m_startProtocol, again)) != NLX_STATUS_OK)
                     return Fail(status);
                 continue;
+            }
             default:
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetCommProtocol step %d. --- Success.", step);
                 return Finish();
@@ -449,20 +428,11 @@ NLX_Status NLX_MessageSequencePelcoDReset::RunStep() {
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             }
             default: {
-                status = GetStatus();
-                if (status == NLX_STATUS_TIME_OUT) {
-                    bool again = false;
-                    const NLX_Status waited = RetryWindow(90000, 1000, again);
-                    if (waited != NLX_STATUS_OK)
-                        return Finish(waited);
-                    if (again) {
-                        SetStep(2);
-                        continue;
-                    }
-                    return Fail(NLX_STATUS_TIME_OUT);
-                }
-                if (status != NLX_STATUS_OK)
+                bool again = false;
+                if ((status = LookAgain(1000, 2, -1, again)) != NLX_STATUS_OK)
                     return Fail(status);
+                if (again)
+                    continue;
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success.", step);
                 return Finish();
             }

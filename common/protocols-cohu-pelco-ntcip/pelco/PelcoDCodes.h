@@ -24,7 +24,8 @@ struct NLX_PelcoVideoFormat {
 const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormatCode(uint32_t code);
 // The PsF formats 13, 16 and 18 give the codes of 1080i/50, /59.94 and /60.
 const NLX_PelcoVideoFormat* NLX_FindPelcoVideoFormat(int32_t format);
-// As above, but a PsF format keeps its own name (the format set's trace).
+// As above, but a PsF format keeps its own name (the traces of a format
+// set and of a format get).
 const NLX_PelcoVideoFormat* NLX_FindPelcoVideoOutputFormat(int32_t format);
 // PAL, and the two NTSC formats of the SDI output: a change between them
 // switches the video standard.

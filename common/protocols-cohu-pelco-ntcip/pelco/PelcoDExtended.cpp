@@ -33,6 +33,17 @@ NLX_Camera& CameraOf(const NLX_Message& message) {
     return *dynamic_cast<NLX_Camera*>(message.GetDevice());
 }
 
+// A setting's value scaled from one of the camera's parameter ranges onto
+// the device's 0..255; a camera without parameters has only empty ranges.
+int32_t FromParameterRange(const NLX_Camera& camera, NLX_CameraRange NLX_CameraParameters::*range,
+                           uint32_t value) {
+    const NLX_CameraParameters* parameters = camera.GetCameraParameters();
+    if (!parameters)
+        return 0;
+    const NLX_CameraRange& r = parameters->*range;
+    return NLX_MapRange(static_cast<int32_t>(value), r.minimum.load(), r.maximum.load(), 0, 255);
+}
+
 // The smallest Pelco zoom position (1.00x) for a maximum magnification.
 int32_t MinimumZoomPosition(int32_t maximum) {
     return static_cast<int32_t>((6553500LL + maximum - 1) / maximum);
@@ -673,10 +684,9 @@ NLX_Status NLX_MessagePelcoD::ExposureCompensation(NLX_MessagePelcoD& response) 
     };
     if (m_data1 == 4) {
         TraceText() << L"Set><" << m_data2 << L">";
-        const NLX_CameraRange& range = camera.GetModelInfo()->exposureCompensationRange;
-        camera.SetAxisCommand(NLX_CameraParameters::kExposureCompensation, kGoToPosition, 0,
-                              NLX_MapRange(static_cast<int32_t>(m_data2), range.minimum.load(),
-                                           range.maximum.load(), 0, 255));
+        camera.SetAxisCommand(
+            NLX_CameraParameters::kExposureCompensation, kGoToPosition, 0,
+            FromParameterRange(camera, &NLX_CameraParameters::exposureCompensationRange, m_data2));
         return General(response);
     }
     for (const Mode& row : kModes)
@@ -766,10 +776,8 @@ NLX_Status NLX_MessagePelcoD::VideoFormatSet(NLX_MessagePelcoD& response) {
 NLX_Status NLX_MessagePelcoD::GainPosition(NLX_MessagePelcoD& response) {
     NLX_Camera& camera = CameraOf(*this);
     TraceText() << L"<GainPositionSet=" << m_data2 << L">";
-    const NLX_CameraRange& range = camera.GetModelInfo()->gainRange;
     camera.SetAxisCommand(NLX_CameraParameters::kGain, kGoToPosition, 0,
-                          NLX_MapRange(static_cast<int32_t>(m_data2), range.minimum.load(),
-                                       range.maximum.load(), 0, 255));
+                          FromParameterRange(camera, &NLX_CameraParameters::gainRange, m_data2));
     return General(response);
 }
 
@@ -786,10 +794,9 @@ NLX_Status NLX_MessagePelcoD::Brightness(NLX_MessagePelcoD& response) {
         NLX_LOG(NLX_LOG_INFO, L"%S", std::wstring(kLines[m_data1 - 1]));
     } else if (m_data1 == 4) {
         TraceText() << m_data2;
-        const NLX_CameraRange& range = camera.GetModelInfo()->brightnessRange;
-        camera.SetAxisCommand(NLX_CameraParameters::kBrightness, kGoToPosition, 0,
-                              NLX_MapRange(static_cast<int32_t>(m_data2), range.minimum.load(),
-                                           range.maximum.load(), 0, 255));
+        camera.SetAxisCommand(
+            NLX_CameraParameters::kBrightness, kGoToPosition, 0,
+            FromParameterRange(camera, &NLX_CameraParameters::brightnessRange, m_data2));
     } else {
         NLX_LOG(NLX_LOG_ERROR, L"Pelco-D - Unknown brightness command %d",
                 static_cast<int32_t>(m_data1));
@@ -802,10 +809,8 @@ NLX_Status NLX_MessagePelcoD::Brightness(NLX_MessagePelcoD& response) {
 NLX_Status NLX_MessagePelcoD::IrisPosition(NLX_MessagePelcoD& response) {
     NLX_Camera& camera = CameraOf(*this);
     TraceText() << L"<IrisPositionSet=" << m_data2 << L">";
-    const NLX_CameraRange& range = camera.GetModelInfo()->irisRange;
     camera.SetAxisCommand(NLX_CameraParameters::kIris, kGoToPosition, 0,
-                          NLX_MapRange(static_cast<int32_t>(m_data2), range.minimum.load(),
-                                       range.maximum.load(), 0, 255));
+                          FromParameterRange(camera, &NLX_CameraParameters::irisRange, m_data2));
     return General(response);
 }
 
@@ -842,7 +847,8 @@ NLX_Status NLX_MessagePelcoD::ZoomPositionSet(NLX_MessagePelcoD& response) {
         p = minimum;
     }
     const int32_t m = static_cast<int32_t>(static_cast<int64_t>(maximum) * p / 65535);
-    TraceText() << L"<ZoomPosSet=" << p << L"><" << m / 100 << L"x>";
+    // The magnification as a decimal number: 150 is "1.5x".
+    TraceText() << L"<ZoomPosSet=" << p << L"><" << m / 100.0 << L"x>";
     const NLX_Status status =
         camera.SetAxisCommand(NLX_CameraParameters::kZoom, kGoToPosition, 0xFFFF, m);
     if (status != NLX_STATUS_OK)
@@ -904,7 +910,7 @@ NLX_Status NLX_MessagePelcoD::ZoomMagnificationGet(NLX_MessagePelcoD& response) 
 NLX_Status NLX_MessagePelcoD::VideoFormatGet(NLX_MessagePelcoD& response) {
     int32_t format = -1;
     CameraOf(*this).GetVideoOutputFormat(format);
-    const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoFormat(format);
+    const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoOutputFormat(format);
     if (!row)
         NLX_LOG(NLX_LOG_ERROR, L"Pelco-D - Unknown video format %d", format);
     response.TraceText() << L"<VideoOutputFormatGet><" << (row ? row->name : L"???") << L">";

@@ -12,6 +12,7 @@
 #include "camera/CameraParameters.h"
 #include "deviceprops/DeviceProperties.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
+#include "protocols-cohu-pelco-ntcip/peer/SnmpClient.h"
 #include "support/LogCapture.h"
 #include "support/TestSourceDir.h"
 
@@ -45,7 +46,7 @@ class NtcipDeviceCamera : public NLX_CameraLearn {
     bool m_walkHeld = false;
 };
 
-const std::string kBase = "1.3.6.1.4.1.1206.4.2.";
+const std::string& kBase = nlx_test::kNtcipBase;
 
 class NtcipDeviceSideTest : public nlx_test::LogTest {
   protected:
@@ -64,20 +65,9 @@ class NtcipDeviceSideTest : public nlx_test::LogTest {
         device.Shutdown();
         nlx_test::DrainWorker();
     }
-    // A net-snmp client's exit status, its output and errors in 'out'. It
-    // waits up to 3 s for each of three tries (the machine may be loaded);
-    // 'once': a single try of 1 s, for a request that gets no answer.
     int Client(const std::string& program, const std::string& community,
                const std::vector<std::string>& rest, std::string& out, bool once = false) {
-        std::string command =
-            "MIBS= MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=" + dir.File("persist") + " " +
-            program + " -v1 -c " + community + (once ? " -On -r0 -t1 " : " -On -r2 -t3 ") +
-            "127.0.0.1:" + std::to_string(port);
-        for (const std::string& word : rest) command += " '" + word + "'";
-        const std::string file = dir.File("out");
-        const int status = nlx_test::RunProgram({"sh", "-c", command + " 2>&1"}, file);
-        out = nlx_test::ReadWholeFile(file);
-        return status;
+        return nlx_test::SnmpClient(dir, port, program, community, rest, out, once);
     }
 
     nlx_test::ScratchFolder dir;
@@ -114,6 +104,37 @@ TEST_F(NtcipDeviceSideTest, NetSnmpsClientsGetAndSetTheCamerasObjects) {
     // A community that differs in letter case gets no answer.
     EXPECT_NE(Client("snmpget", "TARVOK", {kBase + "6.1.2.0"}, out, true), 0);
     EXPECT_NE(out.find("Timeout"), std::string::npos) << out;
+}
+
+TEST_F(NtcipDeviceSideTest, PositionObjectsAnswerTheLastCommandOfEachAxis) {
+    // Pan moves left at half speed, zoom goes to 1500; the rest are idle.
+    device.SetAxisCommand(NLX_CameraParameters::kPan, 4, -32768, 0);
+    device.SetAxisCommand(NLX_CameraParameters::kZoom, 3, 65535, 1500);
+    std::string out;
+    ASSERT_EQ(Client("snmpget", "tarvok",
+                     {kBase + "7.4.1.0", kBase + "7.4.2.0", kBase + "7.4.3.0", kBase + "7.4.4.0",
+                      kBase + "7.4.5.0"},
+                     out),
+              0)
+        << out;
+    std::istringstream lines(out);
+    std::vector<std::string> values;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("."))  // the bindings, not the client's own notes
+            values.push_back(line);
+    const std::vector<std::string> expected = {
+        "." + kBase + "7.4.1.0 = Hex-STRING: 03 00 80 00 ",
+        "." + kBase + "7.4.2.0 = Hex-STRING: 00 00 00 00 ",
+        "." + kBase + "7.4.3.0 = Hex-STRING: 02 03 FF FF ",
+        "." + kBase + "7.4.4.0 = Hex-STRING: 00 00 00 00 ",
+        "." + kBase + "7.4.5.0 = Hex-STRING: 00 00 00 00 ",
+    };
+    EXPECT_EQ(values, expected) << out;
+    // The query objects are not in the set table: no answer at all.
+    log.ExpectErrors();
+    EXPECT_NE(Client("snmpset", "tarvok", {kBase + "7.4.6.0", "i", "100"}, out, true), 0);
+    EXPECT_NE(out.find("Timeout"), std::string::npos) << out;
+    EXPECT_TRUE(log.Contains(L"Unknown NTCIP SetID 35 (23)"));
 }
 
 TEST_F(NtcipDeviceSideTest, OurControllerReadsTheDeviceSide) {
