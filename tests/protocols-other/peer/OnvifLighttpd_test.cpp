@@ -7,9 +7,11 @@
 #include <fstream>
 
 #include "camera/CameraParameters.h"
+#include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "comms/User.h"
 #include "comms/peer/PeerProcess.h"
+#include "protocols-other/MessageAnalyticsVia.h"
 #include "protocols-other/peer/ViscaCamera.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
@@ -40,6 +42,10 @@ class OnvifLighttpdTest : public nlx_test::LogTest {
             std::ofstream(dir.File(std::string("www/") + area + "/ptz_service"))
                 << kGotoPresetResponse;
         }
+        // the analytics unit's version, behind Basic
+        ASSERT_EQ(nlx_test::RunProgram({"mkdir", "-p", dir.File("www/api/engines/via")}), 0);
+        std::ofstream(dir.File("www/api/engines/via/version"))
+            << "{\"version\": \"3.1\", \"tag\": \"t7\"}";
         std::ofstream(dir.File("users")) << "admin:secret\n";
         std::ofstream(dir.File("lighttpd.conf"))
             << "server.document-root = \"" << dir.File("www") << "\"\n"
@@ -49,6 +55,8 @@ class OnvifLighttpdTest : public nlx_test::LogTest {
             << "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"" << dir.File("users")
             << "\"\nauth.require = (\"/basic/\" => (\"method\" => \"basic\", \"realm\" => "
                "\"onvif\", \"require\" => \"valid-user\"),\n"
+               " \"/api/\" => (\"method\" => \"basic\", \"realm\" => \"unit\", "
+               "\"require\" => \"valid-user\"),\n"
                " \"/digest/\" => (\"method\" => \"digest\", \"realm\" => \"onvif\", "
                "\"require\" => \"valid-user\"))\n";
         ASSERT_TRUE(server.Start({kLighttpd, "-D", "-f", dir.File("lighttpd.conf")},
@@ -75,6 +83,26 @@ class OnvifLighttpdTest : public nlx_test::LogTest {
         ASSERT_EQ(user->SetUserName("admin"), NLX_STATUS_OK);
         ASSERT_EQ(user->SetPassword(password, context), NLX_STATUS_OK);
         camera.GetLinkParams()->SetHttpUser(std::move(user), context);
+    }
+
+    // An analytics request on the camera's link, waited for.
+    NLX_Status AnalyticsVersion(std::wstring& version) {
+        NLX_Message* made = nullptr;
+        NLX_Status status = NLX_CreateMessage(&camera, NLX_PROTOCOL_ANALYTICS_HTTP,
+                                              NLX_MSG_ANALYTICS_VERSION, made);
+        if (status != NLX_STATUS_OK)
+            return status;
+        made->SetProtocol(NLX_PROTOCOL_ANALYTICS_HTTP);
+        camera.AddChild(made);
+        const size_t before = camera.ResultCount();
+        status = camera.GetCommParams()->GetTransport()->QueueMessage(
+            static_cast<NLX_MessagePhysical*>(made));
+        if (status != NLX_STATUS_OK)
+            return status;
+        if (!nlx_test::WaitUntil([&] { return camera.ResultCount() > before; }, 30000))
+            return NLX_STATUS_TIME_OUT;
+        version = camera.Last().text;
+        return camera.Last().status;
     }
 
     nlx_test::ScratchFolder dir;
@@ -109,6 +137,18 @@ TEST_F(OnvifLighttpdTest, AWrongPasswordThenTheRightOneSucceeds) {
         GiveAccount("secret");
         EXPECT_EQ(camera.Exchange(NLX_MESSID_PRESET_GOTO, {1}).status, NLX_STATUS_OK);
     }
+}
+
+// The same for a request that a refusal fails: the analytics unit's Basic.
+TEST_F(OnvifLighttpdTest, AnAnalyticsRefusalClosesTheLinkItCame) {
+    std::wstring version;
+    log.ExpectErrors();
+    GiveAccount("wrong");
+    EXPECT_EQ(AnalyticsVersion(version), NLX_STATUS_AUTHORIZATION_FAILED);
+    log.Strict();
+    GiveAccount("secret");
+    EXPECT_EQ(AnalyticsVersion(version), NLX_STATUS_OK);
+    EXPECT_EQ(version, L"t7");  // the last text value, the tag
 }
 
 }  // namespace
