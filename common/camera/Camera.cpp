@@ -66,6 +66,8 @@ void NLX_Camera::SetCameraParameters(std::unique_ptr<NLX_CameraParameters> param
 // ---- virtual operations
 
 NLX_Status NLX_Camera::OnTransportAttached() {
+    if (m_commParams && m_commParams->GetTransportLink())
+        TakeHttpAccount();
     NotifySettingChanged(NLX_CAMERA_CODE_TRANSPORT);
     return NLX_STATUS_OK;
 }

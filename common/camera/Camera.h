@@ -971,6 +971,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void StopForDestruction();
 
   private:
+    // The device account the configuration keeps (the one the live video
+    // logs in with) goes to the link's HTTP messages; without one the link
+    // keeps its own. Under the camera lock.
+    void TakeHttpAccount();
     NLX_Status ApplySerialDefaults(const SerialDefaults& row);
     void ApplySerialIdLines(const SerialDefaults& row);
     // ---- refresh, the outgoing queue and the walk's list steps

@@ -9,10 +9,14 @@
 #include <atomic>
 
 #include "camera/Camera.h"
+#include "camera/CameraHelpers.h"
 #include "comms/TransportEthernet.h"
 #include "comms/TransportSerial.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "deviceprops/DeviceGuid.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
 #include "deviceprops/ThreadDelayQueue.h"
 
 namespace {
@@ -103,6 +107,29 @@ NLX_Status NLX_Camera::StartTransportLink(const NLX_Address& address,
     if (status == NLX_STATUS_OK)
         status = StartTransport(address, out);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+void NLX_Camera::TakeHttpAccount() {
+    const NLX_DeviceProperties* properties = GetDeviceProperties();
+    if (!properties)
+        return;
+    std::unique_ptr<NLX_User> account;
+    NLX_CredentialsContext context;
+    {
+        NLX_ConfigurationHold hold(properties);
+        const NLX_DevicePropertiesAccessControl* access = properties->GetAccessControl();
+        const NLX_User* chosen = access ? NLX_ChooseDeviceAccount(*access) : nullptr;
+        if (!chosen)
+            return;
+        // the context the configuration protects its users' passwords under
+        NLX_MacAddress mac;
+        if (mac.Parse(access->GetAuthDeviceId()) != NLX_STATUS_OK)
+            mac = m_macAddress;
+        context = NLX_MakeDevicePasswordContext(access->GetAuthRealm(), mac);
+        account = chosen->Clone();
+    }
+    if (account)
+        m_commParams->SetHttpUser(std::move(account), context);
 }
 
 NLX_Status NLX_Camera::Connect(const NLX_Address& target) {

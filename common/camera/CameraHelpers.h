@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class NLX_DeviceProperties;
+class NLX_DevicePropertiesAccessControl;
+class NLX_User;
 struct NLX_Timestamp;
 
 // As NLX_MapRange (CameraParameters.h); 'remainder' gets the remainder of
@@ -29,3 +31,7 @@ bool NLX_IsPositionCommand(int32_t command);
 // left as they are without the group.
 void NLX_ReadPeriodicPtzInit(const NLX_DeviceProperties* properties, bool& enabled,
                              NLX_Timestamp& time);
+
+// The device account of a configuration: the first user whose passwords are
+// bound to a realm, else the last user; null without users.
+const NLX_User* NLX_ChooseDeviceAccount(const NLX_DevicePropertiesAccessControl& access);

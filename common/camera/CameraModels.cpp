@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "camera/CameraHelpers.h"
 #include "camera/CameraQuillarborFeatures.h"
 #include "camera/CameraTypes.h"
 #include "comms/User.h"
@@ -244,21 +245,12 @@ std::wstring Widened(const std::string& text) {
     return wide;
 }
 
-// The account the live video logs in with: the first user whose passwords
-// are bound to a realm, else the last user; its stored kind-0 password.
+// The account the live video logs in with (the device account), its stored
+// kind-0 password.
 void TakeVideoUser(const NLX_DeviceProperties& properties,
                    NLX_QuillarborVideoSourceSettings& settings) {
     const NLX_DevicePropertiesAccessControl* access = properties.GetAccessControl();
-    const NLX_DevicePropertiesUsers* users = access ? access->GetUsers() : nullptr;
-    if (!users || users->GetCount() == 0)
-        return;
-    const NLX_User* chosen = users->GetUsers().back().get();
-    for (const auto& user : users->GetUsers()) {
-        if (user && user->IsRealmSet()) {
-            chosen = user.get();
-            break;
-        }
-    }
+    const NLX_User* chosen = access ? NLX_ChooseDeviceAccount(*access) : nullptr;
     if (!chosen)
         return;
     settings.user = chosen->GetUserNameWide();
@@ -269,6 +261,17 @@ void TakeVideoUser(const NLX_DeviceProperties& properties,
 }
 
 }  // namespace
+
+const NLX_User* NLX_ChooseDeviceAccount(const NLX_DevicePropertiesAccessControl& access) {
+    const NLX_DevicePropertiesUsers* users = access.GetUsers();
+    if (!users || users->GetCount() == 0)
+        return nullptr;
+    for (const auto& user : users->GetUsers()) {
+        if (user && user->IsRealmSet())
+            return user.get();
+    }
+    return users->GetUsers().back().get();
+}
 
 NLX_Status NLX_CameraQuillarbor::CreateVideoSource(NLX_VideoSourceRequest& request,
                                                    std::unique_ptr<NLX_LiveVideoSource>& source) {

@@ -251,23 +251,26 @@ NLX_Status NLX_HttpParseJson(const std::string& text, Json::Value& value) {
     return NLX_STATUS_OK;
 }
 
+std::wstring NLX_HttpCodec::RequestTarget() const {
+    // origin form: the path and query only; the authority goes to Host, and
+    // user information goes nowhere
+    if (url.GetComponent(NLX_URL_AUTHORITY).empty() && url.GetComponent(NLX_URL_SCHEME).empty())
+        return url.GetText();
+    std::wstring target = url.GetComponent(NLX_URL_PATH);
+    if (target.empty())
+        target = L"/";
+    if (!url.GetComponent(NLX_URL_QUERY).empty())
+        target += L"?" + url.GetComponent(NLX_URL_QUERY);
+    return target;
+}
+
 NLX_Status NLX_HttpCodec::WriteHead(bool request, std::string& raw) {
     if (version != 0 && version != 1)
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     const wchar_t* versionText = version == 0 ? L"HTTP/1.0" : L"HTTP/1.1";
     NLX_Status status = NLX_STATUS_OK;
     if (request) {
-        // origin form: the path and query only; the authority goes to Host,
-        // and user information goes nowhere
-        std::wstring target = url.GetText();
-        std::wstring scheme = url.GetComponent(NLX_URL_SCHEME);
-        if (!url.GetComponent(NLX_URL_AUTHORITY).empty() || !scheme.empty()) {
-            target = url.GetComponent(NLX_URL_PATH);
-            if (target.empty())
-                target = L"/";
-            if (!url.GetComponent(NLX_URL_QUERY).empty())
-                target += L"?" + url.GetComponent(NLX_URL_QUERY);
-        }
+        const std::wstring target = RequestTarget();
         std::wstring methodName = NLX_HttpMethodName(method);
         if (methodName.empty())
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);

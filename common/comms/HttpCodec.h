@@ -82,6 +82,9 @@ class NLX_HttpCodec {
     // A request that arrived over TLS: a Host without port means 443.
     void SetArrivedOverTls(bool on) { overTls = on; }
 
+    // The request line's target: the URL's path and query.
+    std::wstring RequestTarget() const;
+
     // The head as received or generated, with the secret headers masked.
     const std::string& GetMaskedHead() const { return maskedHead; }
     const std::wstring& GetTraceText() const { return traceText; }

@@ -371,13 +371,18 @@ void NLX_HttpSecretMasker::EndName(std::string& out) {
     }
 }
 
-void NLX_HttpSecretMasker::Mask(std::string_view piece, std::string& out) {
+void NLX_HttpSecretMasker::Mask(std::string_view piece, std::string& out, std::string_view* body) {
     out.reserve(out.size() + piece.size());
+    if (body)
+        *body = std::string_view();
     for (size_t i = 0; i < piece.size(); ++i) {
         const char c = piece[i];
         switch (m_state) {
             case State::body:
-                out.append(piece.substr(i));
+                if (body)
+                    *body = piece.substr(i);
+                else
+                    out.append(piece.substr(i));
                 return;
             case State::lineStart:
                 if (c == '\r' || c == '\n') {

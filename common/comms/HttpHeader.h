@@ -134,12 +134,13 @@ bool NLX_IsHttpSecretHeader(int32_t headerId, std::wstring_view name);
 // they pass, in pieces of any size: a header name or value cut between two
 // pieces, and a value folded onto continuation lines, stay masked. A value
 // becomes " *****"; line ends stay. The body, after the empty line, passes
-// unchanged. Reset before the next message.
+// unchanged, or is handed back in 'body' when one is given. Reset before the
+// next message.
 class NLX_HttpSecretMasker {
   public:
     void Reset() { *this = NLX_HttpSecretMasker(); }
     // Appends the masked piece to out.
-    void Mask(std::string_view piece, std::string& out);
+    void Mask(std::string_view piece, std::string& out, std::string_view* body = nullptr);
 
   private:
     enum class State { lineStart, name, value, secretValue, body };

@@ -509,7 +509,14 @@ NLX_Status CreateWithArgs(NLX_MessageDevice* device, int32_t id, size_t count,
     NLX_Status status = NLX_CreateDeviceMessage(device, id, out);
     if (status != NLX_STATUS_OK)
         return status;
-    return out->SetRequestArgsUInt(count, values);
+    status = out->SetRequestArgsUInt(count, values);
+    if (status != NLX_STATUS_OK) {
+        // the caller gets no message, so none is left behind
+        out->Release();
+        out = nullptr;
+        return NLX_FAIL(status);
+    }
+    return NLX_STATUS_OK;
 }
 }  // namespace
 

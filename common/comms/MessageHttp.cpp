@@ -4,6 +4,7 @@
 
 #include "comms/HttpHeader.h"
 #include "comms/HttpNames.h"
+#include "comms/User.h"
 #include "core/HexText.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -77,6 +78,7 @@ void NLX_MessageHttp::ResetFields() {
     m_pieceAttempt = -1;
     m_sentMask.Reset();
     m_readMask.Reset();
+    m_digest.reset();
 }
 
 NLX_Status NLX_MessageHttp::ResetForReuse() {
@@ -256,10 +258,84 @@ NLX_Status NLX_MessageHttp::EndOfStream() {
 void NLX_MessageHttp::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
                                         bool sent, std::wstring& text) const {
     std::string masked;
+    std::string_view body;
     (sent ? m_sentMask : m_readMask)
-        .Mask(std::string_view(reinterpret_cast<const char*>(bytes), count), masked);
+        .Mask(std::string_view(reinterpret_cast<const char*>(bytes), count), masked, &body);
+    if (!body.empty())
+        MaskBodyPiece(body, sent, masked);
     NLX_AppendHexDump(reinterpret_cast<const uint8_t*>(masked.data()),
                       static_cast<uint32_t>(masked.size()), text, asText);
+}
+
+NLX_Status NLX_MessageHttp::GetChallengeAccount(std::wstring&, std::wstring&) const {
+    return NLX_STATUS_NOT_FOUND;
+}
+
+bool NLX_MessageHttp::HasDigestChallenge() const {
+    if (m_http.statusCode != 401)
+        return false;
+    for (const NLX_MessageHeaderHttp& header : m_http.headers) {
+        NLX_HttpChallenge challenge;
+        if (header.id == NLX_HTTP_HEADER_WWW_AUTHENTICATE &&
+            challenge.Parse(header.value) == NLX_STATUS_OK &&
+            NLX_HttpEqualNoCase(challenge.scheme, L"Digest"))
+            return true;
+    }
+    return false;
+}
+
+bool NLX_MessageHttp::AnswerChallenge() {
+    auto* response = dynamic_cast<NLX_MessageHttp*>(GetFirstChild());
+    if (m_digest || !response || response->GetStatusCode() != 401)
+        return false;
+    std::wstring user;
+    std::wstring password;
+    if (GetChallengeAccount(user, password) != NLX_STATUS_OK)
+        return false;
+    auto digest = std::make_unique<NLX_HttpDigestClient>();
+    digest->SetCredentials(user, password, false);
+    NLX_SecureClearString(password);
+    // The first Digest challenge the client can answer.
+    bool answered = false;
+    for (const NLX_MessageHeaderHttp& header : response->Http().headers) {
+        NLX_HttpChallenge challenge;
+        if (header.id == NLX_HTTP_HEADER_WWW_AUTHENTICATE &&
+            challenge.Parse(header.value) == NLX_STATUS_OK &&
+            NLX_HttpEqualNoCase(challenge.scheme, L"Digest") &&
+            digest->SetChallenge(challenge) == NLX_STATUS_OK) {
+            answered = true;
+            break;
+        }
+    }
+    if (!answered)
+        return false;
+    NLX_LOG(NLX_LOG_EVENT, L"Http - Answering the Digest challenge of %s",
+            m_http.url.GetHostAndPort().c_str());
+    m_digest = std::move(digest);
+    RemoveChild(response);
+    response->Release();
+    SetRetryLimit(GetAttempts() + 1);
+    return true;
+}
+
+NLX_Status NLX_MessageHttp::ApplyDigestAuthorization(bool& applied) {
+    applied = false;
+    if (!m_digest)
+        return NLX_STATUS_OK;
+    const std::wstring method = NLX_HttpMethodName(m_http.method);
+    std::wstring value;
+    NLX_Status status = m_digest->BuildAuthorization(method, m_http.RequestTarget(), value);
+    if (status == NLX_STATUS_OK)
+        status = m_http.SetHeader(NLX_HTTP_HEADER_AUTHORIZATION, value, true);
+    NLX_SecureClearString(value);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    applied = true;
+    return NLX_STATUS_OK;
+}
+
+void NLX_MessageHttp::MaskBodyPiece(std::string_view piece, bool, std::string& out) const {
+    out.append(piece);
 }
 
 NLX_Status NLX_MessageHttp::ProtocolHook(std::wstring& userAgent) const {

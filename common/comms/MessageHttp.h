@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "comms/HttpAuth.h"
 #include "comms/HttpCodec.h"
 #include "comms/MessagePhysical.h"
 #include "core/Buffer.h"
@@ -49,6 +51,13 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     // Device side; always 0: the outcome is the status code to answer with.
     NLX_Status ValidateRawReadBuffer() override;
     bool DisconnectAfterCompletion() const override { return m_http.disconnectAfterCompletion; }
+    // A 401 response with a Digest challenge that the device's account can
+    // answer, to a request that has not answered one yet: the request is
+    // sent once more with the Digest Authorization (never a second time).
+    bool AnswerChallenge() override;
+    // A 401 response that carries a Digest challenge, which its request may
+    // answer: its failure is then no error of its own yet.
+    bool HasDigestChallenge() const;
     bool IsResponse() const override { return m_complete; }
     // Secret header values are masked, in text and in hexadecimal dumps,
     // however the head is split between the dumps.
@@ -106,6 +115,17 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     const NLX_HttpHostHeader& GetHost() const { return m_http.host; }
     const NLX_HttpAuthorizationHeader& GetAuthorization() const { return m_http.authorization; }
 
+  protected:
+    // The body's part of a dumped piece as the dump shows it; the base shows
+    // it unchanged.
+    virtual void MaskBodyPiece(std::string_view piece, bool sent, std::string& out) const;
+    // The account that answers a challenge; 108 (untraced) without one, as
+    // for the base. The caller clears the password after use.
+    virtual NLX_Status GetChallengeAccount(std::wstring& user, std::wstring& password) const;
+    // Once a challenge was answered: sets the Digest Authorization of this
+    // request and gives true; false before.
+    NLX_Status ApplyDigestAuthorization(bool& applied);
+
   private:
     void ResetFields();
     // Whether the next generation starts with the head: the first one, and
@@ -127,6 +147,7 @@ class NLX_MessageHttp : public NLX_MessagePhysical {
     bool m_complete = true;
     bool m_headTraced = false;
     int32_t m_pieceAttempt = -1;  // the send attempt whose pieces are being generated
+    std::unique_ptr<NLX_HttpDigestClient> m_digest;  // the challenge answered
 };
 
 // The factory's creator for 0x9001 and 0x9002, from the pool "MsgHttp".

@@ -97,6 +97,10 @@ class NLX_MessagePhysical : public NLX_Message {
     // 306: this response answers another request.
     virtual NLX_Status CheckResponseMatchesRequest() { return NLX_STATUS_OK; }
     virtual bool DisconnectAfterCompletion() const { return false; }
+    // Controller side, once a response is this request's child: true when the
+    // response is a challenge the request answers by being sent once more at
+    // once, to the same destination; the request has dropped the response.
+    virtual bool AnswerChallenge() { return false; }
     // False: the transport drops the parsed frame and keeps reading.
     virtual bool IsResponse() const { return true; }
     virtual void InheritPhysical(const NLX_MessagePhysical& other);

@@ -410,6 +410,8 @@ NLX_Status NLX_Transport::ProcessMessage(NLX_MessagePhysical* message) {
     }
     if (status == NLX_STATUS_OK && message->GetResponsesExpected() > 0) {
         status = ReceiveResponses(message);
+        if (status == NLX_STATUS_OK)
+            status = AnswerChallenge(message);
         if (status != NLX_STATUS_OK && message->GetRawLength() > 0)
             NLX_TRACE(status);
     }
@@ -431,6 +433,24 @@ NLX_Status NLX_Transport::ProcessMessage(NLX_MessagePhysical* message) {
     if (finished || message->GetResponsesExpected() <= 0 || status == NLX_STATUS_SHUTTING_DOWN)
         return CompleteMessage(message, status);
     RequeueMessage(message);
+    return status;
+}
+
+// A response that closes its link does so before anything else is sent.
+bool NLX_Transport::ResponseClosesLink(const NLX_MessagePhysical* message) {
+    const auto* response = dynamic_cast<const NLX_MessagePhysical*>(message->GetFirstChild());
+    return response && response->DisconnectAfterCompletion();
+}
+
+NLX_Status NLX_Transport::AnswerChallenge(NLX_MessagePhysical* message) {
+    const bool closes = ResponseClosesLink(message);
+    if (!message->AnswerChallenge())
+        return NLX_STATUS_OK;
+    if (closes)
+        Disconnect();
+    NLX_Status status = SendMessage(message);
+    if (status == NLX_STATUS_OK)
+        status = ReceiveResponses(message);
     return status;
 }
 
@@ -560,7 +580,7 @@ void NLX_Transport::DumpBytes(int32_t type, const NLX_MessagePhysical& protocol,
 NLX_Status NLX_Transport::CompleteMessage(NLX_MessagePhysical* message, NLX_Status status) {
     if (status == NLX_STATUS_TIME_OUT && message->GetFirstChild())
         status = NLX_STATUS_OK;
-    if (message->DisconnectAfterCompletion())
+    if (message->DisconnectAfterCompletion() || ResponseClosesLink(message))
         Disconnect();
     Finish(message, status, 1);
     return status;
@@ -817,6 +837,10 @@ NLX_Status NLX_Transport::ProcessFrame(NLX_MessagePhysical* request, NLX_Message
         again = true;
         return status;
     }
+    // A refused answer that closes its link ("Connection: close" after a
+    // wrong password) leaves none open for the next request.
+    if (response->IsResponse() && response->DisconnectAfterCompletion())
+        Disconnect();
     request->DiscardReadBytes(asText, m_inputBuffer, m_inputCount, m_inputCount);
     return NLX_FAIL(status);
 }

@@ -186,6 +186,12 @@ class NLX_Transport : public NLX_Thread, public NLX_TransportQueue {
     // readiness wait.
     NLX_Status ReadInput(uint32_t& got, bool slice);
     void WaitForSendInterval(const NLX_MessagePhysical* message);
+    // The request's response says its link closes after it ("Connection:
+    // close"), whatever the request asked.
+    static bool ResponseClosesLink(const NLX_MessagePhysical* message);
+    // A response that is a challenge the request answers: the request goes
+    // once more, on a new link when the response closed this one.
+    NLX_Status AnswerChallenge(NLX_MessagePhysical* message);
     void CancelAllOnStop();
     // The peer closed the link during a response wait: completes a response
     // that ends with the close, and disconnects.

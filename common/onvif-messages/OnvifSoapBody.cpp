@@ -108,10 +108,6 @@ NLX_Status NLX_OnvifSoapBody::Read(NLX_XmlReader& reader) {
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
-NLX_Status NLX_OnvifSoapBody::ReadEmpty() {
-    return Trace(__LINE__, NLX_STATUS_SOAP_INVALID_METHOD);
-}
-
 // The device refused the request: its fault is kept for the caller and its
 // code, subcodes and first reason logged once.
 NLX_Status NLX_OnvifSoapBody::ReadFault(NLX_XmlReader& reader, NLX_Token& token) {

@@ -35,8 +35,6 @@ class NLX_OnvifSoapBody : public NLX_SoapBody {
     // fault, which Fault() then holds (slots and selection unchanged). A
     // failing element stays in its slot, partly read and selected.
     NLX_Status Read(NLX_XmlReader& reader) override;
-    // A self-closing Body holds no element: 2001, traced.
-    NLX_Status ReadEmpty() override;
     // Writes the selected element; nothing for none selected. A selected
     // slot left empty by a failed Create writes nothing and gives 201.
     NLX_Status Write(NLX_XmlWriter& writer) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -193,9 +194,15 @@ NLX_Status TakeText(const NLX_OnvifMember& m, void* at, const NLX_Token& token) 
         case NLX_ONVIF_KIND_QNAME:
             As<NLX_XsQName>(at) = token.GetTextQName();
             return 0;
-        case NLX_ONVIF_KIND_WORDS:
-            token.GetTextList(As<std::vector<std::wstring>>(at), NLX_TOKEN_LIST_BLANKS);
+        case NLX_ONVIF_KIND_WORDS: {
+            // a repeated element adds its words to those read before
+            std::vector<std::wstring> words;
+            token.GetTextList(words, NLX_TOKEN_LIST_BLANKS);
+            auto& all = As<std::vector<std::wstring>>(at);
+            all.insert(all.end(), std::make_move_iterator(words.begin()),
+                       std::make_move_iterator(words.end()));
             return 0;
+        }
         default:
             return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);
     }
@@ -269,15 +276,44 @@ bool IsUnnamedValue(const NLX_OnvifMember& m, int32_t value) {
     return true;
 }
 
-NLX_Status CheckValues(const NLX_OnvifTypeInfo& info, const NLX_OnvifMember& m, void* at) {
-    if (!info.strict || m.kind != NLX_ONVIF_KIND_ENUM || HasFlag(m))
+// The strict writes living on this thread: a strict type's nested types,
+// however deep, are written strictly too.
+thread_local int t_strict = 0;
+
+class StrictScope {
+  public:
+    explicit StrictScope(bool on) : m_on(on) {
+        if (m_on)
+            ++t_strict;
+    }
+    ~StrictScope() {
+        if (m_on)
+            --t_strict;
+    }
+    StrictScope(const StrictScope&) = delete;
+    StrictScope& operator=(const StrictScope&) = delete;
+
+  private:
+    bool m_on;
+};
+
+// Every enumeration the write would send, element or attribute, must have a
+// name in its table.
+NLX_Status CheckValues(const NLX_OnvifTypeInfo& info, NLX_SoapType& object) {
+    if (t_strict == 0)
         return 0;
-    if (m.occurrence == NLX_ONVIF_OCC_ONE)
-        return IsUnnamedValue(m, As<int32_t>(at))
-                   ? Trace(info, __LINE__, NLX_STATUS_INVALID_PARAMETER)
-                   : 0;
-    for (int32_t value : As<std::vector<int32_t>>(at)) {
-        if (IsUnnamedValue(m, value))
+    for (const NLX_OnvifMember& m : info.Members()) {
+        if (m.kind != NLX_ONVIF_KIND_ENUM || (HasFlag(m) && !*m.flag(object)))
+            continue;
+        void* at = m.member(object);
+        bool unnamed = false;
+        if (m.occurrence == NLX_ONVIF_OCC_LIST) {
+            for (int32_t value : As<std::vector<int32_t>>(at))
+                unnamed = unnamed || IsUnnamedValue(m, value);
+        } else {
+            unnamed = IsUnnamedValue(m, As<int32_t>(at));
+        }
+        if (unnamed)
             return Trace(info, __LINE__, NLX_STATUS_INVALID_PARAMETER);
     }
     return 0;
@@ -454,24 +490,23 @@ NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NL
 
 NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
                           NLX_XmlWriter& writer, NLX_Token& parent) {
+    const StrictScope strict(info.strict);
+    NLX_Status status = CheckValues(info, object);
+    if (status != 0)
+        return status;
     OnvifToken token(info.table());
     token.SetWriter(&writer);
     parent.SetWriter(&writer);
     for (const NLX_OnvifMember& m : info.Members()) {
         if (!m.attribute || (HasFlag(m) && !*m.flag(object)))
             continue;
-        NLX_Status status = WriteAttribute(m, object, parent);
+        status = WriteAttribute(m, object, parent);
         if (status != 0)
             return status;
     }
     if (info.write == NLX_ONVIF_WRITE_EMPTY)
         return parent.WriteElement();
-    for (const NLX_OnvifMember& m : info.Members()) {
-        NLX_Status status = m.attribute ? 0 : CheckValues(info, m, m.member(object));
-        if (status != 0)
-            return status;
-    }
-    NLX_Status status = parent.WriteStartElement();
+    status = parent.WriteStartElement();
     if (status != 0)
         return status;
     for (const NLX_OnvifMember& m : info.Members()) {
@@ -528,6 +563,89 @@ std::vector<const NLX_OnvifTypeInfo*> NLX_OnvifRegistry() {
     std::lock_guard<std::mutex> hold(registry.lock);
     classes.insert(classes.end(), registry.classes.begin(), registry.classes.end());
     return classes;
+}
+
+namespace {
+
+// The names of the secret members of every registered type, made again when
+// the registry grows.
+bool IsSecretName(std::string_view name) {
+    static std::mutex lock;
+    static size_t classes = 0;
+    static std::vector<std::string> names;
+    const std::vector<const NLX_OnvifTypeInfo*> registry = NLX_OnvifRegistry();
+    std::lock_guard<std::mutex> hold(lock);
+    if (registry.size() != classes) {
+        names.clear();
+        for (const NLX_OnvifTypeInfo* info : registry) {
+            for (const NLX_OnvifMember& m : info->Members()) {
+                if (!m.secret || m.attribute)
+                    continue;
+                std::string narrow;
+                for (const wchar_t* c = m.name; *c; ++c) narrow += static_cast<char>(*c);
+                if (std::find(names.begin(), names.end(), narrow) == names.end())
+                    names.push_back(narrow);
+            }
+        }
+        classes = registry.size();
+    }
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The local name of a start or end tag's markup ("<p:Name a=..."), and
+// whether it ends or closes itself.
+std::string_view TagName(std::string_view tag, bool& end, bool& selfClosing) {
+    end = tag.size() > 1 && tag[1] == '/';
+    selfClosing = tag.size() > 2 && tag[tag.size() - 2] == '/';
+    size_t start = end ? 2 : 1;
+    size_t stop = start;
+    while (stop < tag.size() && tag[stop] != ' ' && tag[stop] != '\t' && tag[stop] != '\r' &&
+           tag[stop] != '\n' && tag[stop] != '/' && tag[stop] != '>')
+        ++stop;
+    std::string_view name = tag.substr(start, stop - start);
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+}  // namespace
+
+void NLX_OnvifSecretTextMasker::EndTag(std::string& out) {
+    bool end = false;
+    bool selfClosing = false;
+    const std::string_view name = TagName(m_tag, end, selfClosing);
+    const bool markup = !m_tag.empty() && m_tag.size() > 1 && (m_tag[1] == '?' || m_tag[1] == '!');
+    if (m_secretDepth > 0) {
+        if (!markup && !selfClosing)
+            m_secretDepth += end ? -1 : 1;
+        if (m_secretDepth == 0)
+            out += m_tag;  // the secret element's end tag
+    } else {
+        out += m_tag;
+        if (!markup && !end && !selfClosing && IsSecretName(name)) {
+            m_secretDepth = 1;
+            for (const wchar_t* c = NLX_LOG_SECRET_MASK; *c; ++c) out += static_cast<char>(*c);
+        }
+    }
+    m_tag.clear();
+    m_inTag = false;
+}
+
+void NLX_OnvifSecretTextMasker::Mask(std::string_view piece, std::string& out) {
+    for (const char c : piece) {
+        if (m_inTag) {
+            // a tag longer than any name is kept no further than needed
+            if (m_tag.size() < 4096 || c == '>')
+                m_tag += c;
+            if (c == '>')
+                EndTag(out);
+        } else if (c == '<') {
+            m_inTag = true;
+            m_tag.clear();
+            m_tag.push_back('<');
+        } else if (m_secretDepth == 0) {
+            out += c;
+        }
+    }
 }
 
 const NLX_OnvifTypeInfo* NLX_OnvifFindClass(std::wstring_view className) {

@@ -58,9 +58,11 @@
 //     INIT  the constructor value; empty for 0, false, empty, null (-1 for
 //           enumerations, unset for timestamps)
 //
-// A group source may set NLX_ONVIF_DATA_STRICT (the messages do): a required
-// enumeration, or an item of an enumeration list, whose value its table
-// lacks is then not written as "???": Write returns 200 before the element.
+// A group source may set NLX_ONVIF_DATA_STRICT (the messages do): an
+// enumeration that would be written (element or attribute, a list's item)
+// whose value its table lacks is then not written as "???": Write returns
+// 200 before the element. The types written inside a strict one, at any
+// depth, are checked the same.
 // Every list read from outside input ends at NLX_ONVIF_MAX_LIST_ITEMS items
 // (602).
 
@@ -283,7 +285,7 @@ void NLX_OnvifFailCreation(const NLX_OnvifTypeInfo* info);
 // The one source-file object of the ONVIF types ("OnvifTypes").
 const NLX_SourceFile& NLX_OnvifTypesSource();
 
-// Read and Write of every type (the Parts' algorithms over the descriptor).
+// Read and Write of every type: one walk over the type's descriptor.
 NLX_Status NLX_OnvifRead(const NLX_OnvifTypeInfo& info, NLX_SoapType& object, NLX_XmlReader& reader,
                          NLX_Token& parent);
 NLX_Status NLX_OnvifWrite(const NLX_OnvifTypeInfo& info, NLX_SoapType& object,
@@ -300,6 +302,24 @@ class NLX_OnvifMaskSecrets {
     NLX_OnvifMaskSecrets& operator=(const NLX_OnvifMaskSecrets&) = delete;
 
     static bool Active();
+};
+
+// Masks received XML text as it passes, in pieces of any size: the content of
+// every element named after a secret member of the registered types (a
+// password, a key) becomes NLX_LOG_SECRET_MASK, children and all, whatever
+// its namespace prefix. For traces of replies, which are shown as they came
+// rather than written again. Reset before the next document.
+class NLX_OnvifSecretTextMasker {
+  public:
+    void Reset() { *this = NLX_OnvifSecretTextMasker(); }
+    void Mask(std::string_view piece, std::string& out);
+
+  private:
+    void EndTag(std::string& out);
+
+    std::string m_tag;  // the markup since '<', while inside it
+    bool m_inTag = false;
+    int m_secretDepth = 0;  // inside a secret element: the open elements
 };
 
 // Part of every type's destructor: a pointer member of the type's own class

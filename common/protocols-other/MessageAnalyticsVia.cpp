@@ -35,42 +35,68 @@ std::wstring Wide(const std::string& utf8) {
     return out;
 }
 
-// The end of a URL's user information: the '@' before any character that
-// ends the authority, or npos.
-template <class String>
-size_t UserInfoEnd(const String& text, size_t from) {
-    for (size_t i = from; i < text.size(); ++i) {
-        const auto c = text[i];
-        if (c == '@')
-            return i;
-        if (c == '/' || c == '?' || c == '#' || c == '"' || c == '\'' || c == ' ' || c == '\\' ||
-            c == '\r' || c == '\n' || c == '\t' || c == '<' || c == '>')
-            return String::npos;
-    }
-    return String::npos;
+template <class Char>
+bool IsSchemeChar(Char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
 }
 
+template <class Char>
+bool IsBlank(Char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the URL that starts at 'scheme' ends. A URL that opens the text
+// runs to its end; one after a quote runs to the closing quote (not one
+// escaped with a backslash, and followed by the end, a blank or a
+// separator); any other to the first blank. User information may hold
+// anything else: '\\', '"', '/', '@' ...
+template <class String>
+size_t UrlEnd(const String& text, size_t scheme, size_t from) {
+    if (scheme == 0)
+        return text.size();
+    const auto quote = text[scheme - 1];
+    const bool quoted = quote == '"' || quote == '\'';
+    for (size_t i = from; i < text.size(); ++i) {
+        const auto c = text[i];
+        if (!quoted && IsBlank(c))
+            return i;
+        if (!quoted || c != quote)
+            continue;
+        size_t escapes = 0;
+        while (i - escapes > from && text[i - escapes - 1] == '\\') ++escapes;
+        const auto next = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (escapes % 2 == 0 && (IsBlank(next) || next == ',' || next == ';' || next == ':' ||
+                                 next == ')' || next == ']' || next == '}' || next == '>'))
+            return i;
+    }
+    return text.size();
+}
+
+// Every "scheme://userinfo@" has its user information replaced with the
+// mask, up to the URL's last '@' (an '@' in the path masks the host too,
+// which shows less but never a secret).
 template <class String>
 String MaskUserInfo(const String& text, const String& mask) {
     String out;
     size_t position = 0;
     for (;;) {
         size_t marker = String::npos;
-        for (size_t i = position; i + 2 < text.size(); ++i) {
-            if (text[i] == ':' && text[i + 1] == '/' && text[i + 2] == '/') {
+        for (size_t i = position; i + 2 < text.size() && marker == String::npos; ++i)
+            if (text[i] == ':' && text[i + 1] == '/' && text[i + 2] == '/')
                 marker = i;
-                break;
-            }
-        }
         if (marker == String::npos)
             break;
+        size_t scheme = marker;
+        while (scheme > position && IsSchemeChar(text[scheme - 1])) --scheme;
         const size_t start = marker + 3;
-        const size_t end = UserInfoEnd(text, start);
+        const size_t end = UrlEnd(text, scheme, start);
+        const size_t at = text.rfind('@', end - 1);
         out.append(text, position, start - position);
         position = start;
-        if (end != String::npos && end > start) {
+        if (scheme < marker && at != String::npos && at >= start && at < end) {
             out += mask;
-            position = end;
+            position = at;
         }
     }
     out.append(text, position, String::npos);

@@ -72,7 +72,10 @@ NLX_ObjectPool<NLX_MessageAnalyticsVia>& NLX_MessageAnalyticsViaPool();
 NLX_Status NLX_CreateMessageAnalyticsVia(int32_t messageId, NLX_Message*& out);
 
 // "scheme://user:password@host" becomes "scheme://*****@host" for every URL
-// in the text.
+// in the text, whatever the user information holds. A URL runs to the end of
+// the text when it opens it, to its closing quote after a quote (JSON text
+// and quoted log words), else to a blank; its user information ends at its
+// last '@'.
 std::wstring NLX_MaskUrlUserInfo(const std::wstring& text);
 std::string NLX_MaskUrlUserInfo(const std::string& text);
 

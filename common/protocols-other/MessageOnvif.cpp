@@ -1,5 +1,7 @@
 #include "protocols-other/MessageOnvif.h"
 
+#include <cmath>
+
 #include "camera/Camera.h"
 #include "camera/CameraCommParams.h"
 #include "camera/CameraHelpers.h"
@@ -105,6 +107,7 @@ void NLX_MessageOnvif::ResetDocument() {
     m_document.Clear();
     m_kind = NLX_ONVIF_BODY_KIND_NONE;
     m_sentBodyDumped = false;
+    m_readBodyMask.Reset();
     m_document.GetEnvelope().RegisterHeaderExtension(
         NLX_NAMESPACE_WSSE, std::make_unique<NLX_SoapHeaderExtensionOasisSecurity>());
 }
@@ -156,26 +159,29 @@ NLX_SoapBodyOnvifPTZMsg* NLX_MessageOnvif::GetPtzBody() const {
                : nullptr;
 }
 
-NLX_Status NLX_MessageOnvif::GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& body) const {
+template <class Body>
+NLX_Status NLX_MessageOnvif::ResponseBody(Body* (NLX_MessageOnvif::*typed)() const,
+                                          Body*& body) const {
     body = nullptr;
     const NLX_Status status = GetStatus();
     if (status != NLX_STATUS_OK)
         return status;
     if (const auto* child = dynamic_cast<const NLX_MessageOnvif*>(GetFirstChild()))
-        return child->GetDeviceResponseBody(body);
-    body = GetDeviceBody();
+        return child->ResponseBody(typed, body);
+    body = (this->*typed)();
     return body ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_INVALID_CALL);
 }
 
+NLX_Status NLX_MessageOnvif::GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& body) const {
+    return ResponseBody(&NLX_MessageOnvif::GetDeviceBody, body);
+}
+
 NLX_Status NLX_MessageOnvif::GetMediaResponseBody(NLX_SoapBodyOnvifMediaMsg*& body) const {
-    body = nullptr;
-    const NLX_Status status = GetStatus();
-    if (status != NLX_STATUS_OK)
-        return status;
-    if (const auto* child = dynamic_cast<const NLX_MessageOnvif*>(GetFirstChild()))
-        return child->GetMediaResponseBody(body);
-    body = GetMediaBody();
-    return body ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    return ResponseBody(&NLX_MessageOnvif::GetMediaBody, body);
+}
+
+NLX_Status NLX_MessageOnvif::GetPtzResponseBody(NLX_SoapBodyOnvifPTZMsg*& body) const {
+    return ResponseBody(&NLX_MessageOnvif::GetPtzBody, body);
 }
 
 NLX_Status NLX_MessageOnvif::GenerateSoapBody() {
@@ -235,6 +241,7 @@ NLX_Status NLX_MessageOnvif::GenerateRawSendBuffer() {
     if ((status = ApplyAuthorization()) != NLX_STATUS_OK)
         return NLX_FAIL(status);
     m_sentBodyDumped = false;
+    m_readBodyMask.Reset();
     if ((status = SetMethod(NLX_HTTP_POST)) != NLX_STATUS_OK)
         return NLX_FAIL(status);
     ClearRawBuffer();
@@ -264,16 +271,31 @@ NLX_Status NLX_MessageOnvif::ApplyServiceUrl() {
     const NLX_CameraLinkParams* link = camera ? camera->GetLinkParams() : nullptr;
     if (!link)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    const NLX_Url* url = nullptr;
+    const wchar_t* service = L"notification";
     switch (m_kind) {
         case NLX_ONVIF_BODY_KIND_DEVICE:
-            return Traced(SetUrl(link->GetDeviceServiceUrl().GetText()));
+            url = &link->GetDeviceServiceUrl();
+            service = L"device";
+            break;
         case NLX_ONVIF_BODY_KIND_MEDIA:
-            return Traced(SetUrl(link->GetMediaServiceUrl().GetText()));
+            url = &link->GetMediaServiceUrl();
+            service = L"media";
+            break;
         case NLX_ONVIF_BODY_KIND_PTZ:
-            return Traced(SetUrl(link->GetPtzServiceUrl().GetText()));
+            url = &link->GetPtzServiceUrl();
+            service = L"PTZ";
+            break;
         default:
-            return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+            break;
     }
+    // An empty address would go out as a request line without a target.
+    if (!url || url->GetText().empty()) {
+        NLX_LOG(NLX_LOG_ERROR, L"Onvif - No address for the %s service; the request is not sent",
+                service);
+        return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    }
+    return Traced(SetUrl(url->GetText()));
 }
 
 // The PTZ requests carry the device's media profile once the defaults get
@@ -298,16 +320,27 @@ void NLX_MessageOnvif::ApplyProfileToken() {
     fill(body->AbsoluteMove());
 }
 
-// HTTP Basic with the device's account, when it has one. The credentials
-// are never logged; over plain HTTP they travel readable, which is logged.
-NLX_Status NLX_MessageOnvif::ApplyAuthorization() {
+const NLX_CameraLinkParams* NLX_MessageOnvif::LinkParams() const {
     const auto* camera = dynamic_cast<const NLX_Camera*>(GetDevice());
-    const NLX_CameraLinkParams* link = camera ? camera->GetLinkParams() : nullptr;
-    if (!link)
-        return NLX_STATUS_OK;
+    return camera ? camera->GetLinkParams() : nullptr;
+}
+
+NLX_Status NLX_MessageOnvif::GetChallengeAccount(std::wstring& user, std::wstring& password) const {
+    const NLX_CameraLinkParams* link = LinkParams();
+    return link ? link->GetHttpCredentials(user, password) : NLX_STATUS_NOT_FOUND;
+}
+
+// HTTP Basic with the device's account, when it has one, until the device
+// asked for Digest. The credentials are never logged; Basic over plain HTTP
+// travels readable, which is logged.
+NLX_Status NLX_MessageOnvif::ApplyAuthorization() {
+    bool digest = false;
+    NLX_Status status = ApplyDigestAuthorization(digest);
+    if (status != NLX_STATUS_OK || digest)
+        return Traced(status);
     std::wstring user;
     std::wstring password;
-    NLX_Status status = link->GetHttpCredentials(user, password);
+    status = GetChallengeAccount(user, password);
     if (status == NLX_STATUS_NOT_FOUND)
         return NLX_STATUS_OK;
     if (status != NLX_STATUS_OK)
@@ -327,33 +360,28 @@ NLX_Status NLX_MessageOnvif::ApplyAuthorization() {
     return NLX_STATUS_OK;
 }
 
-void NLX_MessageOnvif::AppendTrafficDump(const uint8_t* bytes, uint32_t count, bool asText,
-                                         bool sent, std::wstring& text) const {
-    if (!sent || m_kind == NLX_ONVIF_BODY_KIND_NONE) {
-        NLX_MessageHttp::AppendTrafficDump(bytes, count, asText, sent, text);
+bool NLX_MessageOnvif::WriteMasked(std::string& xml) const {
+    NLX_XmlWriter writer;
+    writer.SetOptions(NLX_XML_WRITER_COMPACT);
+    NLX_OnvifMaskSecrets mask;
+    return writer.Open(&xml, NLX_XML_FORM_BARE, L"") == NLX_STATUS_OK &&
+           m_document.Write(writer) == NLX_STATUS_OK && writer.Close() == NLX_STATUS_OK;
+}
+
+void NLX_MessageOnvif::MaskBodyPiece(std::string_view piece, bool sent, std::string& out) const {
+    if (m_kind == NLX_ONVIF_BODY_KIND_NONE) {
+        NLX_MessageHttp::MaskBodyPiece(piece, sent, out);
         return;
     }
-    const std::string_view piece(reinterpret_cast<const char*>(bytes), count);
-    const size_t end = m_sentBodyDumped ? 0 : piece.find("\r\n\r\n");
-    if (!m_sentBodyDumped && end == std::string_view::npos) {
-        NLX_MessageHttp::AppendTrafficDump(bytes, count, asText, sent, text);
+    if (!sent) {
+        m_readBodyMask.Mask(piece, out);
         return;
     }
-    if (!m_sentBodyDumped) {
-        const uint32_t head = static_cast<uint32_t>(end + 4);
-        NLX_MessageHttp::AppendTrafficDump(bytes, head, asText, sent, text);
-        // The body as written, but with every secret member masked.
-        std::string xml;
-        NLX_XmlWriter writer;
-        writer.SetOptions(NLX_XML_WRITER_COMPACT);
-        NLX_OnvifMaskSecrets mask;
-        if (writer.Open(&xml, NLX_XML_FORM_BARE, L"") == NLX_STATUS_OK &&
-            m_document.Write(writer) == NLX_STATUS_OK && writer.Close() == NLX_STATUS_OK)
-            NLX_AppendHexDump(reinterpret_cast<const uint8_t*>(xml.data()),
-                              static_cast<uint32_t>(xml.size()), text, asText);
-        m_sentBodyDumped = true;
-    }
-    // Later pieces of the body were shown with it.
+    // The whole body with the first piece; later pieces were shown with it.
+    std::string xml;
+    if (!m_sentBodyDumped && WriteMasked(xml))
+        out += xml;
+    m_sentBodyDumped = true;
 }
 
 NLX_Status NLX_MessageOnvif::ParseRawReadBufferForAResponse() {
@@ -374,6 +402,12 @@ NLX_Status NLX_MessageOnvif::ReplyStatus() {
     const int32_t code = GetStatusCode();
     if (code >= 200 && code <= 299)
         return GetBody() ? ReadResponse() : NLX_STATUS_OK;
+    // A Digest challenge is answered by the request (once); only what comes
+    // after is a failure.
+    if (HasDigestChallenge()) {
+        NLX_LOG(NLX_LOG_EVENT, L"Onvif - The device asks for HTTP Digest");
+        return NLX_STATUS_AUTHORIZATION_FAILED;
+    }
     NLX_LOG(NLX_LOG_ERROR, L"Onvif - The device answered HTTP %d %s", code,
             GetReasonText().c_str());
     if (code == 401)
@@ -447,26 +481,27 @@ NLX_Status NLX_MessageOnvif::StorePosition() {
     if (!position || !position->PanTilt || !position->Zoom)
         return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
     const NLX_OnvifPTZMoveStatus* move = ptz->MoveStatus.get();
-    int32_t value = 0;
-    bool moving = false;
-    switch (GetMessageId()) {
-        case NLX_MESSID_PAN_POSITION_GET:
-            value = NLX_MapFloatToRange(position->PanTilt->x, -1.0f, 1.0f, camera->GetPanRangeMin(),
-                                        camera->GetPanRangeMax());
-            moving = move && move->PanTiltPresent && move->PanTilt == kMoveStatusMoving;
-            break;
-        case NLX_MESSID_TILT_POSITION_GET:
-            value = NLX_MapFloatToRange(position->PanTilt->y, -1.0f, 1.0f,
-                                        camera->GetTiltRangeMin(), camera->GetTiltRangeMax());
-            moving = move && move->PanTiltPresent && move->PanTilt == kMoveStatusMoving;
-            break;
-        default:
-            value = NLX_MapFloatToRange(position->Zoom->x, 0.0f, 1.0f,
-                                        NLX_Camera::GetZoomMagnificationMin(),
-                                        camera->GetZoomMagnificationMax());
-            moving = move && move->ZoomPresent && move->Zoom == kMoveStatusMoving;
-            break;
+    const bool panTiltMoving = move && move->PanTiltPresent && move->PanTilt == kMoveStatusMoving;
+    const bool zoomMoving = move && move->ZoomPresent && move->Zoom == kMoveStatusMoving;
+    // The device's space: pan and tilt in [-1, 1], zoom in [0, 1].
+    float x = position->Zoom->x;
+    float low = 0.0f;
+    int32_t outMin = NLX_Camera::GetZoomMagnificationMin();
+    int32_t outMax = camera->GetZoomMagnificationMax();
+    bool moving = zoomMoving;
+    if (GetMessageId() != NLX_MESSID_ZOOM_POSITION_GET) {
+        const bool pan = GetMessageId() == NLX_MESSID_PAN_POSITION_GET;
+        x = pan ? position->PanTilt->x : position->PanTilt->y;
+        low = -1.0f;
+        outMin = pan ? camera->GetPanRangeMin() : camera->GetTiltRangeMin();
+        outMax = pan ? camera->GetPanRangeMax() : camera->GetTiltRangeMax();
+        moving = panTiltMoving;
     }
+    if (!std::isfinite(x) || x < low || x > 1.0f) {
+        NLX_LOG(NLX_LOG_ERROR, L"Onvif - The device reported a position outside its space");
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    }
+    const int32_t value = NLX_MapFloatToRange(x, low, 1.0f, outMin, outMax);
     NLX_Status status = AppendResponseUInt(static_cast<uint32_t>(value));
     if (status == NLX_STATUS_OK && moving)
         status = SetResponseValueStatus(0, NLX_STATUS_COM_READ_STATUS_NOT_READ);

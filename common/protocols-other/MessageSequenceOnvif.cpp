@@ -514,6 +514,10 @@ NLX_Status NLX_MessageSequenceOnvifPropertiesGet::StoreTime(NLX_Camera& camera) 
     time.second = utc->Time->Second;
     time.dayOfWeek = 0;
     time.millisecond = 0;
+    if (!time.IsValid()) {
+        NLX_LOG(NLX_LOG_ERROR, L"Onvif - The device reported an invalid date or time");
+        return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+    }
     camera.SetDeviceTimeRead(time);
     return NLX_STATUS_OK;
 }

@@ -112,6 +112,12 @@ NLX_Status NLX_MessageWsDiscovery::ValidateRawReadBuffer() {
     NLX_Status status = reader.Open(xml, NLX_XML_FORM_STANDARD);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
+    // Each datagram is a document of its own: nothing of the one before stays.
+    m_addressing->Clear();
+    m_discovery->appSequence.reset();
+    m_body->Clear();
+    m_document.GetEnvelope().hasFault = false;
+    m_document.GetEnvelope().fault.fault.Clear();
     status = m_document.Read(reader);
     // the body's own code for an element outside the six is the message's 202
     if (status == NLX_STATUS_SOAP_INVALID_METHOD)

@@ -211,6 +211,10 @@ NLX_Status NLX_SoapFault::WriteDetail(NLX_XmlWriter& writer) {
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 
+NLX_Status NLX_SoapBody::ReadEmpty() {
+    return NLX_FAIL(NLX_STATUS_SOAP_INVALID_METHOD);
+}
+
 NLX_Status NLX_SoapBodyFault::Read(NLX_XmlReader& reader) {
     NLX_TokenSoapBodyFault token;
     NLX_Status status = token.ReadNext(reader);

@@ -52,9 +52,9 @@ class NLX_SoapBody {
     virtual NLX_Status Read(NLX_XmlReader& reader) = 0;
     // Called inside the open Body element.
     virtual NLX_Status Write(NLX_XmlWriter& writer) = 0;
-    // Called for a self-closing Body; a body that needs an element refuses
-    // it as it refuses a Body without one.
-    virtual NLX_Status ReadEmpty() { return 0; }
+    // Called for a self-closing Body. Every body names its operation with
+    // an element, so the base refuses it as a Body without one (2001).
+    virtual NLX_Status ReadEmpty();
 };
 
 struct NLX_SoapFaultSubcode {
@@ -158,6 +158,7 @@ class NLX_SoapDocument {
     NLX_Status Read(NLX_XmlReader& reader);
     NLX_Status Write(NLX_XmlWriter& writer);
     NLX_SoapEnvelope& GetEnvelope() { return m_envelope; }
+    const NLX_SoapEnvelope& GetEnvelope() const { return m_envelope; }
     // Made ready for reuse: no body, no fault, no extensions.
     void Clear() { m_envelope.Clear(); }
 

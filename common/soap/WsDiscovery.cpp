@@ -403,7 +403,28 @@ NLX_SoapType* NLX_SoapBodyWsDiscovery::Slot(int32_t type, bool create) {
     }
 }
 
+void NLX_SoapBodyWsDiscovery::Clear() {
+    hello.reset();
+    bye.reset();
+    probe.reset();
+    probeMatches.reset();
+    resolve.reset();
+    resolveMatches.reset();
+    selected = NLX_WSDISC_NONE;
+}
+
+void NLX_WsAddressingHeaderExtension::Clear() {
+    messageId.clear();
+    relatesTo.clear();
+    to.clear();
+    action.clear();
+    from.reset();
+    replyTo.reset();
+    faultTo.reset();
+}
+
 NLX_Status NLX_SoapBodyWsDiscovery::Read(NLX_XmlReader& reader) {
+    Clear();
     NLX_TokenWsDiscElements token;
     NLX_Status status = token.ReadNext(reader);
     while (status == 0 && token.Element().Kind() == NLX_XML_NODE_COMMENT) {

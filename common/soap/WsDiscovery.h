@@ -112,6 +112,8 @@ class NLX_WsAddressingHeaderExtension : public NLX_SoapHeaderExtension {
     std::unique_ptr<NLX_WsAddr200408EndpointReferenceType> from;
     std::unique_ptr<NLX_WsAddr200408EndpointReferenceType> replyTo;
     std::unique_ptr<NLX_WsAddr200408EndpointReferenceType> faultTo;
+
+    void Clear();
 };
 
 // The AppSequence header entry of discovery messages.
@@ -135,7 +137,8 @@ inline constexpr int32_t NLX_WSDISC_RESOLVE_MATCHES = NLX_TokenWsDiscElementsId:
 
 class NLX_SoapBodyWsDiscovery : public NLX_SoapBody {
   public:
-    // 2001 for a body element that is none of the six.
+    // 2001 for a body element that is none of the six. What an earlier read
+    // left is dropped first.
     NLX_Status Read(NLX_XmlReader& reader) override;
     // 201 when the selected slot is empty.
     NLX_Status Write(NLX_XmlWriter& writer) override;
@@ -147,6 +150,8 @@ class NLX_SoapBodyWsDiscovery : public NLX_SoapBody {
     std::unique_ptr<NLX_WsDiscResolveType> resolve;
     std::unique_ptr<NLX_WsDiscResolveMatchesType> resolveMatches;
     int32_t selected = NLX_WSDISC_NONE;
+
+    void Clear();
 
   private:
     NLX_SoapType* Slot(int32_t type, bool create);

@@ -7,9 +7,14 @@
 
 #include "CameraTestSupport.h"
 #include "camera/CameraModels.h"
+#include "comms/User.h"
 #include "core/Clock.h"
 #include "core/Lock.h"
 #include "core/SyncTestUtil.h"
+#include "deviceprops/DeviceGuid.h"
+#include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesUsers.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -88,6 +93,31 @@ TEST_F(CameraConnectionTest, ConnectKeepsRetargetsOrReplacesTheTransport) {
     EXPECT_EQ(camera.GetLinkParams()->GetTransportType(), 1);
     EXPECT_EQ(callback.Count(NLX_CAMERA_CODE_TRANSPORT), 3);  // detach, then the new one
     EXPECT_FALSE(camera.IsReadingAnnounced());
+}
+
+// The device account the configuration keeps reaches the new link's HTTP
+// messages; without one the link keeps the account it was given.
+TEST_F(CameraConnectionTest, TheStoredDeviceAccountReachesTheLink) {
+    std::wstring user;
+    std::wstring password;
+    ASSERT_EQ(camera.Connect(Network(L"127.0.0.1:4000", 0)), 0);
+    EXPECT_EQ(camera.GetLinkParams()->GetHttpCredentials(user, password), NLX_STATUS_NOT_FOUND);
+
+    NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
+    NLX_DevicePropertiesAccessControl& access = *properties.GetAccessControl();
+    ASSERT_EQ(access.SetAuthDeviceId(L"00-1A-2B-3C-4D-5E"), 0);
+    ASSERT_EQ(access.SetAuthRealm("Device S/N 7"), 0);
+    NLX_MacAddress mac;
+    ASSERT_EQ(mac.Parse(L"00-1A-2B-3C-4D-5E"), 0);
+    NLX_User* viewer = nullptr;
+    NLX_User* admin = nullptr;
+    ASSERT_EQ(access.GetUsers()->FindOrAddUser(L"viewer", viewer), 0);
+    ASSERT_EQ(access.GetUsers()->FindOrAddUser(L"admin", admin), 0);
+    ASSERT_EQ(admin->SetPassword("s3cret", NLX_MakeDevicePasswordContext("Device S/N 7", mac)), 0);
+    ASSERT_EQ(camera.Connect(Network(L"127.0.0.1:4000", 1)), 0);
+    ASSERT_EQ(camera.GetLinkParams()->GetHttpCredentials(user, password), NLX_STATUS_OK);
+    EXPECT_EQ(user, L"admin");
+    EXPECT_EQ(password, L"s3cret");
 }
 
 TEST_F(CameraConnectionTest, RefusedAddressesAndStartFailures) {

@@ -151,6 +151,14 @@ TEST_F(DeviceMessagesTest, UnsetRequiredValuesAreNotWritten) {
     NLX_OnvifDeviceMsgGetCapabilities caps;
     caps.Category = {0, -1};
     EXPECT_EQ(Write(caps), "status 200");
+    // inside the types the request carries
+    NLX_OnvifDeviceMsgSetNetworkProtocols protocols;
+    protocols.NetworkProtocols.push_back(std::make_unique<NLX_OnvifNetworkProtocol>());
+    protocols.NetworkProtocols.back()->Name = 2;
+    protocols.NetworkProtocols.push_back(std::make_unique<NLX_OnvifNetworkProtocol>());
+    EXPECT_EQ(Write(protocols), "status 200");
+    protocols.NetworkProtocols.back()->Name = 0;
+    EXPECT_NE(Write(protocols).find(">HTTP</Name>"), std::string::npos) << Write(protocols);
     EXPECT_FALSE(log.EntriesOfType(NLX_LOG_ABORT).empty());
 }
 

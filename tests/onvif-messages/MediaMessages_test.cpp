@@ -42,6 +42,25 @@ NLX_Status Read(T& element, const std::string& content, const std::string& attrs
     return Read(element, T::kInfo, content, attrs);
 }
 
+// Names every enumeration an object read without them would write unset, as
+// a caller fills a configuration before it is sent.
+void NameEnumerations(const NLX_OnvifTypeInfo& info, NLX_SoapType& object) {
+    for (const NLX_OnvifMember& m : info.Members()) {
+        void* at = m.member(object);
+        if (m.kind == NLX_ONVIF_KIND_ENUM && m.occurrence != NLX_ONVIF_OCC_LIST) {
+            int32_t& value = *static_cast<int32_t*>(at);
+            value = value < 0 ? 0 : value;
+        } else if (m.kind == NLX_ONVIF_KIND_CLASS && m.occurrence == NLX_ONVIF_OCC_PTR &&
+                   m.childInfo && m.child->get(at)) {
+            NameEnumerations(*m.childInfo(), *static_cast<NLX_SoapType*>(m.child->get(at)));
+        } else if (m.kind == NLX_ONVIF_KIND_CLASS && m.occurrence == NLX_ONVIF_OCC_LIST &&
+                   m.childInfo) {
+            for (size_t i = 0, n = m.child->count(at); i < n; ++i)
+                NameEnumerations(*m.childInfo(), *static_cast<NLX_SoapType*>(m.child->item(at, i)));
+        }
+    }
+}
+
 class MediaMessagesTest : public nlx_test::LogTest {};
 
 // The nine add/remove pairs, one row per configuration kind: the request
@@ -95,6 +114,34 @@ TEST_F(MediaMessagesTest, TheAddRemoveFamilyHasOneRowPerKind) {
         }
         log.Strict();
     }
+}
+
+// An unset enumeration is refused at any depth of a request, never sent as
+// "???"; set, the same request is written.
+TEST_F(MediaMessagesTest, UnsetValuesInsideTypesAreNotWritten) {
+    NLX_OnvifMediaMsgSetVideoEncoderConfiguration encoder;
+    ASSERT_EQ(NLX_NewPointee(encoder.Configuration), 0);
+    log.ExpectErrors();
+    EXPECT_EQ(Write(encoder), "status 200");
+    encoder.Configuration->Encoding = 2;
+    ASSERT_EQ(NLX_NewPointee(encoder.Configuration->H264), 0);
+    EXPECT_EQ(Write(encoder), "status 200");
+    encoder.Configuration->H264->H264Profile = 0;
+    const std::string written = Write(encoder);
+    EXPECT_NE(written.find(">H264</Encoding>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("???"), std::string::npos) << written;
+
+    NLX_OnvifMediaMsgGetStreamUri uri;
+    ASSERT_EQ(NLX_NewPointee(uri.StreamSetup), 0);
+    EXPECT_EQ(Write(uri), "status 200");
+    uri.StreamSetup->Stream = 0;
+    ASSERT_EQ(NLX_NewPointee(uri.StreamSetup->Transport), 0);
+    EXPECT_EQ(Write(uri), "status 200");
+    uri.StreamSetup->Transport->Protocol = 2;
+    ASSERT_EQ(NLX_NewPointee(uri.StreamSetup->Transport->Tunnel), 0);
+    EXPECT_EQ(Write(uri), "status 200");  // a tunnel two levels down
+    uri.StreamSetup->Transport->Tunnel->Protocol = 3;
+    EXPECT_NE(Write(uri).find(">RTSP</Protocol>"), std::string::npos) << Write(uri);
 }
 
 TEST_F(MediaMessagesTest, ProfileMessagesKeepTheirOrderAndTheLastProfile) {
@@ -253,6 +300,7 @@ TEST_F(MediaMessagesTest, TheConfigurationFamiliesHaveOneRowPerKindAndOperation)
                                            "org/ver10/schema\">B</tt:Name></m:" +
                                            child + ">"),
                                   0);
+                        NameEnumerations(*info, *object);
                         const std::string xml = Write(*object, *info);
                         // a list keeps both in order, one object the last
                         if (list)
@@ -280,6 +328,7 @@ TEST_F(MediaMessagesTest, TheConfigurationFamiliesHaveOneRowPerKindAndOperation)
                                        "<m:ForcePersistence>true</m:ForcePersistence>"
                                        "<m:Configuration token=\"c\"/>"),
                                   0);
+                        NameEnumerations(*info, *object);
                         const std::string xml = Write(*object, *info);
                         EXPECT_LT(xml.find("<Configuration token=\"c\""),
                                   xml.find("<ForcePersistence>true</ForcePersistence>"))
@@ -410,6 +459,11 @@ TEST_F(MediaMessagesTest, VideoSourceModesCarryAttributesWordsAndAnExtension) {
     ASSERT_TRUE(first.MaxResolution);
     EXPECT_EQ(first.MaxResolution->Width, 1920);
     EXPECT_EQ(first.Encodings, (std::vector<std::wstring>{L"H264", L"JPEG"}));
+    // a second Encodings adds its words
+    NLX_OnvifMediaMsgVideoSourceMode twice;
+    ASSERT_EQ(Read(twice, "<m:Encodings>H264</m:Encodings><m:Encodings>JPEG MPEG4</m:Encodings>"),
+              0);
+    EXPECT_EQ(twice.Encodings, (std::vector<std::wstring>{L"H264", L"JPEG", L"MPEG4"}));
     EXPECT_TRUE(first.Reboot);
     EXPECT_FALSE(first.DescriptionPresent);
     ASSERT_TRUE(first.Extension);

@@ -35,8 +35,8 @@ std::string Uri(const wchar_t* ns) {
     return nlx_test::Narrow(ns);
 }
 
-// The Part's lists of the skipping classes and of those among them that keep
-// their text.
+// The message classes that skip an element they do not take, and those among
+// them that keep their text.
 const std::set<std::wstring> kSkipping = {
     L"NLX_OnvifDeviceMsgGetDot11Capabilities",
     L"NLX_OnvifDeviceMsgGetEndpointReferenceResponse",

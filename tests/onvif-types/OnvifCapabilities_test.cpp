@@ -68,8 +68,9 @@ TEST_F(OnvifCapabilitiesTest, TreeOfADeviceWithEveryService) {
     EXPECT_NE(written.find("<X.509Token>false</X.509Token>"), std::string::npos);
 }
 
-// The variants of the capability classes as the Part lists them.
-TEST_F(OnvifCapabilitiesTest, ClosedAndOpenClassesOfThePart) {
+// Which capability classes refuse an element they do not take and which
+// skip it.
+TEST_F(OnvifCapabilitiesTest, ClosedAndOpenCapabilityClasses) {
     const wchar_t* closed[] = {L"Capabilities",
                                L"DeviceCapabilities",
                                L"NetworkCapabilities",

@@ -186,7 +186,7 @@ TEST(OnvifRegistry, SchemaTablesAreTheWholeFamily) {
     EXPECT_EQ(NLX_OnvifFindClass(L"NLX_OnvifCertificateUsage"), nullptr);
 }
 
-TEST(OnvifRegistry, NameTablesHoldThePartsIds) {
+TEST(OnvifRegistry, NameTablesNumberMembersInTableOrder) {
     EXPECT_EQ(NLX_TokenOnvifPTZNodeId::Extension, 5);
     EXPECT_EQ(NLX_TokenOnvifPTZNodeId::token, 6);
     EXPECT_EQ(NLX_TokenOnvifPTZNodeId::GeoMove, 8);
@@ -205,7 +205,7 @@ TEST(OnvifRegistry, NameTablesHoldThePartsIds) {
     EXPECT_EQ(NLX_TokenOnvifDot11AvailableNetworksId::AuthAndMangementSuite, 2);
 }
 
-// Defaults that cannot be written, with the status the Parts give and the
+// Defaults that cannot be written, with the status the write gives and the
 // member that makes them writable.
 struct Unwritable {
     NLX_Status status;

@@ -256,7 +256,20 @@ TEST_F(AnalyticsMessageTest, DumpsMaskTheUserInformationOfUrlsAndAuthorization) 
     };
     const Case cases[] = {
         {L"rtsp://u:p@h:554/x", L"rtsp://*****@h:554/x"},
-        {L"rtsp://h/x?who=a@b", L"rtsp://h/x?who=a@b"},
+        // an '@' after the host masks the host too: less shown, nothing leaked
+        {L"rtsp://h/x?who=a@b", L"rtsp://*****@b"},
+        // user information with the characters that end an authority
+        {L"rtsp://CORP\\jdoe:pw1@h/x", L"rtsp://*****@h/x"},
+        {L"rtsp://u:pa\"ss@h/x", L"rtsp://*****@h/x"},
+        {L"rtsp://u:pa/ss@h/x", L"rtsp://*****@h/x"},
+        {L"rtsp://u:p@ss@h/x", L"rtsp://*****@h/x"},
+        {L"<Url=rtsp://u:a\"/\\@h/x>", L"<Url=rtsp://*****@h/x>"},
+        {L"from 'rtsp://u:a'b@h' to 'x'", L"from 'rtsp://*****@h' to 'x'"},
+        // the same inside JSON strings, where '\\' and '"' come escaped
+        {L"{\"sourceUrl\":\"rtsp://CORP\\\\jdoe:pw1@h/x\",\"y\":\"a@b\"}",
+         L"{\"sourceUrl\":\"rtsp://*****@h/x\",\"y\":\"a@b\"}"},
+        {L"{\"sourceUrl\": \"rtsp://u:pa\\\"ss@h/x\"}", L"{\"sourceUrl\": \"rtsp://*****@h/x\"}"},
+        {L"{\"sourceUrl\": \"rtsp://u:pa/s@s@h/x\"}", L"{\"sourceUrl\": \"rtsp://*****@h/x\"}"},
         {L"a@b no scheme", L"a@b no scheme"},
         {L"'rtsp://a:b@h' to 'http://c@d/'", L"'rtsp://*****@h' to 'http://*****@d/'"},
         {L"ends in ://", L"ends in ://"},

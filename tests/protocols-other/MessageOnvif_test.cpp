@@ -149,6 +149,13 @@ TEST_F(MessageOnvifTest, ServiceMessagesGoToTheirServiceUrl) {
     EXPECT_EQ(notify->SetBodyKind(5), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(notify->GetBodyKind(), NLX_ONVIF_BODY_KIND_NOTIFICATION);
 
+    // a device whose capabilities named no PTZ service
+    camera.GetLinkParams()->SetPtzServiceUrl(L"");
+    auto noAddress = Message(NLX_MESSID_PRESET_GOTO, {1});
+    EXPECT_EQ(noAddress->GenerateRawSendBuffer(), NLX_STATUS_INTERNAL_ERROR);
+    EXPECT_TRUE(log.Contains(L"No address for the PTZ service"));
+    EXPECT_EQ(Sent(*noAddress).find("POST  HTTP"), std::string::npos);
+
     auto other = Message(NLX_MESSID_MODEL_GET);
     EXPECT_EQ(other->GenerateRawSendBuffer(), NLX_STATUS_COM_MESSAGE_BAD);
     EXPECT_TRUE(log.Contains(
@@ -166,6 +173,9 @@ TEST_F(MessageOnvifTest, PositionReadsMapTheStatus) {
     const std::string zoomMoving =
         "<tt:Position><tt:PanTilt x=\"0.5\" y=\"1\"/><tt:Zoom x=\"0.5\"/></tt:Position>"
         "<tt:MoveStatus><tt:PanTilt>IDLE</tt:PanTilt><tt:Zoom>MOVING</tt:Zoom></tt:MoveStatus>";
+    const std::string panTiltMoving =
+        "<tt:Position><tt:PanTilt x=\"-1\" y=\"1\"/><tt:Zoom x=\"0\"/></tt:Position>"
+        "<tt:MoveStatus><tt:PanTilt>MOVING</tt:PanTilt><tt:Zoom>IDLE</tt:Zoom></tt:MoveStatus>";
     const std::string noMoveStatus =
         "<tt:Position><tt:PanTilt x=\"-1\" y=\"0\"/><tt:Zoom x=\"0\"/></tt:Position>";
     const struct {
@@ -180,6 +190,9 @@ TEST_F(MessageOnvifTest, PositionReadsMapTheStatus) {
         {NLX_MESSID_PAN_POSITION_GET, zoomMoving, 26999, 0},
         {NLX_MESSID_TILT_POSITION_GET, zoomMoving, 35999, 0},
         {NLX_MESSID_ZOOM_POSITION_GET, zoomMoving, 1550, NLX_STATUS_COM_READ_STATUS_NOT_READ},
+        {NLX_MESSID_PAN_POSITION_GET, panTiltMoving, 0, NLX_STATUS_COM_READ_STATUS_NOT_READ},
+        {NLX_MESSID_TILT_POSITION_GET, panTiltMoving, 35999, NLX_STATUS_COM_READ_STATUS_NOT_READ},
+        {NLX_MESSID_ZOOM_POSITION_GET, panTiltMoving, 100, 0},
         {NLX_MESSID_PAN_POSITION_GET, noMoveStatus, 0, 0},
         {NLX_MESSID_ZOOM_POSITION_GET, noMoveStatus, 100, 0},
     };
@@ -201,6 +214,33 @@ TEST_F(MessageOnvifTest, IncompleteOrForeignRepliesFail) {
               NLX_STATUS_COM_MESSAGE_BAD);
     EXPECT_EQ(Read(NLX_MESSID_TILT_POSITION_GET, "", value, valueStatus),
               NLX_STATUS_COM_MESSAGE_BAD);
+
+    // numbers that are not finite or lie outside the device's space
+    const struct {
+        int32_t id;
+        const char* panTilt;
+        const char* zoom;
+    } outside[] = {
+        {NLX_MESSID_PAN_POSITION_GET, "x=\"NaN\" y=\"0\"", "0"},
+        {NLX_MESSID_PAN_POSITION_GET, "x=\"INF\" y=\"0\"", "0"},
+        {NLX_MESSID_PAN_POSITION_GET, "x=\"1e30\" y=\"0\"", "0"},
+        {NLX_MESSID_PAN_POSITION_GET, "x=\"-1.01\" y=\"0\"", "0"},
+        {NLX_MESSID_TILT_POSITION_GET, "x=\"0\" y=\"-INF\"", "0"},
+        {NLX_MESSID_TILT_POSITION_GET, "x=\"0\" y=\"2\"", "0"},
+        {NLX_MESSID_ZOOM_POSITION_GET, "x=\"0\" y=\"0\"", "-0.5"},
+        {NLX_MESSID_ZOOM_POSITION_GET, "x=\"0\" y=\"0\"", "NaN"},
+        {NLX_MESSID_ZOOM_POSITION_GET, "x=\"0\" y=\"0\"", "1.5"},
+    };
+    for (const auto& c : outside) {
+        const std::string status = std::string("<tt:Position><tt:PanTilt ") + c.panTilt +
+                                   "/><tt:Zoom x=\"" + c.zoom + "\"/></tt:Position>";
+        auto m = Message(c.id);
+        const std::string reply = HttpReply(StatusEnvelope(status));
+        m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
+        EXPECT_EQ(m->ParseRawReadBufferForAResponse(), 0);
+        EXPECT_NE(m->GetStatus(), NLX_STATUS_OK) << status;
+        EXPECT_EQ(m->GetResponseValueCount(), 0u) << status;
+    }
 
     // a device-service reply read into the PTZ body
     auto m = Message(NLX_MESSID_PAN_POSITION_GET);
@@ -240,6 +280,32 @@ TEST_F(MessageOnvifTest, PooledMessagesComeBackEmpty) {
     EXPECT_NE(again->GetDocument().GetEnvelope().FindHeaderExtensionByNamespace(NLX_NAMESPACE_WSSE),
               nullptr);
     created->Release();
+}
+
+// The reply the transport read is the request's child: the caller reads the
+// child's PTZ body, not the request's, which a reply may replace.
+TEST_F(MessageOnvifTest, TheResponseBodyIsTheChildsBody) {
+    auto request = Message(NLX_MESSID_PAN_POSITION_GET);
+    ASSERT_EQ(request->GenerateRawSendBuffer(), NLX_STATUS_OK);
+    NLX_SoapBodyOnvifPTZMsg* body = nullptr;
+    ASSERT_EQ(request->GetPtzResponseBody(body), NLX_STATUS_OK);
+    EXPECT_EQ(body, request->GetPtzBody());
+    EXPECT_EQ(body->GetStatusResponse(), nullptr);
+
+    NLX_Message* made = nullptr;
+    ASSERT_EQ(NLX_CreateMessageOnvif(NLX_MESSID_PAN_POSITION_GET, made), NLX_STATUS_OK);
+    auto* reply = static_cast<NLX_MessageOnvif*>(made);
+    reply->SetDevice(&camera);
+    reply->SetMessageId(NLX_MESSID_PAN_POSITION_GET);
+    const std::string bytes = HttpReply(StatusEnvelope(
+        "<tt:Position><tt:PanTilt x=\"0\" y=\"0\"/><tt:Zoom x=\"0\"/></tt:Position>"));
+    reply->SetRawBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_EQ(reply->ParseRawReadBufferForAResponse(), NLX_STATUS_OK);
+    request->AddChild(reply);
+    ASSERT_EQ(request->GetPtzResponseBody(body), NLX_STATUS_OK);
+    EXPECT_EQ(body, reply->GetPtzBody());
+    EXPECT_NE(body->GetStatusResponse(), nullptr);
+    request->ReleaseAllChildren();
 }
 
 }  // namespace
@@ -413,6 +479,47 @@ TEST_F(MessageOnvifTest, TheTrafficDumpMasksSecretsAndTheAuthorization) {
     EXPECT_EQ(dump.find(L"YWRtaW46czNjcmV0"), std::wstring::npos) << nlx_test::Narrow(dump);
     EXPECT_NE(dump.find(L"operator"), std::wstring::npos) << nlx_test::Narrow(dump);
     EXPECT_NE(dump.find(L"*****"), std::wstring::npos) << nlx_test::Narrow(dump);
+}
+
+// A received body is dumped as it came, with the content of its secret
+// elements masked however the pieces cut it; the value itself is kept.
+TEST_F(MessageOnvifTest, TheDumpOfAReceivedBodyMasksItsSecrets) {
+    const std::string reply = HttpReply(
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+        "<GetRemoteUserResponse xmlns=\"http://www.onvif.org/ver10/device/wsdl\"><RemoteUser>"
+        "<tt:Username xmlns:tt=\"http://www.onvif.org/ver10/schema\">remote</tt:Username>"
+        "<tt:Password xmlns:tt=\"http://www.onvif.org/ver10/schema\">hunter2</tt:Password>"
+        "<tt:UseDerivedPassword xmlns:tt=\"http://www.onvif.org/ver10/schema\">false"
+        "</tt:UseDerivedPassword></RemoteUser></GetRemoteUserResponse></env:Body>"
+        "</env:Envelope>");
+    auto m = Message(NLX_MSG_ONVIF_DEVICE);
+    ASSERT_EQ(m->SetBodyKind(NLX_ONVIF_BODY_KIND_DEVICE), NLX_STATUS_OK);
+    ASSERT_EQ(m->GetDeviceBody()->CreateGetRemoteUser(), NLX_STATUS_OK);
+    const size_t cuts[] = {reply.find("\r\n\r\n") + 10, reply.find("hunter2") + 3,
+                           reply.find("</tt:Password") + 4};
+    for (size_t cut : cuts) {
+        ASSERT_EQ(m->GenerateRawSendBuffer(), NLX_STATUS_OK);  // each read starts anew
+        std::wstring dump;
+        m->AppendTrafficDump(reinterpret_cast<const uint8_t*>(reply.data()),
+                             static_cast<uint32_t>(cut), true, false, dump);
+        m->AppendTrafficDump(reinterpret_cast<const uint8_t*>(reply.data()) + cut,
+                             static_cast<uint32_t>(reply.size() - cut), true, false, dump);
+        const std::string text = nlx_test::Narrow(dump);
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << cut << text;
+        EXPECT_EQ(text.find("hun"), std::string::npos) << cut << text;
+        EXPECT_NE(text.find("schema\">*****</tt:Password><tt:UseDerivedPassword"),
+                  std::string::npos)
+            << cut << text;
+        EXPECT_NE(text.find(">remote</tt:Username>"), std::string::npos) << text;
+        EXPECT_NE(text.find("Content-Type"), std::string::npos) << text;
+    }
+
+    m->SetRawBuffer(reply.data(), static_cast<uint32_t>(reply.size()));
+    ASSERT_EQ(m->ParseRawReadBufferForAResponse(), NLX_STATUS_OK);
+    ASSERT_EQ(m->GetStatus(), NLX_STATUS_OK);
+    const auto* user = m->GetDeviceBody()->GetRemoteUserResponse();
+    ASSERT_TRUE(user && user->RemoteUser);
+    EXPECT_EQ(user->RemoteUser->Password, L"hunter2");
 }
 
 // A token the defaults get found goes into the PTZ request unless the

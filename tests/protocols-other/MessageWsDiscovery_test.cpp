@@ -166,6 +166,25 @@ TEST_F(WsDiscoveryMessageTest, DatagramsReadIntoTheKindTheirBodyNames) {
     EXPECT_NE(Read(*broken, "<soap:Envelope"), NLX_STATUS_OK);
 }
 
+// One message reading datagram after datagram keeps only the last; a Body
+// without an element is no message.
+TEST_F(WsDiscoveryMessageTest, EachDatagramIsReadAlone) {
+    Owned m = Make();
+    ASSERT_EQ(Read(*m, Datagram(kRelates, kMatches)), NLX_STATUS_OK);
+    ASSERT_EQ(Read(*m, Datagram("", kMatches)), NLX_STATUS_OK);
+    ASSERT_TRUE(m->Body().probeMatches);
+    EXPECT_EQ(m->Body().probeMatches->probeMatch.size(), 1u);
+    EXPECT_EQ(m->Addressing().relatesTo, L"");
+    EXPECT_FALSE(m->Discovery().appSequence);
+
+    log.ExpectErrors();
+    std::string empty = Datagram("", "");
+    empty.replace(empty.find("<soap:Body></soap:Body>"), 23, "<soap:Body/>");
+    EXPECT_NE(Read(*m, empty), NLX_STATUS_OK);
+    EXPECT_NE(Read(*m, Datagram("", "")), NLX_STATUS_OK);
+    EXPECT_EQ(m->Body().selected, NLX_WSDISC_NONE);
+}
+
 TEST_F(WsDiscoveryMessageTest, TheFactoryMakesItForAnyProtocol) {
     nlx_test::FakeDevice device;
     for (int32_t protocol : {12, 22, 0}) {

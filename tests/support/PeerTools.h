@@ -25,6 +25,11 @@ inline bool HasProgram(const std::string& name) {
     return false;
 }
 
+// The one bound on how long a peer may take to become ready (bound, or its
+// readiness line printed). Generous, so that a slow start on a loaded machine
+// is never a failure; a peer that ends before it is ready fails at once.
+inline constexpr int kPeerReadyMs = 180000;
+
 }  // namespace nlx_test
 
 // Fails the test (and returns from the calling void function) when the

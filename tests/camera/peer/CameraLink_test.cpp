@@ -84,7 +84,7 @@ class CameraLinkTest : public nlx_test::LogTest {
         port = nlx_test::FreeLoopbackPort(SOCK_DGRAM);
         return udp.Start({"socat", "UDP4-RECVFROM:" + std::to_string(port) + ",bind=127.0.0.1,fork",
                           ResponderCommand()}) &&
-               nlx_test::WaitUntil([&] { return nlx_test::IsBound(false, port); });
+               udp.WaitUntilBound(false, port);
     }
     bool StartSerialResponder() {
         if (access("/dev", W_OK) != 0)

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/PeerTools.h"
+
 namespace nlx_peer {
 
 inline bool ProgramExists(const char* path) {
@@ -48,9 +50,11 @@ inline int Connect(int port) {
     return s;
 }
 
-// Polls until the port accepts, at most about ten seconds.
+// Polls until the port accepts, within the peers' shared bound.
 inline bool WaitForPort(int port) {
-    for (int i = 0; i < 200; ++i) {
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nlx_test::kPeerReadyMs);
+    while (std::chrono::steady_clock::now() < end) {
         int s = Connect(port);
         if (s >= 0) {
             close(s);

@@ -153,6 +153,13 @@ class PeerProcess {
         return true;
     }
 
+    // Waits until the program's socket is bound on 127.0.0.1:port, within
+    // kPeerReadyMs; false at once when the program ends first.
+    bool WaitUntilBound(bool tcp, int port) {
+        return WaitUntil([&] { return IsBound(tcp, port) || !IsRunning(); }, kPeerReadyMs) &&
+               IsBound(tcp, port);
+    }
+
   private:
     // True once the program has ended (and is reaped) within the time given.
     bool WaitForExit(std::chrono::steady_clock::duration grace) {

@@ -132,14 +132,14 @@ class TransportFixture : public nlx_test::LogTest {
         return peer.Start({"socat",
                            "UDP4-RECVFROM:" + std::to_string(port) + ",bind=127.0.0.1,fork",
                            ResponderCommand()}) &&
-               nlx_test::WaitUntil([&] { return nlx_test::IsBound(false, port); });
+               peer.WaitUntilBound(false, port);
     }
     bool StartTcpResponder() {
         port = nlx_test::FreeLoopbackPort(SOCK_STREAM);
         return peer.Start({"socat",
                            "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
                            ResponderCommand()}) &&
-               nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); });
+               peer.WaitUntilBound(true, port);
     }
     // A request of the frame protocol, a child of the device, not yet queued.
     FrameMessage* DeviceRequest(const std::string& payload) {
@@ -442,7 +442,8 @@ TEST_F(TransportFixture, TcpCarriesHttpMessagesWholeAndKeepsCredentialsOutOfTheL
     port = nlx_peer::FreePort();
     nlx_peer::Process server(
         {kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/http_peer.py", std::to_string(port)});
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }));
+    ASSERT_TRUE(
+        nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }, nlx_test::kPeerReadyMs));
     Use(std::make_unique<NLX_TransportEthernetTcp>(), NLX_TRANSPORT_TCP, port);
     const std::wstring basic = L"QWxhZGRpbjpvcGVuIHNlc2FtZQ==";
     const std::wstring digest = L"6629fae49393a05397450978507c4ef1";
@@ -722,7 +723,7 @@ class TlsFixture : public TransportFixture {
                                ",bind=127.0.0.1,reuseaddr,fork,verify=0,cert=" +
                                dir.File(leaf + ".pem") + ",key=" + dir.File(leaf + ".key"),
                            ResponderCommand()}) &&
-               nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); });
+               peer.WaitUntilBound(true, port);
     }
     void UseTls(const std::string& ca) {
         auto tls = std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP_TLS);
@@ -815,7 +816,7 @@ TEST_F(TlsFixture, DeviceCertificatesAreTrustedFromTheProgramsFolder) {
         peer.Start({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
                     dir.File("server.pem"), "-key", dir.File("server.key"), "-www"},
                    serverLog));
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }));
+    ASSERT_TRUE(peer.WaitUntilBound(true, port));
     Use(std::make_unique<NLX_TransportEthernetTcp>(NLX_TRANSPORT_TCP_TLS), NLX_TRANSPORT_TCP_TLS,
         port);
     log.ExpectErrors();

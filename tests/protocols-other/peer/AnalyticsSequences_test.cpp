@@ -148,7 +148,7 @@ class AnalyticsUnitTest : public nlx_test::LogTest {
             m_unit.Start({kPython, std::string(NLX_TEST_SOURCE_DIR) + "/peer/analytics_unit.py",
                           std::to_string(m_port), script, m_log},
                          m_dir.File("unit.out")));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, m_port); }, 20000))
+        ASSERT_TRUE(m_unit.WaitUntilBound(true, m_port))
             << nlx_test::ReadWholeFile(m_dir.File("unit.out"));
         NLX_Address address;
         address.Parse((L"127.0.0.1:" + std::to_wstring(m_port)).c_str());

@@ -53,7 +53,8 @@ class OnvifSequenceTest : public nlx_test::LogTest {
                                          std::to_string(port), record};
         for (const std::string& option : DeviceOptions()) args.push_back(option);
         ASSERT_TRUE(device.Start(args, dir.File("device.log")));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }, 10000));
+        ASSERT_TRUE(device.WaitUntilBound(true, port))
+            << nlx_test::ReadWholeFile(dir.File("device.log"));
         NLX_CameraParameters& p = *camera.GetCameraParameters();
         p.panRange.Set(0, 35999);
         p.tiltRange.Set(0, 35999);
@@ -393,6 +394,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PropertiesCase>& info) {
         return std::string(info.param.dhcp ? "Dhcp" : "Manual");
     });
+
+// A clock the device reports that is no date, or lacks its date or its
+// time, fails the read and stores nothing.
+class OnvifBadClockTest : public OnvifSequenceTest,
+                          public ::testing::WithParamInterface<std::vector<std::string>> {
+    std::vector<std::string> DeviceOptions() const override { return GetParam(); }
+};
+
+TEST_P(OnvifBadClockTest, PropertiesGetKeepsNoInvalidTime) {
+    log.ExpectErrors();
+    EXPECT_NE(camera.Exchange(NLX_MESSID_PROPERTIES_GET).status, NLX_STATUS_OK);
+    EXPECT_EQ(camera.GetDeviceTimeRead().year, -1);
+    EXPECT_EQ(camera.GetDeviceTimeRead().month, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, OnvifBadClockTest,
+                         ::testing::Values(std::vector<std::string>{"--month", "13"},
+                                           std::vector<std::string>{"--month", "0"},
+                                           std::vector<std::string>{"--utc", "no-date"},
+                                           std::vector<std::string>{"--utc", "no-time"}));
 
 // ---------------------------------------------------------------- learn
 

@@ -9,7 +9,8 @@ type and the body, then a tab and the Authorization value ("-" for none).
 
 Usage: onvif_device.py PORT RECORD [--user U --password P] [--model TEXT]
   [--manufacturer TEXT] [--firmware TEXT] [--serial TEXT] [--dhcp]
-  [--service-host HOST] [--no-ptz] [--no-profiles]"""
+  [--service-host HOST] [--no-ptz] [--no-profiles] [--month N]
+  [--utc full|no-date|no-time]"""
 import argparse
 import base64
 import threading
@@ -59,12 +60,14 @@ def capabilities(args):
 
 
 def date_and_time(args):
+    time = ("<tt:Time><tt:Hour>23</tt:Hour><tt:Minute>59</tt:Minute>"
+            "<tt:Second>58</tt:Second></tt:Time>")
+    date = ("<tt:Date><tt:Year>2026</tt:Year><tt:Month>%d</tt:Month>"
+            "<tt:Day>31</tt:Day></tt:Date>" % args.month)
+    utc = {"full": time + date, "no-date": time, "no-time": date}[args.utc]
     return ("<tds:SystemDateAndTime><tt:DateTimeType>NTP</tt:DateTimeType>"
             "<tt:DaylightSavings>false</tt:DaylightSavings><tt:UTCDateTime>"
-            "<tt:Time><tt:Hour>23</tt:Hour><tt:Minute>59</tt:Minute>"
-            "<tt:Second>58</tt:Second></tt:Time><tt:Date><tt:Year>2026</tt:Year>"
-            "<tt:Month>12</tt:Month><tt:Day>31</tt:Day></tt:Date></tt:UTCDateTime>"
-            "</tds:SystemDateAndTime>")
+            "%s</tt:UTCDateTime></tds:SystemDateAndTime>" % utc)
 
 
 def profiles(args):
@@ -141,6 +144,8 @@ parser.add_argument("--dhcp", action="store_true")
 parser.add_argument("--service-host", default="127.0.0.1")
 parser.add_argument("--no-ptz", action="store_true")
 parser.add_argument("--no-profiles", action="store_true")
+parser.add_argument("--month", type=int, default=12)
+parser.add_argument("--utc", choices=["full", "no-date", "no-time"], default="full")
 arguments = parser.parse_args()
 # One thread per connection: a learn's link and a camera's may both be open.
 server = ThreadingHTTPServer(("127.0.0.1", arguments.port), Handler)
