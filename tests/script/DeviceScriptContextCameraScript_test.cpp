@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -593,7 +594,8 @@ TEST_F(CameraScriptVideoTest, OutputsRebuiltMeanwhileAreNeverUsedAfterTheyGo) {
     std::thread reader([&] {
         while (!done.load()) {
             NLX_LockObject hold(camera.GetLock());
-            NLX_ConfigurationHold configuration(camera.GetDeviceProperties());
+            std::optional<NLX_ConfigurationHold> configuration(std::in_place,
+                                                               camera.GetDeviceProperties());
             camera.GetPropertySetters().DeleteAllVideoOutputs();
             for (int32_t type : {0, 1}) {
                 NLX_DevicePropertiesVideoOutput* output = nullptr;
@@ -602,6 +604,9 @@ TEST_F(CameraScriptVideoTest, OutputsRebuiltMeanwhileAreNeverUsedAfterTheyGo) {
                 if (output != nullptr && type == 0)
                     output->SetId(id);  // the device names it again
             }
+            configuration.reset();
+            hold.Leave();
+            std::this_thread::yield();
         }
     });
     NLX_DeviceScriptFunction* resolution = context.FindFunction(L"setvideooutputresolution");
@@ -613,7 +618,7 @@ TEST_F(CameraScriptVideoTest, OutputsRebuiltMeanwhileAreNeverUsedAfterTheyGo) {
     NLX_DeviceScriptPrimaryExpression result;
     NLX_DeviceScriptVariable* display = context.FindVariable(L"displayout");
     ASSERT_NE(display, nullptr);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         EXPECT_EQ(resolution->Execute(context, arguments, result), NLX_STATUS_OK);
         EXPECT_EQ(quality->Execute(context, arguments, result), NLX_STATUS_OK);
         NLX_DeviceScriptPrimaryExpression shown;
