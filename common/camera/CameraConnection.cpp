@@ -74,7 +74,9 @@ NLX_Status CheckAddress(const NLX_Address& address) {
         }
     } else if (address.GetType() != NLX_ADDRESS_SERIAL) {
         NLX_LOG(NLX_LOG_ERROR, L"Invalid address type %d", address.GetType());
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+        // No address at all is the caller's fault, not a failed allocation.
+        return NLX_FAIL(address.GetType() == NLX_ADDRESS_UNSET ? NLX_STATUS_INVALID_PARAMETER
+                                                               : NLX_STATUS_MALLOC_FAILED);
     }
     return NLX_STATUS_OK;
 }

@@ -179,6 +179,13 @@ NLX_Status NLX_TaskMessageRun::Run() {
     return NLX_STATUS_OK;
 }
 
+void NLX_TaskMessageRun::Abandon(NLX_Status status) {
+    if (!m_message)
+        return;
+    m_message->SetStatus(status);
+    m_message->NotifyParent();
+}
+
 NLX_ObjectPool<NLX_TaskMessageNotifyParent>& NLX_TaskMessageNotifyParent::Pool() {
     static NLX_ObjectPool<NLX_TaskMessageNotifyParent> pool(L"TaskMsgNotify");
     return pool;

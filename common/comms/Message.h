@@ -323,6 +323,8 @@ class NLX_TaskMessageRun : public NLX_Task {
   public:
     explicit NLX_TaskMessageRun(NLX_Message* message) : m_message(message) {}
     NLX_Status Run() override;
+    // The message completes to its parent with the status.
+    void Abandon(NLX_Status status) override;
 
   private:
     NLX_Message* m_message;

@@ -24,6 +24,9 @@ class NLX_Task {
     // Prepares a pooled task for its next use.
     virtual NLX_Status ResetForReuse() { return NLX_STATUS_OK; }
     virtual NLX_Status Run() = 0;
+    // Run ended with an exception, which the worker caught: the task
+    // completes with the status (101) as a failed Run would. Release follows.
+    virtual void Abandon(NLX_Status status) { (void)status; }
 };
 
 // Releases a task it owns.

@@ -1,10 +1,12 @@
 #include "core/WorkerThread.h"
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "core/Clock.h"
 #include "core/Lock.h"
+#include "core/Log.h"
 #include "core/SourceFile.h"
 
 namespace {
@@ -154,8 +156,21 @@ NLX_Status NLX_WorkerThread::Main(void* data) {
         status = self->m_queue.PopFront(kIdleWait, task);
         if (status != NLX_STATUS_OK)
             continue;
-        task->Run();
+        RunTask(*task);
         task->Release();
     }
     return status;
+}
+
+void NLX_WorkerThread::RunTask(NLX_Task& task) {
+    // An exception of one task must not end the program: the task fails.
+    try {
+        task.Run();
+        return;
+    } catch (const std::exception& e) {
+        NLX_LOG(NLX_LOG_ERROR, L"Worker task ended with an exception: %s", e.what());
+    } catch (...) {
+        NLX_LOG(NLX_LOG_ERROR, L"Worker task ended with an unknown exception");
+    }
+    task.Abandon(NLX_FAIL(NLX_STATUS_MALLOC_FAILED));
 }

@@ -39,6 +39,7 @@ class NLX_WorkerThread {
   private:
     NLX_WorkerThread();
     static NLX_Status Main(void* data);
+    static void RunTask(NLX_Task& task);
     static NLX_Status Post(NLX_Task* task, bool front);
     void ReleaseQueued();
 

@@ -1,6 +1,10 @@
 #include "deviceprops/CameraActionSendEmail.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <new>
 
 #include "comms/User.h"
@@ -12,6 +16,7 @@
 #include "core/SplitWideString.h"
 #include "core/StringConvert.h"
 #include "deviceprops/DevicePropertiesServers.h"
+#include "deviceprops/MailOutbox.h"
 #include "deviceprops/ValueXml.h"
 #include "video/VideoOverlayObject.h"
 #include "xml/TokenTables.h"
@@ -117,6 +122,31 @@ std::string MailText(const std::wstring& text, bool header) {
     return out;
 }
 
+// The envelope sender of the From text: the address between "<" and ">"
+// when there is one, else the whole text without blanks around it. Only a
+// 7-bit address without blanks, quotes, backslashes or control characters
+// goes into the settings file, where it stands in double quotes; "%" is
+// refused too, since the client replaces "%U", "%H" and the like there.
+bool EnvelopeSender(const std::wstring& from, std::string& sender) {
+    std::wstring address = from;
+    const size_t open = address.rfind(L'<');
+    const size_t close = address.rfind(L'>');
+    if (open != std::wstring::npos && close != std::wstring::npos && close > open)
+        address = address.substr(open + 1, close - open - 1);
+    const size_t first = address.find_first_not_of(L" \t");
+    const size_t last = address.find_last_not_of(L" \t");
+    address =
+        first == std::wstring::npos ? std::wstring() : address.substr(first, last - first + 1);
+    if (address.empty() || address.find(L'@') == std::wstring::npos)
+        return false;
+    for (wchar_t c : address) {
+        if (c <= 0x20 || c >= 0x7F || c == L'"' || c == L'\\' || c == L'%' || c == L'<' ||
+            c == L'>')
+            return false;
+    }
+    return NLX_WideToAscii(address, sender, NLX_CONVERT_REPLACE) == NLX_STATUS_OK;
+}
+
 // A copy of the "smtp" entry with the id, taken under the group's lock.
 bool FindMailServer(const NLX_CameraActionTarget& camera, const std::wstring& id,
                     NLX_DevicePropertiesServerConfig& server) {
@@ -169,27 +199,41 @@ NLX_Status GetHostAndPort(const NLX_Url& url, std::wstring& host, uint32_t& port
     return NLX_STATUS_OK;
 }
 
-// Ends the client when it still runs and removes the settings file, on
+// The file name with a part that no other mail of any process has:
+// "name-<process>-<count>" before the extension.
+std::wstring OwnFileName(const wchar_t* name) {
+    static std::atomic<uint64_t> count{0};
+    std::wstring text = name;
+    const size_t dot = text.rfind(L'.');
+    const size_t at = dot == std::wstring::npos || dot == 0 ? text.size() : dot;
+    text.insert(at, L"-" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++count));
+    return text;
+}
+
+// Ends the client when it still runs and removes the mail's two files, on
 // every path out of Send.
 class HandOver {
   public:
-    explicit HandOver(const std::wstring& settingsPath) : m_settingsPath(settingsPath) {}
+    HandOver() = default;
     HandOver(const HandOver&) = delete;
     HandOver& operator=(const HandOver&) = delete;
     ~HandOver() {
         if (m_client.IsRunning() && m_client.Terminate() != NLX_STATUS_OK)
             NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
         m_client.Close();
-        if (!m_settingsPath.empty())
-            NLX_BufferDiskFile::RemoveFile(m_settingsPath, true);
+        for (const NLX_FilePath* path : {&settingsPath, &messagePath}) {
+            if (!path->empty())
+                NLX_BufferDiskFile::RemoveFile(*path, true);
+        }
         NLX_SecureClearString(settings);
     }
 
     NLX_Process& Client() { return m_client; }
+    NLX_FilePath settingsPath;
+    NLX_FilePath messagePath;
     std::string settings;  // the settings file's text, cleared at the end
 
   private:
-    std::wstring m_settingsPath;
     NLX_Process m_client;
 };
 
@@ -279,10 +323,46 @@ NLX_Status NLX_CameraActionSendEmail::Execute(NLX_CameraActionParameters& parame
             composer.Update(overlay);
             *text = composer.GetText();
         }
-        status = Send(host, port, server.GetUserName(), password, texts);
+        status = Post(host, port, server.GetUserName(), password, texts);
     }
     NLX_SecureClearString(password);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+namespace {
+
+// One mail's hand-over as the outbox runs it; the password copy is cleared
+// when the job goes.
+struct MailJob {
+    std::wstring host;
+    uint32_t port = NLX_EMAIL_DEFAULT_PORT;
+    std::wstring userName;
+    std::wstring password;
+    NLX_EmailTexts texts;
+    ~MailJob() { NLX_SecureClearString(password); }
+};
+
+}  // namespace
+
+NLX_Status NLX_CameraActionSendEmail::Post(const std::wstring& host, uint32_t port,
+                                           const std::wstring& userName,
+                                           const std::wstring& password,
+                                           const NLX_EmailTexts& texts) {
+    auto job = std::make_shared<MailJob>();
+    job->host = host;
+    job->port = port;
+    job->userName = userName;
+    job->password = password;
+    job->texts = texts;
+    const NLX_Status status = NLX_MailOutbox::Post([job] {
+        NLX_CameraActionSendEmail sender;
+        sender.Send(job->host, job->port, job->userName, job->password, job->texts);
+    });
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_CameraActionSendEmail::WaitForMails(int milliseconds) {
+    return NLX_MailOutbox::WaitUntilIdle(milliseconds);
 }
 
 NLX_Status NLX_CameraActionSendEmail::Send(const std::wstring& host, uint32_t port,
@@ -309,27 +389,36 @@ NLX_Status NLX_CameraActionSendEmail::Send(const std::wstring& host, uint32_t po
     const std::string subject = MailText(texts.subject, true);
     const std::string message = MailText(texts.message, false);
 
-    NLX_FilePath messagePath;
-    NLX_FilePath settingsPath;
-    status = messagePath.SetToFile(NLX_FOLDER_MAIL_PRIVATE, NLX_EMAIL_MESSAGE_FILE);
+    std::string sender;
+    if (!EnvelopeSender(texts.from, sender)) {
+        NLX_SecureClearString(narrowPassword);
+        NLX_LOG(NLX_LOG_ERROR, L"Action - Email sender '%S' is not valid", texts.from);
+        return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+    }
+
+    // Each mail has files of its own, so that mails at the same time never
+    // read each other's settings; both go when the mail is done.
+    HandOver handOver;
+    NLX_FilePath& messagePath = handOver.messagePath;
+    NLX_FilePath& settingsPath = handOver.settingsPath;
+    status = messagePath.SetToFile(NLX_FOLDER_MAIL_PRIVATE, OwnFileName(NLX_EMAIL_MESSAGE_FILE));
     if (status == NLX_STATUS_OK)
-        status = settingsPath.SetToFile(NLX_FOLDER_MAIL_PRIVATE, NLX_EMAIL_SETTINGS_FILE);
+        status =
+            settingsPath.SetToFile(NLX_FOLDER_MAIL_PRIVATE, OwnFileName(NLX_EMAIL_SETTINGS_FILE));
     if (status != NLX_STATUS_OK) {
         NLX_SecureClearString(narrowPassword);
         return NLX_FAIL(status);
     }
-    NLX_BufferDiskFile::RemoveFile(messagePath, true);
 
     const ClientSettings client = GetClientSettings();
     std::string trustFile;
     NLX_WideToUtf8(client.trustFile, trustFile);
-    HandOver handOver(settingsPath);
     // one buffer, so that no stray copy of the password is left behind
     std::string& settings = handOver.settings;
-    settings.reserve(160 + trustFile.size() + narrowHost.size() + narrowUser.size() +
-                     narrowPassword.size());
+    settings.reserve(160 + trustFile.size() + sender.size() + narrowHost.size() +
+                     narrowUser.size() + narrowPassword.size());
     settings.append("account default\nauth on\ntls on\ntls_trust_file ").append(trustFile);
-    settings.append("\nfrom %F\nhost ").append(narrowHost);
+    settings.append("\nfrom \"").append(sender).append("\"\nhost ").append(narrowHost);
     settings.append("\nport ").append(std::to_string(port));
     settings.append("\nuser ").append(narrowUser);
     settings.append("\npassword ").append(narrowPassword).append("\n");

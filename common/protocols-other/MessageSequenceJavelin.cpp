@@ -115,6 +115,14 @@ NLX_Status NLX_MessageSequenceJavelin::ReadStatus(int32_t (&values)[3]) {
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
+NLX_Status NLX_MessageSequenceJavelin::SettleAfterToggle() {
+    const NLX_Status status = Checked();
+    if (status != NLX_STATUS_OK)
+        return status;
+    WaitForRootCancel(kToggleWaitMs);
+    return NLX_STATUS_OK;
+}
+
 // ---------------------------------------------------------------- auto focus and auto iris
 
 const NLX_MessageSequenceJavelinToggle::Texts& NLX_MessageSequenceJavelinAutoFocusSet::GetTexts()
@@ -159,10 +167,9 @@ NLX_Status NLX_MessageSequenceJavelinToggle::RunStep() {
                 return SendRaw(kToggleCommand, texts.toggleBit, texts.trace);
             }
             case 4: {
-                const NLX_Status status = Checked();
+                const NLX_Status status = SettleAfterToggle();
                 if (status != NLX_STATUS_OK)
                     return Finish(status);
-                WaitForRootCancel(kToggleWaitMs);
                 continue;
             }
             default:
@@ -207,10 +214,9 @@ NLX_Status NLX_MessageSequenceJavelinCameraPowerSet::RunStep() {
                 return SendRaw(kToggleCommand, kPowerBit, L"<ToggleCameraPower>");
             }
             case 4: {
-                const NLX_Status status = Checked();
+                const NLX_Status status = SettleAfterToggle();
                 if (status != NLX_STATUS_OK)
                     return Finish(status);
-                WaitForRootCancel(kToggleWaitMs);
                 if (m_wanted == kPowerCycle) {
                     m_wanted = kPowerOn;
                     SetStep(3);

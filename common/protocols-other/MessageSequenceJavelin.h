@@ -23,6 +23,9 @@ class NLX_MessageSequenceJavelin : public NLX_MessageSequenceOneWay {
     // focus, camera power; 1 on), 301 for another count.
     NLX_Status SendStatusRequest();
     NLX_Status ReadStatus(int32_t (&values)[3]);
+    // After a toggle command: its status, then the camera's settling time
+    // (cut short by a cancel of the root).
+    NLX_Status SettleAfterToggle();
 };
 
 // Auto focus (99) and auto iris (83): the status value and toggle bit of

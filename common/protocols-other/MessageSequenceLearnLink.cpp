@@ -104,6 +104,11 @@ NLX_MessageSequenceLearnLink::~NLX_MessageSequenceLearnLink() {
 NLX_Status NLX_MessageSequenceLearnLink::Start(const NLX_LearnOption& option) {
     if (m_learnDevice)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    // An option that a refused Set left has nowhere to search.
+    if (option.GetLinkAddress().GetType() == NLX_ADDRESS_UNSET) {
+        NLX_LOG(NLX_LOG_ERROR, L"Learn option without a link address: '%S'", option.Describe());
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    }
     m_option = option;
     m_learnDevice.reset(new (std::nothrow) NLX_CameraLearn(
         static_cast<NLX_eMessageProtocol>(option.GetProtocol())));
@@ -434,7 +439,12 @@ NLX_Status NLX_MessageSequenceLearnLink::CollectKvx(NLX_Message& probe, bool& re
             m_option.AddIgnoredMac(mac);
         NLX_Status status = NLX_STATUS_OK;
         if (recover && bootMode == 0) {
-            restart |= !wasIgnored;
+            // Only a MAC the next probe can name keeps the pass going: a
+            // device whose MAC cannot be read would answer every probe.
+            if (parsed)
+                restart |= !wasIgnored;
+            else
+                ReportUnreadableMac(*answer, macText);
         } else {
             if (!Holds(kKnown, model)) {
                 NLX_LOG(NLX_LOG_INFO,
@@ -467,6 +477,17 @@ NLX_Status NLX_MessageSequenceLearnLink::CollectKvx(NLX_Message& probe, bool& re
     if (search && created > 0 && answers == static_cast<size_t>(m_expectedResponses))
         restart = true;
     return NLX_STATUS_OK;
+}
+
+void NLX_MessageSequenceLearnLink::ReportUnreadableMac(const NLX_Message& answer,
+                                                       const std::wstring& macText) {
+    const std::wstring from = answer.GetAddress().GetPortName();
+    if (!m_unreadableMacs.insert(from).second)
+        return;
+    NLX_LOG(NLX_LOG_INFO,
+            L"LearnLink skipped a running device at '%S' on link '%S': its MAC address '%S' "
+            L"cannot be read",
+            from, m_option.Describe(), macText);
 }
 
 NLX_Status NLX_MessageSequenceLearnLink::CollectKvxCan(NLX_Message& probe, bool& restart) {

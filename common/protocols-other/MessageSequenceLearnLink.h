@@ -69,6 +69,8 @@ class NLX_MessageSequenceLearnLink : public NLX_MessageSequence {
     NLX_Status NextBaudRate(NLX_Status probeStatus, bool& restart);
     NLX_Status SetOptionAgain(const NLX_Address& link);
     NLX_Status Collect(NLX_Message& probe, bool& restart);
+    // Logs a running device whose MAC cannot be read, once per address.
+    void ReportUnreadableMac(const NLX_Message& answer, const std::wstring& macText);
     void Summary();
     NLX_Status Finish(NLX_Status status);
     // Registers a device answering at 'address' unless one is there: 0 with
@@ -85,6 +87,8 @@ class NLX_MessageSequenceLearnLink : public NLX_MessageSequence {
     int32_t m_expectedResponses = 1;
     // Multi-drop addresses already followed after a wrong-address answer.
     std::set<int32_t> m_followed;
+    // Answering addresses already reported for an unreadable MAC.
+    std::set<std::wstring> m_unreadableMacs;
     std::atomic<bool> m_cancelled{false};
     std::unique_ptr<NLX_CameraLearn> m_learnDevice;
     NLX_CameraTransportLink* m_transport = nullptr;  // the learn device's, not owned

@@ -1,9 +1,11 @@
 #include "script/DeviceScript.h"
 
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/Buffer.h"
+#include "core/Log.h"
 #include "core/SourceFile.h"
 #include "script/DeviceScriptParser.h"
 
@@ -19,15 +21,20 @@ NLX_Status NLX_DeviceScript::Compile(NLX_Buffer& input) {
     m_statements.clear();
     if (!m_handler)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    NLX_DeviceScriptParser parser;
-    NLX_Status status = parser.Parse(input, m_handler, &m_source);
-    if (status != NLX_STATUS_OK)
-        return NLX_TRACED(status);
-    m_statements = std::move(parser.GetStatements());
-    status = GenerateCode(0, m_statements);
+    NLX_Status status = NLX_STATUS_OK;
+    try {
+        NLX_DeviceScriptParser parser;
+        status = parser.Parse(input, m_handler, &m_source);
+        if (status == NLX_STATUS_OK) {
+            m_statements = std::move(parser.GetStatements());
+            status = GenerateCode(0, m_statements);
+        }
+    } catch (const std::bad_alloc&) {
+        status = NLX_STATUS_MALLOC_FAILED;
+    }
     if (status != NLX_STATUS_OK) {
         m_statements.clear();
-        return NLX_TRACED(status);
+        return NLX_FAIL(status);
     }
     return NLX_STATUS_OK;
 }
@@ -167,20 +174,40 @@ NLX_Status NLX_DeviceScript::Execute(NLX_DeviceScriptContext& context) {
     }
     NLX_DeviceScriptExpressionEvaluator evaluator(context, m_handler);
     for (int count = 1; index < m_statements.size(); ++count) {
+        const size_t at = index;
         const NLX_DeviceScriptStatement& statement = *m_statements[index++];
-        NLX_Status status = RunStatement(statement, evaluator, context, index);
-        if (status != NLX_STATUS_OK)
+        NLX_Status status = NLX_STATUS_OK;
+        try {
+            status = RunStatement(statement, evaluator, context, index);
+        } catch (const std::bad_alloc&) {
+            status = context.FailStatement(NLX_STATUS_MALLOC_FAILED, L"Out of memory");
+        }
+        if (status != NLX_STATUS_OK) {
+            ReportRunError(statement, context);
             return NLX_TRACED(status);
+        }
         if (context.IsStopRequested())
             return NLX_FAIL(NLX_STATUS_ABORT);
+        // A statement waiting for an answer runs again when it comes.
+        if (context.TakeRepeatRequest())
+            index = at;
         // A script that never waits still lets other work have the thread.
-        if (count >= kSliceStatements)
+        if (count >= kSliceStatements && context.GetWaitMilliseconds() == 0)
             context.RequestWait(kSliceWaitMs);
         context.SetResumeIndex(static_cast<uint32_t>(index));
         if (context.GetWaitMilliseconds() != 0)
             break;
     }
     return NLX_STATUS_OK;
+}
+
+void NLX_DeviceScript::ReportRunError(const NLX_DeviceScriptStatement& statement,
+                                      const NLX_DeviceScriptContext& context) const {
+    if (context.GetStatementFailure() == NLX_STATUS_OK)
+        return;
+    const int32_t line = statement.position ? statement.position->line : 0;
+    NLX_LOG(NLX_LOG_ERROR, L"%S(%d): error %d: %S", GetSourceName(), line,
+            context.GetStatementFailure(), context.GetStatementFailureReason());
 }
 
 NLX_Status NLX_DeviceScript::RunStatement(const NLX_DeviceScriptStatement& statement,

@@ -69,6 +69,9 @@ class NLX_DeviceScript {
                             NLX_DeviceScriptExpressionEvaluator& evaluator,
                             NLX_DeviceScriptContext& context, size_t& index);
     bool IsTarget(int32_t target) const;
+    // Logs the failure of a statement that gave its reason, with its line.
+    void ReportRunError(const NLX_DeviceScriptStatement& statement,
+                        const NLX_DeviceScriptContext& context) const;
 
     NLX_DeviceScriptErrorHandler* m_handler = nullptr;
     NLX_DeviceScriptStatementList m_statements;

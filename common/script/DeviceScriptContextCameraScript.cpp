@@ -224,12 +224,14 @@ NLX_DevicePropertiesVideoDisplay* FirstDisplay(NLX_Camera& camera) {
 }
 
 NLX_Status ReadDisplayOut(NLX_Camera& camera, Value& value) {
+    const NLX_CameraConfigurationScope hold(camera);
     NLX_DevicePropertiesVideoDisplay* display = FirstDisplay(camera);
     value.integer = display && camera.IsVideoOutputEnabled(*display) ? 1 : 0;
     return display ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
 }
 
 NLX_Status WriteDisplayOut(NLX_Camera& camera, const Value& value) {
+    const NLX_CameraConfigurationScope hold(camera);
     NLX_DevicePropertiesVideoDisplay* display = FirstDisplay(camera);
     if (!display)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
@@ -414,9 +416,15 @@ const NLX_DeviceScriptCameraFunction* NLX_DeviceScriptCameraFunctions(size_t& co
     return kFunctions;
 }
 
+NLX_CameraConfigurationScope::NLX_CameraConfigurationScope(NLX_Camera& camera)
+    : m_camera(camera.GetLock()), m_configuration(camera.GetDeviceProperties()) {}
+
 NLX_DeviceScriptFunctionCamera::NLX_DeviceScriptFunctionCamera(
-    NLX_Camera& camera, const NLX_DeviceScriptCameraFunction& row)
-    : NLX_DeviceScriptFunction(row.name), m_camera(camera), m_row(row) {
+    NLX_Camera& camera, const NLX_DeviceScriptCameraFunction& row, bool holdConfiguration)
+    : NLX_DeviceScriptFunction(row.name),
+      m_camera(camera),
+      m_row(row),
+      m_holdConfiguration(holdConfiguration) {
     for (const NLX_DeviceScriptCameraFunction::Argument& argument : row.arguments)
         if (argument.name)
             AddArgument(argument.name, argument.type);
@@ -428,6 +436,9 @@ NLX_Status NLX_DeviceScriptFunctionCamera::Execute(NLX_DeviceScriptContext& cont
                                                    Value& result) {
     if (arguments.size() != GetArgumentCount())
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (!m_holdConfiguration)
+        return m_row.execute(m_camera, context, arguments, result);
+    const NLX_CameraConfigurationScope hold(m_camera);
     return m_row.execute(m_camera, context, arguments, result);
 }
 
@@ -447,7 +458,8 @@ NLX_Status NLX_DeviceScriptContextCameraScript::Initialize(NLX_Camera& camera) {
             return NLX_TRACED(status);
     }
     for (size_t i = 0; i < videoCount; ++i) {
-        status = AddFunction(std::make_unique<NLX_DeviceScriptFunctionCamera>(camera, video[i]));
+        status =
+            AddFunction(std::make_unique<NLX_DeviceScriptFunctionCamera>(camera, video[i], true));
         if (status != NLX_STATUS_OK)
             return NLX_TRACED(status);
     }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Lock.h"
 #include "core/Status.h"
+#include "deviceprops/DeviceProperties.h"
 #include "script/DeviceScriptContext.h"
 #include "script/DeviceScriptFunction.h"
 #include "script/DeviceScriptVariable.h"
@@ -74,11 +76,26 @@ struct NLX_DeviceScriptCameraFunction {
 // (DeviceScriptCameraVideoFunctions.h).
 const NLX_DeviceScriptCameraFunction* NLX_DeviceScriptCameraFunctions(size_t& count);
 
+// The camera's lock, then its configuration, for a scope: objects of the
+// tree found inside stay valid until it ends, since the camera's list reads
+// rebuild them under both.
+class NLX_CameraConfigurationScope {
+  public:
+    explicit NLX_CameraConfigurationScope(NLX_Camera& camera);
+
+  private:
+    NLX_LockObject m_camera;
+    NLX_ConfigurationHold m_configuration;
+};
+
 // A camera function: declares the row's arguments and result and runs its
-// operation on the camera.
+// operation on the camera, inside an NLX_CameraConfigurationScope when it
+// holds the configuration (the video functions, which keep the objects they
+// find).
 class NLX_DeviceScriptFunctionCamera : public NLX_DeviceScriptFunction {
   public:
-    NLX_DeviceScriptFunctionCamera(NLX_Camera& camera, const NLX_DeviceScriptCameraFunction& row);
+    NLX_DeviceScriptFunctionCamera(NLX_Camera& camera, const NLX_DeviceScriptCameraFunction& row,
+                                   bool holdConfiguration = false);
 
     NLX_Status Execute(NLX_DeviceScriptContext& context,
                        const std::vector<NLX_DeviceScriptPrimaryExpression>& arguments,
@@ -87,4 +104,5 @@ class NLX_DeviceScriptFunctionCamera : public NLX_DeviceScriptFunction {
   private:
     NLX_Camera& m_camera;
     const NLX_DeviceScriptCameraFunction& m_row;
+    bool m_holdConfiguration;
 };

@@ -33,6 +33,10 @@ std::wstring NLX_DeviceScriptError::Format() const {
             NLX_FormatAppend(text, L"Incorrect argument count for function '%S': %S", m_first,
                              m_second);
             break;
+        case NLX_SCRIPT_ERROR_TOO_DEEP:
+            NLX_FormatAppend(text, L"Expression too deep at '%S': more than %S levels", m_first,
+                             m_second);
+            break;
         default:
             NLX_FormatAppend(text, L"<unhandled error code %d", m_kind);
             break;

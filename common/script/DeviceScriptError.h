@@ -19,6 +19,7 @@ inline constexpr int32_t NLX_SCRIPT_ERROR_UNDECLARED_VARIABLE = 4;  // T1
 inline constexpr int32_t NLX_SCRIPT_ERROR_VARIABLE_DECLARED = 5;    // T1
 inline constexpr int32_t NLX_SCRIPT_ERROR_UNDECLARED_FUNCTION = 6;  // T1
 inline constexpr int32_t NLX_SCRIPT_ERROR_ARGUMENT_COUNT = 7;       // T1: T2
+inline constexpr int32_t NLX_SCRIPT_ERROR_TOO_DEEP = 8;             // T1, limit T2
 
 class NLX_DeviceScriptError {
   public:

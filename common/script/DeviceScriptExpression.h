@@ -25,6 +25,9 @@ inline constexpr int32_t NLX_SCRIPT_EXPRESSION_MULTIPLICATIVE = 6;  // 9, 10, 11
 inline constexpr int32_t NLX_SCRIPT_EXPRESSION_UNARY = 7;           // 6, 8
 inline constexpr int32_t NLX_SCRIPT_EXPRESSION_CALL = 8;
 
+// The longest text a script value may hold, in characters.
+inline constexpr size_t NLX_SCRIPT_MAX_TEXT = size_t{1} << 20;
+
 // Value types.
 inline constexpr int32_t NLX_SCRIPT_TYPE_NONE = -1;
 inline constexpr int32_t NLX_SCRIPT_TYPE_UNTYPED = 0;    // an identifier's name

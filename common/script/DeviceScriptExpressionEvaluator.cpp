@@ -112,14 +112,20 @@ NLX_Status RealArithmetic(int32_t op, float a, float b, float& result) {
     }
 }
 
-// Texts only concatenate and compare for (in)equality.
-NLX_Status TextOperation(int32_t op, const NLX_DeviceScriptPrimaryExpression& left,
+// Texts only concatenate, up to the longest text, and compare for
+// (in)equality.
+NLX_Status TextOperation(NLX_DeviceScriptContext& context, int32_t op,
+                         const NLX_DeviceScriptPrimaryExpression& left,
                          const NLX_DeviceScriptPrimaryExpression& right,
                          NLX_DeviceScriptPrimaryExpression& out) {
     switch (op) {
-        case NLX_SCRIPT_TOKEN_PLUS:
+        case NLX_SCRIPT_TOKEN_PLUS: {
+            const NLX_Status status = context.CheckTextLength(left.text.size() + right.text.size());
+            if (status != NLX_STATUS_OK)
+                return status;
             out.text = left.text + right.text;
             return NLX_STATUS_OK;
+        }
         case NLX_SCRIPT_TOKEN_EQUAL:
             out.integer = left.text == right.text;
             return NLX_STATUS_OK;
@@ -486,7 +492,7 @@ NLX_Status NLX_DeviceScriptExpressionEvaluator::EvaluateBinary(
             status = RealArithmetic(node.op, left.real, right.real, out.real);
         }
     } else if (IsText(type)) {
-        status = TextOperation(node.op, left, right, out);
+        status = TextOperation(m_context, node.op, left, right, out);
     } else {
         return NLX_FAIL(NLX_STATUS_INVALID_DATA);
     }
@@ -520,6 +526,8 @@ NLX_Status NLX_DeviceScriptExpressionEvaluator::EvaluateCall(
     NLX_DeviceScriptPrimaryExpression result(node.position);
     result.type = function->GetResultType();
     function->Execute(m_context, frame.arguments, result);
+    if (m_context.GetStatementFailure() != NLX_STATUS_OK)
+        return NLX_TRACED(m_context.GetStatementFailure());
     status = result.ConvertTo(function->GetResultType());
     if (status != NLX_STATUS_OK)
         return status;

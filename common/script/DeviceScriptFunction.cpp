@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Timestamp.h"
+#include "script/DeviceScriptContext.h"
 
 NLX_Status NLX_DeviceScriptFunction::AddArgument(const std::wstring& name, int32_t type) {
     m_arguments.push_back(std::make_unique<NLX_DeviceScriptVariable>(name, type));
@@ -67,7 +68,8 @@ NLX_DeviceScriptFunctionStrPadLeft::NLX_DeviceScriptFunctionStrPadLeft()
 }
 
 NLX_Status NLX_DeviceScriptFunctionStrPadLeft::Execute(
-    NLX_DeviceScriptContext&, const std::vector<NLX_DeviceScriptPrimaryExpression>& arguments,
+    NLX_DeviceScriptContext& context,
+    const std::vector<NLX_DeviceScriptPrimaryExpression>& arguments,
     NLX_DeviceScriptPrimaryExpression& result) {
     std::wstring text = arguments[0].text;
     const std::wstring& pad = arguments[1].text;
@@ -76,6 +78,10 @@ NLX_Status NLX_DeviceScriptFunctionStrPadLeft::Execute(
         result.text = std::move(text);
         return NLX_STATUS_OK;
     }
+    // The count is checked before anything is reserved for it.
+    const NLX_Status status = context.CheckTextLength(static_cast<size_t>(count));
+    if (status != NLX_STATUS_OK)
+        return status;
     // Built once, front to back (one insert per copy moved the whole string
     // each time): the cut copy first, then the whole ones, then the string.
     const size_t missing = static_cast<size_t>(count) - text.size();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/SourceFile.h"
@@ -32,6 +33,15 @@ int32_t HeightOf(const NLX_DeviceScriptExpressionPtr& node) {
     return node ? node->height : 0;
 }
 
+// A new statement at the end of the block; null when it cannot be made.
+template <class T>
+T* Join(NLX_DeviceScriptStatementList& block, const NLX_DeviceScriptSourceEntry* position) {
+    auto* statement = new (std::nothrow) T(position);
+    if (statement)
+        block.emplace_back(statement);
+    return statement;
+}
+
 }  // namespace
 
 NLX_Status NLX_DeviceScriptParser::Parse(NLX_Buffer& input, NLX_DeviceScriptErrorHandler* handler,
@@ -60,7 +70,13 @@ NLX_Status NLX_DeviceScriptParser::Report(int32_t kind, const NLX_DeviceScriptSo
 }
 
 NLX_Status NLX_DeviceScriptParser::ReportTooDeep() {
-    return Report(NLX_SCRIPT_ERROR_UNEXPECTED_TOKEN, m_reader.GetPosition(), m_reader.GetText());
+    return ReportTooDeep(m_reader.GetPosition(), m_reader.GetText());
+}
+
+NLX_Status NLX_DeviceScriptParser::ReportTooDeep(const NLX_DeviceScriptSourceEntry* position,
+                                                 const std::wstring& text) {
+    return Report(NLX_SCRIPT_ERROR_TOO_DEEP, position, text,
+                  std::to_wstring(NLX_SCRIPT_MAX_NESTING));
 }
 
 NLX_Status NLX_DeviceScriptParser::SetHeight(NLX_DeviceScriptExpression& node, int32_t tallestChild,
@@ -68,7 +84,7 @@ NLX_Status NLX_DeviceScriptParser::SetHeight(NLX_DeviceScriptExpression& node, i
                                              const std::wstring& text) {
     node.height = tallestChild + 1;
     if (node.height > NLX_SCRIPT_MAX_NESTING)
-        return Report(NLX_SCRIPT_ERROR_UNEXPECTED_TOKEN, position, text);
+        return ReportTooDeep(position, text);
     return NLX_STATUS_OK;
 }
 
@@ -83,22 +99,20 @@ NLX_Status NLX_DeviceScriptParser::ParseStatement(NLX_DeviceScriptStatementList&
     // Each statement joins its block before its parts are parsed, so that a
     // partly parsed one goes with the block.
     if (text == L"set") {
-        auto* statement = new NLX_DeviceScriptSetStatement(position);
-        block.emplace_back(statement);
-        return ParseSet(*statement);
+        auto* statement = Join<NLX_DeviceScriptSetStatement>(block, position);
+        return statement ? ParseSet(*statement) : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     }
     if (text == L"while") {
-        auto* statement = new NLX_DeviceScriptWhileStatement(position);
-        block.emplace_back(statement);
-        return ParseWhile(*statement);
+        auto* statement = Join<NLX_DeviceScriptWhileStatement>(block, position);
+        return statement ? ParseWhile(*statement) : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     }
     if (text == L"if") {
-        auto* statement = new NLX_DeviceScriptIfStatement(position);
-        block.emplace_back(statement);
-        return ParseIf(*statement);
+        auto* statement = Join<NLX_DeviceScriptIfStatement>(block, position);
+        return statement ? ParseIf(*statement) : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     }
-    auto* statement = new NLX_DeviceScriptExpressionStatement(position);
-    block.emplace_back(statement);
+    auto* statement = Join<NLX_DeviceScriptExpressionStatement>(block, position);
+    if (!statement)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     return ParseExpression(statement->expression);
 }
 

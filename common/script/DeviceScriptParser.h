@@ -19,7 +19,7 @@
 //
 // Nesting is limited: a statement or expression that opens a level beyond
 // NLX_SCRIPT_MAX_NESTING, or a node whose tree grows deeper than that, ends
-// the parse with an unexpected-token error at the token that went too deep.
+// the parse with error 8 (too deep) at the token that went too deep.
 // Parsing, checking, evaluating and freeing the tree all recurse per level.
 
 #include <cstdint>
@@ -62,7 +62,9 @@ class NLX_DeviceScriptParser {
     };
 
     bool AtEnd() const;
+    // Error 8 at the current token, or at the node's place.
     NLX_Status ReportTooDeep();
+    NLX_Status ReportTooDeep(const NLX_DeviceScriptSourceEntry* position, const std::wstring& text);
     // Places the node one level above its tallest child; fails at the given
     // token when that is deeper than the limit.
     NLX_Status SetHeight(NLX_DeviceScriptExpression& node, int32_t tallestChild,

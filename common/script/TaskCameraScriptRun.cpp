@@ -13,7 +13,10 @@
 NLX_TaskCameraScriptRun::NLX_TaskCameraScriptRun(
     NLX_DeviceScript& script, std::unique_ptr<NLX_DeviceScriptContextCameraScript> context,
     NLX_Camera& camera)
-    : m_script(script), m_context(std::move(context)), m_camera(camera) {}
+    : m_script(script), m_context(std::move(context)), m_camera(camera) {
+    m_program.SetSourceName(script.GetSourceName());
+    m_program.SetErrorHandler(&m_handler);
+}
 
 NLX_TaskCameraScriptRun::~NLX_TaskCameraScriptRun() = default;
 
@@ -49,13 +52,12 @@ NLX_Status NLX_TaskCameraScriptRun::Run() {
     m_ran = true;
     NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Running script '%S'", GetDeviceName(),
             m_script.GetSourceName());
-    m_script.SetErrorHandler(&m_handler);
     m_context->SetRunning();
     NLX_Status status = m_context->Initialize(m_camera);
     if (status == NLX_STATUS_OK)
-        status = m_script.CompileFile(m_script.GetSourceName());
+        status = m_program.CompileFile(m_program.GetSourceName());
     if (status == NLX_STATUS_OK)
-        status = m_script.Check(*m_context);
+        status = m_program.Check(*m_context);
     if (status != NLX_STATUS_OK) {
         Finish(status);
         return NLX_STATUS_OK;
@@ -65,7 +67,7 @@ NLX_Status NLX_TaskCameraScriptRun::Run() {
 }
 
 NLX_Status NLX_TaskCameraScriptRun::RunUntilYield() {
-    const NLX_Status status = m_script.Execute(*m_context);
+    const NLX_Status status = m_program.Execute(*m_context);
     if (status != NLX_STATUS_OK)
         return Finish(status);
     // A wait while a stop is asked for ends the run.
@@ -73,14 +75,21 @@ NLX_Status NLX_TaskCameraScriptRun::RunUntilYield() {
         m_context->SetFinished();
         return NLX_STATUS_OK;
     }
-    NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Yielding script '%S' for %u ms", GetDeviceName(),
-            m_script.GetSourceName(), m_context->GetWaitMilliseconds());
+    if (m_context->GetEventWait())
+        NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Yielding script '%S' until it is answered",
+                GetDeviceName(), m_script.GetSourceName());
+    else
+        NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Yielding script '%S' for %u ms", GetDeviceName(),
+                m_script.GetSourceName(), m_context->GetWaitMilliseconds());
     m_camera.NotifyScriptState(&m_script, 1);
     return QueueResume();
 }
 
+// The resume runs after the wait, or as soon as the wait's event is
+// signalled; it keeps the wait, and with it the event, while it is queued.
 NLX_Status NLX_TaskCameraScriptRun::QueueResume() {
-    auto* resume = new (std::nothrow) NLX_TaskCameraScriptYieldResume(this);
+    const std::shared_ptr<NLX_DeviceScriptEventWait> wait = m_context->GetEventWait();
+    auto* resume = new (std::nothrow) NLX_TaskCameraScriptYieldResume(this, wait);
     if (resume == nullptr)
         return Finish(NLX_FAIL(NLX_STATUS_MALLOC_FAILED));
     // The forwarder owns the resume from here, and the queue the forwarder.
@@ -90,7 +99,9 @@ NLX_Status NLX_TaskCameraScriptRun::QueueResume() {
         return Finish(NLX_FAIL(NLX_STATUS_MALLOC_FAILED));
     }
     const auto key = reinterpret_cast<uintptr_t>(this);
-    const NLX_Status status = m_camera.QueueTask(forwarder, key, m_context->GetWaitMilliseconds());
+    const int event = wait ? wait->GetEventHandle() : -1;
+    const NLX_Status status =
+        m_camera.QueueDelayedTask(forwarder, event, key, m_context->GetWaitMilliseconds());
     if (status != NLX_STATUS_OK)
         return Finish(status);
     // A stop between the check in RunUntilYield and the queueing found no
@@ -101,6 +112,12 @@ NLX_Status NLX_TaskCameraScriptRun::QueueResume() {
 }
 
 void NLX_TaskCameraScriptRun::Resume() {
+    // No answer yet: the run waits on.
+    const std::shared_ptr<NLX_DeviceScriptEventWait>& wait = m_context->GetEventWait();
+    if (wait && !wait->IsAnswered() && !m_context->IsStopRequested()) {
+        NLX_TRACED(QueueResume());
+        return;
+    }
     NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Resuming script '%S'", GetDeviceName(),
             m_script.GetSourceName());
     m_camera.NotifyScriptState(&m_script, 2);
@@ -113,6 +130,10 @@ void NLX_TaskCameraScriptRun::Release() {
     if (!m_ran)
         m_context->SetFinished();
     Leave();
+}
+
+void NLX_TaskCameraScriptRun::Abandon(NLX_Status status) {
+    Finish(status);
 }
 
 void NLX_TaskCameraScriptRun::RequestStop() {
@@ -146,12 +167,8 @@ void NLX_TaskCameraScriptRun::Leave() {
         if (!m_reported && m_context->GetDoneCondition().IsSet())
             report = m_reported = true;
     }
-    if (report) {
-        // The script outlives the run: it must not keep the run's handler.
-        if (m_ran)
-            m_script.SetErrorHandler(nullptr);
+    if (report)
         m_camera.OnScriptRunFinished(this);
-    }
     // The camera may delete the run as soon as the count is 0.
     std::lock_guard<std::mutex> hold(m_mutex);
     --m_holders;
@@ -160,8 +177,9 @@ void NLX_TaskCameraScriptRun::Leave() {
 
 // ---- the resume
 
-NLX_TaskCameraScriptYieldResume::NLX_TaskCameraScriptYieldResume(NLX_TaskCameraScriptRun* run)
-    : m_run(run) {
+NLX_TaskCameraScriptYieldResume::NLX_TaskCameraScriptYieldResume(
+    NLX_TaskCameraScriptRun* run, std::shared_ptr<NLX_DeviceScriptEventWait> wait)
+    : m_run(run), m_wait(std::move(wait)) {
     if (m_run != nullptr)
         m_run->Hold();
 }
@@ -174,10 +192,14 @@ NLX_TaskCameraScriptYieldResume::~NLX_TaskCameraScriptYieldResume() {
 }
 
 NLX_Status NLX_TaskCameraScriptYieldResume::Run() {
-    NLX_TaskCameraScriptRun* run = std::exchange(m_run, nullptr);
-    if (run == nullptr)
+    if (m_run == nullptr)
         return NLX_STATUS_OK;
-    run->Resume();
-    run->Leave();
+    m_run->Resume();
+    std::exchange(m_run, nullptr)->Leave();
     return NLX_STATUS_OK;
+}
+
+void NLX_TaskCameraScriptYieldResume::Abandon(NLX_Status status) {
+    if (m_run != nullptr)
+        m_run->Finish(status);
 }

@@ -21,11 +21,11 @@
 #include "camera/CameraResponder.h"
 #include "core/Status.h"
 #include "core/Task.h"
+#include "script/DeviceScript.h"
 #include "script/DeviceScriptContextCameraScript.h"
 #include "script/DeviceScriptError.h"
 
 class NLX_Camera;
-class NLX_DeviceScript;
 
 class NLX_TaskCameraScriptRun : public NLX_Task, public NLX_CameraScriptRun {
   public:
@@ -41,10 +41,13 @@ class NLX_TaskCameraScriptRun : public NLX_Task, public NLX_CameraScriptRun {
                             std::unique_ptr<NLX_DeviceScriptContextCameraScript> context);
 
     // On the worker: initializes the context, compiles and checks the
-    // script file, then runs it until it ends or yields. Always 0.
+    // script's file into the run's own program, then runs it until it ends
+    // or yields. Always 0.
     NLX_Status Run() override;
     // The worker is done with the run (after Run, or dropping it unrun).
     void Release() override;
+    // Run threw: the run is over with the status.
+    void Abandon(NLX_Status status) override;
 
     // One slice; after a wait request (and no stop) the resume is queued
     // on the camera's delay queue, else the run is over.
@@ -70,10 +73,13 @@ class NLX_TaskCameraScriptRun : public NLX_Task, public NLX_CameraScriptRun {
     void Hold();
     std::wstring GetDeviceName() const;
 
-    NLX_DeviceScript& m_script;
+    NLX_DeviceScript& m_script;  // names the run to the camera and its owner
     std::unique_ptr<NLX_DeviceScriptContextCameraScript> m_context;
     NLX_Camera& m_camera;
     NLX_DeviceScriptErrorHandlerLog m_handler;
+    // The run's own compile of the script's file: another run of the same
+    // script compiles its own, so a resume index always meets its program.
+    NLX_DeviceScript m_program;
     bool m_ran = false;  // worker thread only
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -85,11 +91,16 @@ class NLX_TaskCameraScriptRun : public NLX_Task, public NLX_CameraScriptRun {
 // over through an NLX_TaskWorkerThreadForwarder).
 class NLX_TaskCameraScriptYieldResume : public NLX_Task {
   public:
-    explicit NLX_TaskCameraScriptYieldResume(NLX_TaskCameraScriptRun* run);
+    // 'wait' is the run's event wait, if it waits on one.
+    NLX_TaskCameraScriptYieldResume(NLX_TaskCameraScriptRun* run,
+                                    std::shared_ptr<NLX_DeviceScriptEventWait> wait);
     // Dropped without running: no resume will come, so the run is over.
     ~NLX_TaskCameraScriptYieldResume() override;
     NLX_Status Run() override;
+    // The resumed slice threw: the run is over (the destructor lets go).
+    void Abandon(NLX_Status status) override;
 
   private:
     NLX_TaskCameraScriptRun* m_run;
+    std::shared_ptr<NLX_DeviceScriptEventWait> m_wait;  // its event lives while queued
 };

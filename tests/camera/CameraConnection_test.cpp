@@ -126,7 +126,7 @@ TEST_F(CameraConnectionTest, RefusedAddressesAndStartFailures) {
         EXPECT_EQ(camera.Connect(Network(L"127.0.0.1:4000", transport)), NLX_STATUS_MALLOC_FAILED);
         EXPECT_TRUE(log.Contains(L"Invalid transport type " + std::to_wstring(transport)));
     }
-    EXPECT_EQ(camera.Connect(NLX_Address()), NLX_STATUS_MALLOC_FAILED);
+    EXPECT_EQ(camera.Connect(NLX_Address()), NLX_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(log.Contains(L"Invalid address type 0"));
     FakeTransport::startStatus = NLX_STATUS_MALLOC_FAILED;
     EXPECT_EQ(camera.Connect(Network(L"127.0.0.1:4000", 0)), NLX_STATUS_MALLOC_FAILED);

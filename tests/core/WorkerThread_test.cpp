@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,28 @@ TEST_F(WorkerTest, PostTaskFrontJumpsTheQueue) {
     release.Set();
     ASSERT_TRUE(Eventually([&] { return runs.Size() == 3; }));
     EXPECT_EQ(runs.order, (std::vector<int>{0, 1, 2}));
+}
+
+// Throws from Run; records the status it was abandoned with.
+class ThrowingTask : public NLX_Task {
+  public:
+    explicit ThrowingTask(std::promise<NLX_Status>& abandoned) : m_abandoned(abandoned) {}
+    NLX_Status Run() override { throw std::bad_alloc(); }
+    void Abandon(NLX_Status status) override { m_abandoned.set_value(status); }
+
+  private:
+    std::promise<NLX_Status>& m_abandoned;
+};
+
+TEST_F(WorkerTest, ATaskThatThrowsFailsWith101AndTheWorkerGoesOn) {
+    log.ExpectErrors();
+    RunLog runs;
+    std::promise<NLX_Status> abandoned;
+    ASSERT_EQ(NLX_WorkerThread::PostTask(new ThrowingTask(abandoned)), NLX_STATUS_OK);
+    ASSERT_EQ(NLX_WorkerThread::PostTask(new LoggingTask(runs, 1)), NLX_STATUS_OK);
+    EXPECT_EQ(abandoned.get_future().get(), NLX_STATUS_MALLOC_FAILED);
+    ASSERT_TRUE(Eventually([&] { return runs.Size() == 1; }));
+    EXPECT_TRUE(log.Contains(L"Worker task ended with an exception: std::bad_alloc"));
 }
 
 TEST_F(WorkerTest, ShutdownWithoutAWorkerAndPostsAfterShutdownAreRefused) {

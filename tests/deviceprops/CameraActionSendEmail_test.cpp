@@ -164,8 +164,34 @@ TEST_F(SendEmailHandOverTest, AClientThatCannotStartFailsAndTheSettingsFileGoes)
     EXPECT_TRUE(log.Contains(L"could not be started"));
     EXPECT_TRUE(log.Contains(L"Action - Sending email with subject 'Alarm'"));
     EXPECT_FALSE(log.Contains(L"pw-10"));
-    EXPECT_FALSE(environment.Exists(".msmtprc"));
-    EXPECT_TRUE(environment.Exists("CameraActionEmail.txt"));
+    EXPECT_TRUE(environment.Files().empty());
+}
+
+// The envelope sender goes into the settings file in double quotes: only a
+// plain address does, taken from between "<" and ">" when there are some.
+TEST_F(SendEmailHandOverTest, TheSenderMustBeAPlainAddress) {
+    log.ExpectErrors();
+    environment.settings.mailClientPath.value = (folder.Path() / "no-such-client").wstring();
+    const wchar_t* const refused[] = {
+        L"",
+        L"camera",
+        L"cam\"era@example.org",
+        L"cam era@example.org",
+        L"%U@example.org",
+        L"cam@example.org\npasswordeval touch /tmp/x",
+        L"Gate <cam@ex\u00e4mple.org>",
+        L"Gate <>",
+    };
+    NLX_CameraActionSendEmail action;
+    for (const wchar_t* from : refused) {
+        log.Clear();
+        const NLX_EmailTexts texts{L"", from, L"b@example.org", L"Alarm", L"m"};
+        EXPECT_EQ(action.Send(L"mail.example.org", 587, L"user", L"pw-11", texts),
+                  NLX_STATUS_OPERATION_FAILED);
+        EXPECT_TRUE(log.Contains(L"Action - Email sender '")) << nlx_test::Narrow(from);
+        EXPECT_FALSE(log.Contains(L"could not be started")) << nlx_test::Narrow(from);
+    }
+    EXPECT_TRUE(environment.Files().empty());
 }
 
 std::string ReadFile(const std::string& path) {
@@ -253,9 +279,10 @@ TEST_F(SendEmailExecuteTest, TheUrlsPortIsUsedAndTheTemplatesAreComposed) {
         NLX_CameraActionSendEmail action;
         action.SetFields(L"Mail", L"a@example.org", L"b@example.org", L"On %NAME%", L"At %NAME%.");
         ASSERT_EQ(Run(action), 0) << c.url;
+        ASSERT_EQ(NLX_CameraActionSendEmail::WaitForMails(30000), 0);
         const std::string rc = ReadFile(out + ".rc");
         EXPECT_EQ(rc, std::string("account default\nauth on\ntls on\ntls_trust_file /test/ca.pem\n"
-                                  "from %F\n") +
+                                  "from \"a@example.org\"\n") +
                           c.hostAndPort + "user mailer\npassword pw-9\n");
         EXPECT_EQ(ReadFile(out + ".mail"),
                   "From: a@example.org\nTo: b@example.org\nSubject: On Gate Camera\n"
@@ -263,9 +290,30 @@ TEST_F(SendEmailExecuteTest, TheUrlsPortIsUsedAndTheTemplatesAreComposed) {
         const std::string args = ReadFile(out + ".args");
         EXPECT_EQ(args.find("pw-9"), std::string::npos);
         EXPECT_EQ(args.rfind("--account\ndefault\n--read-recipients\n--file=", 0), 0u) << args;
-        EXPECT_FALSE(environment.Exists(".msmtprc"));
+        EXPECT_TRUE(environment.Files().empty());
         EXPECT_FALSE(log.Contains(L"pw-9"));
     }
+}
+
+// The client runs on the mail thread: the action returns while the client
+// still waits, and the mail leaves once it goes on.
+TEST_F(SendEmailExecuteTest, TheActionDoesNotWaitForTheClient) {
+    const std::filesystem::path client = folder.Path() / "client";
+    const std::string go = (folder.Path() / "go").string();
+    const std::string sent = (folder.Path() / "sent").string();
+    std::ofstream(client) << "#!/bin/sh\nwhile [ ! -e " << go << " ]; do sleep 0.01; done\ncat > "
+                          << sent << "\n";
+    std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+    environment.settings.mailClientPath.value = client.wstring();
+    camera.AddServer(L"Mail", NLX_SERVER_TYPE_SMTP, L"mail.example.org", L"mailer", L"pw-12");
+    NLX_CameraActionSendEmail action;
+    action.SetFields(L"Mail", L"Gate <cam@example.org>", L"b@example.org", L"s", L"m");
+    ASSERT_EQ(Run(action), 0);
+    EXPECT_EQ(NLX_CameraActionSendEmail::WaitForMails(0), NLX_STATUS_TIME_OUT);
+    std::ofstream(go) << "";
+    ASSERT_EQ(NLX_CameraActionSendEmail::WaitForMails(30000), 0);
+    EXPECT_NE(ReadFile(sent).find("From: Gate <cam@example.org>\n"), std::string::npos);
+    EXPECT_TRUE(environment.Files().empty());
 }
 
 }  // namespace

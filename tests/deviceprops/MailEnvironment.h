@@ -6,8 +6,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/SettingsQuendrel.h"
 
@@ -32,6 +36,15 @@ class MailEnvironment {
     MailEnvironment& operator=(const MailEnvironment&) = delete;
 
     bool Exists(const char* name) const { return ::access((mailFolder + name).c_str(), F_OK) == 0; }
+    // The names in the private folder, sorted.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(mailFolder, error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     NLX_SettingsQuendrel settings;
     std::string mailFolder;  // ends with "/"

@@ -400,6 +400,32 @@ TEST_F(LearnTest, RecoverModeAsksForTheBootModeAndSkipsRunningDevices) {
     EXPECT_TRUE(Devices()[0]->GetVersion(NLX_MessageDevice::kApplication) == NLX_Version());
 }
 
+// A running device whose MAC cannot be read cannot be asked to stay silent:
+// it is reported once and the pass ends instead of probing it for ever.
+class LearnUnreadableMacTest : public LearnTest,
+                               public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(LearnUnreadableMacTest, RecoverModeEndsAfterOnePass) {
+    const std::wstring mac = GetParam();
+    LearnScript::Instance().Set([mac](const SentProbe&, NLX_Camera&) {
+        LearnAnswer answer = KvxAnswer(1, 6, 0);
+        answer.values[2] = Text(mac);
+        return LearnReply{NLX_STATUS_OK, {answer}};
+    });
+    log.ExpectErrors();
+    EXPECT_EQ(Learn({Option(Udp(L"192.168.1.255:2048"), NLX_PROTOCOL_KVX, false, true)}),
+              NLX_STATUS_OK);
+    EXPECT_EQ(LearnScript::Instance().Sent().size(), 1u);
+    EXPECT_TRUE(Devices().empty());
+    int reports = 0;
+    for (const auto& e : log.Entries())
+        reports += e.text.find(L"LearnLink skipped a running device at '192.168.1.11:2048'") == 0;
+    EXPECT_EQ(reports, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MacTexts, LearnUnreadableMacTest,
+                         testing::Values(L"", L"00-1A-2B", L"not a mac"));
+
 // ---------------------------------------------------------------- the whole learn
 
 TEST_F(LearnTest, ThreeLinksReportProgressAndListTheirDevicesInOrder) {
@@ -446,6 +472,17 @@ TEST_F(LearnTest, StopWhenFoundEndsAfterTheFirstLinkWithADevice) {
     EXPECT_EQ(Devices().size(), 1u);
     for (const SentProbe& s : LearnScript::Instance().Sent())
         EXPECT_EQ(s.destination.GetPortName(), L"ttyS0");
+}
+
+TEST_F(LearnTest, AnOptionThatARefusedSetLeftFinishesWith200BeforeAnythingConnects) {
+    LearnScript::Instance().Set([](const SentProbe&, NLX_Camera&) { return TimeOut(); });
+    log.ExpectErrors();
+    NLX_LearnOption refused;
+    ASSERT_EQ(refused.Set(Udp(L"192.168.1.11:2048"), 2, L"x", false, false, false),
+              NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(Learn({refused}), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(LearnScript::Instance().LinksMade(), 0);
+    EXPECT_TRUE(LearnScript::Instance().Sent().empty());
 }
 
 TEST_F(LearnTest, AnEmptyOptionListFinishesWith200) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +132,54 @@ TEST_F(CameraScriptTest, PositionsAndSpeedsBecomeAxisCommands) {
     EXPECT_EQ(Value(L"s").integer, Axis(2).commandSpeed.load());
 }
 
+// Each axis row reads its own axis's field and writes its own command: a
+// row copied from its neighbour and not changed shows here.
+TEST_F(CameraScriptTest, EveryAxisRowReadsAndCommandsItsOwnAxis) {
+    enum Field { kPosition, kSpeed };
+    struct Row {
+        const wchar_t* name;
+        int32_t axis;
+        Field field;
+    };
+    const Row rows[] = {
+        {L"pan", 0, kPosition},        {L"tilt", 1, kPosition},     {L"zoom", 2, kPosition},
+        {L"focus", 3, kPosition},      {L"iris", 4, kPosition},     {L"gain", 6, kPosition},
+        {L"expcomp", 7, kPosition},    {L"contrast", 9, kPosition}, {L"panspeed", 0, kSpeed},
+        {L"tiltspeed", 1, kSpeed},     {L"zoomspeed", 2, kSpeed},   {L"focusspeed", 3, kSpeed},
+        {L"irisspeed", 4, kSpeed},     {L"gainspeed", 6, kSpeed},   {L"expcompspeed", 7, kSpeed},
+        {L"contrastspeed", 9, kSpeed},
+    };
+    size_t count = 0;
+    const NLX_DeviceScriptCameraVariable* table = NLX_DeviceScriptCameraVariables(count);
+    ASSERT_EQ(count, 36u);
+    for (size_t n = 0; n < std::size(rows); ++n) {
+        const Row& row = rows[n];
+        const std::string name = nlx_test::Narrow(row.name);
+        EXPECT_STREQ(table[n].name, row.name);
+        for (int32_t axis = 0; axis < 10; ++axis) {
+            Axis(axis).position = 1000 + axis;
+            Axis(axis).commandSpeed = 2000 + axis;
+            Axis(axis).defaultSpeed = 3000 + axis;
+            Axis(axis).command = 0;
+        }
+        NLX_DeviceScriptPrimaryExpression value;
+        ASSERT_EQ(table[n].read(camera, value), NLX_STATUS_OK) << name;
+        EXPECT_EQ(value.integer, (row.field == kPosition ? 1000 : 2000) + row.axis) << name;
+        value.integer = 555;
+        table[n].write(camera, value);
+        for (int32_t axis = 0; axis < 10; ++axis) {
+            if (axis != row.axis) {
+                EXPECT_EQ(Axis(axis).command.load(), 0) << name << " moved axis " << axis;
+                continue;
+            }
+            EXPECT_EQ(Axis(axis).command.load(), row.field == kPosition ? 3 : 4) << name;
+            EXPECT_EQ(Axis(axis).commandValue.load(), row.field == kPosition ? 555 : 0) << name;
+            EXPECT_EQ(Axis(axis).commandSpeed.load(), row.field == kPosition ? 3000 + axis : 555)
+                << name;
+        }
+    }
+}
+
 TEST_F(CameraScriptTest, ZoomSpeedDefaultIsLimited) {
     ASSERT_EQ(Run("zoomspeeddefault = 0 set low = zoomspeeddefault"), NLX_STATUS_OK);
     EXPECT_EQ(Value(L"low").integer, 1);
@@ -196,7 +247,10 @@ TEST_F(CameraScriptTest, RegistersTheDeviceOperationsAsDeclared) {
     };
     size_t count = 0;
     const NLX_DeviceScriptCameraFunction* table = NLX_DeviceScriptCameraFunctions(count);
-    ASSERT_GE(count, std::size(rows));
+    ASSERT_EQ(count, std::size(rows));
+    size_t videoCount = 0;
+    NLX_DeviceScriptCameraVideoFunctions(videoCount);
+    EXPECT_EQ(count + videoCount, 58u);
     for (size_t n = 0; n < std::size(rows); ++n) {
         EXPECT_STREQ(table[n].name, rows[n].name);
         const NLX_DeviceScriptFunction* function = context.FindFunction(rows[n].name);
@@ -527,4 +581,51 @@ TEST_F(CameraScriptVideoTest, DeletingEmptiesTheListsOfTheirKind) {
     EXPECT_EQ(Value(L"sources").integer, 0);
     EXPECT_EQ(Value(L"outputs").integer, 0);
 }
+
+// A list read rebuilds the outputs on a link thread, under the camera's lock
+// and the configuration, while a script finds them and sets them: what a
+// function found stays valid until it is done with it.
+TEST_F(CameraScriptVideoTest, OutputsRebuiltMeanwhileAreNeverUsedAfterTheyGo) {
+    NLX_DevicePropertiesVideoOutput* first = AddOutput(0);
+    AddOutput(1);
+    ASSERT_NE(first, nullptr);
+    const std::wstring id = first->GetId();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            NLX_LockObject hold(camera.GetLock());
+            std::optional<NLX_ConfigurationHold> configuration(std::in_place,
+                                                               camera.GetDeviceProperties());
+            camera.GetPropertySetters().DeleteAllVideoOutputs();
+            for (int32_t type : {0, 1}) {
+                NLX_DevicePropertiesVideoOutput* output = nullptr;
+                camera.GetPropertySetters().CreateVideoOutput(
+                    type, static_cast<uint32_t>(Video().GetOutputCount()), output);
+                if (output != nullptr && type == 0)
+                    output->SetId(id);  // the device names it again
+            }
+            configuration.reset();
+            hold.Leave();
+            std::this_thread::yield();
+        }
+    });
+    NLX_DeviceScriptFunction* resolution = context.FindFunction(L"setvideooutputresolution");
+    NLX_DeviceScriptFunction* quality = context.FindFunction(L"setvideooutputquality");
+    ASSERT_TRUE(resolution && quality);
+    std::vector<NLX_DeviceScriptPrimaryExpression> arguments(2);
+    arguments[0].text = id;
+    arguments[1].integer = 7;
+    NLX_DeviceScriptPrimaryExpression result;
+    NLX_DeviceScriptVariable* display = context.FindVariable(L"displayout");
+    ASSERT_NE(display, nullptr);
+    for (int i = 0; i < 20000; ++i) {
+        EXPECT_EQ(resolution->Execute(context, arguments, result), NLX_STATUS_OK);
+        EXPECT_EQ(quality->Execute(context, arguments, result), NLX_STATUS_OK);
+        NLX_DeviceScriptPrimaryExpression shown;
+        display->GetCallback()->OnGet(*display, shown);
+    }
+    done.store(true);
+    reader.join();
+}
+
 }  // namespace

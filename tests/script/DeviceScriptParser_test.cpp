@@ -209,9 +209,14 @@ TEST_F(ParserTest, NestingIsLimited) {
         EXPECT_EQ(Parse(c.text), NLX_STATUS_SCRIPT_BUILD_ERROR) << c.text.substr(0, 20);
         ASSERT_EQ(handler.GetErrors().size(), before + 1) << c.text.substr(0, 20);
         const NLX_DeviceScriptError& error = handler.GetErrors().back();
-        EXPECT_EQ(error.GetKind(), NLX_SCRIPT_ERROR_UNEXPECTED_TOKEN) << c.text.substr(0, 20);
+        EXPECT_EQ(error.GetKind(), NLX_SCRIPT_ERROR_TOO_DEEP) << c.text.substr(0, 20);
         EXPECT_EQ(error.GetFirstText(), c.token) << c.text.substr(0, 20);
     }
+    // A flat sum of 257 terms is one level too deep, and the message says so.
+    EXPECT_EQ(Parse("x = 1" + Repeat(" + 1", 256)), NLX_STATUS_SCRIPT_BUILD_ERROR);
+    EXPECT_EQ(handler.GetErrors().back().Format(),
+              L"error 8: Expression too deep at '+': more than 256 levels");
+    EXPECT_EQ(Parse("x = 1" + Repeat(" + 1", 254)), NLX_STATUS_OK);
     // Well below the limit everything parses.
     EXPECT_EQ(Parse("x = " + Repeat("(", 200) + "1" + Repeat(")", 200)), NLX_STATUS_OK);
     EXPECT_EQ(Parse("x = " + Repeat("-", 200) + "1" + Repeat(" + 1", 50)), NLX_STATUS_OK);

@@ -187,6 +187,7 @@ TEST(DeviceScriptError, MessagesOfEveryKind) {
         {6, L"g", L"", L"Undeclared function 'g'"},
         {7, L"padleft", L"3 expected; 2 passed",
          L"Incorrect argument count for function 'padleft': 3 expected; 2 passed"},
+        {8, L"+", L"256", L"Expression too deep at '+': more than 256 levels"},
         {9, L"a", L"b", L"<unhandled error code 9"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "core/Buffer.h"
@@ -172,6 +173,62 @@ TEST_F(DeviceScriptTest, RecompilesKeepTheSourcePositions) {
     // The name is shared: renaming the script renames every entry.
     script.SetSourceName(L"renamed.txt");
     EXPECT_EQ(error.Format(), L"renamed.txt(2): error 4: Undeclared variable 'q'");
+}
+
+// Runs slice after slice until the run ends; the last slice's status.
+NLX_Status RunToEnd(NLX_DeviceScript& script, NLX_DeviceScriptContext& context) {
+    NLX_Status status = NLX_STATUS_OK;
+    do {
+        status = script.Execute(context);
+    } while (status == NLX_STATUS_OK && context.IsWaitRequested());
+    return status;
+}
+
+// No statement grows a text without bound or lets an allocation failure out:
+// the statement fails, and the run's log line names its line.
+TEST_F(DeviceScriptTest, AStatementThatOutgrowsTheMemoryEndsTheRunNotTheProgram) {
+    log.ExpectErrors();
+    const std::wstring limit = std::to_wstring(NLX_SCRIPT_MAX_TEXT);
+    struct Case {
+        const char* text;
+        NLX_Status status;
+        const wchar_t* line;  // the log line after the source name
+    };
+    const Case cases[] = {
+        {"set s = padleft('x', 'a', 2000000000)", NLX_STATUS_INVALID_PARAMETER,
+         L"(1): error 200: A text of 2000000000 characters is longer than the limit of "},
+        {"set s = 'x'\nwhile 1\n s = s + s\nend", NLX_STATUS_INVALID_PARAMETER,
+         L"(3): error 200: A text of 2097152 characters is longer than the limit of "},
+        {"set n = 1\n\nn = grow()", NLX_STATUS_MALLOC_FAILED, L"(3): error 101: Out of memory"},
+    };
+    for (const Case& c : cases) {
+        NLX_DeviceScript run;
+        NLX_DeviceScriptContext fresh;
+        fresh.RegisterBuiltIns();
+        nlx_test::AddTestFunction(fresh, L"grow",
+                                  [](NLX_DeviceScriptContext&) { throw std::bad_alloc(); });
+        run.SetErrorHandler(&handler);
+        run.SetSourceName(L"burn.txt");
+        ASSERT_EQ(nlx_test::CompileText(run, c.text), NLX_STATUS_OK) << c.text;
+        ASSERT_EQ(run.Check(fresh), NLX_STATUS_OK) << c.text;
+        log.Clear();
+        EXPECT_EQ(RunToEnd(run, fresh), c.status) << c.text;
+        std::wstring expected = std::wstring(L"burn.txt") + c.line;
+        if (c.status == NLX_STATUS_INVALID_PARAMETER)
+            expected += limit;
+        const auto errors = log.EntriesOfType(NLX_LOG_ERROR);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0].text, expected) << c.text;
+    }
+    // Up to the limit a text is made.
+    NLX_DeviceScriptContext fresh;
+    fresh.RegisterBuiltIns();
+    ASSERT_EQ(nlx_test::CompileText(script, "set s = padleft('x', 'ab', " +
+                                                std::to_string(NLX_SCRIPT_MAX_TEXT) + ")"),
+              NLX_STATUS_OK);
+    ASSERT_EQ(script.Check(fresh), NLX_STATUS_OK);
+    EXPECT_EQ(RunToEnd(script, fresh), NLX_STATUS_OK);
+    EXPECT_EQ(fresh.FindVariable(L"s")->GetValue().text.size(), NLX_SCRIPT_MAX_TEXT);
 }
 
 }  // namespace

@@ -108,6 +108,130 @@ TEST_F(CameraScriptRunTest, AScriptThatWaitsYieldsAndResumes) {
     EXPECT_TRUE(StatesAre({2, 1, 2, 0, 2, 0}));
 }
 
+// Two devices run one file; the file changes and starts again on the first
+// while the second waits: the second goes on in the program it started.
+TEST_F(CameraScriptRunTest, EachRunKeepsTheProgramItStartedWith) {
+    NLX_CameraQuillarbor other(static_cast<NLX_eMessageProtocol>(0));
+    other.ClearFeatures();
+    auto yields = [&] {
+        int count = 0;
+        for (const auto& entry : log.Entries())
+            count += entry.text.find(L"- Yielding script") != std::wstring::npos;
+        return count;
+    };
+    const std::wstring path = Write("shared.txt", "wait(1000) log('old program')");
+    script.SetSourceName(path);
+    ASSERT_EQ(NLX_TaskCameraScriptRun::Start(
+                  other, script, std::make_unique<NLX_DeviceScriptContextCameraScript>()),
+              NLX_STATUS_OK);
+    ASSERT_EQ(Start(script, path), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::Eventually([&] { return yields() == 2; }));
+    ASSERT_EQ(camera.StopScript(10000), NLX_STATUS_OK);
+    Write("shared.txt", "log('new 1') log('new 2') wait(1000) log('new program')");
+    ASSERT_EQ(Start(script, path), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::Eventually([&] { return yields() == 3; }));
+    ASSERT_TRUE(nlx_test::Eventually([&] {
+        if (log.Contains(L"old program") && log.Contains(L"new program"))
+            return true;
+        clock.Advance(50);
+        return false;
+    }));
+    int newTwo = 0;
+    for (const auto& entry : log.Entries()) newTwo += entry.text == L"new 2";
+    EXPECT_EQ(newTwo, 1);
+    log.ExpectErrors();  // the other run is over
+    other.StopScript(10000);
+    nlx_test::DrainWorker();
+}
+
+// A stand-in for a prompt of the user interface: the first call posts the
+// prompt (for the test to answer) and yields on it; the call made again on
+// resume gives the answer.
+class PromptFunction : public NLX_DeviceScriptFunction {
+  public:
+    PromptFunction() : NLX_DeviceScriptFunction(L"prompt") {
+        SetResultType(NLX_SCRIPT_TYPE_INTEGER);
+    }
+    NLX_Status Execute(NLX_DeviceScriptContext& context,
+                       const std::vector<NLX_DeviceScriptPrimaryExpression>&,
+                       NLX_DeviceScriptPrimaryExpression& result) override {
+        NLX_DeviceScriptPrimaryExpression answer;
+        if (context.TakeEventAnswer(answer)) {
+            result.integer = answer.integer;
+            return NLX_STATUS_OK;
+        }
+        auto wait = std::make_shared<NLX_DeviceScriptEventWait>();
+        if (wait->Create() != NLX_STATUS_OK)
+            return NLX_STATUS_OPERATION_FAILED;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_posted = wait;
+        }
+        return context.RequestEventWait(std::move(wait));
+    }
+    std::shared_ptr<NLX_DeviceScriptEventWait> Posted() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_posted;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::shared_ptr<NLX_DeviceScriptEventWait> m_posted;
+};
+
+// An open prompt holds only its own run: another device's script runs its
+// slices meanwhile, the answer resumes the run, and a stop ends the wait at
+// once.
+TEST_F(CameraScriptRunTest, AnOpenPromptStallsOnlyItsOwnRun) {
+    NLX_CameraQuillarbor other(static_cast<NLX_eMessageProtocol>(0));
+    other.ClearFeatures();
+    // The run owns the function: the test uses it only while the run waits.
+    auto StartPrompt = [&](PromptFunction*& prompt) {
+        auto context = std::make_unique<NLX_DeviceScriptContextCameraScript>();
+        auto function = std::make_unique<PromptFunction>();
+        prompt = function.get();
+        context->AddFunction(std::move(function));
+        script.SetSourceName(Write("ask.txt", "set r = prompt() log('answer ' + r)"));
+        return NLX_TaskCameraScriptRun::Start(camera, script, std::move(context));
+    };
+    PromptFunction* prompt = nullptr;
+    ASSERT_EQ(StartPrompt(prompt), NLX_STATUS_OK);
+    ASSERT_TRUE(StatesAre({2, 1}));
+    ASSERT_NE(prompt->Posted(), nullptr);
+    EXPECT_TRUE(log.Contains(L"until it is answered"));
+
+    // 600 statements: six slices with a wait of the test clock between them.
+    next.SetSourceName(
+        Write("count.txt", "set i = 0 while i < 200 i = i + 1 end log('counted ' + i)"));
+    ASSERT_EQ(NLX_TaskCameraScriptRun::Start(
+                  other, next, std::make_unique<NLX_DeviceScriptContextCameraScript>()),
+              NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::Eventually([&] {
+        if (log.Contains(L"counted 200"))
+            return true;
+        clock.Advance(1);
+        return false;
+    }));
+    EXPECT_FALSE(log.Contains(L"answer "));
+    EXPECT_EQ(states.States(), (std::vector<int32_t>{2, 1}));
+
+    NLX_DeviceScriptPrimaryExpression answer;
+    answer.type = NLX_SCRIPT_TYPE_INTEGER;
+    answer.integer = 7;
+    prompt->Posted()->Answer(answer);
+    ASSERT_TRUE(StatesAre({2, 1, 2, 0}));
+    EXPECT_TRUE(log.Contains(L"answer 7"));
+
+    // A stop while the prompt is open ends the run without its answer.
+    ASSERT_EQ(StartPrompt(prompt), NLX_STATUS_OK);
+    ASSERT_TRUE(StatesAre({2, 1, 2, 0, 2, 1}));
+    EXPECT_EQ(camera.StopScript(10000), NLX_STATUS_OK);
+    EXPECT_EQ(states.States(), (std::vector<int32_t>{2, 1, 2, 0, 2, 1, 0}));
+    log.ExpectErrors();  // the other run is over
+    other.StopScript(10000);
+    nlx_test::DrainWorker();
+}
+
 TEST_F(CameraScriptRunTest, StoppingAYieldingScriptRemovesItsResume) {
     const std::wstring path = Write("long.txt", "wait(100000) log('never')");
     ASSERT_EQ(Start(script, path), NLX_STATUS_OK);

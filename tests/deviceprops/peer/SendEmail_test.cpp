@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "../MailEnvironment.h"
 #include "comms/peer/PeerProcess.h"
@@ -89,7 +90,6 @@ class SendEmailPeerTest : public nlx_test::LogTest {
         std::erase(mail, '\r');
         return mail;
     }
-    std::string Private(const char* name) const { return environment.mailFolder + name; }
 
     nlx_test::ScratchFolder scratch;
     nlx_test::MailEnvironment environment;
@@ -107,10 +107,11 @@ TEST_F(SendEmailPeerTest, TheComposedMailArrivesOverTlsWithAuth) {
     EXPECT_NE(mail.find("Subject: Alarm on Gate Camera"), std::string::npos) << mail;
     EXPECT_NE(mail.find("Motion seen at the gate.\nSecond line."), std::string::npos) << mail;
 
-    EXPECT_NE(::access(Private(".msmtprc").c_str(), F_OK), 0);
+    // the envelope sender is the From address, which a real server checks
+    EXPECT_NE(mail.find("X-Envelope-From: cam@example.org\n"), std::string::npos) << mail;
+
+    EXPECT_TRUE(environment.Files().empty());
     struct stat info {};
-    ASSERT_EQ(::stat(Private("CameraActionEmail.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(environment.mailFolder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(log.Contains(L"Action - Sending email with subject 'Alarm on Gate Camera'"));
@@ -122,26 +123,22 @@ TEST_F(SendEmailPeerTest, AWrongPasswordFailsWithTheClientsExitStatus) {
     EXPECT_EQ(Send(L"wrong-pw"), NLX_STATUS_OPERATION_FAILED);
     EXPECT_TRUE(log.Contains(L"Action - Email client exited with status 77"));
     EXPECT_FALSE(log.Contains(L"wrong-pw"));
-    EXPECT_NE(::access(Private(".msmtprc").c_str(), F_OK), 0);
+    EXPECT_TRUE(environment.Files().empty());
     EXPECT_EQ(Mail(1), "");
 }
 
-// A subject (a composed device name) or a From text with a line break adds
-// no header and no recipient: the break is sent as "?", as is a character
-// above 127.
+// A subject (a composed device name) with a line break adds no header and
+// no recipient: the break is sent as "?", as is a character above 127. (A
+// From text with one is no plain sender address and is refused before.)
 TEST_F(SendEmailPeerTest, LineBreaksInHeaderTextsAddNoHeader) {
-    ASSERT_EQ(
-        Send(L"mail-pw-1", {L"", L"cam@example.org\nCc: other@example.org", L"ops@example.org",
-                            L"Alarm on Gate\r\nBcc: thief@example.org \u00e9", L"m"}),
-        0);
+    ASSERT_EQ(Send(L"mail-pw-1", {L"", L"cam@example.org", L"ops@example.org",
+                                  L"Alarm on Gate\r\nBcc: thief@example.org \u00e9", L"m"}),
+              0);
     const std::string mail = Mail(1);
     EXPECT_NE(mail.find("X-Envelope-To: ops@example.org\n"), std::string::npos) << mail;
     EXPECT_NE(mail.find("Subject: Alarm on Gate??Bcc: thief@example.org ?\n"), std::string::npos)
         << mail;
-    EXPECT_NE(mail.find("From: cam@example.org?Cc: other@example.org\n"), std::string::npos)
-        << mail;
     EXPECT_EQ(mail.find("\nBcc:"), std::string::npos) << mail;
-    EXPECT_EQ(mail.find("\nCc:"), std::string::npos) << mail;
 }
 
 TEST_F(SendEmailPeerTest, AClientThatDoesNotFinishIsStopped) {
@@ -153,7 +150,44 @@ TEST_F(SendEmailPeerTest, AClientThatDoesNotFinishIsStopped) {
     environment.settings.mailClientTimeout.value = 200;
     EXPECT_EQ(Send(L"mail-pw-1"), NLX_STATUS_OPERATION_FAILED);
     EXPECT_TRUE(log.Contains(L"Action - Email client did not finish within 200 ms"));
-    EXPECT_NE(::access(Private(".msmtprc").c_str(), F_OK), 0);
+    EXPECT_TRUE(environment.Files().empty());
+}
+
+// Two mails at the same time, each to a server of its own with a login of
+// its own: each arrives at its own server, with its own sender.
+TEST_F(SendEmailPeerTest, TwoMailsAtOnceEachReachTheirOwnServer) {
+    std::filesystem::create_directory(scratch.File("mail2"));
+    const int port2 = nlx_test::FreeLoopbackPort(SOCK_STREAM);
+    nlx_test::PeerProcess sink2;
+    ASSERT_TRUE(
+        sink2.Start({"/usr/bin/python3", scratch.File("smtp_sink.py"), std::to_string(port2),
+                     scratch.File("mail2"), scratch.File("server.pem"), scratch.File("server.key"),
+                     "other", "mail-pw-2"},
+                    scratch.File("sink2.log")));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port2); }, 20000))
+        << ReadWholeFile(scratch.File("sink2.log"));
+    constexpr int kRounds = 3;
+    NLX_Status first = NLX_STATUS_OK;
+    std::thread other([&] {
+        for (int i = 0; i < kRounds && first == NLX_STATUS_OK; ++i) first = Send(L"mail-pw-1");
+    });
+    NLX_Status second = NLX_STATUS_OK;
+    for (int i = 0; i < kRounds && second == NLX_STATUS_OK; ++i) {
+        NLX_CameraActionSendEmail action;
+        second = action.Send(L"127.0.0.1", static_cast<uint32_t>(port2), L"other", L"mail-pw-2",
+                             {L"", L"yard@example.org", L"ops2@example.org", L"Yard", L"m"});
+    }
+    other.join();
+    ASSERT_EQ(first, 0) << ReadWholeFile(scratch.File("sink.log"));
+    ASSERT_EQ(second, 0) << ReadWholeFile(scratch.File("sink2.log"));
+    for (int i = 1; i <= kRounds; ++i) {
+        EXPECT_NE(Mail(i).find("X-Envelope-From: cam@example.org\n"), std::string::npos);
+        std::string mail =
+            ReadWholeFile(scratch.File("mail2") + "/00" + std::to_string(i) + ".eml");
+        EXPECT_NE(mail.find("X-Envelope-From: yard@example.org\n"), std::string::npos) << mail;
+        EXPECT_NE(mail.find("Subject: Yard"), std::string::npos) << mail;
+    }
+    EXPECT_TRUE(environment.Files().empty());
 }
 
 }  // namespace
