@@ -487,9 +487,18 @@ NLX_Status NLX_VideoDeviceD3D::ReleaseDevice() {
 // ---- frames and the lost device
 
 void NLX_VideoDeviceD3D::InvalidateWindow(NLX_WindowHandle window, bool erase) {
+    NLX_LockObject hold(m_lock);
     NLX_WindowHandle target = window ? window : m_presentation.deviceWindow;
     if (target != nullptr)
         target->Invalidate(erase);
+}
+
+void NLX_VideoDeviceD3D::ForgetWindow(NLX_WindowHandle window) {
+    NLX_LockObject hold(m_lock);
+    if (m_presentation.deviceWindow == window)
+        m_presentation.deviceWindow = nullptr;
+    if (m_device)
+        m_device->ForgetWindow(window);
 }
 
 NLX_Status NLX_VideoDeviceD3D::BeginRender(NLX_WindowHandle window) {
