@@ -1,8 +1,9 @@
 // The decoder stage alone on a 1280 x 720 H.264 clip that ffmpeg makes in the
-// run, pictures per second, beside ffmpeg decoding the same clip with the
-// decoder's own thread count ("ffmpeg -threads N -i clip -f null -"), timed in
-// the same run. Each picture goes through the queue, the decoder's step and
-// the copy into a frame, as live video does.
+// run, pictures per second, beside its floor: FFmpeg's decode calls alone on
+// the same access units, in this process, with the decoder's thread count
+// (NLX_DECOMPRESS_THREADS) and its flags. Each picture of the stage goes
+// through the queue, the decoder's step and the copy into a frame, as live
+// video does.
 
 #include <benchmark/benchmark.h>
 
@@ -10,15 +11,18 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "comms/peer/PeerProcess.h"
 #include "video-pipeline/FFmpegSetup.h"
 #include "video-pipeline/VideoDecoder.h"
+#include "video-pipeline/VideoDecompressorFFMPEG.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-// FFmpeg's default, which the decompressor keeps.
-constexpr int kDecoderThreads = 1;
 
 struct Clip {
     std::string path;
@@ -109,22 +113,54 @@ void VideoDecoderStage(benchmark::State& state) {
 }
 BENCHMARK(VideoDecoderStage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Sends every unit and takes every picture; the pictures decoded.
+int64_t DecodeAll(AVCodecContext* context, AVPacket* packet, AVFrame* picture,
+                  const std::vector<Bytes>& units) {
+    int64_t pictures = 0;
+    const auto receive = [&] {
+        while (avcodec_receive_frame(context, picture) == 0) {
+            ++pictures;
+            av_frame_unref(picture);
+        }
+    };
+    for (const Bytes& unit : units) {
+        packet->data = const_cast<uint8_t*>(unit.data());
+        packet->size = static_cast<int>(unit.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+        if (avcodec_send_packet(context, packet) == 0)
+            receive();
+    }
+    avcodec_send_packet(context, nullptr);
+    receive();
+    return pictures;
+}
+
 void FFmpegDecodeFloor(benchmark::State& state) {
     const Clip& clip = TheClip();
     if (clip.units.empty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    // The units with the zero padding FFmpeg may read past their end.
+    std::vector<Bytes> units = clip.units;
+    for (Bytes& unit : units) unit.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
     int64_t pictures = 0;
     for (auto _ : state) {
-        if (nlx_test::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-threads",
-                                  std::to_string(kDecoderThreads), "-i", clip.path, "-f", "null",
-                                  "-"}) != 0) {
-            state.SkipWithError("ffmpeg could not decode the clip");
-            return;
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = NLX_DECOMPRESS_THREADS;
+        context->flags2 |= AV_CODEC_FLAG2_CHUNKS | AV_CODEC_FLAG2_FAST;
+        if (avcodec_open2(context, codec, nullptr) < 0) {
+            avcodec_free_context(&context);
+            state.SkipWithError("FFmpeg could not open the decoder");
+            break;
         }
-        pictures += static_cast<int64_t>(clip.units.size());
+        pictures += DecodeAll(context, packet, picture, units);
+        avcodec_free_context(&context);
     }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
     state.SetItemsProcessed(pictures);
     state.counters["pictures/s"] =
         benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);

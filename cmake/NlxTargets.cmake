@@ -115,6 +115,7 @@ function(nlx_add_test_programs subsystem main)
       "#include \"support/TestSourceDir.h\"\nconst char* nlx_test::TestSourceDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}\"; }\n")
     add_executable(${exe} ${${kind}_sources} ${source_dir_file})
     target_link_libraries(${exe} PRIVATE nlx_testsupport ${ARGN} ${main})
-    gtest_discover_tests(${exe} PROPERTIES LABELS ${kind} DISCOVERY_TIMEOUT 60)
+    # Labelled by kind and by folder (scripts/tsan picks folders).
+    gtest_discover_tests(${exe} PROPERTIES LABELS "${kind};${subsystem}" DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

@@ -866,7 +866,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status SendConsoleCommand(const std::wstring& text);
     NLX_Status SetDeviceTime(const NLX_Timestamp& time);
     NLX_Status SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buffer);
-    NLX_BufferRam* GetConfigBackupBuffer() const { return m_configBackup.get(); }
+    NLX_BufferRam* GetConfigBackupBuffer() const;
     // Waits for the script without holding the camera lock.
     NLX_Status StopScript(int timeoutMs);
     NLX_Status OnScriptRunFinished(NLX_CameraScriptRun* run);

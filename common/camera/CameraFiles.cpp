@@ -438,6 +438,11 @@ NLX_Status NLX_Camera::SetConfigBackupBuffer(std::unique_ptr<NLX_BufferRam> buff
     return NLX_STATUS_OK;
 }
 
+NLX_BufferRam* NLX_Camera::GetConfigBackupBuffer() const {
+    NLX_LockObject hold(m_lock);
+    return m_configBackup.get();
+}
+
 // ---- script
 
 NLX_Status NLX_Camera::StopScript(int timeoutMs) {

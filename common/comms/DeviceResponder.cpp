@@ -96,12 +96,14 @@ NLX_Status NLX_DeviceResponder::Start(const NLX_ResponderLink& link) {
     if (!m_thread.GetWakeupEvent().IsCreated())
         m_thread.CreateWakeupEvent();
     m_thread.RequestShutdown(false);
+    // Set before the thread starts: it answers the first request at once.
+    m_started = true;
     status = m_thread.Start(&NLX_DeviceResponder::Main, this);
     if (status != NLX_STATUS_OK) {
+        m_started = false;
         CloseLink();
         return NLX_FAIL(status);
     }
-    m_started = true;
     return NLX_STATUS_OK;
 }
 

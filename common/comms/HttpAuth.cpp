@@ -7,6 +7,7 @@
 
 #include "comms/HttpHeader.h"
 #include "comms/HttpNames.h"
+#include "comms/User.h"
 #include "core/Format.h"
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
@@ -149,6 +150,10 @@ NLX_Status NLX_HttpDigestResponse(std::wstring_view algorithm, const std::string
         text += Narrow(nc) + ":" + Narrow(cnonce) + ":" + Narrow(qop) + ":";
     status = NLX_HttpDigestHash(algorithm, text + ha2, response);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_HttpDigestClient::~NLX_HttpDigestClient() {
+    NLX_SecureClearString(m_password);
 }
 
 void NLX_HttpDigestClient::SetCredentials(const std::wstring& user, const std::wstring& password,

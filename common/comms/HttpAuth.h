@@ -39,6 +39,11 @@ NLX_Status NLX_HttpDigestResponse(std::wstring_view algorithm, const std::string
 // user:realm:password), for stored credentials.
 class NLX_HttpDigestClient {
   public:
+    NLX_HttpDigestClient() = default;
+    // Wipes the password.
+    ~NLX_HttpDigestClient();
+    NLX_HttpDigestClient(const NLX_HttpDigestClient&) = default;
+    NLX_HttpDigestClient& operator=(const NLX_HttpDigestClient&) = default;
     void SetCredentials(const std::wstring& user, const std::wstring& password, bool passwordIsHa1);
     // 200 for a challenge that is not Digest, 202 for an algorithm or qop we
     // cannot answer.

@@ -27,9 +27,13 @@ void NLX_MessageParent::CancelChildrenAndWait(int milliseconds) {
         return;
     NLX_MessageParent::Cancel();
     // Nothing to wait for: no clock is read, so that a pooled message deleted
-    // with its pool at the program's exit does not need one.
-    if (GetChildCount() == 0)
-        return;
+    // with its pool at the program's exit does not need one. A child leaving
+    // holds m_leftMutex up to its last touch of this parent.
+    {
+        std::lock_guard<std::mutex> left(m_leftMutex);
+        if (GetChildCount() == 0)
+            return;
+    }
     NLX_WorkerThread* worker = NLX_WorkerThread::Instance();
     if (worker && worker->GetThread().IsCurrentThread()) {
         // The children complete on the worker, in tasks queued behind
@@ -76,6 +80,12 @@ NLX_Message* NLX_MessageParent::RemoveChild(NLX_Message* child) {
     // to the notify keeps a parent that sees its last child leave from being
     // destroyed while this thread still notifies it.
     std::lock_guard<std::mutex> left(m_leftMutex);
+    TakeChild(child);
+    return child;
+}
+
+// The caller holds m_leftMutex.
+void NLX_MessageParent::TakeChild(NLX_Message* child) {
     bool removed = false;
     {
         NLX_LockObject hold(m_childLock);
@@ -91,7 +101,6 @@ NLX_Message* NLX_MessageParent::RemoveChild(NLX_Message* child) {
     }
     if (removed)
         ChildLeft();
-    return child;
 }
 
 // The caller holds m_leftMutex.
@@ -100,8 +109,11 @@ void NLX_MessageParent::ChildLeft() {
 }
 
 NLX_Message* NLX_MessageParent::RemoveChildAndCheckCancelDone(NLX_Message* child) {
+    // The check is the last touch of this parent: a waiter that sees the
+    // child gone may destroy it.
+    std::lock_guard<std::mutex> left(m_leftMutex);
     if (child)
-        RemoveChild(child);
+        TakeChild(child);
     if (GetChildCount() == 0 && !GetParent() && m_cancelEvent.IsSet())
         m_cancelDoneEvent.Set();
     return nullptr;

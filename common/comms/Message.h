@@ -81,6 +81,8 @@ class NLX_MessageParent {
     // A child completed while this parent is being destroyed: it is taken
     // out and released here instead of calling the (possibly gone) override.
     void OnChildCompleteWhileDestroyed(NLX_Message* child);
+    // Both need m_leftMutex held.
+    void TakeChild(NLX_Message* child);
     void ChildLeft();
 
     std::atomic<NLX_MessageParent*> m_parent{nullptr};

@@ -698,7 +698,7 @@ bool NLX_Transport::ReadsInSlices(uint32_t waitMs) const {
     // by the test that moves it, so they all go there.
     constexpr uint32_t kSliceOvershootMs = 20;
     const uint32_t slice = GetReadSlice();
-    return slice != 0 && waitMs > slice + kSliceOvershootMs && !NLX_GetClock().IsManual();
+    return slice != 0 && waitMs > slice + kSliceOvershootMs && !NLX_ClockIsManual();
 }
 
 NLX_Status NLX_Transport::ReadInput(uint32_t& got, bool slice) {

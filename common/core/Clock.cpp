@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -51,14 +52,30 @@ void NotifyListeners() {
     for (NLX_ClockListener* l : listeners) l->OnClockAdvanced();
 }
 
+// Threads reading the clock now: a test clock that goes waits until none
+// can still be reading it.
+std::atomic<int32_t> g_readers{0};
+
+template <class Read>
+auto ReadClock(Read read) {
+    g_readers.fetch_add(1);
+    auto value = read(*g_clock.load());
+    g_readers.fetch_sub(1);
+    return value;
+}
+
 }  // namespace
 
 NLX_ClockSource& NLX_GetClock() {
     return *g_clock.load(std::memory_order_acquire);
 }
 
+bool NLX_ClockIsManual() {
+    return ReadClock([](NLX_ClockSource& clock) { return clock.IsManual(); });
+}
+
 uint64_t NLX_ClockMicroseconds() {
-    return NLX_GetClock().MonotonicMicroseconds();
+    return ReadClock([](NLX_ClockSource& clock) { return clock.MonotonicMicroseconds(); });
 }
 
 uint32_t NLX_ClockTicks() {
@@ -66,7 +83,7 @@ uint32_t NLX_ClockTicks() {
 }
 
 int64_t NLX_ClockUtcMilliseconds() {
-    return NLX_GetClock().UtcMilliseconds();
+    return ReadClock([](NLX_ClockSource& clock) { return clock.UtcMilliseconds(); });
 }
 
 NLX_Timestamp NLX_TimestampFromUnixMilliseconds(int64_t milliseconds) {
@@ -88,9 +105,11 @@ NLX_Timestamp NLX_ClockUtcNow() {
 }
 
 NLX_Timestamp NLX_ClockLocalNow() {
-    NLX_ClockSource& clock = NLX_GetClock();
-    int64_t utc = clock.UtcMilliseconds();
-    return NLX_TimestampFromUnixMilliseconds(utc + int64_t{clock.LocalOffsetSeconds(utc)} * 1000);
+    const int64_t local = ReadClock([](NLX_ClockSource& clock) {
+        const int64_t utc = clock.UtcMilliseconds();
+        return utc + int64_t{clock.LocalOffsetSeconds(utc)} * 1000;
+    });
+    return NLX_TimestampFromUnixMilliseconds(local);
 }
 
 void NLX_ClockAddListener(NLX_ClockListener* listener) {
@@ -110,7 +129,9 @@ NLX_TestClock::NLX_TestClock(int64_t utcMilliseconds, int32_t localOffsetSeconds
       m_previous(g_clock.exchange(this, std::memory_order_acq_rel)) {}
 
 NLX_TestClock::~NLX_TestClock() {
-    g_clock.store(m_previous, std::memory_order_release);
+    g_clock.store(m_previous);
+    // A reader that took this clock before the store is counted already.
+    while (g_readers.load() != 0) std::this_thread::yield();
 }
 
 void NLX_TestClock::Advance(uint64_t milliseconds) {

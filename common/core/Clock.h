@@ -30,8 +30,11 @@ class NLX_ClockSource {
     virtual bool IsManual() const { return false; }
 };
 
-// Current source: the system clock unless a test installed its own.
+// Current source: the system clock unless a test installed its own. The
+// functions below read it safely from any thread while a test clock goes;
+// a reference to it does not keep it.
 NLX_ClockSource& NLX_GetClock();
+bool NLX_ClockIsManual();
 
 uint64_t NLX_ClockMicroseconds();
 // Milliseconds of the monotonic clock, wrapping at 2^32 like a tick counter.
@@ -46,7 +49,8 @@ NLX_Timestamp NLX_TimestampFromUnixMilliseconds(int64_t milliseconds);
 void NLX_ClockAddListener(NLX_ClockListener* listener);
 void NLX_ClockRemoveListener(NLX_ClockListener* listener);
 
-// A clock that moves only by Advance; installs itself for its lifetime.
+// A clock that moves only by Advance; installs itself for its lifetime. Its
+// destructor waits for the readers that may still use it.
 class NLX_TestClock : public NLX_ClockSource {
   public:
     explicit NLX_TestClock(int64_t utcMilliseconds = 1767225600000, int32_t localOffsetSeconds = 0);

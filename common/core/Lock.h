@@ -101,7 +101,7 @@ class NLX_ConditionWaker final : public NLX_ClockWaiter {
 // (any negative value) waits without a limit.
 template <class Ready>
 bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int milliseconds, Ready ready) {
-    if (milliseconds > 0 && NLX_GetClock().IsManual()) {
+    if (milliseconds > 0 && NLX_ClockIsManual()) {
         // The deadline is fixed before the waiter becomes visible: a test that
         // advances the clock as soon as it sees the waiter must not move it.
         const uint64_t deadline =

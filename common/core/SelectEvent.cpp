@@ -197,7 +197,7 @@ NLX_Status NLX_SelectEventList::Wait(const NLX_WaitTime& timeout) {
     }
     const int milliseconds = TimeoutMilliseconds(timeout);
     const uint64_t deadline = NLX_ClockMicroseconds() + static_cast<uint64_t>(milliseconds) * 1000u;
-    const bool manual = milliseconds > 0 && NLX_GetClock().IsManual();
+    const bool manual = milliseconds > 0 && NLX_ClockIsManual();
     PollWaker* waker = manual ? &ThreadPollWaker() : nullptr;
     if (waker && waker->Handle() == -1) {
         LogWaitError(EMFILE);

@@ -1354,14 +1354,14 @@ void WaitForTestClock(uint64_t end) {
     static SleepWaiters* waiters = new SleepWaiters;  // never destroyed: see SleepWaiters
     std::unique_lock<std::mutex> lock(waiters->lock);
     // The short real-time bound only re-checks a clock that a test replaced.
-    while (NLX_GetClock().IsManual() && NLX_ClockMicroseconds() < end)
+    while (NLX_ClockIsManual() && NLX_ClockMicroseconds() < end)
         waiters->changed.wait_for(lock, std::chrono::milliseconds(50));
 }
 
 }  // namespace
 
 void NLX_Sleep(uint32_t milliseconds) {
-    if (!NLX_GetClock().IsManual()) {
+    if (!NLX_ClockIsManual()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return;
     }
@@ -1369,7 +1369,7 @@ void NLX_Sleep(uint32_t milliseconds) {
 }
 
 void NLX_SleepMicroseconds(uint64_t microseconds) {
-    if (!NLX_GetClock().IsManual()) {
+    if (!NLX_ClockIsManual()) {
         timespec left{static_cast<time_t>(microseconds / 1000000),
                       static_cast<long>(microseconds % 1000000 * 1000)};
         // a signal ends the sleep early: sleep the rest

@@ -13,3 +13,8 @@ NLX_UIServices* NLX_GetUIServices() {
 void NLX_SetUIServices(NLX_UIServices* services) {
     g_services.store(services, std::memory_order_release);
 }
+
+NLX_UITimerTarget::~NLX_UITimerTarget() {
+    if (NLX_UIServices* services = NLX_GetUIServices())
+        services->StopTimers(this);
+}

@@ -69,10 +69,11 @@ inline constexpr int NLX_SYSCOLOR_HOTLIGHT = 26;
 
 class NLX_RenderWindow;
 
-// A receiver of timers by id (the UI services' StartTimer).
+// A receiver of timers by id (the UI services' StartTimer). Its timers stop
+// when it goes.
 class NLX_UITimerTarget {
   public:
-    virtual ~NLX_UITimerTarget() = default;
+    virtual ~NLX_UITimerTarget();
     virtual void OnUITimer(uint32_t id) = 0;
 };
 
@@ -101,6 +102,14 @@ struct NLX_ScreenInfo {
     bool operator==(const NLX_ScreenInfo&) const = default;
 };
 
+// Every call may come from any thread. Calls that change the user interface
+// run on the user-interface thread: from another thread they are queued and
+// return at once (timers, the pointer, the focus) or wait for it (message
+// boxes, the clipboard, popup menus). Calls that read it answer from a copy
+// the user-interface thread keeps current (theme colours, the drag distance)
+// or wait for it (the clipboard, screens, the pointer's position, the focus).
+// A call that waits must not come from a thread the user-interface thread
+// itself waits for.
 class NLX_UIServices {
   public:
     virtual ~NLX_UIServices() = default;
@@ -111,35 +120,44 @@ class NLX_UIServices {
     // be queued (the service is shutting down); the work is then dropped.
     virtual bool PostToUIThread(std::function<void()> work) = 0;
 
-    // Shows a modal message box and returns the answer (NLX_IDOK ...).
+    // Shows a modal message box and returns the answer (NLX_IDOK ...). Waits.
     virtual int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) = 0;
 
+    // Both wait.
     virtual bool GetClipboardText(std::wstring& text) = 0;
     virtual bool SetClipboardText(std::wstring_view text) = 0;
 
     // A colour of the current theme (0xAABBGGRR), by the system colour index.
+    // From the kept copy.
     virtual uint32_t GetThemeColor(int index) const = 0;
 
-    // The screens, the primary one first; empty without a display.
+    // The screens, the primary one first; empty without a display. Waits.
     virtual std::vector<NLX_ScreenInfo> GetScreens() const { return {}; }
 
     // Timers by id on the user-interface thread, on the framework clock.
     // Starting an id again keeps one timer with the new period; a timer fires
-    // until stopped. The target stops its timers before it goes.
+    // until stopped. Queued from another thread, in the order of the calls:
+    // once a call has returned, a timer it replaced or stopped no longer
+    // fires (a call to the target already running still ends).
     virtual bool StartTimer(NLX_UITimerTarget*, uint32_t /*id*/, uint32_t /*milliseconds*/) {
         return false;
     }
     // False when the target had no timer of that id.
     virtual bool StopTimer(NLX_UITimerTarget*, uint32_t /*id*/) { return false; }
+    // Every timer of the target; its destructor calls it.
+    virtual void StopTimers(NLX_UITimerTarget*) {}
 
     // The pointer's display count, raised (show) or lowered by one; the
-    // pointer shows while the count is not negative. Returns the new count.
+    // pointer shows while the count is not negative. Returns the new count at
+    // once; the pointer follows on the user-interface thread.
     virtual int32_t ShowPointer(bool show) { return show ? 0 : -1; }
+    // Waits.
     virtual NLX_ScreenPoint GetPointerPosition() const { return {}; }
-    // How far the pointer moves, in pixels, before a drag begins.
+    // How far the pointer moves, in pixels, before a drag begins. From the
+    // kept copy.
     virtual void GetDragDistance(int32_t& x, int32_t& y) const { x = y = 4; }
 
-    // The keyboard focus.
+    // The keyboard focus. HasFocus waits; SetFocus is queued.
     virtual bool HasFocus(NLX_RenderWindow*) const { return false; }
     virtual void SetFocus(NLX_RenderWindow*) {}
 

@@ -12,9 +12,11 @@
 #include <cstring>
 
 #include "comms/Url.h"
+#include "comms/User.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
+#include "rtsp/RtspText.h"
 
 namespace {
 
@@ -29,27 +31,14 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
-template <class T>
-bool ReadNumber(std::string_view text, T& value, int base = 10) {
-    text = Trim(text);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return error == std::errc() && end != text.data();
-}
-
 // "a-b" of a Transport parameter.
 bool ReadRange(std::string_view text, unsigned& first, unsigned& second) {
     const size_t dash = text.find('-');
-    if (!ReadNumber(text.substr(0, dash), first))
+    if (!NLX_RtspReadNumber(text.substr(0, dash), first))
         return false;
     second = first + 1;
     if (dash != std::string_view::npos)
-        ReadNumber(text.substr(dash + 1), second);
+        NLX_RtspReadNumber(text.substr(dash + 1), second);
     return true;
 }
 
@@ -58,18 +47,12 @@ template <class F>
 void ForEachParameter(std::string_view value, F f) {
     while (!value.empty()) {
         const size_t end = std::min(value.find(';'), value.size());
-        const std::string_view item = Trim(value.substr(0, end));
+        const std::string_view item = NLX_RtspTrim(value.substr(0, end));
         value.remove_prefix(std::min(end + 1, value.size()));
         const size_t equals = item.find('=');
         f(item.substr(0, equals),
           equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1));
     }
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
 }
 
 // The IPv4 address of a host name or dotted text; false when none.
@@ -95,7 +78,9 @@ bool Resolve(const std::wstring& host, NLX_Address& address) {
 
 NLX_RtspClient::NLX_RtspClient(std::string url) : m_url(std::move(url)) {}
 
-NLX_RtspClient::~NLX_RtspClient() = default;
+NLX_RtspClient::~NLX_RtspClient() {
+    NLX_SecureClearString(m_password);
+}
 
 NLX_Status NLX_RtspClient::Create() {
     if (!m_wake.IsCreated() && m_wake.Create() != NLX_STATUS_OK)
@@ -204,9 +189,12 @@ std::string NLX_RtspClient::Authorization(const std::string& method, const std::
     if (m_auth == Auth::Digest)
         m_digest.BuildAuthorization(Wide(method), Wide(url), value);
     else if (m_auth == Auth::Basic)
-        NLX_BuildHttpBasicAuthorization(Wide(m_user), Wide(m_password), value);
+        WithWidePassword([&](const std::wstring& password) {
+            NLX_BuildHttpBasicAuthorization(Wide(m_user), password, value);
+        });
     std::string text;
     NLX_WideToUtf8(value, text);
+    NLX_SecureClearString(value);
     return text;
 }
 
@@ -322,6 +310,13 @@ void NLX_RtspClient::ReadConnection() {
 
 // ---- replies
 
+// The password's wide copy is wiped after the use.
+void NLX_RtspClient::WithWidePassword(const std::function<void(const std::wstring&)>& use) const {
+    std::wstring password = Wide(m_password);
+    use(password);
+    NLX_SecureClearString(password);
+}
+
 bool NLX_RtspClient::Authenticate(const NLX_RtspReply& reply) {
     if (m_user.empty() || m_password.empty())
         return false;
@@ -332,13 +327,15 @@ bool NLX_RtspClient::Authenticate(const NLX_RtspReply& reply) {
             continue;
         std::string scheme;
         NLX_WideToUtf8(challenge.scheme, scheme);
-        if (SameText(scheme, "Digest")) {
-            m_digest.SetCredentials(Wide(m_user), Wide(m_password), m_passwordIsDigest);
+        if (NLX_RtspSameText(scheme, "Digest")) {
+            WithWidePassword([&](const std::wstring& password) {
+                m_digest.SetCredentials(Wide(m_user), password, m_passwordIsDigest);
+            });
             if (m_digest.SetChallenge(challenge) == NLX_STATUS_OK) {
                 m_auth = Auth::Digest;
                 return true;
             }
-        } else if (SameText(scheme, "Basic")) {
+        } else if (NLX_RtspSameText(scheme, "Basic")) {
             basic = true;
         }
     }
@@ -369,7 +366,7 @@ void NLX_RtspClient::ReadSetupReply(const NLX_RtspReply& reply, NLX_RtspSubsessi
                     t.serverAddress = source;
             } else if (name == "ssrc") {
                 uint32_t ssrc = 0;
-                if (ReadNumber(value, ssrc, 16) && subsession.GetRtpSource())
+                if (NLX_RtspReadNumber(value, ssrc, false, 16) && subsession.GetRtpSource())
                     subsession.GetRtpSource()->SetExpectedSsrc(ssrc);
             }
         });
@@ -406,13 +403,13 @@ void NLX_RtspClient::HandleReply(const NLX_RtspReply& reply) {
     std::string text;
     if (const std::string* session = reply.Find("Session")) {
         const std::string_view value = *session;
-        m_sessionId = std::string(Trim(value.substr(0, value.find(';'))));
+        m_sessionId = std::string(NLX_RtspTrim(value.substr(0, value.find(';'))));
         if (request.method == "SETUP") {
             m_sessionTimeout = 0;
             ForEachParameter(value.substr(std::min(value.find(';'), value.size())),
                              [this](std::string_view name, std::string_view v) {
                                  uint32_t seconds = 0;
-                                 if (name == "timeout" && ReadNumber(v, seconds))
+                                 if (name == "timeout" && NLX_RtspReadNumber(v, seconds))
                                      m_sessionTimeout = seconds;
                              });
         }

@@ -34,6 +34,7 @@ class NLX_RtspClient {
   public:
     // The URL carries no user information (credentials go apart).
     explicit NLX_RtspClient(std::string url);
+    // Wipes the password.
     ~NLX_RtspClient();
     NLX_RtspClient(const NLX_RtspClient&) = delete;
     NLX_RtspClient& operator=(const NLX_RtspClient&) = delete;
@@ -103,6 +104,7 @@ class NLX_RtspClient {
     void ReadConnection();
     void HandleReply(const NLX_RtspReply& reply);
     bool Authenticate(const NLX_RtspReply& reply);
+    void WithWidePassword(const std::function<void(const std::wstring&)>& use) const;
     void ReadSetupReply(const NLX_RtspReply& reply, NLX_RtspSubsession& subsession);
     void HandleFrame(uint8_t channel, const uint8_t* data, size_t length);
     void ReadDatagrams(NLX_RtspSubsession& subsession, bool rtcp);

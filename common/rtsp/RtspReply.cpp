@@ -5,26 +5,9 @@
 #include <cstring>
 
 #include "rtsp/RtpPacket.h"
+#include "rtsp/RtspText.h"
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-bool ReadNumber(std::string_view text, size_t& value) {
-    text = Trim(text);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 // "RTSP/1.0 200 OK"
 bool ParseStatusLine(std::string_view line, NLX_RtspReply& reply) {
@@ -34,10 +17,11 @@ bool ParseStatusLine(std::string_view line, NLX_RtspReply& reply) {
     if (space == std::string_view::npos || line.size() < space + 4)
         return false;
     size_t status = 0;
-    if (!ReadNumber(line.substr(space + 1, 3), status) || status < 100 || status > 999)
+    if (!NLX_RtspReadNumber(line.substr(space + 1, 3), status, true) || status < 100 ||
+        status > 999)
         return false;
     reply.status = static_cast<int>(status);
-    reply.reason = std::string(Trim(line.substr(space + 4)));
+    reply.reason = std::string(NLX_RtspTrim(line.substr(space + 4)));
     return true;
 }
 
@@ -45,7 +29,7 @@ bool ParseStatusLine(std::string_view line, NLX_RtspReply& reply) {
 
 const std::string* NLX_RtspReply::Find(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (SameText(key, name))
+        if (NLX_RtspSameText(key, name))
             return &value;
     return nullptr;
 }
@@ -53,7 +37,7 @@ const std::string* NLX_RtspReply::Find(std::string_view name) const {
 std::vector<const std::string*> NLX_RtspReply::FindAll(std::string_view name) const {
     std::vector<const std::string*> found;
     for (const auto& [key, value] : headers)
-        if (SameText(key, name))
+        if (NLX_RtspSameText(key, name))
             found.push_back(&value);
     return found;
 }
@@ -61,7 +45,7 @@ std::vector<const std::string*> NLX_RtspReply::FindAll(std::string_view name) co
 int NLX_RtspReply::GetCSeq() const {
     const std::string* text = Find("CSeq");
     size_t value = 0;
-    if (text == nullptr || !ReadNumber(*text, value) || value > 0x7FFFFFFF)
+    if (text == nullptr || !NLX_RtspReadNumber(*text, value, true) || value > 0x7FFFFFFF)
         return -1;
     return static_cast<int>(value);
 }
@@ -149,12 +133,12 @@ NLX_RtspStreamReader::Item NLX_RtspStreamReader::ReadReply() {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return Skip(headerLength, Item::Malformed);
-        m_reply.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                     std::string(Trim(line.substr(colon + 1))));
+        m_reply.headers.emplace_back(std::string(NLX_RtspTrim(line.substr(0, colon))),
+                                     std::string(NLX_RtspTrim(line.substr(colon + 1))));
     }
     size_t bodyLength = 0;
     if (const std::string* length = m_reply.Find("Content-Length")) {
-        if (!ReadNumber(*length, bodyLength) || bodyLength > NLX_RTSP_BODY_LIMIT)
+        if (!NLX_RtspReadNumber(*length, bodyLength, true) || bodyLength > NLX_RTSP_BODY_LIMIT)
             return Skip(headerLength, Item::Malformed);
     }
     if (text.size() - headerLength < bodyLength)

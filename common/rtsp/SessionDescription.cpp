@@ -1,5 +1,7 @@
 #include "rtsp/SessionDescription.h"
 
+#include "rtsp/RtspText.h"
+
 #include "core/SourceFile.h"
 
 #include <algorithm>
@@ -7,28 +9,9 @@
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
-template <class T>
-bool ReadNumber(std::string_view text, T& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end != text.data();
-}
-
 // The next word, up to a space or the end.
 std::string_view Word(std::string_view& text) {
-    text = Trim(text);
+    text = NLX_RtspTrim(text);
     const size_t space = std::min(text.find(' '), text.size());
     std::string_view word = text.substr(0, space);
     text.remove_prefix(space);
@@ -41,7 +24,8 @@ bool ReadMedia(std::string_view value, NLX_SdpSubsession& s) {
     const std::string_view port = Word(value);
     s.protocol = std::string(Word(value));
     const std::string_view format = Word(value);
-    if (s.medium.empty() || !ReadNumber(port, s.port) || !ReadNumber(format, s.payloadType))
+    if (s.medium.empty() || !NLX_RtspReadNumber(port, s.port) ||
+        !NLX_RtspReadNumber(format, s.payloadType))
         return false;
     // the static payload types of video that need no rtpmap (RFC 3551)
     if (s.payloadType == 26)
@@ -54,35 +38,35 @@ bool ReadMedia(std::string_view value, NLX_SdpSubsession& s) {
 // "rtpmap:96 H264/90000"
 void ReadRtpMap(std::string_view value, NLX_SdpSubsession& s) {
     int type = -1;
-    if (!ReadNumber(Word(value), type) || type != s.payloadType)
+    if (!NLX_RtspReadNumber(Word(value), type) || type != s.payloadType)
         return;
-    std::string_view encoding = Trim(value);
+    std::string_view encoding = NLX_RtspTrim(value);
     const size_t slash = encoding.find('/');
     s.codec = std::string(encoding.substr(0, slash));
     std::transform(s.codec.begin(), s.codec.end(), s.codec.begin(),
                    [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
     s.clockRate = 0;
     if (slash != std::string_view::npos)
-        ReadNumber(encoding.substr(slash + 1), s.clockRate);
+        NLX_RtspReadNumber(encoding.substr(slash + 1), s.clockRate);
 }
 
 // "fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0LAH...,aM4..."
 void ReadFormatParameters(std::string_view value, NLX_SdpSubsession& s) {
     int type = -1;
-    if (!ReadNumber(Word(value), type) || type != s.payloadType)
+    if (!NLX_RtspReadNumber(Word(value), type) || type != s.payloadType)
         return;
-    value = Trim(value);
+    value = NLX_RtspTrim(value);
     while (!value.empty()) {
         const size_t end = std::min(value.find(';'), value.size());
-        const std::string_view item = Trim(value.substr(0, end));
+        const std::string_view item = NLX_RtspTrim(value.substr(0, end));
         value.remove_prefix(std::min(end + 1, value.size()));
         if (item.empty())
             continue;
         const size_t equals = item.find('=');
-        s.formatParameters.emplace_back(std::string(Trim(item.substr(0, equals))),
+        s.formatParameters.emplace_back(std::string(NLX_RtspTrim(item.substr(0, equals))),
                                         equals == std::string_view::npos
                                             ? std::string()
-                                            : std::string(Trim(item.substr(equals + 1))));
+                                            : std::string(NLX_RtspTrim(item.substr(equals + 1))));
     }
 }
 
@@ -98,13 +82,13 @@ std::string ReadConnection(std::string_view value) {
 
 const std::string* NLX_SdpSubsession::FindParameter(std::string_view name) const {
     for (const auto& [key, value] : formatParameters)
-        if (SameText(key, name))
+        if (NLX_RtspSameText(key, name))
             return &value;
     return nullptr;
 }
 
 std::string NLX_ResolveRtspControl(const std::string& base, std::string_view control) {
-    control = Trim(control);
+    control = NLX_RtspTrim(control);
     if (control.empty() || control == "*")
         return base;
     if (control.find("://") != std::string_view::npos)
@@ -124,7 +108,7 @@ NLX_Status NLX_SessionDescription::Parse(std::string_view text, const std::strin
     bool inMedia = false, skipMedia = false;
     while (!text.empty()) {
         const size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = Trim(text.substr(0, end));
+        const std::string_view line = NLX_RtspTrim(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
         if (line.size() < 2 || line[1] != '=')
             continue;
@@ -147,7 +131,7 @@ NLX_Status NLX_SessionDescription::Parse(std::string_view text, const std::strin
         if (kind == 'c') {
             (s ? s->connectionAddress : sessionConnection) = ReadConnection(value);
         } else if (kind == 'b' && s && value.substr(0, 3) == "AS:") {
-            ReadNumber(Trim(value.substr(3)), s->bandwidthKbps);
+            NLX_RtspReadNumber(NLX_RtspTrim(value.substr(3)), s->bandwidthKbps);
         } else if (kind == 'a') {
             const size_t colon = std::min(value.find(':'), value.size());
             const std::string_view name = value.substr(0, colon);

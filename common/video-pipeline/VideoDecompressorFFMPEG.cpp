@@ -73,6 +73,7 @@ int NLX_VideoDecompressorFFMPEG::MapPixelFormat(NLX_PixelFormat format) {
 }
 
 void NLX_VideoDecompressorFFMPEG::ApplySettings() {
+    m_context->thread_count = NLX_DECOMPRESS_THREADS;
     m_context->flags2 |= AV_CODEC_FLAG2_FAST;
     // Low power trades quality for speed: no loop filter, no inverse transform of
     // skippable blocks.

@@ -30,6 +30,9 @@ struct NLX_VideoFormatInfo;
 
 inline constexpr uint32_t NLX_DECOMPRESS_LOW_POWER = 0x01;
 inline constexpr uint32_t NLX_DECOMPRESS_HARDWARE = 0x02;
+// The decoder's threads: one, FFmpeg's default, so that a picture comes out
+// for each packet that goes in.
+inline constexpr int NLX_DECOMPRESS_THREADS = 1;
 
 class NLX_VideoDecompressorFFMPEG {
   public:

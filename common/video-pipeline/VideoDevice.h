@@ -67,6 +67,8 @@ class NLX_VideoDevice {
     virtual NLX_Status BeginRender(NLX_WindowHandle window) = 0;
     virtual NLX_Status EndRender() = 0;
     virtual NLX_Status Present(NLX_WindowHandle window) = 0;
+    // The window is going: the device keeps no pointer to it.
+    virtual void ForgetWindow(NLX_WindowHandle) {}
     virtual NLX_Status GetViewport(NLX_VideoViewport& viewport) = 0;
     virtual NLX_Status SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                                    float minZ, float maxZ) = 0;

@@ -487,9 +487,18 @@ NLX_Status NLX_VideoDeviceD3D::ReleaseDevice() {
 // ---- frames and the lost device
 
 void NLX_VideoDeviceD3D::InvalidateWindow(NLX_WindowHandle window, bool erase) {
+    NLX_LockObject hold(m_lock);
     NLX_WindowHandle target = window ? window : m_presentation.deviceWindow;
     if (target != nullptr)
         target->Invalidate(erase);
+}
+
+void NLX_VideoDeviceD3D::ForgetWindow(NLX_WindowHandle window) {
+    NLX_LockObject hold(m_lock);
+    if (m_presentation.deviceWindow == window)
+        m_presentation.deviceWindow = nullptr;
+    if (m_device)
+        m_device->ForgetWindow(window);
 }
 
 NLX_Status NLX_VideoDeviceD3D::BeginRender(NLX_WindowHandle window) {
@@ -1084,15 +1093,21 @@ NLX_Status NLX_VideoDeviceD3D::RegisterSurface(std::unique_ptr<NLX_SurfaceD3D>& 
 
 // ---- creation
 
+template <class Made, class Out>
+NLX_Status NLX_VideoDeviceD3D::BeginCreate(std::unique_ptr<Out>& out, std::unique_ptr<Made>& made) {
+    out.reset();
+    if (!m_device)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    made.reset(new (std::nothrow) Made(*this));
+    return made ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+}
+
 NLX_Status NLX_VideoDeviceD3D::CreateTexture(int32_t width, int32_t height, NLX_PixelFormat format,
                                              bool fillBlack,
                                              std::unique_ptr<NLX_Texture>& texture) {
-    texture.reset();
-    if (!m_device)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    std::unique_ptr<NLX_TextureD3D> made(new (std::nothrow) NLX_TextureD3D(*this));
-    if (!made)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    std::unique_ptr<NLX_TextureD3D> made;
+    if (NLX_Status status = BeginCreate(texture, made); status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     std::shared_ptr<NLX_RenderTexture> created;
     NLX_RenderResult result = m_device->CreateTexture(
         static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0)), 1,
@@ -1117,12 +1132,9 @@ NLX_Status NLX_VideoDeviceD3D::CreateOffscreenSurface(int32_t width, int32_t hei
                                                       NLX_PixelFormat format, bool fillBlack,
                                                       std::unique_ptr<NLX_Surface>& surface) {
     NLX_LockObject hold(m_lock);
-    surface.reset();
-    if (!m_device)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    std::unique_ptr<NLX_SurfaceD3D> made(new (std::nothrow) NLX_SurfaceD3D(*this));
-    if (!made)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    std::unique_ptr<NLX_SurfaceD3D> made;
+    if (NLX_Status status = BeginCreate(surface, made); status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     std::shared_ptr<NLX_RenderSurface> created;
     NLX_RenderResult result = m_device->CreateOffscreenPlainSurface(
         static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0)),
@@ -1143,9 +1155,9 @@ NLX_Status NLX_VideoDeviceD3D::CreateBitmapSurface(const NLX_Image& image, int32
                                                    int32_t height,
                                                    std::unique_ptr<NLX_Surface>& surface) {
     NLX_LockObject hold(m_lock);
-    surface.reset();
-    if (!m_device)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    std::unique_ptr<NLX_SurfaceD3D> made;
+    if (NLX_Status status = BeginCreate(surface, made); status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     NLX_LockObject holdImage(image.GetLock());
     const NLX_PixelFormat format = image.GetPixelFormat();
     // formats without pixel access cannot be copied
@@ -1156,9 +1168,6 @@ NLX_Status NLX_VideoDeviceD3D::CreateBitmapSurface(const NLX_Image& image, int32
         width = image.GetWidth();
         height = image.GetHeight();
     }
-    std::unique_ptr<NLX_SurfaceD3D> made(new (std::nothrow) NLX_SurfaceD3D(*this));
-    if (!made)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
     std::shared_ptr<NLX_RenderSurface> created;
     NLX_RenderResult result = m_device->CreateOffscreenPlainSurface(
         static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0)),
@@ -1234,12 +1243,9 @@ NLX_Status NLX_VideoDeviceD3D::CreateResourceTexture(int32_t resource, int32_t w
                                                      int32_t height, NLX_Color colorKey,
                                                      std::unique_ptr<NLX_Texture>& texture) {
     NLX_LockObject hold(m_lock);
-    texture.reset();
-    if (!m_device)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    std::unique_ptr<NLX_TextureD3D> made(new (std::nothrow) NLX_TextureD3D(*this));
-    if (!made)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    std::unique_ptr<NLX_TextureD3D> made;
+    if (NLX_Status status = BeginCreate(texture, made); status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     std::shared_ptr<NLX_RenderTexture> created;
     NLX_Status status =
         LoadResourceTexture("NLX_VideoDeviceD3D::CreateResourceTexture", resource, width, height,
@@ -1253,12 +1259,9 @@ NLX_Status NLX_VideoDeviceD3D::CreateResourceSurface(int32_t resource, int32_t w
                                                      int32_t height, NLX_Color colorKey,
                                                      std::unique_ptr<NLX_Surface>& surface) {
     NLX_LockObject hold(m_lock);
-    surface.reset();
-    if (!m_device)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    std::unique_ptr<NLX_SurfaceD3D> made(new (std::nothrow) NLX_SurfaceD3D(*this));
-    if (!made)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    std::unique_ptr<NLX_SurfaceD3D> made;
+    if (NLX_Status status = BeginCreate(surface, made); status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     std::shared_ptr<NLX_RenderTexture> created;
     NLX_Status status =
         LoadResourceTexture("NLX_VideoDeviceD3D::CreateResourceSurface", resource, width, height,

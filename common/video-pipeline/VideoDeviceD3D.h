@@ -125,6 +125,7 @@ class NLX_VideoDeviceD3D : public NLX_VideoDevice {
     NLX_Status BeginRender(NLX_WindowHandle window) override;
     NLX_Status EndRender() override;
     NLX_Status Present(NLX_WindowHandle window) override;
+    void ForgetWindow(NLX_WindowHandle window) override;
     NLX_Status GetViewport(NLX_VideoViewport& viewport) override;
     NLX_Status SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ,
                            float maxZ) override;
@@ -211,6 +212,10 @@ class NLX_VideoDeviceD3D : public NLX_VideoDevice {
     void InvalidateWindow(NLX_WindowHandle window, bool erase);
     NLX_Status TestFormatWith(const char* operation, NLX_PixelFormat format, bool texture,
                               uint32_t usage, bool logFailure);
+    // The start of every factory: the output emptied, a device, the object
+    // made.
+    template <class Made, class Out>
+    NLX_Status BeginCreate(std::unique_ptr<Out>& out, std::unique_ptr<Made>& made);
     NLX_Status RegisterTexture(std::unique_ptr<NLX_TextureD3D>& made,
                                std::shared_ptr<NLX_RenderTexture> texture,
                                std::unique_ptr<NLX_Texture>& out);

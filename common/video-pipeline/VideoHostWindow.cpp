@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "core/Timestamp.h"
 #include "platform/render/RenderWindow.h"
 
 namespace {
@@ -28,6 +27,17 @@ NLX_VideoHostWindow::~NLX_VideoHostWindow() {
     if (NLX_UIServices* services = Services()) {
         services->StopTimer(this, NLX_HOST_TIMER_POINTER);
         services->StopTimer(this, NLX_HOST_TIMER_ELEMENT);
+        services->StopTimer(this, NLX_HOST_TIMER_RENDER);
+    }
+}
+
+void NLX_VideoHostWindow::SetWindow(NLX_WindowHandle window) {
+    NLX_LockObject hold(m_windowLock);
+    if (m_scene != nullptr) {
+        NLX_LockObject sceneHold(m_scene->GetLock());
+        m_window = window;
+    } else {
+        m_window = window;
     }
 }
 
@@ -192,9 +202,20 @@ void NLX_VideoHostWindow::OnPointerTimer() {
     m_pointerShown = false;
 }
 
+void NLX_VideoHostWindow::OnRenderTimer() {
+    if (NLX_UIServices* services = Services())
+        services->StopTimer(this, NLX_HOST_TIMER_RENDER);
+    m_renderPaused = false;
+    NLX_LockObject hold(m_windowLock);
+    if (m_window != nullptr)
+        m_window->Invalidate(false);
+}
+
 void NLX_VideoHostWindow::OnTimer(NLX_WindowHandle, uint32_t timerId) {
     if (timerId == NLX_HOST_TIMER_POINTER) {
         OnPointerTimer();
+    } else if (timerId == NLX_HOST_TIMER_RENDER) {
+        OnRenderTimer();
     } else if (timerId == NLX_HOST_TIMER_ELEMENT) {
         StopTimer(static_cast<int32_t>(timerId));
         if (m_scene != nullptr)
@@ -222,16 +243,16 @@ void NLX_VideoHostWindow::StopTimer(int32_t timerId) {
         services->StopTimer(this, static_cast<uint32_t>(timerId));
 }
 
-void NLX_VideoHostWindow::SleepFor(uint32_t milliseconds) {
-    NLX_Sleep(milliseconds);
-}
-
 void NLX_VideoHostWindow::Paint() {
-    if (m_device == nullptr)
+    NLX_LockObject hold(m_windowLock);
+    if (m_device == nullptr || m_window == nullptr || m_renderPaused)
         return;
     if (m_device->BeginRender(m_window) != NLX_STATUS_OK) {
-        // Lost or being reset: the next paint tries again.
-        SleepFor(kBeginRenderPauseMs);
+        // Lost or being reset: a lost device asks for a repaint at once, so
+        // the next try waits for the timer.
+        NLX_UIServices* services = Services();
+        m_renderPaused = services != nullptr &&
+                         services->StartTimer(this, NLX_HOST_TIMER_RENDER, kBeginRenderPauseMs);
         return;
     }
     m_device->Clear(NLX_VIDEO_CLEAR_TARGET, ToArgb(m_background), 1.0f);

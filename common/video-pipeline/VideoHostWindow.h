@@ -2,13 +2,15 @@
 // The host of a video scene in a window: the window's messages arrive as the
 // Handle... calls (from the window's widget, on the window's thread) and
 // reach the virtual operations below; painting renders the scene with the
-// video device; timer 2 is the scene's element timer, and timer 1 hides the
-// mouse pointer over the focused window after 2 s without input. Derived
+// video device; timer 2 is the scene's element timer, timer 1 hides the
+// mouse pointer over the focused window after 2 s without input, and timer 3
+// paces the paints while the device cannot render. Derived
 // windows override the input operations; the base only takes the focus on a
 // button press.
 //
 // Timers, the pointer and the focus go through the UI services.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/Color.h"
@@ -26,6 +28,7 @@ inline constexpr uint32_t NLX_MK_MBUTTON = 0x10;
 // The host's timers.
 inline constexpr uint32_t NLX_HOST_TIMER_POINTER = 1;
 inline constexpr uint32_t NLX_HOST_TIMER_ELEMENT = 2;
+inline constexpr uint32_t NLX_HOST_TIMER_RENDER = 3;
 
 enum class NLX_HostMouse {
     Move,
@@ -64,8 +67,10 @@ class NLX_VideoHostWindow : public NLX_UITimerTarget {
     NLX_VideoHostWindow& operator=(const NLX_VideoHostWindow&) = delete;
 
     // The owner's set-up: the window, then the device (with the client size
-    // as its back-buffer size) and the scene, attached to GetHost.
-    void SetWindow(NLX_WindowHandle window) { m_window = window; }
+    // as its back-buffer size) and the scene, attached to GetHost. A window
+    // that goes sets null: this waits for a paint drawing into it and for the
+    // scene's calls that reach it, and later ones find no window.
+    void SetWindow(NLX_WindowHandle window);
     void SetDevice(NLX_VideoDevice* device) { m_device = device; }
     void SetScene(NLX_VideoScene* scene) { m_scene = scene; }
     NLX_VideoDevice* GetDevice() const { return m_device; }
@@ -100,6 +105,8 @@ class NLX_VideoHostWindow : public NLX_UITimerTarget {
     virtual void Paint();
 
     bool IsPointerShown() const { return m_pointerShown; }
+    // A failed BeginRender: paints do nothing until timer 3 repaints.
+    bool IsRenderPaused() const { return m_renderPaused; }
     void SetPointerAutoHide(bool autoHide) { m_pointerAutoHide = autoHide; }
     const NLX_ScreenPoint& GetHidePosition() const { return m_hidePosition; }
     void SetBackgroundColor(NLX_Color color) { m_background = color; }
@@ -126,24 +133,24 @@ class NLX_VideoHostWindow : public NLX_UITimerTarget {
     virtual void OnKillFocus(NLX_WindowHandle, NLX_WindowHandle) {}
     virtual void OnClose(NLX_WindowHandle) {}
     virtual void OnCancelMode(NLX_WindowHandle) {}
-    // The pause after a failed BeginRender.
-    virtual void SleepFor(uint32_t milliseconds);
-
     void ShowPointer();
 
     NLX_WindowHandle m_window = nullptr;
     NLX_VideoDevice* m_device = nullptr;
-    NLX_Lock m_lock;  // for derived windows; the base does not take it
+    NLX_Lock m_lock;        // for derived windows; the base does not take it
+    NLX_Lock m_windowLock;  // held by the paint and by a change of window
     NLX_VideoScene* m_scene = nullptr;
 
   private:
     void TrackPointer(const NLX_HostMouseMessage& message);
     void OnPointerTimer();
     void FocusWindow();
+    void OnRenderTimer();
 
     NLX_VideoSceneWindowHostForwarderT<NLX_VideoHostWindow> m_host;
     bool m_pointerAutoHide = true;
     bool m_pointerShown = true;
     NLX_ScreenPoint m_hidePosition;
     NLX_Color m_background;
+    std::atomic<bool> m_renderPaused{false};
 };

@@ -99,6 +99,8 @@ class NLX_VideoScene : public NLX_VideoSceneElement, public NLX_VideoStatusScene
     NLX_RenderWindow* GetWindow() override;
 
     int32_t GetTextCount();
+    // Held by every call that reaches the host's window.
+    NLX_Lock& GetLock() { return m_sceneLock; }
 
   protected:
     NLX_Lock m_sceneLock;

@@ -406,6 +406,18 @@ void NLX_VideoSceneEdit::OnButtonDown(int32_t button, uint32_t keys, int32_t x, 
         Invalidate();
 }
 
+void NLX_VideoSceneEdit::KeepInFrame(NLX_VideoPoint& delta) {
+    const NLX_AspectRatio& frame = GetVirtualDisplaySize();
+    if (m_dragBox.left + delta.x < 0)
+        delta.x = -m_dragBox.left;
+    else if (m_dragBox.right + delta.x > frame.width)
+        delta.x = frame.width - m_dragBox.right;
+    if (m_dragBox.top + delta.y < 0)
+        delta.y = -m_dragBox.top;
+    else if (m_dragBox.bottom + delta.y > frame.height)
+        delta.y = frame.height - m_dragBox.bottom;
+}
+
 void NLX_VideoSceneEdit::DragSelection(uint32_t keys, int32_t x, int32_t y) {
     const NLX_VideoPoint point = WindowToVirtual({x, y});
     NLX_VideoPoint delta{point.x - m_mouseDown.x, point.y - m_mouseDown.y};
@@ -426,15 +438,7 @@ void NLX_VideoSceneEdit::DragSelection(uint32_t keys, int32_t x, int32_t y) {
         if (IsEmpty(m_dragBox))
             return;
     }
-    const NLX_AspectRatio& frame = GetVirtualDisplaySize();
-    if (m_dragBox.left + delta.x < 0)
-        delta.x = -m_dragBox.left;
-    else if (m_dragBox.right + delta.x > frame.width)
-        delta.x = frame.width - m_dragBox.right;
-    if (m_dragBox.top + delta.y < 0)
-        delta.y = -m_dragBox.top;
-    else if (m_dragBox.bottom + delta.y > frame.height)
-        delta.y = frame.height - m_dragBox.bottom;
+    KeepInFrame(delta);
     int32_t mode = m_grid.IsVisible() ? 2 : 1;
     if (keys & NLX_EDIT_KEY_SHIFT)
         mode = 0;
@@ -444,7 +448,10 @@ void NLX_VideoSceneEdit::DragSelection(uint32_t keys, int32_t x, int32_t y) {
         m_moved = true;
         NLX_VideoRect rect = Offset(overlay->GetArea(), delta.x, delta.y);
         SnapToGuides(mode, rect, delta);
-        overlay->SetArea(rect);
+        // A snap may reach past the frame's edge.
+        const NLX_VideoPoint snapped = delta;
+        KeepInFrame(delta);
+        overlay->SetArea(Offset(rect, delta.x - snapped.x, delta.y - snapped.y));
     }
     m_dragBox = Offset(m_dragBox, delta.x, delta.y);
     m_mouseDown = {m_mouseDown.x + delta.x, m_mouseDown.y + delta.y};

@@ -208,6 +208,8 @@ class NLX_VideoSceneEdit : public NLX_VideoSceneSingleChannel {
     void SnapToObjects(NLX_VideoRect& rect, NLX_VideoPoint& delta);
     void SnapToGrid(NLX_VideoRect& rect, NLX_VideoPoint& delta);
     void DragSelection(uint32_t keys, int32_t x, int32_t y);
+    // Limits the move so that the drag box stays inside the video frame.
+    void KeepInFrame(NLX_VideoPoint& delta);
     void AutoSizeSelection();
     NLX_Status MeasureDeviceText(const NLX_SystemFont& font, const std::wstring& text,
                                  NLX_FontSize& size);

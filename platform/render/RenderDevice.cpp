@@ -325,6 +325,14 @@ NLX_RenderResult NLX_RenderDevice::Present(NLX_WindowHandle window) {
     return NLX_D3D_OK;
 }
 
+void NLX_RenderDevice::ForgetWindow(NLX_WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_presentation.deviceWindow == window)
+        m_presentation.deviceWindow = nullptr;
+    if (m_creation.focusWindow == window)
+        m_creation.focusWindow = nullptr;
+}
+
 NLX_RenderResult NLX_RenderDevice::BeginScene() {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (NLX_RenderResult fault = NLX_RenderTestHooks::Fault("BeginScene"); fault)

@@ -82,6 +82,9 @@ class NLX_RenderDevice {
                                   int32_t height, float x, float y, float scaleX, float scaleY,
                                   uint32_t argb, const NLX_RenderRect* clip);
 
+    // The window is going: a Present without a window of its own finds none.
+    void ForgetWindow(NLX_WindowHandle window);
+
     // How many sampler states were set, for the tests of the callers.
     uint64_t GetSamplerStateCalls();
 

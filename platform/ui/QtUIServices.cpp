@@ -46,16 +46,6 @@ class WorkReceiver : public QObject {
     }
 };
 
-// Turns ui::Timers' calls into the framework's timer target.
-class TimerForwarder : public TimerTarget {
-  public:
-    explicit TimerForwarder(NLX_UITimerTarget* target) : m_target(target) {}
-    void OnTimerDue(uintptr_t id) override { m_target->OnUITimer(static_cast<uint32_t>(id)); }
-
-  private:
-    NLX_UITimerTarget* m_target;
-};
-
 QWidget* WidgetOf(NLX_RenderWindow* window) {
     return dynamic_cast<QWidget*>(window);
 }
@@ -97,10 +87,68 @@ NLX_Rect RectOf(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
+uint32_t ColorOf(const QColor& color) {
+    return static_cast<uint32_t>(color.alpha()) << 24 | static_cast<uint32_t>(color.blue()) << 16 |
+           static_cast<uint32_t>(color.green()) << 8 | static_cast<uint32_t>(color.red());
+}
+
+// Reads the theme again when the application's palette changes.
+class ThemeWatch : public QObject {
+  public:
+    explicit ThemeWatch(std::function<void()> changed) : m_changed(std::move(changed)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange &&
+            object == QCoreApplication::instance())
+            m_changed();
+        return false;
+    }
+
+  private:
+    std::function<void()> m_changed;
+};
+
 }  // namespace
+
+// Turns ui::Timers' calls into the framework's timer target, while the
+// target's last request for that timer is the one applied.
+class TimerForwarder : public TimerTarget {
+  public:
+    TimerForwarder(const QtUIServices& services, NLX_UITimerTarget* target)
+        : m_services(services), m_target(target) {}
+    void OnTimerDue(uintptr_t id) override {
+        const auto timer = static_cast<uint32_t>(id);
+        auto found = m_applied.find(timer);
+        if (found != m_applied.end() && m_services.IsTimerCurrent(m_target, timer, found->second))
+            m_target->OnUITimer(timer);
+    }
+    void Set(uint32_t id, uint64_t generation, uint32_t milliseconds) {
+        m_applied[id] = generation;
+        ui::SetTimer(this, id, milliseconds);
+    }
+    void Kill(uint32_t id) {
+        m_applied.erase(id);
+        ui::KillTimer(this, id);
+    }
+    bool Applied(uint32_t id, uint64_t generation) const {
+        auto found = m_applied.find(id);
+        return found != m_applied.end() && found->second == generation;
+    }
+    bool Idle() const { return m_applied.empty(); }
+
+  private:
+    const QtUIServices& m_services;
+    NLX_UITimerTarget* m_target;
+    std::map<uint32_t, uint64_t> m_applied;  // id -> generation
+};
 
 QtUIServices::QtUIServices()
     : m_receiver(std::make_unique<WorkReceiver>()), m_previous(NLX_GetUIServices()) {
+    ReadTheme();
+    m_themeWatch = std::make_unique<ThemeWatch>([this] { ReadTheme(); });
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::startDragDistanceChanged,
+                     m_themeWatch.get(), [this](int distance) { m_dragDistance = distance; });
     NLX_SetUIServices(this);
 }
 
@@ -109,6 +157,8 @@ QtUIServices::~QtUIServices() {
     NLX_SetUIServices(m_previous);
     // Deleting the receiver deletes its undelivered events and their work.
     m_receiver.reset();
+    m_themeWatch.reset();
+    m_forwarders.clear();
 }
 
 bool QtUIServices::IsUIThread() const {
@@ -122,7 +172,14 @@ bool QtUIServices::PostToUIThread(std::function<void()> work) {
     return true;
 }
 
-void QtUIServices::RunOnUIThread(const std::function<void()>& work) {
+void QtUIServices::OnUIThread(std::function<void()> work) {
+    if (IsUIThread())
+        work();
+    else
+        PostToUIThread(std::move(work));
+}
+
+void QtUIServices::RunOnUIThread(const std::function<void()>& work) const {
     if (IsUIThread()) {
         work();
         return;
@@ -132,7 +189,7 @@ void QtUIServices::RunOnUIThread(const std::function<void()>& work) {
     // A work item dropped unrun (services closing) still ends the wait.
     auto signal = std::shared_ptr<std::promise<void>>(
         &done, [](std::promise<void>* promise) { promise->set_value(); });
-    if (!PostToUIThread([work, signal] { work(); }))
+    if (!const_cast<QtUIServices*>(this)->PostToUIThread([work, signal] { work(); }))
         return;
     signal.reset();
     finished.wait();
@@ -161,103 +218,195 @@ bool QtUIServices::SetClipboardText(std::wstring_view text) {
     return true;
 }
 
+void QtUIServices::ReadTheme() {
+    const QPalette palette = QGuiApplication::palette();
+    for (const PaletteColor& entry : kPaletteColors)
+        m_themeColors[entry.index] = ColorOf(palette.color(entry.group, entry.role));
+    m_dragDistance = QGuiApplication::styleHints()->startDragDistance();
+}
+
 uint32_t QtUIServices::GetThemeColor(int index) const {
-    for (const PaletteColor& entry : kPaletteColors) {
-        if (entry.index != index)
-            continue;
-        QColor color = QGuiApplication::palette().color(entry.group, entry.role);
-        return static_cast<uint32_t>(color.alpha()) << 24 |
-               static_cast<uint32_t>(color.blue()) << 16 |
-               static_cast<uint32_t>(color.green()) << 8 | static_cast<uint32_t>(color.red());
-    }
+    for (const PaletteColor& entry : kPaletteColors)
+        if (entry.index == index)
+            return m_themeColors[entry.index];
     return 0xFF000000u;
 }
 
 std::vector<NLX_ScreenInfo> QtUIServices::GetScreens() const {
     std::vector<NLX_ScreenInfo> screens;
-    QScreen* primary = QGuiApplication::primaryScreen();
-    for (QScreen* screen : QGuiApplication::screens()) {
-        NLX_ScreenInfo info;
-        info.name = FromQString(screen->name());
-        QString maker = (screen->manufacturer() + QLatin1Char(' ') + screen->model()).trimmed();
-        info.description = FromQString(maker);
-        QRect area = screen->geometry();
-        info.x = area.x();
-        info.y = area.y();
-        info.width = area.width();
-        info.height = area.height();
-        info.refreshRate = static_cast<int32_t>(screen->refreshRate() + 0.5);
-        info.workArea = RectOf(screen->availableGeometry());
-        info.primary = screen == primary;
-        // The primary screen first, the others in the desktop's order.
-        if (info.primary)
-            screens.insert(screens.begin(), std::move(info));
-        else
-            screens.push_back(std::move(info));
-    }
+    RunOnUIThread([&] {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        for (QScreen* screen : QGuiApplication::screens()) {
+            NLX_ScreenInfo info;
+            info.name = FromQString(screen->name());
+            QString maker = (screen->manufacturer() + QLatin1Char(' ') + screen->model()).trimmed();
+            info.description = FromQString(maker);
+            QRect area = screen->geometry();
+            info.x = area.x();
+            info.y = area.y();
+            info.width = area.width();
+            info.height = area.height();
+            info.refreshRate = static_cast<int32_t>(screen->refreshRate() + 0.5);
+            info.workArea = RectOf(screen->availableGeometry());
+            info.primary = screen == primary;
+            // The primary screen first, the others in the desktop's order.
+            if (info.primary)
+                screens.insert(screens.begin(), std::move(info));
+            else
+                screens.push_back(std::move(info));
+        }
+    });
     return screens;
 }
 
 bool QtUIServices::StartTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds) {
     if (target == nullptr)
         return false;
-    std::unique_ptr<TimerTarget>& forwarder = m_timerTargets[target];
-    if (!forwarder)
-        forwarder = std::make_unique<TimerForwarder>(target);
-    ui::SetTimer(forwarder.get(), id, milliseconds);
+    RequestTimer(target, id, milliseconds, true);
     return true;
 }
 
 bool QtUIServices::StopTimer(NLX_UITimerTarget* target, uint32_t id) {
-    auto found = m_timerTargets.find(target);
-    if (found == m_timerTargets.end())
-        return false;
-    // The forwarder stays for the target's next timer.
-    return ui::KillTimer(found->second.get(), id);
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_timerRequests.find({target, id});
+        running = found != m_timerRequests.end() && found->second.running;
+    }
+    if (running)
+        RequestTimer(target, id, 0, false);
+    return running;
+}
+
+void QtUIServices::StopTimers(NLX_UITimerTarget* target) {
+    std::vector<uint32_t> ids;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto it = m_timerRequests.lower_bound({target, 0});
+             it != m_timerRequests.end() && it->first.first == target; ++it)
+            if (it->second.running)
+                ids.push_back(it->first.second);
+    }
+    for (uint32_t id : ids) RequestTimer(target, id, 0, false);
+}
+
+void QtUIServices::RequestTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds,
+                                bool run) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        TimerRequest& request = m_timerRequests[{target, id}];
+        request.generation = ++m_timerGeneration;
+        request.milliseconds = milliseconds;
+        request.running = run;
+    }
+    OnUIThread([this, target, id] { ApplyTimer(target, id); });
+}
+
+// Makes the timer follow the last request; requests queued behind it find
+// it applied already.
+void QtUIServices::ApplyTimer(NLX_UITimerTarget* target, uint32_t id) {
+    TimerRequest request;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_timerRequests.find({target, id});
+        if (found != m_timerRequests.end()) {
+            request = found->second;
+            if (!request.running)
+                m_timerRequests.erase(found);
+        }
+    }
+    auto forwarder = m_forwarders.find(target);
+    if (request.running) {
+        if (forwarder == m_forwarders.end())
+            forwarder =
+                m_forwarders.emplace(target, std::make_unique<TimerForwarder>(*this, target)).first;
+        if (!forwarder->second->Applied(id, request.generation))
+            forwarder->second->Set(id, request.generation, request.milliseconds);
+        return;
+    }
+    if (forwarder == m_forwarders.end())
+        return;
+    forwarder->second->Kill(id);
+    if (forwarder->second->Idle())
+        m_forwarders.erase(forwarder);
+}
+
+bool QtUIServices::IsTimerCurrent(NLX_UITimerTarget* target, uint32_t id, uint64_t applied) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_timerRequests.find({target, id});
+    return found != m_timerRequests.end() && found->second.running &&
+           found->second.generation == applied;
 }
 
 int32_t QtUIServices::ShowPointer(bool show) {
-    const int32_t before = m_pointerCount;
-    m_pointerCount += show ? 1 : -1;
-    if (before >= 0 && m_pointerCount < 0)
+    int32_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pointerCount += show ? 1 : -1;
+        count = m_pointerCount;
+    }
+    OnUIThread([this] { ApplyPointer(); });
+    return count;
+}
+
+void QtUIServices::ApplyPointer() {
+    bool blank = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        blank = m_pointerCount < 0;
+    }
+    if (blank == m_pointerBlanked)
+        return;
+    m_pointerBlanked = blank;
+    if (blank)
         QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-    else if (before < 0 && m_pointerCount >= 0)
+    else
         QGuiApplication::restoreOverrideCursor();
-    return m_pointerCount;
 }
 
 NLX_ScreenPoint QtUIServices::GetPointerPosition() const {
-    const QPoint position = QCursor::pos();
+    QPoint position;
+    RunOnUIThread([&] { position = QCursor::pos(); });
     return {position.x(), position.y()};
 }
 
 void QtUIServices::GetDragDistance(int32_t& x, int32_t& y) const {
-    x = y = QGuiApplication::styleHints()->startDragDistance();
+    x = y = m_dragDistance;
 }
 
 bool QtUIServices::HasFocus(NLX_RenderWindow* window) const {
-    QWidget* widget = WidgetOf(window);
-    return widget != nullptr && widget->hasFocus();
+    bool focus = false;
+    RunOnUIThread([&] {
+        QWidget* widget = WidgetOf(window);
+        focus = widget != nullptr && widget->hasFocus();
+    });
+    return focus;
 }
 
 void QtUIServices::SetFocus(NLX_RenderWindow* window) {
-    if (QWidget* widget = WidgetOf(window))
-        widget->setFocus(Qt::MouseFocusReason);
+    OnUIThread([window] {
+        if (QWidget* widget = WidgetOf(window))
+            widget->setFocus(Qt::MouseFocusReason);
+    });
 }
 
 bool QtUIServices::TrackPopupMenu(int32_t menu, int32_t submenu, NLX_ScreenPoint point,
                                   NLX_RenderWindow* owner) {
-    auto found = m_menus.find(menu);
-    auto* menuOwner = dynamic_cast<MenuOwner*>(owner);
-    if (found == m_menus.end() || menuOwner == nullptr)
-        return false;
-    QMenu bar;
-    BuildMenu(bar, found->second, *menuOwner);
-    const QList<QAction*> popups = bar.actions();
-    if (submenu < 0 || submenu >= popups.size() || popups[submenu]->menu() == nullptr)
-        return false;
-    ui::TrackPopupMenu(*popups[submenu]->menu(), QPoint(point.x, point.y), *menuOwner);
-    return true;
+    bool shown = false;
+    RunOnUIThread([&] {
+        auto found = m_menus.find(menu);
+        auto* menuOwner = dynamic_cast<MenuOwner*>(owner);
+        if (found == m_menus.end() || menuOwner == nullptr)
+            return;
+        QMenu bar;
+        BuildMenu(bar, found->second, *menuOwner);
+        const QList<QAction*> popups = bar.actions();
+        if (submenu < 0 || submenu >= popups.size() || popups[submenu]->menu() == nullptr)
+            return;
+        shown = true;
+        ui::TrackPopupMenu(*popups[submenu]->menu(), QPoint(point.x, point.y), *menuOwner);
+    });
+    return shown;
 }
 
 void QtUIServices::SetMenu(int32_t menu, std::span<const MenuTemplate> rows) {

@@ -6,10 +6,13 @@
 // the menu templates the program registers. Made on the GUI thread after the
 // QApplication; it installs itself for its lifetime.
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <utility>
 
 #include "core/UIServices.h"
 
@@ -18,7 +21,7 @@ class QObject;
 namespace ui {
 
 struct MenuTemplate;
-class TimerTarget;
+class TimerForwarder;
 
 class QtUIServices : public NLX_UIServices {
   public:
@@ -29,19 +32,20 @@ class QtUIServices : public NLX_UIServices {
     QtUIServices& operator=(const QtUIServices&) = delete;
 
     bool IsUIThread() const override;
-    // Thread-safe. The work travels in a posted event that owns it: dropped
-    // with the event when it is never delivered.
+    // The work travels in a posted event that owns it: dropped with the event
+    // when it is never delivered.
     bool PostToUIThread(std::function<void()> work) override;
-    // From another thread the call waits for the GUI thread to answer.
     int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) override;
     bool GetClipboardText(std::wstring& text) override;
     bool SetClipboardText(std::wstring_view text) override;
     uint32_t GetThemeColor(int index) const override;
     std::vector<NLX_ScreenInfo> GetScreens() const override;
 
-    // GUI thread only, as the timers and windows themselves.
+    // ui::SetTimer's timers, through one forwarder per target while it has
+    // timers.
     bool StartTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds) override;
     bool StopTimer(NLX_UITimerTarget* target, uint32_t id) override;
+    void StopTimers(NLX_UITimerTarget* target) override;
     // The pointer is blanked over the whole application while the count is
     // negative.
     int32_t ShowPointer(bool show) override;
@@ -53,18 +57,45 @@ class QtUIServices : public NLX_UIServices {
     // The commands go to the owner when it is a ui::MenuOwner.
     bool TrackPopupMenu(int32_t menu, int32_t submenu, NLX_ScreenPoint point,
                         NLX_RenderWindow* owner) override;
-    // A program menu by resource id: its popups are the submenus.
+    // A program menu by resource id: its popups are the submenus. GUI thread.
     void SetMenu(int32_t menu, std::span<const MenuTemplate> rows);
 
+    // For the tests: how many targets have a forwarder. GUI thread.
+    size_t TimerTargetCount() const { return m_forwarders.size(); }
+
   private:
+    friend class TimerForwarder;
+    using TimerKey = std::pair<NLX_UITimerTarget*, uint32_t>;
+    // The last call for a timer; the GUI thread makes the timer follow it.
+    struct TimerRequest {
+        uint64_t generation = 0;
+        uint32_t milliseconds = 0;
+        bool running = false;
+    };
+
     // Runs the work on the GUI thread and waits for it.
-    void RunOnUIThread(const std::function<void()>& work);
+    void RunOnUIThread(const std::function<void()>& work) const;
+    // Runs the work on the GUI thread: at once there, queued elsewhere.
+    void OnUIThread(std::function<void()> work);
+    void RequestTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds, bool run);
+    void ApplyTimer(NLX_UITimerTarget* target, uint32_t id);
+    bool IsTimerCurrent(NLX_UITimerTarget* target, uint32_t id, uint64_t applied) const;
+    void ApplyPointer();
+    void ReadTheme();
 
     std::unique_ptr<QObject> m_receiver;
     std::atomic<bool> m_closed{false};
-    std::map<NLX_UITimerTarget*, std::unique_ptr<TimerTarget>> m_timerTargets;
-    int32_t m_pointerCount = 0;
+    mutable std::mutex m_lock;
+    std::map<TimerKey, TimerRequest> m_timerRequests;  // under m_lock
+    uint64_t m_timerGeneration = 0;                    // under m_lock
+    int32_t m_pointerCount = 0;                        // under m_lock
+    std::array<std::atomic<uint32_t>, 32> m_themeColors{};
+    std::atomic<int32_t> m_dragDistance{4};
+    // GUI thread only.
+    std::map<NLX_UITimerTarget*, std::unique_ptr<TimerForwarder>> m_forwarders;
+    bool m_pointerBlanked = false;
     std::map<int32_t, std::span<const MenuTemplate>> m_menus;
+    std::unique_ptr<QObject> m_themeWatch;
     NLX_UIServices* m_previous;
 };
 

@@ -94,7 +94,7 @@ class TimerQueue : public QObject, public NLX_ClockListener {
     // A manual clock moves only by Advance, which tells the listener; the
     // system clock needs a wake-up at the next due time.
     void Schedule() {
-        if (m_entries.empty() || NLX_GetClock().IsManual()) {
+        if (m_entries.empty() || NLX_ClockIsManual()) {
             m_wake.stop();
             return;
         }

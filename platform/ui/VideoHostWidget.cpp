@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/ui/KeyState.h"
+#include "video-pipeline/VideoDevice.h"
 #include "video-pipeline/VideoHostWindow.h"
 
 namespace ui {
@@ -62,8 +63,11 @@ VideoHostWidget::~VideoHostWidget() {
 }
 
 void VideoHostWidget::SetHost(NLX_VideoHostWindow* host) {
-    if (m_host != nullptr)
+    if (m_host != nullptr) {
         m_host->SetWindow(nullptr);
+        if (NLX_VideoDevice* device = m_host->GetDevice())
+            device->ForgetWindow(this);
+    }
     m_host = host;
     if (m_host != nullptr)
         m_host->SetWindow(this);

@@ -3,7 +3,10 @@
 // host its paint, size, mouse, wheel, key, focus, close, cancel-mode and
 // context-menu events, and shows the picture that the render device presents
 // into it. Present may come from any thread: the picture travels to the
-// widget in a queued call, so a render thread never touches the widget.
+// widget in a queued call, so a render thread never touches the widget. The
+// widget owns the commands of the popup menus it is given (the scene's
+// context menu). When it goes it detaches itself from its host and the host's
+// device, so a paint or a repaint request coming later finds no window.
 
 #include <QWidget>
 #include <atomic>
@@ -12,12 +15,14 @@
 #include <mutex>
 
 #include "platform/render/RenderWindow.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Menus.h"
 
 class NLX_VideoHostWindow;
 
 namespace ui {
 
-class VideoHostWidget : public QWidget, public NLX_RenderWindow {
+class VideoHostWidget : public QWidget, public NLX_RenderWindow, public MenuOwner {
   public:
     explicit VideoHostWidget(QWidget* parent = nullptr);
     ~VideoHostWidget() override;
@@ -33,6 +38,10 @@ class VideoHostWidget : public QWidget, public NLX_RenderWindow {
 
     // The last picture presented, as shown.
     QImage Picture() const;
+
+    // Where the commands of its popup menus go.
+    CommandMap& Commands() { return m_commands; }
+    CommandTarget& MenuCommands() override { return m_commands; }
 
   protected:
     bool event(QEvent* event) override;
@@ -57,6 +66,7 @@ class VideoHostWidget : public QWidget, public NLX_RenderWindow {
     void Key(QKeyEvent* event, bool down);
 
     NLX_VideoHostWindow* m_host = nullptr;
+    CommandMap m_commands;
     std::atomic<int32_t> m_width{0};
     std::atomic<int32_t> m_height{0};
     mutable std::mutex m_desktopLock;

@@ -269,7 +269,7 @@ class CameraDirectSendTest : public nlx_test::LogTest {
     // Lets the held message go and waits until the camera has read its
     // state after it.
     bool AnswerHeldAndSettle() {
-        static_cast<nlx_test::ScriptedMessage*>(device.held)->Answer(NLX_STATUS_OK);
+        static_cast<nlx_test::ScriptedMessage*>(device.held.load())->Answer(NLX_STATUS_OK);
         return nlx_test::WaitUntil([&] {
             return camera.IsReadingFinished() && device.outstanding.load() == 0 &&
                    NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
@@ -300,8 +300,8 @@ TEST_F(CameraDirectSendTest, VideoEditSendsTheNameOfTheSourceAtTheIndex) {
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.held != nullptr; }));
     uint32_t kind = 0;
     std::wstring name;
-    EXPECT_EQ(device.held->GetRequestArgUInt(0, kind), NLX_STATUS_OK);
-    EXPECT_EQ(device.held->GetRequestString(1, name), NLX_STATUS_OK);
+    EXPECT_EQ(device.held.load()->GetRequestArgUInt(0, kind), NLX_STATUS_OK);
+    EXPECT_EQ(device.held.load()->GetRequestString(1, name), NLX_STATUS_OK);
     EXPECT_EQ(kind, 1u);
     EXPECT_EQ(name, L"Gate camera");
     EXPECT_TRUE(AnswerHeldAndSettle());
@@ -312,7 +312,7 @@ TEST_F(CameraDirectSendTest, ResetSettingsMarksEverythingForReadingAndSendsTheTy
     EXPECT_EQ(camera.ResetSettings(2), NLX_STATUS_OK);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.held != nullptr; }));
     uint32_t type = 0;
-    EXPECT_EQ(device.held->GetRequestArgUInt(0, type), NLX_STATUS_OK);
+    EXPECT_EQ(device.held.load()->GetRequestArgUInt(0, type), NLX_STATUS_OK);
     EXPECT_EQ(type, 2u);
     EXPECT_EQ(camera.GetSetting(NLX_CS_CameraPower).readState.load(), kNotRead);
 

@@ -15,6 +15,7 @@
 #include "deviceprops/DeviceProperties.h"
 #include "flash-image/FlashImage.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -146,9 +147,10 @@ class CameraFilesTest : public nlx_test::LogTest {
         camera.reset();
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
     }
+    // No message left and no task queued or running.
     bool WaitForIdle() {
         return Eventually([&] {
-            return camera->GetChildCount() == 0 &&
+            return camera->GetChildCount() == 0 && nlx_test::DrainWorker() &&
                    NLX_WorkerThread::Instance()->GetQueuedCount() == 0;
         });
     }

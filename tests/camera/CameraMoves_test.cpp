@@ -103,7 +103,7 @@ class CameraMovesTest : public nlx_test::LogTest {
     // device keeps the message, which is then taken back unanswered.
     void TakeBackHeld() {
         EXPECT_TRUE(nlx_test::WaitUntil([] { return ScriptedDevice::Instance().held != nullptr; }));
-        NLX_Message* held = std::exchange(ScriptedDevice::Instance().held, nullptr);
+        NLX_Message* held = ScriptedDevice::Instance().held.exchange(nullptr);
         if (held != nullptr && camera->RemoveChild(held) != nullptr)
             held->Release();
     }
@@ -360,17 +360,21 @@ TEST_F(CameraMovesTest, ATourEditIsCheckedWhenItEnds) {
     EXPECT_EQ(camera->AddTourEntry(3, 10), NLX_STATUS_INVALID_CALL);
     // A dwell above 60 refuses the whole tour; the old one stays.
     EXPECT_EQ(camera->EndTourEdit(0), NLX_STATUS_INVALID_PARAMETER);
+    // The tour as the camera's lock shows it: the link thread writes it.
     const NLX_CameraTour& tour = camera->GetTours().entries[0];
-    EXPECT_EQ(tour.entryCount, 2);
-    EXPECT_EQ(tour.entries[1].preset, 2);
+    const auto presets = [&] {
+        NLX_LockObject hold(camera->GetLock());
+        return std::vector<int32_t>{tour.entryCount, tour.entries[0].preset,
+                                    tour.entries[1].preset};
+    };
+    EXPECT_EQ(presets()[0], 2);
+    EXPECT_EQ(presets()[2], 2);
     EXPECT_EQ(camera->AddTourEntry(3, 10), NLX_STATUS_INVALID_CALL);  // the edit is closed
 
     ASSERT_EQ(camera->BeginTourEdit(0), NLX_STATUS_OK);
     ASSERT_EQ(camera->AddTourEntry(4, 30), NLX_STATUS_OK);
     ASSERT_EQ(camera->EndTourEdit(0), NLX_STATUS_OK);
-    EXPECT_EQ(tour.entryCount, 1);
-    EXPECT_EQ(tour.entries[0].preset, 4);
-    EXPECT_EQ(tour.entries[1].preset, -1);
+    EXPECT_EQ(presets(), (std::vector<int32_t>{1, 4, -1}));
 }
 
 class CameraAreaMoveTest : public nlx_test::LogTest {
@@ -395,7 +399,7 @@ TEST_F(CameraAreaMoveTest, AnAreaMoveSendsTheRectangleAndReadsThePositionsAgain)
     ScriptedDevice::Instance().holdId = 8196;
     ASSERT_EQ(camera.SendAreaPtz({10, 20, 300, 400, L"Profile_1"}), NLX_STATUS_OK);
     ASSERT_TRUE(nlx_test::WaitUntil([] { return ScriptedDevice::Instance().held != nullptr; }));
-    NLX_Message* held = std::exchange(ScriptedDevice::Instance().held, nullptr);
+    NLX_Message* held = ScriptedDevice::Instance().held.exchange(nullptr);
     if (camera.RemoveChild(held) != nullptr)
         held->Release();
     std::vector<Sent> sent;

@@ -152,7 +152,7 @@ TEST_F(CameraWalkTest, OutOfOpenRetriesTheNextBaudRateGetsAFullRefresh) {
         device.holdId = 16;
         ASSERT_EQ(camera->TryServicePendingSettings(), 0);
         ASSERT_TRUE(WaitForHeld());
-        auto* held = static_cast<nlx_test::ScriptedMessage*>(device.held);
+        auto* held = static_cast<nlx_test::ScriptedMessage*>(device.held.load());
         device.held = nullptr;
         held->Answer(NLX_STATUS_TIME_OUT);
         ASSERT_TRUE(nlx_test::WaitUntil([&] { return callback.Has(0) || callback.Has(6); }));

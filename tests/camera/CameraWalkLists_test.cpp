@@ -192,7 +192,7 @@ TEST_F(CameraWalkTest, ZoneNameRepliesAreMatchedByIndex) {
     ScriptedDevice::Instance().holdId = 166;
     ASSERT_EQ(camera->TryServicePendingSettings(), 0);
     ASSERT_TRUE(WaitForHeld());
-    auto* held = static_cast<nlx_test::ScriptedMessage*>(ScriptedDevice::Instance().held);
+    auto* held = static_cast<nlx_test::ScriptedMessage*>(ScriptedDevice::Instance().held.load());
     ScriptedDevice::Instance().held = nullptr;
     log.ExpectErrors();
     held->AppendResponseUInt(9);

@@ -24,8 +24,9 @@ struct ScriptedDevice {
     std::map<int32_t, NLX_Status> failures;               // id -> status to complete with
     std::map<int32_t, std::vector<NLX_Variant>> replies;  // id -> the values it answers
     std::map<int32_t, std::vector<int32_t>> tours;  // index -> the preset and dwell pairs written
-    int32_t holdId = -1;
-    NLX_Message* held = nullptr;
+    // Set by the test and the message's thread alike.
+    std::atomic<int32_t> holdId{-1};
+    std::atomic<NLX_Message*> held{nullptr};
     std::atomic<int32_t> outstanding{0};
     std::atomic<int32_t> mostOutstanding{0};
 

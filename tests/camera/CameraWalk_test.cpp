@@ -157,7 +157,7 @@ TEST_F(CameraWalkTest, ADirectSendThatCompletesWhileASetterStartsTheWalkStartsNo
     device.holdId = 287;
     ASSERT_EQ(camera->SendMultiDropId(3), NLX_STATUS_OK);
     ASSERT_TRUE(WaitForHeld());
-    auto* direct = static_cast<nlx_test::ScriptedMessage*>(std::exchange(device.held, nullptr));
+    auto* direct = static_cast<nlx_test::ScriptedMessage*>(device.held.exchange(nullptr));
     device.mostOutstanding = 0;
 
     // A setter marks two writes and its walk stops just before sending.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "core/Clock.h"
 
 namespace {
@@ -65,3 +69,21 @@ TEST(Clock, LocalTimeUsesTheOffset) {
 }
 
 }  // namespace
+
+TEST(TestClock, GoesOnlyWhenNoThreadStillReadsIt) {
+    // A worker that never stops reads whichever clock is installed.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            NLX_ClockMicroseconds();
+            NLX_ClockIsManual();
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        auto clock = std::make_unique<NLX_TestClock>();
+        clock->Advance(1);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_FALSE(NLX_ClockIsManual());
+}

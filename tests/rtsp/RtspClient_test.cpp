@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,6 +320,49 @@ TEST_F(RtspWireTest, StepsRunDelayedTasksAndWakeForTheStop) {
     stopper.join();
     EXPECT_EQ(watch.load(), 1);
     EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// True when the bytes hold the text.
+bool Holds(const unsigned char* bytes, size_t size, const std::string& text) {
+    return std::search(bytes, bytes + size, text.begin(), text.end()) != bytes + size;
+}
+
+// A password short enough to live inside the object: its bytes stay where
+// the test can look once the object is gone.
+// Whether the object held the password, and whether its storage still does.
+template <class T, class Fill>
+std::pair<bool, bool> HeldAndLeft(const std::string& password, Fill fill) {
+    alignas(T) unsigned char storage[sizeof(T)] = {};
+    T* object = new (storage) T("rtsp://127.0.0.1/");
+    fill(*object);
+    const bool held = Holds(storage, sizeof(storage), password);
+    object->~T();
+    return {held, Holds(storage, sizeof(storage), password)};
+}
+
+struct DigestHolder {
+    explicit DigestHolder(const char*) {}
+    NLX_HttpDigestClient digest;
+};
+
+TEST(RtspCredentials, TheClientAndItsDigestWipeThePasswordWhenTheyGo) {
+    const std::string password = "Pa55-w0rd";
+    const std::pair<bool, bool> wiped{true, false};
+    EXPECT_EQ(HeldAndLeft<NLX_RtspClient>(password,
+                                          [&](NLX_RtspClient& client) {
+                                              client.SetCredentials("operator", password, false);
+                                          }),
+              wiped);
+    EXPECT_EQ(HeldAndLeft<DigestHolder>(password,
+                                        [&](DigestHolder& holder) {
+                                            holder.digest.SetCredentials(L"operator", L"Pa55-w0rd",
+                                                                         false);
+                                        }),
+              wiped);
 }
 
 }  // namespace

@@ -93,6 +93,11 @@ bool UIServicesStandIn::StopTimer(NLX_UITimerTarget* target, uint32_t id) {
                          [&](const Timer& t) { return t.target == target && t.id == id; }) != 0;
 }
 
+void UIServicesStandIn::StopTimers(NLX_UITimerTarget* target) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::erase_if(m_timers, [&](const Timer& t) { return t.target == target; });
+}
+
 int UIServicesStandIn::FireDueTimers() {
     // Collected first: a handler may start and stop timers.
     std::vector<std::pair<NLX_UITimerTarget*, uint32_t>> due;

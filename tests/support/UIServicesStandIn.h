@@ -54,6 +54,7 @@ class UIServicesStandIn : public NLX_UIServices {
 
     bool StartTimer(NLX_UITimerTarget* target, uint32_t id, uint32_t milliseconds) override;
     bool StopTimer(NLX_UITimerTarget* target, uint32_t id) override;
+    void StopTimers(NLX_UITimerTarget* target) override;
     // Fires each timer that is due on the framework clock once (its next
     // period counts from now); returns how many fired.
     int FireDueTimers();

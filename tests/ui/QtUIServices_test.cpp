@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "core/Clipboard.h"
+#include "core/Clock.h"
 #include "core/Task.h"
 #include "core/UIThread.h"
 #include "platform/ui/MessageBox.h"
@@ -87,6 +90,90 @@ TEST(QtUIServices, UndeliveredWorkIsReleasedWithTheServices) {
         EXPECT_FALSE(watch.expired());
     }
     EXPECT_TRUE(watch.expired());
+}
+
+// Counts its timers and where they ran.
+class CountingTarget : public NLX_UITimerTarget {
+  public:
+    void OnUITimer(uint32_t) override {
+        ++fired;
+        if (!NLX_GetUIServices()->IsUIThread())
+            ++offThread;
+    }
+    std::atomic<int> fired{0};
+    std::atomic<int> offThread{0};
+};
+
+ui::QtUIServices& Services() {
+    return *static_cast<ui::QtUIServices*>(NLX_GetUIServices());
+}
+
+void FromWorker(const std::function<void()>& work) {
+    std::thread worker(work);
+    worker.join();
+}
+
+TEST(QtUIServicesTimers, TimersFromAWorkerRunOnTheGuiThreadAndStopInCallOrder) {
+    NLX_TestClock clock;
+    CountingTarget target;
+    FromWorker([&] { EXPECT_TRUE(Services().StartTimer(&target, 7, 100)); });
+    nlx_test::Pump();  // its period counts from when the GUI thread takes it
+    clock.Advance(100);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return target.fired == 1; }));
+    EXPECT_EQ(target.offThread.load(), 0);
+
+    // Due already, then stopped from a worker before the GUI thread comes to
+    // it: it no longer fires.
+    clock.Advance(100);
+    FromWorker([&] { EXPECT_TRUE(Services().StopTimer(&target, 7)); });
+    FromWorker([&] { EXPECT_FALSE(Services().StopTimer(&target, 7)); });
+    nlx_test::Pump();
+    clock.Advance(500);
+    nlx_test::Pump();
+    EXPECT_EQ(target.fired.load(), 1);
+
+    // A worker's new period replaces the one the GUI thread set, even when
+    // the old one fell due first.
+    Services().StartTimer(&target, 7, 100);
+    clock.Advance(100);
+    FromWorker([&] { Services().StartTimer(&target, 7, 300); });
+    nlx_test::Pump();
+    EXPECT_EQ(target.fired.load(), 1);
+    clock.Advance(300);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return target.fired == 2; }));
+    Services().StopTimer(&target, 7);
+}
+
+TEST(QtUIServicesTimers, ATargetsForwarderGoesWithItsLastTimerOrWithTheTarget) {
+    NLX_TestClock clock;
+    const size_t before = Services().TimerTargetCount();
+    {
+        CountingTarget going;
+        Services().StartTimer(&going, 1, 100);
+        EXPECT_EQ(Services().TimerTargetCount(), before + 1);
+    }
+    EXPECT_EQ(Services().TimerTargetCount(), before);
+    CountingTarget target;
+    Services().StartTimer(&target, 1, 100);
+    Services().StartTimer(&target, 2, 100);
+    EXPECT_TRUE(Services().StopTimer(&target, 1));
+    EXPECT_EQ(Services().TimerTargetCount(), before + 1);
+    EXPECT_TRUE(Services().StopTimer(&target, 2));
+    EXPECT_EQ(Services().TimerTargetCount(), before);
+    clock.Advance(100);
+    nlx_test::Pump();
+    EXPECT_EQ(target.fired.load(), 0);
+}
+
+TEST(QtUIServicesPointer, APointerHiddenFromAWorkerIsBlankedOnTheGuiThread) {
+    int32_t count = 0;
+    FromWorker([&] { count = Services().ShowPointer(false); });
+    EXPECT_EQ(count, -1);
+    ASSERT_TRUE(nlx_test::PumpUntil([] { return QGuiApplication::overrideCursor() != nullptr; }));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    FromWorker([&] { count = Services().ShowPointer(true); });
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(nlx_test::PumpUntil([] { return QGuiApplication::overrideCursor() == nullptr; }));
 }
 
 // Presses a key in the modal box once it shows.

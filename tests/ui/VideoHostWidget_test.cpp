@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -16,9 +19,12 @@
 
 #include "core/Clock.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtUIServices.h"
 #include "support/gui/GuiTest.h"
 #include "video-pipeline/VideoDeviceD3D.h"
 #include "video-pipeline/VideoHostWindow.h"
+#include "video-pipeline/VideoSceneSingleChannel.h"
 
 namespace {
 
@@ -26,7 +32,6 @@ namespace {
 class RecordingHost : public NLX_VideoHostWindow {
   public:
     std::vector<uint32_t> timers;
-    std::vector<uint32_t> sleeps;
     std::vector<uint32_t> keys;
     int cancels = 0;
 
@@ -39,7 +44,6 @@ class RecordingHost : public NLX_VideoHostWindow {
         NLX_VideoHostWindow::OnTimer(window, id);
     }
     void OnCancelMode(NLX_WindowHandle) override { ++cancels; }
-    void SleepFor(uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
 };
 
 class VideoHostWidgetTest : public testing::Test {
@@ -140,12 +144,41 @@ TEST_F(VideoHostWidgetTest, APaintWhileBeginRenderFailsDrawsNothingAndPauses) {
     NLX_RenderTestHooks::FailCall("BeginScene", NLX_D3DERR_INVALIDCALL);
     host.SetBackgroundColor(NLX_Color::FromRgb(0x00A000));
     host.Paint();
-    EXPECT_EQ(host.sleeps, std::vector<uint32_t>{100});
+    EXPECT_TRUE(host.IsRenderPaused());
     EXPECT_TRUE(AllPixelsAre(widget.Picture(), qRgb(192, 0, 0)));
-    // The next paint draws again.
+    // The paint after the pause draws again.
+    Wait(100);
+    EXPECT_EQ(host.timers, std::vector<uint32_t>{3});
+    ASSERT_TRUE(
+        nlx_test::PumpUntil([&] { return AllPixelsAre(widget.Picture(), qRgb(0, 160, 0)); }));
+    EXPECT_FALSE(host.IsRenderPaused());
+}
+
+TEST_F(VideoHostWidgetTest, ALostDeviceIsTriedAgainEvery100MsWithoutStoppingTheGuiThread) {
     host.Paint();
-    EXPECT_EQ(host.sleeps.size(), 1u);
-    EXPECT_TRUE(AllPixelsAre(widget.Picture(), qRgb(0, 160, 0)));
+    NLX_RenderTestHooks::LoseDeviceAtNextPresent();
+    host.Paint();  // the present finds the device lost
+    host.SetBackgroundColor(NLX_Color::FromRgb(0x00A000));
+    widget.update();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return host.IsRenderPaused(); }));
+    for (int round = 1; round <= 5; ++round) {
+        // Events still run while the device stays lost.
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        ASSERT_TRUE(nlx_test::PumpUntil([&] { return ran; }));
+        Wait(99);
+        EXPECT_EQ(host.timers.size(), static_cast<size_t>(round - 1));
+        Wait(1);
+        EXPECT_EQ(host.timers.size(), static_cast<size_t>(round));
+        ASSERT_TRUE(nlx_test::PumpUntil([&] { return host.IsRenderPaused(); }));
+    }
+    EXPECT_FALSE(AllPixelsAre(widget.Picture(), qRgb(0, 160, 0)));
+    NLX_RenderTestHooks::EndDeviceLoss();
+    Wait(100);
+    ASSERT_TRUE(
+        nlx_test::PumpUntil([&] { return AllPixelsAre(widget.Picture(), qRgb(0, 160, 0)); }));
+    EXPECT_FALSE(host.IsRenderPaused());
+    EXPECT_EQ(host.timers, std::vector<uint32_t>(6, 3));
 }
 
 TEST_F(VideoHostWidgetTest, ResizingSetsTheBackBufferSize) {
@@ -268,6 +301,173 @@ TEST_F(VideoHostWidgetTest, AHostThatGoesLeavesThePointerShown) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     widget.SetHost(&host);
+}
+
+}  // namespace
+
+namespace {
+
+class PlainScene : public NLX_VideoSceneSingleChannel {};
+
+// A host widget with a scene, on the system clock, and a component whose
+// status texts a worker shows.
+class HostedScene : public testing::Test {
+  protected:
+    void SetUp() override {
+        widget = std::make_unique<ui::VideoHostWidget>();
+        widget->SetHost(&host);
+        widget->resize(160, 90);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_EQ(display.Initialize(), 0);
+        ASSERT_EQ(display.CreateDevice(widget.get(), device), 0);
+        device->SetRequiredBackBufferSize(160, 90);
+        host.SetDevice(device.get());
+        host.SetScene(&scene);
+        scene.AttachHost(&host.GetHost());
+        scene.SetDevice(device.get());
+        ASSERT_EQ(component.SetStatusScene(&scene), 0);
+    }
+    void TearDown() override {
+        component.SetStatusScene(nullptr);
+        scene.DetachHost();
+        scene.ReleaseDeviceResources();
+        host.SetScene(nullptr);
+        host.SetDevice(nullptr);
+        widget.reset();
+        display.DestroyDevice(device);
+        display.Uninitialize();
+    }
+
+    NLX_VideoSceneDeviceOverlayText* StatusText() {
+        std::wstring name;
+        scene.DescribeStatus(&component, name);
+        NLX_VideoSceneDeviceOverlayText* text = nullptr;
+        scene.FindOrCreateOverlayText(name, text);
+        return text;
+    }
+    void MovePointer(int step) {
+        const QPoint local(10 + step % 140, 45);
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget->mapToGlobal(local)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &move);
+    }
+
+    NLX_VideoHostWindow host;
+    std::unique_ptr<ui::VideoHostWidget> widget;
+    NLX_VideoDisplayD3D display;
+    std::unique_ptr<NLX_VideoDevice> device;
+    PlainScene scene;
+    NLX_VideoComponent component{nullptr};
+};
+
+TEST_F(HostedScene, AStatusTextShownFromAWorkerHidesOnTime) {
+    std::thread worker([&] { component.ShowStatus(L"Live video starting", false, 300); });
+    worker.join();
+    NLX_VideoSceneDeviceOverlayText* text = StatusText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsVisible());
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !text->IsVisible(); }, 1300));
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(250));
+}
+
+TEST_F(HostedScene, TextsFromAWorkerWhileThePointerMoves) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 20000; ++i)
+            component.ShowStatus(L"Live video starting", false, i % 2 == 0 ? 5000 : 0);
+        done = true;
+    });
+    for (int step = 0; !done; ++step) {
+        MovePointer(step);
+        QCoreApplication::processEvents();
+    }
+    worker.join();
+    nlx_test::Pump();
+    // The last call stopped the element timer: the text stays, and only the
+    // pointer timer is left.
+    EXPECT_TRUE(StatusText()->IsVisible());
+    auto* services = static_cast<ui::QtUIServices*>(NLX_GetUIServices());
+    EXPECT_EQ(services->TimerTargetCount(), 1u);
+}
+
+// A worker that draws as the pipeline's threads do: paints, repaint
+// requests and status texts, until told to stop.
+class Drawing {
+  public:
+    Drawing(NLX_VideoHostWindow& host, NLX_VideoScene& scene, NLX_VideoComponent& component)
+        : m_thread([&, this] {
+              for (int i = 0; !m_stop; ++i) {
+                  host.Paint();
+                  scene.Invalidate();
+                  component.ShowStatus(L"Live video", false, i % 2 == 0 ? 5000 : 0);
+                  ++m_rounds;
+              }
+          }) {}
+    ~Drawing() { Stop(); }
+    void WaitForRounds(int rounds) {
+        while (m_rounds < rounds) std::this_thread::yield();
+    }
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_rounds{0};
+    std::thread m_thread;
+};
+
+TEST_F(HostedScene, TheWidgetGoesWhileAPipelineDrawsIntoItOrAfter) {
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        const bool widgetFirst = round % 2 == 0;
+        auto drawn = std::make_unique<ui::VideoHostWidget>();
+        drawn->resize(160, 90);
+        drawn->SetHost(&host);
+        Drawing drawing(host, scene, component);
+        drawing.WaitForRounds(3);
+        QCoreApplication::processEvents();
+        if (widgetFirst) {
+            drawn.reset();
+            drawing.WaitForRounds(6);  // later paints find no window
+            drawing.Stop();
+        } else {
+            drawing.Stop();
+            drawn.reset();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.GetWindow(), nullptr);
+    }
+    widget->SetHost(&host);
+}
+
+TEST_F(HostedScene, APopupMenuOnTheWidgetSendsItsCommandToTheScene) {
+    static const ui::MenuTemplate kMenu[] = {
+        {ui::MenuTemplate::kPopup, 0, L"Overlay"},
+        {ui::MenuTemplate::kItem, 40001, L"Hide status"},
+        {ui::MenuTemplate::kEnd, 0, nullptr},
+    };
+    auto* services = static_cast<ui::QtUIServices*>(NLX_GetUIServices());
+    services->SetMenu(165, kMenu);
+    component.ShowStatus(L"Live video", false, 0);
+    widget->Commands().On(40001, [&] { scene.ShowElementFor(StatusText(), 1); });
+    // The first item, once the menu shows.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr)
+            return;
+        poll.stop();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    poll.start(10);
+    EXPECT_TRUE(services->TrackPopupMenu(165, 0, {10, 10}, widget.get()));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !StatusText()->IsVisible(); }));
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ TEST_F(VideoComponentTest, StatusTextsNeedAScene) {
     StatusScene scene;
     ASSERT_EQ(component.SetStatusScene(&scene), 0);
     ASSERT_EQ(component.ShowStatus(L"Live video starting", false, 0), 0);
+    EXPECT_EQ(scene.text.color, NLX_Color::FromChannels(248, 248, 255, 192));
     ASSERT_EQ(component.ShowStatus(L"Decoder failed", true, 5000), 0);
     EXPECT_EQ(scene.creations, 1);  // one element, updated
     EXPECT_EQ(scene.owner, &component);

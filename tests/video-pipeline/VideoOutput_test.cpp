@@ -138,6 +138,43 @@ TEST_F(VideoOutputTest, FarBehindTheFrameIsDroppedAndSkippingRunsToTheNextKeyFra
     EXPECT_EQ(output.sleeps.size(), sleeps) << "nothing to wait for";
 }
 
+TEST_F(VideoOutputTest, ALateFrameMovesTheTimeBaseByAnEighthOfItsLateness) {
+    // At steady state 2,105 us of each lead stay unslept. 300 ms late, the
+    // lateness falls by a frame time and an eighth of itself at each frame:
+    // -257,895, -185,658, -122,450, -67,144, -18,751, then 23,593 ahead.
+    // Without the eighth the frames would catch up only at the eighth.
+    Play(10);
+    const size_t sleeps = output.sleeps.size();
+    clock.AdvanceMicroseconds(300000);
+    for (int i = 0; i < 5; ++i) Take(40000 * (next++));
+    EXPECT_EQ(output.sleeps.size(), sleeps) << "late frames are shown at once";
+    Take(40000 * (next++));
+    ASSERT_EQ(output.sleeps.size(), sleeps + 1);
+    EXPECT_NEAR(static_cast<double>(output.sleeps.back()), 22413.0, 500.0);  // 95 % of 23,593
+}
+
+TEST_F(VideoOutputTest, AFullQueueSleepsLessAndBringsTheNextFrameForward) {
+    // At steady state the lead is 42,105 us and 40,000 of it is slept. With
+    // three frames still queued, 4 ms a frame less is slept and the next
+    // frame is due an eighth of the 40,000 earlier.
+    Play(10);
+    ASSERT_NEAR(static_cast<double>(output.sleeps.back()), 40000.0, 20.0);
+    for (int i = 0; i < 4; ++i) {
+        NLX_VideoFrame* frame = Frame(40000 * (next + i), false);
+        ASSERT_EQ(output.QueueFrame(nullptr, frame), 0);
+        frame->Release();
+    }
+    next += 4;
+    ASSERT_EQ(output.RunStep(), 0);
+    EXPECT_NEAR(static_cast<double>(output.sleeps.back()), 28000.0, 50.0);
+    ASSERT_EQ(output.RunStep(), 0);
+    // 2,105 + 12,000 not slept, 5,000 earlier, a frame later: 49,105 ahead.
+    EXPECT_NEAR(static_cast<double>(output.sleeps.back()), 46650.0, 100.0);
+    ASSERT_EQ(output.RunStep(), 0);
+    ASSERT_EQ(output.RunStep(), 0);
+    EXPECT_EQ(scene.shown.size(), 14u);
+}
+
 TEST_F(VideoOutputTest, ATimeStampThatJumpsBackUsesThePreviousDelta) {
     Play(5);
     const uint64_t steady = output.sleeps.back();

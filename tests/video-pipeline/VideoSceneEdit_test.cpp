@@ -270,6 +270,35 @@ TEST_F(SceneEditTest, TheDragBoxStaysInsideTheFrame) {
     EXPECT_EQ(Selection().size(), 2u) << "a drag keeps the selection";
 }
 
+TEST_F(SceneEditTest, ASnapNeverMovesTheDragOutOfTheFrame) {
+    // Dragged 200 pixels right, the box stops at the frame's edge, where a
+    // snap would move it further: to the other box's left edge (50 away), or
+    // with a grid of 9 lines (every 1250 units) its left edge to the line at
+    // 8750.
+    struct Case {
+        const char* name;
+        bool grid;
+        NLX_VideoRect moving;
+    };
+    const Case cases[] = {
+        {"snap to objects", false, {8000, 3000, 8100, 4000}},
+        {"snap to the grid", true, {7000, 3000, 8300, 4000}},
+    };
+    AddBox({9950, 1000, 10000, 2000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.ShowGrid(c.grid, false);
+        scene.SetBorderMode(0, false);
+        scene.SetGridLineCounts(9, 9, false);
+        NLX_VideoSceneElementOverlay* moving = AddBox(c.moving);
+        const int32_t x = (c.moving.left + c.moving.right) / 2 * 800 / 10000;
+        Drag(x, 280, x + 200, 280);
+        EXPECT_EQ(moving->GetArea().right, 10000);
+        EXPECT_EQ(moving->GetArea().right - moving->GetArea().left, c.moving.right - c.moving.left);
+        scene.ClearSelection();
+    }
+}
+
 TEST_F(SceneEditTest, ADragStartsOnlyBeyondTheDragDistance) {
     ui.SetDragDistance(4, 4);
     NLX_VideoSceneElementOverlay* a = AddBox({1000, 1000, 2000, 1500});

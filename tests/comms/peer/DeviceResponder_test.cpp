@@ -54,17 +54,34 @@ struct Report {
     bool alreadyThere;
 };
 
+// Shared by the test and the responder's thread, which the test reaches
+// only through sockets: every field under the lock or atomic.
 struct Recorder {
     std::mutex lock;
     std::vector<Report> reports;
-    // Peeks at the controller's socket or line: true when bytes wait there.
-    std::function<bool()> answerArrived;
+    std::vector<std::wstring> senders;
     std::atomic<int32_t> kind{kLineId};
 
     std::vector<Report> Reports() {
         std::lock_guard<std::mutex> hold(lock);
         return reports;
     }
+    std::vector<std::wstring> Senders() {
+        std::lock_guard<std::mutex> hold(lock);
+        return senders;
+    }
+    // Peeks at the controller's socket or line: true when bytes wait there.
+    void SetAnswerArrived(std::function<bool()> check) {
+        std::lock_guard<std::mutex> hold(lock);
+        answerArrived = std::move(check);
+    }
+    std::function<bool()> AnswerArrived() {
+        std::lock_guard<std::mutex> hold(lock);
+        return answerArrived;
+    }
+
+  private:
+    std::function<bool()> answerArrived;
 };
 
 class AnswerCallback : public NLX_MessageCallback {
@@ -74,8 +91,8 @@ class AnswerCallback : public NLX_MessageCallback {
     void OnMessageProgress(void*, NLX_Status, int32_t step, uint32_t, int32_t percent) override {
         // Had the callback come before the write, the answer would never
         // arrive while it waits: the responder writes on this thread.
-        const bool there =
-            m_recorder.answerArrived && nlx_test::WaitUntil(m_recorder.answerArrived);
+        const std::function<bool()> arrived = m_recorder.AnswerArrived();
+        const bool there = arrived && nlx_test::WaitUntil(arrived);
         if (m_payload == "ok:switch")
             m_recorder.kind = kOtherLineId;
         std::lock_guard<std::mutex> hold(m_recorder.lock);
@@ -87,7 +104,7 @@ class AnswerCallback : public NLX_MessageCallback {
     std::string m_payload;
 };
 
-Recorder* g_recorder = nullptr;
+std::atomic<Recorder*> g_recorder{nullptr};
 
 class LineMessage : public NLX_MessagePhysical {
   public:
@@ -119,14 +136,16 @@ class LineMessage : public NLX_MessagePhysical {
             const std::string text = "ok:" + part;
             answer->AppendRawBytes(Frame(text, GetMessageId()).data(),
                                    static_cast<uint32_t>(text.size() + 2));
-            if (g_recorder)
-                answer->SetCallback(new AnswerCallback(*g_recorder, text), nullptr, 0, 0, true);
+            if (Recorder* recorder = g_recorder.load())
+                answer->SetCallback(new AnswerCallback(*recorder, text), nullptr, 0, 0, true);
             AddChild(answer);
         }
-        senders.push_back(GetAddress().GetText());
+        if (Recorder* recorder = g_recorder.load()) {
+            std::lock_guard<std::mutex> hold(recorder->lock);
+            recorder->senders.push_back(GetAddress().GetText());
+        }
         return NLX_STATUS_OK;
     }
-    static inline std::vector<std::wstring> senders;
 };
 
 // Without frame ends: what came before a quiet gap of 20 ms is one request,
@@ -259,7 +278,6 @@ class DeviceResponderTest : public nlx_test::LogTest {
   protected:
     void SetUp() override {
         NLX_RegisterMessageCreator(NLX_CREATE_COHU, &CreateLineMessage);
-        LineMessage::senders.clear();
         g_recorder = &recorder;
     }
     void TearDown() override {
@@ -293,7 +311,7 @@ NLX_Address Host(const wchar_t* text) {
 TEST_F(DeviceResponderTest, UdpAnswersGoToTheSenderInOrderBeforeTheirCallbacks) {
     ASSERT_EQ(Start(NLX_TRANSPORT_UDP), NLX_STATUS_OK);
     UdpController controller;
-    recorder.answerArrived = [&] { return controller.HasInput(); };
+    recorder.SetAnswerArrived([&] { return controller.HasInput(); });
     // Garbage before the frame goes; two frames in one datagram are both
     // answered. The answers are read once every callback has run.
     controller.Send("xx" + Frame("a,b") + Frame("c"), Port());
@@ -310,11 +328,11 @@ TEST_F(DeviceResponderTest, UdpAnswersGoToTheSenderInOrderBeforeTheirCallbacks) 
     EXPECT_EQ(reports[0].payload, "ok:a");
     EXPECT_EQ(reports[2].payload, "ok:c");
     EXPECT_EQ(responder->GetRequestCount(), 2u);
-    EXPECT_EQ(LineMessage::senders[0].rfind(L"127.0.0.1:", 0), 0u);
+    EXPECT_EQ(recorder.Senders()[0].rfind(L"127.0.0.1:", 0), 0u);
 
     // An unfinished frame in a datagram is dropped with it; a request without
     // answers writes nothing.
-    recorder.answerArrived = nullptr;
+    recorder.SetAnswerArrived(nullptr);
     controller.Send(Frame("quiet") + Frame("d").substr(0, 2), Port());
     controller.Send(Frame("e"), Port());
     EXPECT_EQ(controller.Receive(), Frame("ok:e"));
@@ -482,10 +500,10 @@ TEST_F(DeviceResponderTest, SerialLineFramesTheNextRequestInTheKindThenInForce) 
         got.erase(0, frame.size());
         return frame;
     };
-    recorder.answerArrived = [&] {
+    recorder.SetAnswerArrived([&] {
         pollfd p{line, POLLIN, 0};
         return poll(&p, 1, 0) > 0;
-    };
+    });
 
     responder = std::make_unique<NLX_DeviceResponder>(&device, [this] {
         return NLX_ResponderRequestKind{NLX_PROTOCOL_COHU, recorder.kind.load()};
@@ -506,8 +524,7 @@ TEST_F(DeviceResponderTest, SerialLineFramesTheNextRequestInTheKindThenInForce) 
     const std::vector<Report> reports = recorder.Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_TRUE(reports[0].alreadyThere);
-    EXPECT_EQ(LineMessage::senders[0],
-              std::wstring(L"/dev/") + std::wstring(tty.begin(), tty.end()));
+    EXPECT_EQ(recorder.Senders()[0], std::wstring(L"/dev/") + std::wstring(tty.begin(), tty.end()));
     responder.reset();
     close(line);
 }

@@ -187,6 +187,7 @@ TEST_F(LivePipelineTest, TheColourBarsAndAnOverlayReachTheWindow) {
     ASSERT_EQ(pipeline->SetState(NLX_VIDEO_REQUEST_RUN), 0);
     ASSERT_TRUE(nlx_test::WaitUntil(
         [&] {
+            NLX_LockObject hold(scene.GetLock());  // the output's thread sets them
             return scene.GetLiveVideo().GetFrame() != nullptr &&
                    scene.GetVirtualDisplaySize().width > 0 && window.Invalidations() > 10;
         },

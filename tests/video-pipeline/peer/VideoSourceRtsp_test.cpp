@@ -135,6 +135,9 @@ TEST_F(VideoSourceRtspTest, ConnectsAndDeliversKeyFramesOverUdpAndTcp) {
         EXPECT_EQ(m_source.GetState(), NLX_VIDEO_STATE_STOPPED);
         EXPECT_EQ(Requests("TEARDOWN"), 1);
         EXPECT_TRUE(m_scene.HasShown(L"Live video stopped"));
+        // A normal text in white, not the error red.
+        EXPECT_EQ(m_scene.ShownColor(L"Live video stopped"),
+                  NLX_Color::FromChannels(248, 248, 255, 192));
         m_responder.Stop();
         std::remove(m_record.c_str());
         m_stage.Clear();
@@ -168,6 +171,7 @@ TEST_F(VideoSourceRtspTest, RefusalsShowTheirTextsAndRetry) {
         ASSERT_NO_FATAL_FAILURE(StartResponder({"--refuse", c.refusal}));
         ASSERT_NO_FATAL_FAILURE(Open(c.overTcp));
         ASSERT_TRUE(nlx_test::WaitUntil([&] { return m_scene.HasShown(c.shown); }, 15000));
+        EXPECT_EQ(m_scene.ShownColor(c.shown), NLX_Color::FromChannels(255, 0, 0, 192));
         // The source tries again by itself.
         ASSERT_TRUE(Logged(L"RTSP - Retrying connection to RTSP video stream"));
         EXPECT_TRUE(callback.Has('e', NLX_STATUS_VIDEO_NOT_AVAILABLE));
@@ -201,9 +205,12 @@ TEST_F(VideoSourceRtspTest, ASessionTimeOutBringsAKeepAlive) {
     ASSERT_NO_FATAL_FAILURE(Open(true));
     ASSERT_TRUE(Logged(L"RTSP - Connected to RTSP video stream at URL"));
     const auto played = Clock::now();
+    // At three quarters of the 4 s time-out, before the server drops it.
+    ASSERT_TRUE(Logged(L"RTSP - Sending OPTIONS Keep-Alive command to RTSP server"));
+    const auto sent = Clock::now() - played;
+    EXPECT_GE(sent, std::chrono::milliseconds(2900));
+    EXPECT_LT(sent, std::chrono::milliseconds(4000));
     ASSERT_TRUE(Logged(L"RTSP - RTSP server OPTIONS keep-alive response: OPTIONS, DESCRIBE"));
-    EXPECT_GE(Clock::now() - played, std::chrono::milliseconds(2900));
-    EXPECT_TRUE(log.Contains(L"RTSP - Sending OPTIONS Keep-Alive command to RTSP server"));
     EXPECT_GE(Requests("OPTIONS"), 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class RecordingStatusScene : public NLX_VideoStatusScene, public NLX_VideoStatus
     struct Shown {
         std::wstring text;
         uint32_t hideAfterMs;
+        NLX_Color color;
     };
     NLX_Status CreateStatusText(NLX_VideoComponent*, NLX_VideoStatusText*& text) override {
         text = this;
@@ -24,7 +26,7 @@ class RecordingStatusScene : public NLX_VideoStatusScene, public NLX_VideoStatus
     }
     NLX_Status ShowElementFor(NLX_VideoStatusText*, uint32_t ms) override {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_shown.push_back({m_text, ms});
+        m_shown.push_back({m_text, ms, m_color});
         return NLX_STATUS_OK;
     }
     void Invalidate() override {}
@@ -35,7 +37,10 @@ class RecordingStatusScene : public NLX_VideoStatusScene, public NLX_VideoStatus
         std::lock_guard<std::mutex> hold(m_lock);
         m_text = text;
     }
-    void SetColor(NLX_Color) override {}
+    void SetColor(NLX_Color color) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_color = color;
+    }
     NLX_Status UpdateLayout() override { return NLX_STATUS_OK; }
     void SetVisible(bool) override {}
 
@@ -48,17 +53,25 @@ class RecordingStatusScene : public NLX_VideoStatusScene, public NLX_VideoStatus
         return m_shown;
     }
     // True when some shown text starts with the fragment.
-    bool HasShown(const std::wstring& start) const {
-        std::lock_guard<std::mutex> hold(m_lock);
-        for (const Shown& s : m_shown)
-            if (s.text.rfind(start, 0) == 0)
-                return true;
-        return false;
+    bool HasShown(const std::wstring& start) const { return FindShown(start).has_value(); }
+    // The colour of the last text shown that starts with the fragment.
+    NLX_Color ShownColor(const std::wstring& start) const {
+        const std::optional<Shown> shown = FindShown(start);
+        return shown ? shown->color : NLX_Color();
     }
 
   private:
+    std::optional<Shown> FindShown(const std::wstring& start) const {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto s = m_shown.rbegin(); s != m_shown.rend(); ++s)
+            if (s->text.rfind(start, 0) == 0)
+                return *s;
+        return std::nullopt;
+    }
+
     mutable std::mutex m_lock;
     std::wstring m_text;
+    NLX_Color m_color;
     std::vector<Shown> m_shown;
 };
 
