@@ -4,6 +4,7 @@
 // virtual display units (texts, overlay objects) or window pixels (the
 // rest); drawing multiplies window pixels by the back buffer's scale.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/AspectRatio.h"
@@ -65,7 +66,7 @@ class NLX_VideoSceneElement {
     NLX_VideoDevice* m_device = nullptr;
     NLX_VideoFormatInfo m_format;
     NLX_AspectRatio m_virtualSize;
-    bool m_visible = true;
+    std::atomic<bool> m_visible{true};  // a component shows, the host timer hides
     bool m_editMode = false;
     bool m_selected = false;
     NLX_VideoRect m_area;
