@@ -130,13 +130,14 @@ class PeerProcess {
     }
     // A program that does not end on SIGTERM within the grace is killed: socat's
     // TERM handler exits inside OpenSSL and can deadlock there, spinning for ever.
-    void Stop(std::chrono::steady_clock::duration grace = std::chrono::seconds(10)) {
+    void Stop(int graceMs = 10000) {
         if (m_pid <= 0)
             return;
-        kill(-m_pid, SIGTERM);
-        if (!WaitForExit(grace)) {
-            kill(-m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
+        const pid_t group = m_pid;
+        kill(-group, SIGTERM);
+        if (!WaitUntil([&] { return !IsRunning(); }, graceMs)) {
+            kill(-group, SIGKILL);
+            waitpid(group, nullptr, 0);
         }
         m_pid = -1;
     }
@@ -161,16 +162,6 @@ class PeerProcess {
     }
 
   private:
-    // True once the program has ended (and is reaped) within the time given.
-    bool WaitForExit(std::chrono::steady_clock::duration grace) {
-        auto deadline = std::chrono::steady_clock::now() + grace;
-        while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
     pid_t m_pid = -1;
 };
 

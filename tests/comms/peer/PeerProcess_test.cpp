@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -22,12 +22,10 @@ TEST(PeerProcessTest, AProgramThatIgnoresTermIsKilledAfterTheGrace) {
                                 "', 'w').close()\n"
                                 "time.sleep(600)\n"}));
     // The handler must be in place before the stop, or TERM alone would end it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(std::filesystem::exists(ready));
+    ASSERT_TRUE(nlx_test::WaitUntil([&] { return std::filesystem::exists(ready); },
+                                    nlx_test::kPeerReadyMs));
 
-    peer.Stop(std::chrono::milliseconds(100));
+    peer.Stop(100);
     EXPECT_FALSE(peer.IsRunning());
     EXPECT_EQ(peer.GetPid(), -1);
 }
