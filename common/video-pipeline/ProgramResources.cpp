@@ -1,6 +1,10 @@
 #include "video-pipeline/ProgramResources.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,121 @@ const Resource kBitmaps[] = {
     {NLX_RESOURCE_BITMAP_ZOOM_OUT, kZoomOut, std::size(kZoomOut)},
 };
 
+// ---- the display program's art, drawn when first asked for
+
+using Bytes = std::vector<uint8_t>;
+
+void PutLe16(Bytes& out, size_t at, uint32_t value) {
+    out[at] = static_cast<uint8_t>(value);
+    out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutLe32(Bytes& out, size_t at, uint32_t value) {
+    PutLe16(out, at, value & 0xFFFF);
+    PutLe16(out, at + 2, value >> 16);
+}
+
+// A bottom-up BMP file of 8 bits (with its palette) or 32 bits a pixel;
+// 'pixel' gives a palette index or 0xAARRGGBB, top row first.
+template <class Pixel>
+Bytes MakeBmp(int32_t size, uint16_t bits, const std::vector<uint32_t>& palette, Pixel pixel) {
+    constexpr size_t kHeaders = 54;
+    const size_t pitch = (static_cast<size_t>(size) * bits / 8 + 3) / 4 * 4;
+    const size_t paletteBytes = palette.size() * 4;
+    const size_t pixelBytes = pitch * static_cast<size_t>(size);
+    Bytes out(kHeaders + paletteBytes + pixelBytes, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    PutLe32(out, 2, static_cast<uint32_t>(out.size()));
+    PutLe32(out, 10, static_cast<uint32_t>(kHeaders + paletteBytes));
+    PutLe32(out, 14, 40);
+    PutLe32(out, 18, static_cast<uint32_t>(size));
+    PutLe32(out, 22, static_cast<uint32_t>(size));
+    PutLe16(out, 26, 1);
+    PutLe16(out, 28, bits);
+    PutLe32(out, 34, static_cast<uint32_t>(pixelBytes));
+    PutLe32(out, 46, static_cast<uint32_t>(palette.size()));
+    for (size_t i = 0; i < palette.size(); ++i) PutLe32(out, kHeaders + i * 4, palette[i]);
+    uint8_t* rows = out.data() + kHeaders + paletteBytes;
+    for (int32_t y = 0; y < size; ++y) {
+        uint8_t* row = rows + static_cast<size_t>(size - 1 - y) * pitch;
+        for (int32_t x = 0; x < size; ++x) {
+            const uint32_t value = pixel(x, y);
+            if (bits == 8) {
+                row[x] = static_cast<uint8_t>(value);
+            } else {
+                for (int b = 0; b < 4; ++b) row[x * 4 + b] = static_cast<uint8_t>(value >> (8 * b));
+            }
+        }
+    }
+    return out;
+}
+
+double Distance(double x, double y, double cx, double cy) {
+    return std::hypot(x - cx, y - cy);
+}
+
+// Twelve dots on a ring, the frame's own dot brightest and the ones before
+// it fading; palette entry 0 is the black ground, 1 to 12 the grey ramp.
+Bytes MakeBusyFrame(int32_t frame) {
+    constexpr int32_t kSize = 32;
+    constexpr double kPi = 3.14159265358979323846;
+    const int32_t dots = NLX_RESOURCE_BITMAP_BUSY_COUNT;
+    std::vector<uint32_t> palette(static_cast<size_t>(dots) + 1, 0);
+    for (int32_t age = 0; age < dots; ++age) {
+        const uint32_t level = static_cast<uint32_t>(255 - age * 200 / (dots - 1));
+        palette[static_cast<size_t>(age) + 1] = level << 16 | level << 8 | level;
+    }
+    return MakeBmp(kSize, 8, palette, [&](int32_t x, int32_t y) -> uint32_t {
+        for (int32_t dot = 0; dot < dots; ++dot) {
+            const double angle = 2 * kPi * dot / dots - kPi / 2;
+            const double cx = 16 + 11 * std::cos(angle), cy = 16 + 11 * std::sin(angle);
+            if (Distance(x + 0.5, y + 0.5, cx, cy) <= 2.6)
+                return static_cast<uint32_t>((frame - dot + dots) % dots + 1);
+        }
+        return 0;
+    });
+}
+
+// An orange disc with a white exclamation mark, its edge smoothed in alpha.
+Bytes MakeStatusIcon() {
+    constexpr int32_t kSize = 24;
+    return MakeBmp(kSize, 32, {}, [](int32_t x, int32_t y) -> uint32_t {
+        const double d = Distance(x + 0.5, y + 0.5, 12, 12);
+        const double coverage = std::clamp(11.5 - d, 0.0, 1.0);
+        if (coverage <= 0)
+            return 0;
+        const bool mark = (x >= 11 && x <= 12) && ((y >= 5 && y <= 14) || (y >= 17 && y <= 18));
+        const uint32_t rgb = mark ? 0xFFFFFF : 0xE8601C;
+        return static_cast<uint32_t>(coverage * 255 + 0.5) << 24 | rgb;
+    });
+}
+
+struct Art {
+    std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
+    Bytes status;
+};
+
+const Art& GetArt() {
+    static const Art art = [] {
+        Art made;
+        for (int32_t i = 0; i < NLX_RESOURCE_BITMAP_BUSY_COUNT; ++i)
+            made.busy[i] = MakeBusyFrame(i);
+        made.status = MakeStatusIcon();
+        return made;
+    }();
+    return art;
+}
+
+const Bytes* FindArt(int32_t id) {
+    if (id >= NLX_RESOURCE_BITMAP_BUSY_FIRST &&
+        id < NLX_RESOURCE_BITMAP_BUSY_FIRST + NLX_RESOURCE_BITMAP_BUSY_COUNT)
+        return &GetArt().busy[static_cast<size_t>(id - NLX_RESOURCE_BITMAP_BUSY_FIRST)];
+    if (id == NLX_RESOURCE_BITMAP_STATUS)
+        return &GetArt().status;
+    return nullptr;
+}
+
 }  // namespace
 
 bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count) {
@@ -78,6 +197,11 @@ bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count) {
             count = r.count;
             return true;
         }
+    }
+    if (const Bytes* art = FindArt(id)) {
+        bytes = art->data();
+        count = art->size();
+        return true;
     }
     bytes = nullptr;
     count = 0;

@@ -6,5 +6,11 @@
 
 #include "video-pipeline/VideoDevice.h"
 
+// The display program's busy animation (twelve 32 x 32 frames from the first
+// id on) and its status icon (24 x 24 with alpha).
+inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_FIRST = 311;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_COUNT = 12;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_STATUS = 324;
+
 // False (and no bytes) for an id the table does not hold.
 bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count);
