@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "display/video/VideoSceneMultiChannel.h"
@@ -32,6 +39,30 @@ inline NLX_ScreenInfo Screen(int32_t width, int32_t height) {
     s.workArea = s.Rect();
     s.primary = true;
     return s;
+}
+
+// The kernel names of the process's threads.
+inline std::set<std::string> ThreadNames() {
+    std::set<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            names.insert(name);
+    }
+    return names;
+}
+
+// Waits until the condition holds, which another thread brings about; false
+// after 30 s.
+inline bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 struct RecordedFill {
