@@ -20,6 +20,7 @@
 #include "display/video/VideoSceneMultiChannel.h"
 #include "render/RenderTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/SolidFrame.h"
 #include "support/UIServicesStandIn.h"
 #include "video-pipeline/VideoDeviceD3D.h"
 #include "video-pipeline/VideoFrame.h"
@@ -120,18 +121,7 @@ class SolidFrames {
         EXPECT_EQ(m_allocator.AllocateFrame(0, m_format, true, frame), 0);
         if (frame == nullptr)
             return nullptr;
-        uint8_t* pixels = nullptr;
-        NLX_VideoFormatInfo locked;
-        EXPECT_EQ(frame->Lock(pixels, locked), 0);
-        for (int32_t y = 0; y < locked.height; ++y)
-            for (int32_t x = 0; x < locked.width; ++x) {
-                uint8_t* p = pixels + static_cast<size_t>(y) * locked.GetPitch() + x * 4;
-                p[0] = rgb & 0xFF;
-                p[1] = rgb >> 8 & 0xFF;
-                p[2] = rgb >> 16 & 0xFF;
-                p[3] = 0xFF;
-            }
-        frame->Unlock(pixels);
+        EXPECT_EQ(FillSolid(*frame, rgb), 0);
         return frame;
     }
     NLX_VideoFrameAllocatorDevice& Allocator() { return m_allocator; }
