@@ -106,12 +106,13 @@ class RecordingDevice : public NLX_VideoDeviceD3D {
     std::vector<NLX_VideoSize> m_projections;
 };
 
-// Frames of the device in surface mode, each filled with one colour.
+// Frames of the device (surfaces, or textures), each filled with one colour.
 class SolidFrames {
   public:
-    explicit SolidFrames(NLX_VideoDevice& device, int32_t width = 64, int32_t height = 36)
+    explicit SolidFrames(NLX_VideoDevice& device, int32_t width = 64, int32_t height = 36,
+                         bool surfaces = true)
         : m_allocator(device) {
-        m_allocator.SetSurfaceMode(true);
+        m_allocator.SetSurfaceMode(surfaces);
         m_allocator.SetLimit(64);
         m_format.SetRaw(width, height, NLX_PF_ARGB_8888);
     }

@@ -72,6 +72,21 @@ TEST_F(MultiChannelSceneTest, EachChannelShowsAcrossItsCellAndAnEmptyCellStaysBl
     EXPECT_EQ(Rgb(799, 300), 0x000000u) << "no strip on the display's edge";
 }
 
+TEST_F(MultiChannelSceneTest, ATextureFrameIsDrawnThroughTheProjectionInDisplayUnits) {
+    nlx_test::SolidFrames textures(device, 64, 36, false);
+    scene.SetGrid(3, 1);
+    scene.AddCell(&red, 1, 0, 1, 1);
+    NLX_VideoFrame* frame = textures.Make(0xFF0000);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetTexture(), nullptr);
+    scene.OnFrame(&red, frame);
+    frame->Release();
+    Paint();
+    for (int32_t x : {272, 400, 528}) EXPECT_EQ(Rgb(x, 300), 0xFF0000u) << x;
+    for (int32_t x : {200, 540, 700}) EXPECT_EQ(Rgb(x, 300), 0x000000u) << x;
+    scene.ResetChannels();  // the frame goes back before its allocator
+}
+
 TEST_F(MultiChannelSceneTest, AChannelInErrorWithoutAPictureShowsTheStatusIconInItsCorner) {
     scene.SetGrid(2, 2);
     scene.AddCell(&red, 1, 1, 1, 1);
