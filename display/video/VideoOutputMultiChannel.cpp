@@ -29,8 +29,7 @@ NLX_Status NLX_VideoOutputMultiChannel::SetStatusScene(NLX_VideoStatusScene* sce
 }
 
 NLX_Status NLX_VideoOutputMultiChannel::SetFrameAllocator(NLX_VideoFrameAllocator* allocator) {
-    NLX_VideoFormatInfo unset;  // every field 0, no sample type
-    unset.sampleType = NLX_SAMPLE_NONE;
+    const NLX_VideoFormatInfo unset;  // no size, no pixel format, no sample type
     if (NLX_VideoSceneMultiChannel* scene = GetScene())
         scene->Init(NLX_AspectRatio{0, 0}, unset, allocator);
     return NLX_STATUS_OK;
@@ -89,13 +88,14 @@ NLX_Status NLX_VideoOutputMultiChannel::OnStateChange(int32_t newState) {
             break;
     }
     NLX_LockObject hold(GetLock());
-    if (m_scene == nullptr)
-        return NLX_STATUS_OK;
     if (newState == NLX_VIDEO_STATE_STOPPING || newState == NLX_VIDEO_STATE_STARTING) {
-        m_scene->SetWaiting(true);
+        if (m_scene != nullptr)
+            m_scene->SetWaiting(true);
     } else if (newState == NLX_VIDEO_STATE_STOPPED) {
-        m_scene->SetWaiting(false);
-        m_scene->ResetChannels();
+        if (m_scene != nullptr) {
+            m_scene->SetWaiting(false);
+            m_scene->ResetChannels();
+        }
         DrainQueue();
     }
     return NLX_STATUS_OK;

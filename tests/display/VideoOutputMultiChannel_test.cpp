@@ -53,12 +53,20 @@ TEST_F(MultiChannelOutputTest, TheQueueHoldsOneItemPerInputAndDropsTheRest) {
     fourth->Release();
 }
 
-TEST_F(MultiChannelOutputTest, WithoutInputsEveryFrameIsDropped) {
+TEST_F(MultiChannelOutputTest, WithoutInputsEveryFrameIsDroppedAndWithoutASceneAStopStillDrains) {
     NLX_VideoOutputMultiChannel lonely{nullptr};
     NLX_VideoFrame* frame = frames.Make(0x808080);
     EXPECT_EQ(lonely.QueueFrame(&first, frame), 0);
     EXPECT_EQ(frame->GetReferenceCount(), 1);
     EXPECT_EQ(lonely.GetQueuedCount(), 0u);
+    NLX_VideoComponent source{nullptr};
+    NLX_VideoOutputMultiChannel unseen{nullptr};
+    ASSERT_EQ(source.AddOutput(&unseen), 0);
+    ASSERT_EQ(source.DeliverFrame(frame), 0);
+    ASSERT_EQ(unseen.GetQueuedCount(), 1u);
+    ASSERT_EQ(unseen.SetStateValue(NLX_VIDEO_STATE_STOPPED), 0);
+    EXPECT_EQ(unseen.GetQueuedCount(), 0u);
+    EXPECT_EQ(frame->GetReferenceCount(), 1);
     frame->Release();
 }
 
