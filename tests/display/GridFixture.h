@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "core/SyncTestUtil.h"
 #include "display/video/VideoSceneMultiChannel.h"
 #include "render/RenderTestWindow.h"
 #include "support/LogCapture.h"
@@ -52,18 +50,6 @@ inline std::set<std::string> ThreadNames() {
             names.insert(name);
     }
     return names;
-}
-
-// Waits until the condition holds, which another thread brings about; false
-// after 30 s.
-inline bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 struct RecordedFill {

@@ -124,14 +124,14 @@ TEST_F(VideoHostThreadTest, RepaintsRunOnTheThreadAndAClearedTargetGetsNoLaterPi
     NLX_VideoFrame* frame = frames->Make(0xFF0000);
     scene.OnFrame(&channel, frame);
     frame->Release();
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return target.Presented() >= 1; }));
+    ASSERT_TRUE(nlx_test::Eventually([&] { return target.Presented() >= 1; }));
     EXPECT_EQ(target.PixelAt(400, 300) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(target.PictureWidth(), 800);
     // the requests made while a paint is under way merge into one more
     HoldingTarget holding;
     window->SetPresentTarget(&holding);
     window->Invalidate(false);
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return holding.Entered(); }));
+    ASSERT_TRUE(nlx_test::Eventually([&] { return holding.Entered(); }));
     for (int i = 0; i < 50; ++i) window->Invalidate(false);
     holding.Release();
     Barrier();
@@ -166,11 +166,11 @@ TEST_F(VideoHostThreadTest, ARequestThatTheThreadCannotTakeEndsAfterTheBound) {
     window->SetRect({0, 0, 64, 48});
     window->SetPresentTarget(&holding);
     window->Invalidate(false);
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return holding.Entered(); }));
+    ASSERT_TRUE(nlx_test::Eventually([&] { return holding.Entered(); }));
     // the thread paints into a target that does not return: only the
     // requester waits on the clock now
     std::thread advancer([&] {
-        nlx_test::WaitUntil([] { return NLX_ClockWaiterCount() >= 1; });
+        nlx_test::ClockWaitersReach(1);
         clock.Advance(NLX_VideoHostThread::kRequestWaitMs);
     });
     log.ExpectErrors();
@@ -220,7 +220,7 @@ TEST_F(VideoHostThreadTest, OutputGridAndHostThreadsRunTogether) {
         for (int i = 0; i < 4; ++i) scene.AddCell(channels[i].get(), i % 2, i / 2, 1, 1);
         scene.SetSelectedCell(round % 2, 0);
         if (round == 100) {
-            ASSERT_TRUE(nlx_test::WaitUntil([&] { return target.Presented() > 0; }));
+            ASSERT_TRUE(nlx_test::Eventually([&] { return target.Presented() > 0; }));
             window->SetPresentTarget(nullptr);
         }
     }

@@ -94,12 +94,12 @@ TEST_F(MultiChannelOutputTest, ItsThreadHandsFramesOverAndAnimatesTheCellsThatWa
     EXPECT_EQ(nlx_test::ThreadNames().count("VideoOutputMC"), 1u);
     EXPECT_TRUE(scene.IsChannelWaiting(&first)) << "starting puts every cell into waiting";
     const int before = window.Invalidations();
-    EXPECT_TRUE(nlx_test::WaitUntil([&] { return window.Invalidations() > before; }))
+    EXPECT_TRUE(nlx_test::Eventually([&] { return window.Invalidations() > before; }))
         << "idle steps ask for the busy animation's repaints";
     NLX_VideoFrame* frame = frames.Make(0xFF0000);
     ASSERT_EQ(second.DeliverFrame(frame), 0);
     frame->Release();
-    EXPECT_TRUE(nlx_test::WaitUntil([&] { return scene.GetChannelFrame(&second) != nullptr; }));
+    EXPECT_TRUE(nlx_test::Eventually([&] { return scene.GetChannelFrame(&second) != nullptr; }));
     EXPECT_FALSE(scene.IsChannelWaiting(&second));
     EXPECT_TRUE(scene.IsChannelWaiting(&first));
     ASSERT_EQ(output.SetState(NLX_VIDEO_REQUEST_STOP), 0);
