@@ -193,6 +193,24 @@ NLX_Status NLX_QuendrelModel::WithRecord(NLX_Camera* device, Operation operation
     return NLX_TRACED(status);
 }
 
+template <class Field>
+NLX_Status NLX_QuendrelModel::ReadRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field,
+                                         Field& value) {
+    return WithRecord(device, [&](NLX_DeviceRecord& record) {
+        value = record.*field;
+        return NLX_STATUS_OK;
+    });
+}
+
+template <class Field>
+NLX_Status NLX_QuendrelModel::WriteRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field,
+                                          const Field& value) {
+    return WithRecord(device, [&](NLX_DeviceRecord& record) {
+        record.*field = value;
+        return NLX_STATUS_OK;
+    });
+}
+
 NLX_Status NLX_QuendrelModel::ReserveDevice(NLX_Camera* device, int32_t kind, int32_t direction,
                                             NLX_DeviceReservation& handle) {
     handle = 0;
@@ -233,45 +251,27 @@ NLX_Status NLX_QuendrelModel::SetFileTransfer(NLX_Camera* device, int32_t status
 
 NLX_Status NLX_QuendrelModel::GetFileTransfer(NLX_Camera* device,
                                               NLX_FileTransferRecord& transfer) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        transfer = record.transfer;
-        return NLX_STATUS_OK;
-    });
+    return ReadRecord(device, &NLX_DeviceRecord::transfer, transfer);
 }
 
 NLX_Status NLX_QuendrelModel::GetSelectedTour(NLX_Camera* device, int32_t& tour) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        tour = record.selectedTour;
-        return NLX_STATUS_OK;
-    });
+    return ReadRecord(device, &NLX_DeviceRecord::selectedTour, tour);
 }
 
 NLX_Status NLX_QuendrelModel::SetSelectedTour(NLX_Camera* device, int32_t tour) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        record.selectedTour = tour;
-        return NLX_STATUS_OK;
-    });
+    return WriteRecord(device, &NLX_DeviceRecord::selectedTour, tour);
 }
 
 NLX_Status NLX_QuendrelModel::GetSelectedPreset(NLX_Camera* device, int32_t& preset) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        preset = record.selectedPreset;
-        return NLX_STATUS_OK;
-    });
+    return ReadRecord(device, &NLX_DeviceRecord::selectedPreset, preset);
 }
 
 NLX_Status NLX_QuendrelModel::SetSelectedPreset(NLX_Camera* device, int32_t preset) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        record.selectedPreset = preset;
-        return NLX_STATUS_OK;
-    });
+    return WriteRecord(device, &NLX_DeviceRecord::selectedPreset, preset);
 }
 
 NLX_Status NLX_QuendrelModel::GetPointsPerTour(NLX_Camera* device, int32_t& points) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        points = record.pointsPerTour;
-        return NLX_STATUS_OK;
-    });
+    return ReadRecord(device, &NLX_DeviceRecord::pointsPerTour, points);
 }
 
 NLX_Status NLX_QuendrelModel::GetTourRow(NLX_Camera* device, int32_t row,
@@ -325,10 +325,7 @@ NLX_Status NLX_QuendrelModel::SetLabelDisplay(NLX_Camera* device, int32_t first,
 }
 
 NLX_Status NLX_QuendrelModel::SetVideoStoppedForReboot(NLX_Camera* device, bool stopped) {
-    return WithRecord(device, [&](NLX_DeviceRecord& record) {
-        record.videoStoppedForReboot = stopped;
-        return NLX_STATUS_OK;
-    });
+    return WriteRecord(device, &NLX_DeviceRecord::videoStoppedForReboot, stopped);
 }
 
 bool NLX_QuendrelModel::IsVideoStoppedForReboot(NLX_Camera* device) {

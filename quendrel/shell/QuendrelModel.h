@@ -149,6 +149,10 @@ class NLX_QuendrelModel {
     // The record's operation, or the failure of getting the record.
     template <class Operation>
     NLX_Status WithRecord(NLX_Camera* device, Operation operation);
+    template <class Field>
+    NLX_Status ReadRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field, Field& value);
+    template <class Field>
+    NLX_Status WriteRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field, const Field& value);
     NLX_Status FireSetting(int32_t setting);
     NLX_Status MakeFactoryMarkerPath(std::wstring& path) const;
 

@@ -162,6 +162,45 @@ TEST_F(ModelEventRoad, AWorkersReportReachesTheSinksOnTheGuiThread) {
     EXPECT_EQ(sink.Of("setting"), (std::vector<SeenEvent>{{"setting", camera, 9, true}}));
 }
 
+TEST_F(ModelEventRoad, EachReportOfTheGuiThreadIsItsEventAtOnce) {
+    NLX_Camera* camera = AddCamera();
+    NLX_CameraCallback& device = *camera->GetCallback();
+    device.OnOpenState(camera, NLX_CAMERA_OPEN_STATE_READ, NLX_STATUS_OK);
+    device.OnPropertyChanged(camera, nullptr, 3);
+    device.OnScriptState(camera, nullptr, 2);
+    device.OnSettingPending(camera, 11);  // not the model's business
+    NLX_VideoStateCallback& video = *model->GetVideoStateCallback();
+    video.OnConnectionChanged(camera, nullptr, 1);
+    video.OnDecodedBytes(camera, nullptr, 4096);
+    video.OnError(camera, nullptr, NLX_STATUS_TIME_OUT);
+    video.OnOtherReport(camera, nullptr, 99);
+    model->GetFileCallback()->OnMessageProgress(camera, NLX_STATUS_OK, 10, 500, 100);
+    NLX_TransportCallback& transport = *model->GetTransportCallback();
+    transport.OnBytesReceived(nullptr, 7);
+    transport.OnMessagesSent(nullptr, 1);
+    transport.OnFramesReceived(nullptr, 1);
+    transport.OnWriteError(nullptr, NLX_STATUS_TIME_OUT);
+    const std::vector<SeenEvent> expected = {
+        {"open", camera, NLX_CAMERA_OPEN_STATE_READ, true},
+        {"property", camera, 3, true},
+        {"script", camera, 2, true},
+        {"video0", camera, 1, true},
+        {"video1", camera, 4096, true},
+        {"video2", camera, NLX_STATUS_TIME_OUT, true},
+        {"video3", camera, 0, true},
+        {"file", camera, 10, true},
+        {"comm", nullptr, NLX_COMM_DATA_BYTES_READ, true},
+        {"comm", nullptr, NLX_COMM_DATA_MESSAGE_WRITTEN, true},
+        {"comm", nullptr, NLX_COMM_DATA_MESSAGE_PROCESSED, true},
+        {"comm", nullptr, NLX_COMM_DATA_WRITE_FAILED, true},
+    };
+    std::vector<SeenEvent> seen;
+    for (const SeenEvent& event : sink.events)
+        if (event.kind != "log")
+            seen.push_back(event);
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(ModelEventRoad, AReportOfADeviceClosedBeforeTheLoopRunsReachesNoSink) {
     NLX_Camera* camera = AddCamera();
     ASSERT_EQ(NLX_WorkerThread::PostTask(new NotifyTask(*camera, 9)), NLX_STATUS_OK);

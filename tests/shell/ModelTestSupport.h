@@ -66,7 +66,7 @@ class ShellLog : public NLX_Log {
 
 // One event as a sink saw it.
 struct SeenEvent {
-    std::string kind;  // "setting", "comm", "model", "log", "application"
+    std::string kind;  // the sink operation: "setting", "comm", "model", "log" ...
     NLX_Camera* camera = nullptr;
     int32_t value = 0;
     bool onUiThread = false;
@@ -81,6 +81,21 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
     }
     NLX_Status OnCameraCommDataEvent(NLX_ModelCameraCommDataEvent& event) override {
         return Seen({"comm", event.camera, event.kind});
+    }
+    NLX_Status OnCameraScriptStateEvent(NLX_ModelCameraScriptStateEvent& event) override {
+        return Seen({"script", event.camera, event.state});
+    }
+    NLX_Status OnCameraVideoStateEvent(NLX_ModelCameraVideoStateEvent& event) override {
+        return Seen({"video" + std::to_string(event.kind), event.camera, event.value});
+    }
+    NLX_Status OnCameraOpenEvent(NLX_ModelCameraOpenEvent& event) override {
+        return Seen({"open", event.camera, event.state});
+    }
+    NLX_Status OnCameraFileStateEvent(NLX_ModelCameraFileStateEvent& event) override {
+        return Seen({"file", event.camera, event.state});
+    }
+    NLX_Status OnCameraPropertyEvent(NLX_ModelCameraPropertyEvent& event) override {
+        return Seen({"property", event.camera, event.code});
     }
     NLX_Status OnSettingEvent(NLX_ModelSettingEvent& event) override {
         return Seen({"model", nullptr, event.setting});
@@ -183,9 +198,10 @@ class ModelTest : public ::testing::Test {
             unsetenv("XDG_DATA_HOME");
     }
     std::vector<NLX_ModelEventSource*> Sources() {
-        return {&NLX_GetEventSource(*model), &model->GetSettingEventSource(),
+        return {&NLX_GetEventSource(*model),         &model->GetSettingEventSource(),
                 &model->GetApplicationEventSource(), &model->GetLogEventSource(),
-                &model->GetCommDataEventSource()};
+                &model->GetCommDataEventSource(),    &model->GetVideoStateEventSource(),
+                &model->GetFileEventSource()};
     }
     // Adds a new camera to the model; the pointer stays the model's.
     ShellCamera* AddCamera(std::atomic<int>* destroyed = nullptr) {
