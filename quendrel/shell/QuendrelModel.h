@@ -29,8 +29,6 @@ class NLX_VideoPipeline;
 inline constexpr const wchar_t* NLX_FACTORY_MODE_MARKER = L"FactoryMode.txt";
 // The burn-in scripts' folder in the application-data folder.
 inline constexpr const wchar_t* NLX_BURN_IN_SCRIPT_FOLDER = L"BurnInScripts";
-// The global option of the developer mode.
-inline constexpr uint32_t NLX_GLOBAL_OPTION_DEVELOPER_MODE = 8;
 
 class NLX_QuendrelModel {
   public:
