@@ -49,10 +49,11 @@ endif()
 # nlx_add_subsystem(<target> DEPS <libs...> [PRIVATE_DEPS <libs...>]): one
 # static library from every .cpp file of the current folder and its
 # sub-folders. Headers are included from common/ ("core/Log.h",
-# "video-pipeline/VideoScene.h") or, for a library of platform/, from the top
-# of the tree ("platform/render/RenderDevice.h"). A library may use only the
-# libraries built before it, so the order of common/CMakeLists.txt is checked
-# here and no cycle can form.
+# "video-pipeline/VideoScene.h") or, for a library outside common/ (platform/,
+# the programs' folders), from the top of the tree
+# ("platform/render/RenderDevice.h", "quendrel/shell/QuendrelModel.h"). A
+# library may use only the libraries built before it, so the order of
+# common/CMakeLists.txt is checked here and no cycle can form.
 function(nlx_add_subsystem target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   foreach(dep IN LISTS ARG_DEPS ARG_PRIVATE_DEPS)
@@ -61,9 +62,8 @@ function(nlx_add_subsystem target)
     endif()
   endforeach()
   set(include_root ${CMAKE_SOURCE_DIR}/common)
-  set(platform_root ${CMAKE_SOURCE_DIR}/platform)
-  cmake_path(IS_PREFIX platform_root ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE in_platform)
-  if(in_platform)
+  cmake_path(IS_PREFIX include_root ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE in_common)
+  if(NOT in_common)
     set(include_root ${CMAKE_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -71,7 +73,9 @@ BENCHMARK(BM_PostEventFloorFourThreads)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The UI services read the theme's palette: a GUI application, headless.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
     ui::QtUIServices services;
     NLX_UIThread::Instance().Initialize();
     benchmark::Initialize(&argc, argv);

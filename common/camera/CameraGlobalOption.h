@@ -6,6 +6,7 @@
 #include <cstdint>
 
 inline constexpr uint32_t NLX_GLOBAL_OPTION_NO_BOOT_STRINGS = 1;
+inline constexpr uint32_t NLX_GLOBAL_OPTION_DEVELOPER_MODE = 8;
 
 void NLX_SetGlobalOption(uint32_t bits, bool on);
 // True when all the given bits are set.

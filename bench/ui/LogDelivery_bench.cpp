@@ -1,0 +1,94 @@
+// The model's log delivery: 100,000 entries logged by four worker threads
+// reach one sink on the Qt loop, batched while a delivery task waits, and
+// go to the paged text log. Its floor is the posting benchmark beside it
+// (BM_PostTaskFourThreads: 100,000 NLX_UIThread::PostTask calls of empty
+// tasks). "EntriesPerDelivery" is the average batch.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/SourceFile.h"
+#include "quendrel/shell/QuendrelModel.h"
+#include "quendrel/shell/QuendrelModelAttachment.h"
+
+namespace {
+
+constexpr int kThreads = 4;
+constexpr int kTotal = 100000;
+
+class CountingSink : public NLX_QuendrelModelAttachment {
+  public:
+    NLX_Status OnLogEvent(NLX_ModelLogEvent& event) override {
+        if (event.kind == NLX_LOG_EVENT_NEW_ENTRIES && event.queue) {
+            entries += static_cast<int64_t>(event.queue->GetEntries().size());
+            ++deliveries;
+        }
+        return NLX_STATUS_OK;
+    }
+    int64_t entries = 0;
+    int64_t deliveries = 0;
+};
+
+// A log, a data folder of its own (in memory where the system has one) and
+// the model whose text log is written there.
+class LogDeliveryScene {
+  public:
+    LogDeliveryScene() {
+        const std::filesystem::path shm("/dev/shm");
+        std::string pattern =
+            ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
+             "nlx_bench_XXXXXX")
+                .string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_folder = pattern;
+        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+        NLX_Log::SetInstance(&m_log);
+        m_model = std::make_unique<NLX_QuendrelModel>(L"KVX Quendrel", L"_KVXQuendrelLog");
+        m_model->GetLogEventSource().AddSink(&sink);
+    }
+    ~LogDeliveryScene() {
+        m_model->GetLogEventSource().RemoveSink(&sink);
+        m_model.reset();
+        NLX_Log::SetInstance(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    CountingSink sink;
+
+  private:
+    std::filesystem::path m_folder;
+    NLX_Log m_log;
+    std::unique_ptr<NLX_QuendrelModel> m_model;
+};
+
+void BM_LogDeliveryFourThreads(benchmark::State& state) {
+    LogDeliveryScene scene;
+    for (auto _ : state) {
+        const int64_t target = scene.sink.entries + kTotal;
+        std::vector<std::thread> loggers;
+        for (int t = 0; t < kThreads; ++t)
+            loggers.emplace_back([t] {
+                for (int i = 0; i < kTotal / kThreads; ++i)
+                    NLX_LOG(NLX_LOG_INFO, L"Worker %d entry %d", t, i);
+            });
+        while (scene.sink.entries < target) QCoreApplication::processEvents();
+        for (std::thread& logger : loggers) logger.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kTotal);
+    state.counters["EntriesPerDelivery"] =
+        scene.sink.deliveries == 0
+            ? 0.0
+            : static_cast<double>(scene.sink.entries) / static_cast<double>(scene.sink.deliveries);
+}
+BENCHMARK(BM_LogDeliveryFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "quendrel/shell/ModelLogCallback.h"
+
+#include <new>
+
+#include "core/UIThread.h"
+
+NLX_ModelLogQueueEventTask::NLX_ModelLogQueueEventTask(NLX_ModelEventLogCallback& callback,
+                                                       const NLX_ModelLogEvent& event)
+    : NLX_ModelEventTask(callback.GetEventSource(), event), m_callback(callback) {}
+
+NLX_Status NLX_ModelLogQueueEventTask::Run() {
+    NLX_ModelLogQueue* queue = m_event.queue.get();
+    if (queue == nullptr || queue->GetLock().Wait(NLX_INFINITE) != NLX_STATUS_OK)
+        return NLX_STATUS_OK;
+    // What the sinks log while they handle the entries goes to the text log
+    // only.
+    const std::thread::id outer =
+        m_callback.m_deliveringThread.exchange(std::this_thread::get_id());
+    const NLX_Status status = m_source.Fire(m_event, nullptr);
+    m_callback.m_deliveringThread.store(outer);
+    queue->GetEntries().clear();
+    queue->GetLock().Release(1);
+    return status;
+}
+
+NLX_ModelEventLogCallback::NLX_ModelEventLogCallback(NLX_QuendrelModel* model,
+                                                     const std::wstring& logName,
+                                                     const std::wstring& pageTitle)
+    : NLX_BaseModelCallbackT(model) {
+    m_textLog.SetBaseName(logName);
+    m_textLog.SetTitle(pageTitle);
+}
+
+void NLX_ModelEventLogCallback::OnLogEntry(NLX_LogEntry& entry) {
+    NLX_LockObject hold(m_lock);
+    if (!m_reentrant && !IsDelivering())
+        QueueEntry(entry);
+    m_textLog.WriteEntry(entry);
+}
+
+void NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
+    // A queue whose lock is taken is being delivered now: its entries have
+    // gone to the sinks, and this one starts a new queue.
+    if (m_pending && m_pending->GetLock().Wait(0) != NLX_STATUS_OK)
+        m_pending.reset();
+    if (m_pending && !m_pending->GetEntries().empty()) {
+        // Its delivery task still waits: the entry joins it.
+        m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
+        m_pending->GetLock().Release(1);
+        if (NLX_UIThread::Instance().IsUIThread()) {
+            NLX_ModelLogQueueEventTask now(
+                *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, m_pending));
+            m_reentrant = true;
+            now.Run();
+            m_reentrant = false;
+        }
+        return;
+    }
+    if (!m_pending) {
+        m_pending = std::shared_ptr<NLX_ModelLogQueue>(new (std::nothrow) NLX_ModelLogQueue);
+        if (!m_pending)
+            return;
+        m_pending->GetLock().Wait(NLX_INFINITE);
+    }
+    m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
+    m_pending->GetLock().Release(1);
+    PostNewQueue(m_pending);
+}
+
+void NLX_ModelEventLogCallback::PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue) {
+    auto* task = new (std::nothrow) NLX_ModelLogQueueEventTask(
+        *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, std::move(queue)));
+    NLX_UIThread& ui = NLX_UIThread::Instance();
+    bool posted = false;
+    if (task != nullptr) {
+        m_reentrant = true;
+        // On the user-interface thread the task runs here, and the status
+        // is the sinks'.
+        posted = ui.PostTask(task) == NLX_STATUS_OK || ui.IsUIThread();
+        m_reentrant = false;
+    }
+    // A queue without a task would keep every later entry from the sinks:
+    // the next entry starts a new one.
+    if (!posted)
+        m_pending.reset();
+}
+
+void NLX_ModelEventLogCallback::PostKind(int32_t kind) {
+    NLX_LockObject hold(m_lock);
+    if (m_reentrant || IsDelivering())
+        return;
+    m_reentrant = true;
+    Post(NLX_ModelLogEvent(m_model, kind, nullptr));
+    m_reentrant = false;
+}
+
+void NLX_ModelEventLogCallback::OnLogOptionsChanged() {
+    PostKind(NLX_LOG_EVENT_SETTINGS_CHANGED);
+}
+
+void NLX_ModelEventLogCallback::OnLogCleared() {
+    PostKind(NLX_LOG_EVENT_CLEARED);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The program log's receiver in the model. Entries are batched: while one
+// delivery task waits, every entry logged meanwhile joins its queue, so that
+// a burst costs one task. An entry logged on the user-interface thread is
+// delivered before the logging call returns. Every entry also goes to the
+// paged text log.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Lock.h"
+#include "core/Log.h"
+#include "core/LogTextFile.h"
+#include "quendrel/shell/ModelCallbacks.h"
+
+// One pending delivery of log entries. Its semaphore is its lock: the
+// threads that append and the task that delivers take it in turn.
+class NLX_ModelLogQueue {
+  public:
+    NLX_ModelLogQueue() = default;
+    NLX_ModelLogQueue(const NLX_ModelLogQueue&) = delete;
+    NLX_ModelLogQueue& operator=(const NLX_ModelLogQueue&) = delete;
+
+    NLX_Semaphore& GetLock() { return m_lock; }
+    // Read and changed only while the lock is held.
+    std::vector<NLX_LogEntryHolder>& GetEntries() { return m_entries; }
+
+  private:
+    std::vector<NLX_LogEntryHolder> m_entries;
+    NLX_Semaphore m_lock{1, 1};
+};
+
+class NLX_ModelEventLogCallback;
+
+// Fires its queue's entries on the log source, then empties the queue.
+class NLX_ModelLogQueueEventTask : public NLX_ModelEventTask<NLX_ModelLogEvent> {
+  public:
+    NLX_ModelLogQueueEventTask(NLX_ModelEventLogCallback& callback, const NLX_ModelLogEvent& event);
+    NLX_Status Run() override;
+
+  private:
+    NLX_ModelEventLogCallback& m_callback;
+};
+
+class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback> {
+  public:
+    // The text log's files are named after the log name; each page starts
+    // with the title.
+    NLX_ModelEventLogCallback(NLX_QuendrelModel* model, const std::wstring& logName,
+                              const std::wstring& pageTitle);
+
+    void OnLogEntry(NLX_LogEntry& entry) override;
+    void OnLogOptionsChanged() override;
+    void OnLogCleared() override;
+
+    NLX_LogTextFile& GetTextLog() { return m_textLog; }
+
+  private:
+    friend class NLX_ModelLogQueueEventTask;
+    // Under m_lock: the entry joins the pending queue or starts a new one.
+    void QueueEntry(NLX_LogEntry& entry);
+    void PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue);
+    void PostKind(int32_t kind);
+    // Whether this thread is inside a delivery of this callback.
+    bool IsDelivering() const { return m_deliveringThread.load() == std::this_thread::get_id(); }
+
+    bool m_reentrant = false;  // under m_lock
+    NLX_Lock m_lock;
+    NLX_LogTextFile m_textLog;
+    std::shared_ptr<NLX_ModelLogQueue> m_pending;  // under m_lock
+    // The user-interface thread while a queued delivery fires.
+    std::atomic<std::thread::id> m_deliveringThread{};
+};

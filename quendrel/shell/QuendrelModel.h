@@ -1,0 +1,184 @@
+#pragma once
+// The controller's one model: the open devices with the current one and a
+// record per device, the known devices the connection panel lists, the
+// burn-in scripts and the persistent developer/factory mode. Its callback
+// members receive the devices', transports', video pipelines', file
+// transfers' and the program log's reports on any thread and deliver them as
+// model events on the user-interface thread through eight event sources.
+// The model itself is used on the user-interface thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Timestamp.h"
+#include "protocols-other/LearnOptions.h"
+#include "quendrel/shell/DeviceRecord.h"
+#include "quendrel/shell/ModelCallbacks.h"
+#include "quendrel/shell/ModelLogCallback.h"
+
+class NLX_Camera;
+class NLX_DeviceScript;
+class NLX_VideoDisplayD3D;
+class NLX_VideoPipeline;
+
+// The name of the persistent developer/factory-mode marker in the
+// application-data folder.
+inline constexpr const wchar_t* NLX_FACTORY_MODE_MARKER = L"FactoryMode.txt";
+// The burn-in scripts' folder in the application-data folder.
+inline constexpr const wchar_t* NLX_BURN_IN_SCRIPT_FOLDER = L"BurnInScripts";
+
+class NLX_QuendrelModel {
+  public:
+    // Installs the log callback as the program log's receiver; its text log
+    // is named after the log name, its pages start with
+    // "<title> running since <start time>".
+    NLX_QuendrelModel(const std::wstring& title, const std::wstring& logName);
+    ~NLX_QuendrelModel();
+    NLX_QuendrelModel(const NLX_QuendrelModel&) = delete;
+    NLX_QuendrelModel& operator=(const NLX_QuendrelModel&) = delete;
+
+    // Shuts the video pipelines down and closes every device.
+    NLX_Status Shutdown();
+
+    // ---- open devices
+    // Takes an opened device; with the multi-device flag 0 the open device
+    // is closed first. 200 for null.
+    NLX_Status AddDevice(std::unique_ptr<NLX_Camera> device);
+    // Ends its record, stops the developer tests, shuts the device down and
+    // drops every task still queued for the user-interface thread, so that
+    // no report of it reaches a sink. 200 when it is not open.
+    NLX_Status CloseDevice(NLX_Camera* device);
+    NLX_Status CloseAllDevices();
+    NLX_Camera* GetCamera() const { return m_selection.empty() ? nullptr : m_selection.front(); }
+    // Null clears the selection; 200 for a device that is not open. Fires
+    // model setting 0 in every other case.
+    NLX_Status SetCurrentDevice(NLX_Camera* device);
+    bool IsDeviceOpen(const NLX_Camera* device) const;
+    size_t GetDeviceCount() const { return m_devices.size(); }
+    NLX_Camera* FindDeviceByTransport(const NLX_Transport* transport) const;
+    void SetMultiDevice(int32_t multiDevice) { m_multiDevice = multiDevice; }
+
+    // ---- known devices (the connection panel's directory; not open)
+    // 201 when it is listed already.
+    NLX_Status AddKnownDevice(std::unique_ptr<NLX_Camera> device);
+    // The first whose address's port name is the text, with its port as it
+    // is, then with port 0; null when none.
+    NLX_Camera* FindKnownDeviceByPort(const std::wstring& portName) const;
+
+    void GetStartTime(NLX_Timestamp& time) const { time = m_startTime; }
+
+    // Kind 0 (may the application close) with query, else kind 1; false
+    // when a sink vetoed.
+    bool FireApplicationEvent(bool query);
+
+    // ---- event sources
+    NLX_ModelEventSource& GetVideoStateEventSource() { return m_videoCallback.GetEventSource(); }
+    NLX_ModelEventSource& GetLearnEventSource() { return m_learnSource; }
+    NLX_ModelEventSource& GetApplicationEventSource() { return m_applicationSource; }
+    NLX_ModelEventSource& GetSettingEventSource() { return m_settingSource; }
+    NLX_ModelEventSource& GetLogEventSource() { return m_logCallback.GetEventSource(); }
+    NLX_ModelEventSource& GetFileEventSource() { return m_fileCallback.GetEventSource(); }
+    NLX_ModelEventSource& GetCommDataEventSource() { return m_transportCallback.GetEventSource(); }
+    NLX_ModelEventSource& GetDeviceEventSource() { return m_cameraCallback.GetEventSource(); }
+    // What a device's file transfer reports to.
+    NLX_MessageCallback* GetFileCallback() { return &m_fileCallback; }
+    // What a device's transport reports its traffic to.
+    NLX_TransportCallback* GetTransportCallback() { return &m_transportCallback; }
+    NLX_VideoStateCallback* GetVideoStateCallback() { return &m_videoCallback; }
+
+    // ---- developer/factory mode and burn-in scripts
+    // The marker present turns the mode and the developer option on.
+    NLX_Status CheckFactoryMode();
+    // Writes or removes the marker; the flag follows only when that worked.
+    NLX_Status SetFactoryMode(bool on);
+    bool IsFactoryMode() const { return m_factoryMode != 0; }
+    // Stops the open devices' scripts and loads every "*.txt" of the folder;
+    // 104 when there is none.
+    NLX_Status LoadBurnInScripts();
+    // The first script whose file name without folder and extension is the
+    // name; -1 when none.
+    int32_t FindBurnInScript(const std::wstring& name) const;
+    bool IsBurnInScriptIndex(int32_t index) const {
+        return index >= 0 && index < static_cast<int32_t>(m_burnInScripts.size());
+    }
+    NLX_DeviceScript* GetBurnInScript(int32_t index) const {
+        return IsBurnInScriptIndex(index) ? m_burnInScripts[index].get() : nullptr;
+    }
+
+    // ---- device records
+    // The device's record, made on first request; 200 when the device is
+    // not open, 101 when no record can be made. Null on failure.
+    NLX_Status GetDeviceRecord(NLX_Camera* device, NLX_DeviceRecord*& record);
+    // Each gives the record's failure, traced.
+    NLX_Status ReserveDevice(NLX_Camera* device, int32_t kind, int32_t direction,
+                             NLX_DeviceReservation& handle);
+    NLX_Status ReleaseDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
+    bool IsDeviceReserved(NLX_Camera* device);
+    bool IsDeviceSuspended(NLX_Camera* device);
+    NLX_Status SuspendDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
+    NLX_Status ResumeDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
+    NLX_Status SetFileTransfer(NLX_Camera* device, int32_t status, int32_t state, int32_t progress1,
+                               int32_t progress2);
+    NLX_Status GetFileTransfer(NLX_Camera* device, NLX_FileTransferRecord& transfer);
+    NLX_Status GetSelectedTour(NLX_Camera* device, int32_t& tour);
+    NLX_Status SetSelectedTour(NLX_Camera* device, int32_t tour);
+    NLX_Status GetSelectedPreset(NLX_Camera* device, int32_t& preset);
+    NLX_Status SetSelectedPreset(NLX_Camera* device, int32_t preset);
+    NLX_Status GetPointsPerTour(NLX_Camera* device, int32_t& points);
+    NLX_Status GetTourRow(NLX_Camera* device, int32_t row, NLX_DeviceTourRow& points);
+    NLX_Status GetTourRowUsedPoints(NLX_Camera* device, int32_t row, int32_t& used);
+    NLX_Status ClearTourRow(NLX_Camera* device, int32_t row);
+    NLX_Status GetSelectedVideoStream(NLX_Camera* device, int32_t& index, bool& flag);
+    NLX_Status SetSelectedVideoStream(NLX_Camera* device, int32_t index, bool flag);
+    NLX_Status GetLabelDisplay(NLX_Camera* device, int32_t& first, int32_t& second);
+    NLX_Status SetLabelDisplay(NLX_Camera* device, int32_t first, int32_t second);
+    NLX_Status SetVideoStoppedForReboot(NLX_Camera* device, bool stopped);
+    bool IsVideoStoppedForReboot(NLX_Camera* device);
+    NLX_Status SetInstallFilePath(NLX_Camera* device, int32_t fileType, const std::wstring& path);
+    NLX_Status GetInstallFilePath(NLX_Camera* device, int32_t fileType, std::wstring& path);
+    // The record's statistics, which the caller updates in place; null
+    // (traced) when the device is not open or no record can be made.
+    NLX_CommStatistics* GetCommStatistics(NLX_Camera* device);
+
+  private:
+    // The record's operation, or the failure of getting the record.
+    template <class Operation>
+    NLX_Status WithRecord(NLX_Camera* device, Operation operation);
+    template <class Field>
+    NLX_Status ReadRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field, Field& value);
+    template <class Field>
+    NLX_Status WriteRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field, const Field& value);
+    NLX_Status FireSetting(int32_t setting);
+    NLX_Status MakeFactoryMarkerPath(std::wstring& path) const;
+
+    std::vector<std::unique_ptr<NLX_Camera>> m_devices;
+    std::vector<NLX_Camera*> m_selection;  // a subset of m_devices
+    int32_t m_multiDevice = 0;
+    NLX_ModelEventCameraCallback m_cameraCallback{this};
+    std::vector<std::unique_ptr<NLX_VideoPipeline>> m_pipelines;
+    NLX_ModelEventVideoStateCallback m_videoCallback{this};
+    std::map<NLX_Camera*, std::unique_ptr<NLX_DeviceRecord>> m_records;
+    std::vector<std::unique_ptr<NLX_Camera>> m_knownDevices;
+    std::vector<std::unique_ptr<NLX_DeviceScript>> m_burnInScripts;
+    NLX_ModelEventSource m_learnSource;
+    bool m_learnInProgress = false;
+    bool m_connectPending = false;
+    NLX_LearnOption m_learnOption;
+    std::vector<NLX_CommLink> m_links;
+    NLX_ModelEventSource m_applicationSource;
+    NLX_ModelEventSource m_settingSource;
+    NLX_Timestamp m_startTime;
+    NLX_ModelEventLogCallback m_logCallback;
+    NLX_ModelEventFileCallback m_fileCallback{this};
+    NLX_ModelEventTransportCallback m_transportCallback{this};
+    std::unique_ptr<NLX_VideoDisplayD3D> m_display;
+    int32_t m_factoryMode = 0;
+};
+
+// The model's device event source.
+inline NLX_ModelEventSource& NLX_GetEventSource(NLX_QuendrelModel& model) {
+    return model.GetDeviceEventSource();
+}

@@ -1,0 +1,127 @@
+// The log's road to the sinks: entries batched while a delivery waits, an
+// entry of the GUI thread delivered before its call returns, entries of the
+// sinks kept from them, and the paged text log beside it all.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ModelTestSupport.h"
+#include "core/SourceFile.h"
+#include "support/gui/GuiTest.h"
+
+namespace {
+
+using Texts = std::vector<std::wstring>;
+
+class ModelLogTest : public nlx_test::ModelTest {
+  protected:
+    // Logs on a thread of its own while the GUI thread waits for it.
+    void LogFromWorker(const std::vector<int>& numbers) {
+        std::thread([&] {
+            for (int n : numbers) NLX_LOG(NLX_LOG_INFO, L"worker %d", n);
+        }).join();
+    }
+    std::string TextLog() const {
+        std::ostringstream text;
+        text << std::ifstream(data.Path() / "KVX" / "_KVXQuendrelLog1.txt").rdbuf();
+        return text.str();
+    }
+    static int Count(const std::string& text, const std::string& part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(ModelLogTest, AWorkersBurstArrivesAsOneDeliveryInOrder) {
+    LogFromWorker({1, 2, 3});
+    EXPECT_TRUE(sink.deliveries.empty());
+    EXPECT_EQ(NLX_UIThread::Instance().GetQueuedCount(), 1u);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !sink.deliveries.empty(); }));
+    nlx_test::Pump();
+    EXPECT_EQ(sink.deliveries, (std::vector<Texts>{{L"worker 1", L"worker 2", L"worker 3"}}));
+    EXPECT_TRUE(sink.events.back().onUiThread);
+}
+
+TEST_F(ModelLogTest, AnEntryOfTheGuiThreadDeliversTheWaitingQueueAtOnce) {
+    LogFromWorker({1});
+    NLX_LOG(NLX_LOG_INFO, L"gui");
+    EXPECT_EQ(sink.deliveries, (std::vector<Texts>{{L"worker 1", L"gui"}}));
+    // The task that waited finds its queue delivered.
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return sink.deliveries.size() == 2; }));
+    EXPECT_EQ(sink.deliveries[1], Texts{});
+    // Alone, an entry of the GUI thread is its own delivery.
+    NLX_LOG(NLX_LOG_INFO, L"alone");
+    EXPECT_EQ(sink.deliveries.back(), Texts{L"alone"});
+    EXPECT_EQ(NLX_UIThread::Instance().GetQueuedCount(), 0u);
+}
+
+TEST_F(ModelLogTest, EntriesOfASinkGoToTheTextLogOnly) {
+    int depth = 0;
+    sink.onLog = [&](NLX_ModelLogEvent& event) {
+        if (event.kind != NLX_LOG_EVENT_NEW_ENTRIES || event.queue->GetEntries().empty())
+            return;
+        ++depth;
+        NLX_LOG(NLX_LOG_INFO, L"sink %d", depth);
+        --depth;
+    };
+    LogFromWorker({1});
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !sink.deliveries.empty(); }));
+    NLX_LOG(NLX_LOG_INFO, L"gui");
+    LogFromWorker({2});
+    NLX_LOG(NLX_LOG_INFO, L"gui again");
+    nlx_test::Pump();
+    EXPECT_EQ(sink.deliveries,
+              (std::vector<Texts>{{L"worker 1"}, {L"gui"}, {L"worker 2", L"gui again"}, {}}));
+
+    const std::string text = TextLog();
+    NLX_Timestamp start;
+    model->GetStartTime(start);
+    std::wstring since;
+    ASSERT_EQ(start.ToString(since, NLX_FORMAT_DATE_TIME), NLX_STATUS_OK);
+    EXPECT_EQ(text.rfind("KVX Quendrel running since " + nlx_test::Narrow(since) + ". Page 1", 0),
+              0u)
+        << text;
+    for (const char* line : {"worker 1", "worker 2", "gui\r", "gui again", "sink 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Count(text, line), std::string(line) == "sink 1" ? 3 : 1);
+    }
+}
+
+TEST_F(ModelLogTest, SettingsChangesAndClearingAreTheirOwnEvents) {
+    log.SetTypeEnabled(NLX_LOG_DEV, false, true);
+    log.ClearEntries();
+    std::vector<int32_t> kinds;
+    for (const nlx_test::SeenEvent& event : sink.events)
+        if (event.kind == "log")
+            kinds.push_back(event.value);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{NLX_LOG_EVENT_SETTINGS_CHANGED, NLX_LOG_EVENT_CLEARED}));
+}
+
+TEST_F(ModelLogTest, AnEntryThatFoundNoTaskServiceHoldsUpNoLaterEntry) {
+    NLX_UIThread& ui = NLX_UIThread::Instance();
+    ASSERT_EQ(ui.Shutdown(), NLX_STATUS_OK);
+    LogFromWorker({1});
+    ASSERT_EQ(ui.Initialize(), NLX_STATUS_OK);
+    LogFromWorker({2});
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !sink.deliveries.empty(); }));
+    EXPECT_EQ(sink.deliveries, (std::vector<Texts>{{L"worker 2"}}));
+    EXPECT_NE(TextLog().find("worker 1"), std::string::npos);
+}
+
+TEST_F(ModelLogTest, AModelThatGoesLeavesNoTaskBehind) {
+    LogFromWorker({1});
+    ASSERT_EQ(NLX_UIThread::Instance().GetQueuedCount(), 1u);
+    for (NLX_ModelEventSource* source : Sources()) source->RemoveSink(&sink);
+    model.reset();
+    EXPECT_EQ(NLX_UIThread::Instance().GetQueuedCount(), 0u);
+    nlx_test::Pump();
+    EXPECT_TRUE(sink.deliveries.empty());
+}
+
+}  // namespace
