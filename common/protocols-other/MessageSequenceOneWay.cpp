@@ -1,7 +1,6 @@
 #include "protocols-other/MessageSequenceOneWay.h"
 
 #include "camera/Camera.h"
-#include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/Version.h"
@@ -12,46 +11,6 @@ constexpr uint32_t kGenericModel = 8;
 constexpr int32_t kVersionsChanged = 60;
 
 }  // namespace
-
-NLX_Camera* NLX_MessageSequenceOneWay::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Send(int32_t id, std::initializer_list<uint32_t> args,
-                                           const std::wstring& trace, bool answered) {
-    NLX_Message* child = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, child);
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    for (uint32_t a : args) {
-        status = child->AppendRequestArgUInt(a);
-        if (status != NLX_STATUS_OK) {
-            child->Release();
-            return Fail(status);
-        }
-    }
-    if (!answered)
-        child->SetResponsesExpected(0);
-    child->TraceText() << trace;
-    ClearTraceText();
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Checked() {
-    const NLX_Status status = GetStatus();
-    if (status != NLX_STATUS_OK)
-        NLX_TRACE(status);
-    return status;
-}
 
 NLX_Status NLX_MessageSequenceOneWay::AnswerGenericModel(const wchar_t* name) {
     NLX_Version version;  // all zero: the protocol reports none

@@ -546,18 +546,12 @@ NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
                 continue;
             }
             case 2: {
-                const int32_t cameraType = GetDevice() ? GetDevice()->GetCameraLinkProtocol() : -1;
                 if (m_on) {
                     status = MakeCommand("Pu", L"<SetCameraPassThrough=On>", child);
                     return status == NLX_STATUS_OK ? Next(child) : Fail(status);
                 }
-                if (!NLX_EndsPassThroughWithCommand(cameraType)) {
-                    NLX_LOG(NLX_LOG_INFO,
-                            L"Cohu - Unknown block camera type %d; please reboot the camera to "
-                            L"disable pass-through mode.",
-                            cameraType);
+                if (!EndsPassThroughWithCommand(L"Cohu"))
                     return Fail(NLX_STATUS_NOT_IMPLEMENTED);
-                }
                 // The block camera's own command, not in a Cohu frame.
                 if ((status = MakeChild(NLX_MESSID_COHU_RAW_FRAME, child)) != NLX_STATUS_OK)
                     return Fail(status);

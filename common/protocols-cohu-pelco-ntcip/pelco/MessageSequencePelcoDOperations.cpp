@@ -75,7 +75,7 @@ bool NLX_MessageSequencePelcoDOperation::ProtocolBits(int32_t protocol, uint32_t
 
 NLX_Status NLX_MessageSequencePelcoDOperation::RetryWindow(uint32_t limitMs, int pauseMs,
                                                            bool& again) {
-    return NLX_MessageSequenceSteps::RetryWindow(kRetryTimer, limitMs, pauseMs, again);
+    return NLX_MessageSequenceCohuPelco::RetryWindow(kRetryTimer, limitMs, pauseMs, again);
 }
 
 // ---------------------------------------------------------------- settings reset
