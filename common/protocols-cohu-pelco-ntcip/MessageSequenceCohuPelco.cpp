@@ -2,8 +2,91 @@
 
 #include "camera/Camera.h"
 #include "comms/CameraCommParams.h"
+#include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
+
+NLX_Status NLX_MessageSequenceCohuPelco::FollowAddressChange(int32_t step, int32_t first,
+                                                             int32_t tag,
+                                                             NLX_AddressChange& change) {
+    if (step == first)
+        return SendAddressProbe(change);
+    NLX_Status status = GetStatus();
+    if (status != NLX_STATUS_OK && !change.fellBack) {
+        bool again = false;
+        const NLX_Status waited = RetryWindow(tag, change.limitMs, change.pauseMs, again);
+        if (waited != NLX_STATUS_OK)
+            return Fail(waited);
+        if (!again) {
+            if (change.newAddress == change.oldAddress)
+                return Fail(status);
+            change.newAddressStatus = status;
+            change.fellBack = true;
+        }
+        SetStep(first);
+        return SendAddressProbe(change);
+    }
+    NLX_LOG(NLX_LOG_INFO, L"%S - Camera address is currently %u", std::wstring(change.protocol),
+            static_cast<uint32_t>(DeviceAddress()));
+    if (status == NLX_STATUS_OK)
+        status = change.newAddressStatus;
+    if (status != NLX_STATUS_OK)
+        return Fail(status);
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d. --- Success.", step);
+    return Finish();
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::SendAddressProbe(const NLX_AddressChange& change) {
+    if (change.fellBack) {
+        NLX_LOG(NLX_LOG_ERROR, L"%S - Camera not found at address %u; switching back to address %u",
+                std::wstring(change.protocol), static_cast<uint32_t>(change.newAddress),
+                static_cast<uint32_t>(change.oldAddress));
+        UseDeviceAddress(change.oldAddress);
+    }
+    return SendModelGet();
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::SendModelGet() {
+    NLX_Message* child = nullptr;
+    const NLX_Status status = MakeChild(NLX_MESSID_MODEL_GET, child);
+    return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::ReadVideoFormat(const wchar_t* protocol, int32_t& format,
+                                                         const NLX_PelcoVideoFormat*& row) const {
+    row = nullptr;
+    const NLX_Status status = GetRequestArgInt(0, format);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    row = NLX_FindPelcoVideoOutputFormat(format);
+    if (row)
+        return NLX_STATUS_OK;
+    NLX_LOG(NLX_LOG_ERROR, L"%S - Unknown video format %d", std::wstring(protocol), format);
+    return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::ReadWhiteBalanceCommand(const wchar_t* protocol,
+                                                                 int32_t& command) const {
+    const NLX_Status status = GetRequestArgInt(0, command);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (command >= 0 && command <= 10 && command != 7 && command != 8)
+        return NLX_STATUS_OK;
+    NLX_LOG(NLX_LOG_ERROR, L"%S - Invalid white balance command: %d", std::wstring(protocol),
+            command);
+    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::SendPassThroughOff() {
+    NLX_Message* child = nullptr;
+    const NLX_Status status =
+        NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0, child);
+    if (status != NLX_STATUS_OK)
+        return Fail(status);
+    child->TraceText() << L"<CameraPassThroughSet=Off>";
+    return Next(child);
+}
 
 NLX_Status NLX_MessageSequenceCohuPelco::LookAgain(int pauseMs, int32_t retryStep, int32_t protocol,
                                                    bool& again) {

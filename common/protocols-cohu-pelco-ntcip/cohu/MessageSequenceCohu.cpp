@@ -246,14 +246,11 @@ NLX_Status NLX_MessageSequenceCohuModelGet::RunStep() {
             case 5:
                 // A unit that passes its camera through answers no query:
                 // switch that off and start again, once per run.
-                if (m_restarted ||
-                    NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0,
-                                             child) != NLX_STATUS_OK) {
+                if (m_restarted) {
                     SetStep(6);
                     continue;
                 }
-                child->TraceText() << L"<CameraPassThroughSet=Off>";
-                return Next(child);
+                return SendPassThroughOff();
             case 6:
                 if (GetStatus() == NLX_STATUS_OK) {
                     m_restarted = true;

@@ -192,11 +192,7 @@ NLX_Status NLX_MessageSequencePelcoDModelGet::RunStep() {
                     SetStep(6);
                     continue;
                 }
-                status = MakeChild1(NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0, child);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                child->TraceText() << L"<CameraPassThroughSet=Off>";
-                return Next(child);
+                return SendPassThroughOff();
             case 6:
                 if (GetStatus() == NLX_STATUS_OK) {
                     m_restarted = true;
