@@ -120,3 +120,20 @@ bool NLX_MessageSequenceSteps::EndsPassThroughWithCommand(const wchar_t* protoco
             std::wstring(protocol), type);
     return false;
 }
+
+NLX_Status NLX_MessageSequenceSteps::RunDefaults(
+    const std::function<NLX_Status(NLX_Camera&)>& apply, bool needsParameters) {
+    for (int32_t step = NextStep(); step <= 3; step = NextStep()) {
+        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
+        if (step != 1)
+            continue;
+        NLX_Camera* camera = Camera();
+        if (!camera || (needsParameters && !camera->GetCameraParameters()))
+            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        const NLX_Status status = apply(*camera);
+        if (status != NLX_STATUS_OK)
+            return Fail(status);
+    }
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
+    return Finish();
+}

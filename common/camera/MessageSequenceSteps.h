@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -84,6 +85,11 @@ class NLX_MessageSequenceSteps : public NLX_MessageSequence {
     void UseDeviceAddress(int32_t address);
     // The request's axis commands, every axis (those it leaves out empty).
     NLX_Status ReadAxisRequests(NLX_AxisRequest (&axes)[NLX_POSITION_LIST_AXES]) const;
+    // The defaults get of a protocol that reports no settings: 'apply' sets
+    // them on the camera and no frame goes out; 102 without a camera, or
+    // without its parameters where the defaults need them.
+    NLX_Status RunDefaults(const std::function<NLX_Status(NLX_Camera&)>& apply,
+                           bool needsParameters);
     // Whether the device's block camera takes NLX_END_PASS_THROUGH; when not,
     // the Info line under the protocol's name that asks for a reboot.
     bool EndsPassThroughWithCommand(const wchar_t* protocol) const;

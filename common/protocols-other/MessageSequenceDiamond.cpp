@@ -86,7 +86,7 @@ NLX_Status NLX_MessageSequenceDiamondModelGet::RunStep() {
 // ---------------------------------------------------------------- defaults
 
 NLX_Status NLX_MessageSequenceDiamondDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyDiamondDefaults);
+    return RunDefaults(&NLX_Camera::ApplyDiamondDefaults, false);
 }
 
 // ---------------------------------------------------------------- axis commands

@@ -281,7 +281,7 @@ NLX_Status NLX_MessageSequenceJavelinModelGet::Answer() {
 }
 
 NLX_Status NLX_MessageSequenceJavelinDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyJavelinDefaults);
+    return RunDefaults(&NLX_Camera::ApplyJavelinDefaults, false);
 }
 
 // ---------------------------------------------------------------- axis commands

@@ -66,7 +66,7 @@ NLX_Status NLX_MessageSequenceNvdotFastModelGet::RunStep() {
 }
 
 NLX_Status NLX_MessageSequenceNvdotFastDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyFastDefaults);
+    return RunDefaults(&NLX_Camera::ApplyFastDefaults, false);
 }
 
 // ---------------------------------------------------------------- axis commands

@@ -45,19 +45,3 @@ NLX_Status NLX_MessageSequenceOneWay::RunGenericModelGet(int32_t harmlessId,
     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
     return AnswerGenericModel(name);
 }
-
-NLX_Status NLX_MessageSequenceOneWay::RunDefaults(NLX_Status (NLX_Camera::*apply)()) {
-    for (int32_t step = NextStep(); step <= 3; step = NextStep()) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
-        if (step != 1)
-            continue;
-        NLX_Camera* camera = Camera();
-        if (!camera)
-            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        const NLX_Status status = (camera->*apply)();
-        if (status != NLX_STATUS_OK)
-            return Fail(status);
-    }
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
-    return Finish();
-}

@@ -1,8 +1,7 @@
 #pragma once
 // What the sequences of the one-way serial protocols (Bosch, Diamond, FAST,
-// Javelin) share beyond the camera protocols' steps: the generic model
-// answer, for a device that cannot report its model, and the defaults of a
-// protocol that reports no settings.
+// Javelin, pass-through) share beyond the camera protocols' steps: the
+// generic model answer, for a device that cannot report its model.
 
 #include <cstdint>
 #include <initializer_list>
@@ -20,7 +19,4 @@ class NLX_MessageSequenceOneWay : public NLX_MessageSequenceSteps {
     // harmless command that must be accepted, then the generic answer.
     NLX_Status RunGenericModelGet(int32_t harmlessId, std::initializer_list<uint32_t> args,
                                   const wchar_t* name);
-    // The defaults get of a protocol that reports no settings: the camera's
-    // defaults routine, no frame.
-    NLX_Status RunDefaults(NLX_Status (NLX_Camera::*apply)());
 };

@@ -362,26 +362,7 @@ NLX_Status NLX_MessageSequencePelcoDDefaultsGet::ApplyDefaults(NLX_Camera& camer
 }
 
 NLX_Status NLX_MessageSequencePelcoDDefaultsGet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
-        NLX_Camera* camera = Camera();
-        switch (step) {
-            case 1: {
-                if (!camera || !camera->GetCameraParameters())
-                    return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-                const NLX_Status status = ApplyDefaults(*camera);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            }
-            case 2:
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
-                return Finish();
-        }
-    }
+    return RunDefaults(&ApplyDefaults, true);
 }
 
 // ---------------------------------------------------------------- position list
