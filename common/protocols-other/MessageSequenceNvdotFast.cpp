@@ -43,7 +43,6 @@ const NLX_SequenceRow kSequences[] = {
     {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceNvdotFastPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
 };
-// clang-format on
 
 }  // namespace
 
@@ -54,15 +53,8 @@ NLX_Status NLX_CreateMessageSequenceNvdotFast(int32_t messageId, NLX_Message*& o
 // ---------------------------------------------------------------- model and defaults
 
 NLX_Status NLX_MessageSequenceNvdotFastModelGet::RunStep() {
-    const int32_t step = NextStep();
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
-    if (step == 1)
-        return Send(NLX_MSG_FAST_MODE_REQUEST, {2, 0, 0}, L"<PanStatusGet>");
-    const NLX_Status status = Checked();
-    if (status != NLX_STATUS_OK)
-        return Finish(status);
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
-    return AnswerGenericModel(L"FAST Generic");
+    return RunGenericModelGet(NLX_MSG_FAST_MODE_REQUEST, {2, 0, 0}, L"FAST Generic",
+                              L"<PanStatusGet>");
 }
 
 NLX_Status NLX_MessageSequenceNvdotFastDefaultsGet::RunStep() {

@@ -34,11 +34,12 @@ NLX_Status NLX_MessageSequenceOneWay::AnswerGenericModel(const wchar_t* name) {
 
 NLX_Status NLX_MessageSequenceOneWay::RunGenericModelGet(int32_t harmlessId,
                                                          std::initializer_list<uint32_t> args,
-                                                         const wchar_t* name) {
+                                                         const wchar_t* name,
+                                                         const wchar_t* trace) {
     const int32_t step = NextStep();
     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
     if (step == 1)
-        return Send(harmlessId, args, L"<DummyPtz>");
+        return Send(harmlessId, args, trace);
     const NLX_Status status = Checked();
     if (status != NLX_STATUS_OK)
         return Finish(status);

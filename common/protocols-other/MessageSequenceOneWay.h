@@ -16,7 +16,8 @@ class NLX_MessageSequenceOneWay : public NLX_MessageSequenceSteps {
     // first child's address.
     NLX_Status AnswerGenericModel(const wchar_t* name);
     // The whole model get of a device that cannot report its model: one
-    // harmless command that must be accepted, then the generic answer.
+    // harmless command (with its trace) that must be accepted, then the
+    // generic answer.
     NLX_Status RunGenericModelGet(int32_t harmlessId, std::initializer_list<uint32_t> args,
-                                  const wchar_t* name);
+                                  const wchar_t* name, const wchar_t* trace = L"<DummyPtz>");
 };
