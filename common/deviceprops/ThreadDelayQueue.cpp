@@ -179,7 +179,7 @@ NLX_Status NLX_ThreadDelayQueue::RemoveTaskByKey(uintptr_t key) {
     auto match = [key](const NLX_stQueueEntry& e) { return e.key == key; };
     NLX_stQueueEntry* entry = TakeFromEither(match);
     if (entry == nullptr)
-        return NLX_FAIL(NLX_STATUS_NOT_FOUND);
+        return NLX_STATUS_NOT_FOUND;
     if (entry->task)
         entry->task->Release();
     delete entry;

@@ -49,7 +49,8 @@ class NLX_ThreadDelayQueue : public NLX_Thread {
     // New due time for every queued entry of the key (those not yet taken
     // over by the thread first); 108 when none has it.
     virtual NLX_Status Reschedule(uintptr_t key, uint32_t delayMs);
-    // Drops the first entry with the key and releases its task; 108 when none.
+    // Drops the first entry with the key and releases its task; 108 when none,
+    // untraced: the task may have run already, which callers allow for.
     virtual NLX_Status RemoveTaskByKey(uintptr_t key);
     // Drops the entry of the task, which the caller keeps; 108 when none.
     virtual NLX_Status RemoveTask(NLX_Task* task);

@@ -21,12 +21,6 @@ constexpr const wchar_t* kAlarmPath = L"/api/config/alarm";
 constexpr int kRetryPauseMs = 1000;
 constexpr int32_t kTimerTag = 1;
 
-template <class T>
-NLX_Status Make(NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
 const Json::Value* Member(const Json::Value& object, const char* name) {
     return object.isObject() ? object.find(name, name + std::strlen(name)) : nullptr;
 }
@@ -67,41 +61,28 @@ Json::Value DefaultOverlay() {
 
 }  // namespace
 
+namespace {
+
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_ANALYTICS_DEFAULTS_GET,
+     &NLX_MakeSequence<NLX_MessageSequenceAnalyticsViaDefaultsGet>},
+    {NLX_MESSID_ANALYTICS_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceAnalyticsViaModelGet>},
+    {NLX_MESSID_ANALYTICS_PRESET_SAVE,
+     &NLX_MakeSequence<NLX_MessageSequenceAnalyticsViaPresetSave>},
+    {NLX_MESSID_ANALYTICS_STREAM_URL_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceAnalyticsViaStreamUrlSet>},
+    {NLX_MESSID_ANALYTICS_EVENTS_URL_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceAnalyticsViaEventsUrlSet>},
+    {NLX_MESSID_ANALYTICS_READY_GET, &NLX_MakeSequence<NLX_MessageSequenceAnalyticsViaReadyGet>},
+};
+
+}  // namespace
+
 NLX_Status NLX_CreateMessageSequenceAnalyticsVia(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    NLX_Status status = NLX_STATUS_OK;
-    switch (messageId) {
-        case NLX_MESSID_ANALYTICS_DEFAULTS_GET:
-            status = Make<NLX_MessageSequenceAnalyticsViaDefaultsGet>(out);
-            break;
-        case NLX_MESSID_ANALYTICS_MODEL_GET:
-            status = Make<NLX_MessageSequenceAnalyticsViaModelGet>(out);
-            break;
-        case NLX_MESSID_ANALYTICS_PRESET_SAVE:
-            status = Make<NLX_MessageSequenceAnalyticsViaPresetSave>(out);
-            break;
-        case NLX_MESSID_ANALYTICS_STREAM_URL_SET:
-            status = Make<NLX_MessageSequenceAnalyticsViaStreamUrlSet>(out);
-            break;
-        case NLX_MESSID_ANALYTICS_EVENTS_URL_SET:
-            status = Make<NLX_MessageSequenceAnalyticsViaEventsUrlSet>(out);
-            break;
-        case NLX_MESSID_ANALYTICS_READY_GET:
-            status = Make<NLX_MessageSequenceAnalyticsViaReadyGet>(out);
-            break;
-        default:
-            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    }
-    if (out)
-        out->SetMessageId(messageId);
-    return status;
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- shared steps
-
-NLX_Camera* NLX_MessageSequenceAnalyticsVia::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
 
 NLX_Status NLX_MessageSequenceAnalyticsVia::Create(int32_t id, NLX_MessageAnalyticsVia*& out) {
     out = nullptr;
@@ -119,7 +100,7 @@ NLX_Status NLX_MessageSequenceAnalyticsVia::Create(int32_t id, NLX_MessageAnalyt
 
 NLX_Status NLX_MessageSequenceAnalyticsVia::Send(NLX_MessageAnalyticsVia* child) {
     ClearTraceText();
-    return HandleStepResult({child, false, NLX_STATUS_OK});
+    return Next(child);
 }
 
 NLX_Status NLX_MessageSequenceAnalyticsVia::SendIds(int32_t id,
@@ -137,22 +118,6 @@ NLX_Status NLX_MessageSequenceAnalyticsVia::SendIds(int32_t id,
     return Send(child);
 }
 
-NLX_Status NLX_MessageSequenceAnalyticsVia::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceAnalyticsVia::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceAnalyticsVia::Checked() const {
-    const NLX_Status status = GetStatus();
-    if (status != NLX_STATUS_OK)
-        NLX_TRACE(status);
-    return status;
-}
-
 NLX_Status NLX_MessageSequenceAnalyticsVia::ChildDocument(size_t index, Json::Value& out) const {
     const NLX_Message* child = GetFirstChild();
     void* object = nullptr;
@@ -161,10 +126,6 @@ NLX_Status NLX_MessageSequenceAnalyticsVia::ChildDocument(size_t index, Json::Va
     // the child keeps its own; the sequence works on a copy
     out = *static_cast<const Json::Value*>(object);
     return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_MessageSequenceAnalyticsVia::Pause(int milliseconds) const {
-    return WaitForRootCancel(milliseconds) == NLX_STATUS_OK ? NLX_STATUS_ABORT : NLX_STATUS_OK;
 }
 
 // ---------------------------------------------------------------- defaults get

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "comms/MessageSequence.h"
+#include "camera/MessageSequenceSteps.h"
 #include "core/Version.h"
 
 class NLX_Camera;
@@ -17,24 +17,17 @@ class NLX_MessageAnalyticsVia;
 
 NLX_Status NLX_CreateMessageSequenceAnalyticsVia(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequenceAnalyticsVia : public NLX_MessageSequence {
+class NLX_MessageSequenceAnalyticsVia : public NLX_MessageSequenceSteps {
   protected:
-    NLX_Camera* Camera() const;
     // A request of protocol 22; 'out' is null on failure (traced).
     NLX_Status Create(int32_t id, NLX_MessageAnalyticsVia*& out);
     // Starts the request as the next child; the sequence's trace is cleared.
     NLX_Status Send(NLX_MessageAnalyticsVia* child);
     // Creates and starts a request with unsigned arguments.
     NLX_Status SendIds(int32_t id, std::initializer_list<uint32_t> args);
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
-    // The last child's status, traced when it failed.
-    NLX_Status Checked() const;
     // A copy of the JSON document the last child answered at 'index'; 102
     // without one.
     NLX_Status ChildDocument(size_t index, Json::Value& out) const;
-    // Waits on the root's cancel event: 107 when it is cancelled, else 0.
-    NLX_Status Pause(int milliseconds) const;
 };
 
 class NLX_MessageSequenceAnalyticsViaDefaultsGet : public NLX_MessageSequenceAnalyticsVia {

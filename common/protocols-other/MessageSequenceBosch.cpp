@@ -45,20 +45,16 @@ const Direction kDirections[5] = {
 };
 // clang-format on
 
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceBoschModelGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceBoschPositionListSet>},
+    {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
+};
+
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceBosch(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    switch (messageId) {
-        case NLX_MESSID_MODEL_GET:
-            return NLX_MakeSequence<NLX_MessageSequenceBoschModelGet>(messageId, out);
-        case NLX_MESSID_POSITION_LIST_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceBoschPositionListSet>(messageId, out);
-        case NLX_MESSID_POSITION_WAIT_COMPLETE:
-            return NLX_CreateMessageSequencePositionWaitComplete(messageId, out);
-        default:
-            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    }
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 NLX_Status NLX_MessageSequenceBoschModelGet::RunStep() {

@@ -60,22 +60,20 @@ bool NLX_IsOnScreenMenuNavigable(int32_t state) {
     return state != 0 && state != 4 && state != 5 && state != -1;
 }
 
+namespace {
+
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceDiamondModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceDiamondDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceDiamondPositionListSet>},
+    {NLX_MESSID_TOUR_SET, &NLX_MakeSequence<NLX_MessageSequenceDiamondTourSet>},
+    {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
+};
+
+}  // namespace
+
 NLX_Status NLX_CreateMessageSequenceDiamond(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    switch (messageId) {
-        case NLX_MESSID_MODEL_GET:
-            return NLX_MakeSequence<NLX_MessageSequenceDiamondModelGet>(messageId, out);
-        case NLX_MESSID_DEFAULTS_GET:
-            return NLX_MakeSequence<NLX_MessageSequenceDiamondDefaultsGet>(messageId, out);
-        case NLX_MESSID_POSITION_LIST_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceDiamondPositionListSet>(messageId, out);
-        case NLX_MESSID_TOUR_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceDiamondTourSet>(messageId, out);
-        case NLX_MESSID_POSITION_WAIT_COMPLETE:
-            return NLX_CreateMessageSequencePositionWaitComplete(messageId, out);
-        default:
-            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    }
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- model
@@ -88,7 +86,7 @@ NLX_Status NLX_MessageSequenceDiamondModelGet::RunStep() {
 // ---------------------------------------------------------------- defaults
 
 NLX_Status NLX_MessageSequenceDiamondDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyDiamondDefaults);
+    return RunDefaults(&NLX_Camera::ApplyDiamondDefaults, false);
 }
 
 // ---------------------------------------------------------------- axis commands

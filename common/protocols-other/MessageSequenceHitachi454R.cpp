@@ -18,38 +18,28 @@ namespace {
 
 using namespace hitachi454r;
 
-template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
-struct SequenceRow {
-    int32_t id;
-    NLX_MessageCreator create;
-};
-
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceHitachi454RModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceHitachi454RDefaultsGet>},
-    {NLX_MESSID_ZOOM_RANGE_GET, &Make<NLX_MessageSequenceHitachi454RZoomRangeGet>},
-    {NLX_MESSID_ZOOM_66, &Make<NLX_MessageSequenceHitachi454RZoom>},
-    {NLX_MESSID_ZOOM_67, &Make<NLX_MessageSequenceHitachi454RZoomByX>},
-    {NLX_MESSID_ZOOM_POSITION_GET, &Make<NLX_MessageSequenceHitachi454RZoomGet>},
-    {74, &Make<NLX_MessageSequenceHitachi454RContinousDigitalSet>},
-    {NLX_MESSID_AUTO_FOCUS_SET, &Make<NLX_MessageSequenceHitachi454RFocusAutoSet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceHitachi454RPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RDefaultsGet>},
+    {NLX_MESSID_ZOOM_RANGE_GET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RZoomRangeGet>},
+    {NLX_MESSID_ZOOM_66, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RZoom>},
+    {NLX_MESSID_ZOOM_67, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RZoomByX>},
+    {NLX_MESSID_ZOOM_POSITION_GET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RZoomGet>},
+    {74, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RContinousDigitalSet>},
+    {NLX_MESSID_AUTO_FOCUS_SET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RFocusAutoSet>},
+    {NLX_MESSID_POSITION_LIST_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceHitachi454RPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {NLX_MESSID_PRESET_SAVE, &Make<NLX_MessageSequenceHitachi454RPresetSave>},
-    {NLX_MESSID_PRESET_GOTO, &Make<NLX_MessageSequenceHitachi454RPresetGoto>},
-    {NLX_MESSID_IR_CORRECTION_TYPE_SET, &Make<NLX_MessageSequenceHitachi454RIrTypeSet>},
-    {NLX_MESSID_IR_CORRECTION_TYPE_GET, &Make<NLX_MessageSequenceHitachi454RIrTypeGet>},
-    {NLX_MESSID_BRIGHTNESS_SET, &Make<NLX_MessageSequenceHitachi454RBrightnessSet>},
-    {NLX_MESSID_BRIGHTNESS_GET, &Make<NLX_MessageSequenceHitachi454RBrightnessGet>},
+    {NLX_MESSID_PRESET_SAVE, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RPresetSave>},
+    {NLX_MESSID_PRESET_GOTO, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RPresetGoto>},
+    {NLX_MESSID_IR_CORRECTION_TYPE_SET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RIrTypeSet>},
+    {NLX_MESSID_IR_CORRECTION_TYPE_GET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RIrTypeGet>},
+    {NLX_MESSID_BRIGHTNESS_SET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RBrightnessSet>},
+    {NLX_MESSID_BRIGHTNESS_GET, &NLX_MakeSequence<NLX_MessageSequenceHitachi454RBrightnessGet>},
     {NLX_MESSID_VIDEO_OUTPUT_FORMAT_GET,
-     &Make<NLX_MessageSequenceHitachiDisc220VideoOutputFormatGet>},
+     &NLX_MakeSequence<NLX_MessageSequenceHitachiDisc220VideoOutputFormatGet>},
     {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET,
-     &Make<NLX_MessageSequenceHitachiDisc220VideoOutputFormatSet>},
+     &NLX_MakeSequence<NLX_MessageSequenceHitachiDisc220VideoOutputFormatSet>},
 };
 
 }  // namespace
@@ -63,43 +53,10 @@ uint32_t NLX_HitachiDigitalFactorAbove(uint32_t reg) {
 }
 
 NLX_Status NLX_CreateMessageSequenceHitachi454R(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences)
-        if (row.id == messageId) {
-            const NLX_Status status = row.create(messageId, out);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- base
-
-NLX_Camera* NLX_MessageSequenceHitachi454R::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_CameraParameters* NLX_MessageSequenceHitachi454R::Parameters() const {
-    NLX_Camera* camera = Camera();
-    return camera ? camera->GetCameraParameters() : nullptr;
-}
-
-NLX_Status NLX_MessageSequenceHitachi454R::Send(int32_t id, std::initializer_list<uint32_t> args,
-                                                const std::wstring& label) {
-    NLX_Message* child = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, child);
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    for (uint32_t a : args) {
-        status = child->AppendRequestArgUInt(a);
-        if (status != NLX_STATUS_OK) {
-            child->Release();
-            return Fail(status);
-        }
-    }
-    child->TraceText() << label;
-    ClearTraceText();
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
 
 NLX_Status NLX_MessageSequenceHitachi454R::Read8(uint32_t reg, const std::wstring& label) {
     return Send(kRead8, {reg, 0}, label);
@@ -117,22 +74,6 @@ NLX_Status NLX_MessageSequenceHitachi454R::Write8(uint32_t reg, uint32_t value,
 NLX_Status NLX_MessageSequenceHitachi454R::Write16(uint32_t reg, uint32_t value,
                                                    const std::wstring& label) {
     return Send(NLX_MSG_HITACHI_WRITE16, {reg, value}, label);
-}
-
-NLX_Status NLX_MessageSequenceHitachi454R::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceHitachi454R::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceHitachi454R::Checked() {
-    const NLX_Status status = GetStatus();
-    if (status != NLX_STATUS_OK)
-        NLX_TRACE(status);
-    return status;
 }
 
 NLX_Status NLX_MessageSequenceHitachi454R::Value(uint32_t& value) {

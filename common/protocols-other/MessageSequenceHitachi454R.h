@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "camera/MessageSequenceSteps.h"
 #include "comms/AxisCommandList.h"
-#include "comms/MessageSequence.h"
 
 class NLX_Camera;
 class NLX_CameraParameters;
@@ -25,25 +25,19 @@ uint32_t NLX_HitachiDigitalFactorBelow(uint32_t reg);
 // The form 25600 / (r + 1).
 uint32_t NLX_HitachiDigitalFactorAbove(uint32_t reg);
 
-class NLX_MessageSequenceHitachi454R : public NLX_MessageSequence {
+class NLX_MessageSequenceHitachi454R : public NLX_MessageSequenceSteps {
   public:
     // A camera that stays busy ends a poll after this long.
     static constexpr uint32_t kBusyLimitMs = 30000;
 
   protected:
-    NLX_Camera* Camera() const;
-    NLX_CameraParameters* Parameters() const;
     // Starts a register read or write as the next child.
     NLX_Status Read8(uint32_t reg, const std::wstring& label);
     NLX_Status Read16(uint32_t reg, const std::wstring& label);
     NLX_Status Write8(uint32_t reg, uint32_t value, const std::wstring& label);
     NLX_Status Write16(uint32_t reg, uint32_t value, const std::wstring& label);
-    NLX_Status Send(int32_t id, std::initializer_list<uint32_t> args, const std::wstring& label);
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The last child's register value; its failure is traced.
     NLX_Status Value(uint32_t& value);
-    NLX_Status Checked();
     // Counts a poll of a busy camera: 203 once kBusyLimitMs have passed
     // since the first.
     NLX_Status BusyPoll();

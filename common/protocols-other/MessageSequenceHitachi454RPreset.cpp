@@ -109,7 +109,7 @@ NLX_Status NLX_MessageSequenceHitachi454RPositionListSet::RunStep() {
             return Finish();
         }
         ClearTraceText();
-        return HandleStepResult({child, false, NLX_STATUS_OK});
+        return Next(child);
     }
 }
 

@@ -49,40 +49,23 @@ const AxisMove kAxisMoves[5] = {
 };
 // clang-format on
 
-// The block cameras that take the pass-through off command.
-bool TakesPassThroughOff(int32_t type) {
-    for (int32_t t : {1, 2, 3, 9, 13, 14, 16, 17, 18, 19, 255})
-        if (t == type)
-            return true;
-    return false;
-}
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceJavelinModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceJavelinDefaultsGet>},
+    {NLX_MESSID_AUTO_IRIS_SET, &NLX_MakeSequence<NLX_MessageSequenceJavelinAutoIrisSet>},
+    {NLX_MESSID_AUTO_FOCUS_SET, &NLX_MakeSequence<NLX_MessageSequenceJavelinAutoFocusSet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceJavelinPositionListSet>},
+    {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
+    {NLX_MESSID_CAMERA_POWER_SET, &NLX_MakeSequence<NLX_MessageSequenceJavelinCameraPowerSet>},
+    {NLX_MESSID_RESET, &NLX_MakeSequence<NLX_MessageSequenceJavelinReset>},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceJavelinCameraPassThroughSet>},
+};
 
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceJavelin(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    switch (messageId) {
-        case NLX_MESSID_MODEL_GET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinModelGet>(messageId, out);
-        case NLX_MESSID_DEFAULTS_GET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinDefaultsGet>(messageId, out);
-        case NLX_MESSID_AUTO_IRIS_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinAutoIrisSet>(messageId, out);
-        case NLX_MESSID_AUTO_FOCUS_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinAutoFocusSet>(messageId, out);
-        case NLX_MESSID_POSITION_LIST_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinPositionListSet>(messageId, out);
-        case NLX_MESSID_POSITION_WAIT_COMPLETE:
-            return NLX_CreateMessageSequencePositionWaitComplete(messageId, out);
-        case NLX_MESSID_CAMERA_POWER_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinCameraPowerSet>(messageId, out);
-        case NLX_MESSID_RESET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinReset>(messageId, out);
-        case NLX_MESSID_CAMERA_PASS_THROUGH_SET:
-            return NLX_MakeSequence<NLX_MessageSequenceJavelinCameraPassThroughSet>(messageId, out);
-        default:
-            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    }
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- shared
@@ -98,7 +81,7 @@ NLX_Status NLX_MessageSequenceJavelin::SendRaw(uint32_t command, uint32_t data,
         child->SetRetryLimit(retryLimit);
     child->TraceText() << trace;
     ClearTraceText();
-    return HandleStepResult({child, false, NLX_STATUS_OK});
+    return Next(child);
 }
 
 NLX_Status NLX_MessageSequenceJavelin::SendStatusRequest() {
@@ -261,21 +244,8 @@ NLX_Status NLX_MessageSequenceJavelinModelGet::RunStep() {
                 m_model = model;
                 return Answer();
             }
-            case 3: {
-                NLX_Message* child = nullptr;
-                NLX_Status status =
-                    NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_CAMERA_PASS_THROUGH_SET, child);
-                if (status == NLX_STATUS_OK)
-                    status = child->AppendRequestArgUInt(0);
-                if (status != NLX_STATUS_OK) {
-                    if (child)
-                        child->Release();
-                    return Fail(status);
-                }
-                child->TraceText() << L"<CameraPassThroughSet=Off>";
-                ClearTraceText();
-                return HandleStepResult({child, false, NLX_STATUS_OK});
-            }
+            case 3:
+                return Send(NLX_MESSID_CAMERA_PASS_THROUGH_SET, {0}, L"<CameraPassThroughSet=Off>");
             default: {
                 const NLX_Status status = Checked();
                 if (status != NLX_STATUS_OK)
@@ -311,7 +281,7 @@ NLX_Status NLX_MessageSequenceJavelinModelGet::Answer() {
 }
 
 NLX_Status NLX_MessageSequenceJavelinDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyJavelinDefaults);
+    return RunDefaults(&NLX_Camera::ApplyJavelinDefaults, false);
 }
 
 // ---------------------------------------------------------------- axis commands
@@ -394,29 +364,22 @@ NLX_Status NLX_MessageSequenceJavelinReset::RunStep() {
             }
             case 2:
                 continue;  // the reset's own result is not checked
-            case 3: {
+            case 3:
                 if (!m_wait)
                     break;
-                NLX_Message* child = nullptr;
-                const NLX_Status status =
-                    NLX_CreateDeviceMessage(GetDevice(), NLX_MESSID_MODEL_GET, child);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                ClearTraceText();
-                return HandleStepResult({child, false, NLX_STATUS_OK});
-            }
+                return Send(NLX_MESSID_MODEL_GET, {}, L"");
             case 4: {
-                const NLX_Status status = Checked();
+                NLX_Status status = Checked();
                 if (status == NLX_STATUS_OK)
                     break;
                 if (status != NLX_STATUS_TIME_OUT)
                     return Finish(status);
                 // A restarting device does not answer for a while.
-                if (WaitForRootCancel(kResetPollMs) == NLX_STATUS_OK)
-                    return Fail(NLX_STATUS_ABORT);
-                if (!IsTimerRunning(kResetTimer))
-                    StartTimer(kResetTimer);
-                if (TimerElapsedMs() < kResetWaitMs) {
+                bool again = false;
+                status = RetryWindow(kResetTimer, kResetWaitMs, kResetPollMs, again);
+                if (status != NLX_STATUS_OK)
+                    return Fail(status);
+                if (again) {
                     SetStep(2);
                     continue;
                 }
@@ -445,23 +408,16 @@ NLX_Status NLX_MessageSequenceJavelinCameraPassThroughSet::RunStep() {
                 if (on != 0)
                     return SendRaw(kPassThroughCommand, kPassThroughOnData,
                                    L"<SetCameraPassThrough=On>");
-                const NLX_MessageDevice* device = GetDevice();
-                const int32_t type = device ? device->GetCameraLinkProtocol() : -1;
-                if (!TakesPassThroughOff(type)) {
-                    NLX_LOG(NLX_LOG_INFO,
-                            L"Javelin - Unknown block camera type %d; please reboot the camera to "
-                            L"disable pass-through mode.",
-                            type);
+                if (!EndsPassThroughWithCommand(L"Javelin"))
                     return Fail(NLX_STATUS_NOT_IMPLEMENTED);
-                }
                 NLX_Message* child = nullptr;
                 status = NLX_CreateDeviceMessage(GetDevice(), NLX_MSG_JAVELIN_RECEIVED, child);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
                 auto* physical = dynamic_cast<NLX_MessagePhysical*>(child);
-                const uint8_t off[] = {0x81, 0x00, 0xFF};
-                status =
-                    physical ? physical->SetRawBuffer(off, sizeof off) : NLX_STATUS_INTERNAL_ERROR;
+                status = physical ? physical->SetRawBuffer(NLX_END_PASS_THROUGH,
+                                                           sizeof NLX_END_PASS_THROUGH)
+                                  : NLX_STATUS_INTERNAL_ERROR;
                 if (status != NLX_STATUS_OK) {
                     child->Release();
                     return Fail(status);
@@ -470,7 +426,7 @@ NLX_Status NLX_MessageSequenceJavelinCameraPassThroughSet::RunStep() {
                 child->SetResponsesExpected(0);
                 child->TraceText() << L"<SetCameraPassThrough=Off>";
                 ClearTraceText();
-                return HandleStepResult({child, false, NLX_STATUS_OK});
+                return Next(child);
             }
             case 2: {
                 const NLX_Status status = Checked();

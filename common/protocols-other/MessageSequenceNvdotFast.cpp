@@ -37,55 +37,28 @@ const Move kMoves[5] = {
 };
 // clang-format on
 
-template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
-struct SequenceRow {
-    int32_t id;
-    NLX_Status (*create)(int32_t, NLX_Message*&);
-};
-// clang-format off
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceNvdotFastModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceNvdotFastDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceNvdotFastPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceNvdotFastModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceNvdotFastDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceNvdotFastPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
 };
-// clang-format on
 
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceNvdotFast(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences)
-        if (row.id == messageId) {
-            const NLX_Status status = row.create(messageId, out);
-            if (out)
-                out->SetMessageId(messageId);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- model and defaults
 
 NLX_Status NLX_MessageSequenceNvdotFastModelGet::RunStep() {
-    const int32_t step = NextStep();
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
-    if (step == 1)
-        return Send(NLX_MSG_FAST_MODE_REQUEST, {2, 0, 0}, L"<PanStatusGet>");
-    const NLX_Status status = Checked();
-    if (status != NLX_STATUS_OK)
-        return Finish(status);
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
-    return AnswerGenericModel(L"FAST Generic");
+    return RunGenericModelGet(NLX_MSG_FAST_MODE_REQUEST, {2, 0, 0}, L"FAST Generic",
+                              L"<PanStatusGet>");
 }
 
 NLX_Status NLX_MessageSequenceNvdotFastDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyFastDefaults);
+    return RunDefaults(&NLX_Camera::ApplyFastDefaults, false);
 }
 
 // ---------------------------------------------------------------- axis commands
@@ -169,7 +142,7 @@ NLX_Status NLX_MessageSequenceNvdotFastPositionListSet::RunStep() {
                     SetStep(3);
                     continue;
                 }
-                return Send(NLX_MSG_FAST_MODE_REQUEST, {args[0], args[1], args[2]}, trace, false);
+                return Send(NLX_MSG_FAST_MODE_REQUEST, {args[0], args[1], args[2]}, trace, 0);
             }
             case 3:
                 status = Checked();
@@ -187,7 +160,7 @@ NLX_Status NLX_MessageSequenceNvdotFastPositionListSet::RunStep() {
                     continue;
                 }
                 return Send(step == 4 ? NLX_MESSID_PAN_36 : NLX_MESSID_TILT_48,
-                            {static_cast<uint32_t>(target)}, L"", false);
+                            {static_cast<uint32_t>(target)}, L"", 0);
             }
             case 5:
             case 7:

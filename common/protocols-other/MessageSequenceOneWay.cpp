@@ -1,7 +1,6 @@
 #include "protocols-other/MessageSequenceOneWay.h"
 
 #include "camera/Camera.h"
-#include "comms/MessageFactory.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/Version.h"
@@ -12,46 +11,6 @@ constexpr uint32_t kGenericModel = 8;
 constexpr int32_t kVersionsChanged = 60;
 
 }  // namespace
-
-NLX_Camera* NLX_MessageSequenceOneWay::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Send(int32_t id, std::initializer_list<uint32_t> args,
-                                           const std::wstring& trace, bool answered) {
-    NLX_Message* child = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, child);
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    for (uint32_t a : args) {
-        status = child->AppendRequestArgUInt(a);
-        if (status != NLX_STATUS_OK) {
-            child->Release();
-            return Fail(status);
-        }
-    }
-    if (!answered)
-        child->SetResponsesExpected(0);
-    child->TraceText() << trace;
-    ClearTraceText();
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceOneWay::Checked() {
-    const NLX_Status status = GetStatus();
-    if (status != NLX_STATUS_OK)
-        NLX_TRACE(status);
-    return status;
-}
 
 NLX_Status NLX_MessageSequenceOneWay::AnswerGenericModel(const wchar_t* name) {
     NLX_Version version;  // all zero: the protocol reports none
@@ -75,30 +34,15 @@ NLX_Status NLX_MessageSequenceOneWay::AnswerGenericModel(const wchar_t* name) {
 
 NLX_Status NLX_MessageSequenceOneWay::RunGenericModelGet(int32_t harmlessId,
                                                          std::initializer_list<uint32_t> args,
-                                                         const wchar_t* name) {
+                                                         const wchar_t* name,
+                                                         const wchar_t* trace) {
     const int32_t step = NextStep();
     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d", step);
     if (step == 1)
-        return Send(harmlessId, args, L"<DummyPtz>");
+        return Send(harmlessId, args, trace);
     const NLX_Status status = Checked();
     if (status != NLX_STATUS_OK)
         return Finish(status);
     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetModel step %d. --- Success", step);
     return AnswerGenericModel(name);
-}
-
-NLX_Status NLX_MessageSequenceOneWay::RunDefaults(NLX_Status (NLX_Camera::*apply)()) {
-    for (int32_t step = NextStep(); step <= 3; step = NextStep()) {
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
-        if (step != 1)
-            continue;
-        NLX_Camera* camera = Camera();
-        if (!camera)
-            return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        const NLX_Status status = (camera->*apply)();
-        if (status != NLX_STATUS_OK)
-            return Fail(status);
-    }
-    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
-    return Finish();
 }

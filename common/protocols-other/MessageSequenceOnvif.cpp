@@ -19,24 +19,13 @@
 
 namespace {
 
-template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
-struct SequenceRow {
-    int32_t id;
-    NLX_MessageCreator create;
-};
-
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceOnvifModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceOnvifDefaultsGet>},
-    {NLX_MESSID_PROPERTIES_GET, &Make<NLX_MessageSequenceOnvifPropertiesGet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceOnvifPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceOnvifModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceOnvifDefaultsGet>},
+    {NLX_MESSID_PROPERTIES_GET, &NLX_MakeSequence<NLX_MessageSequenceOnvifPropertiesGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceOnvifPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {NLX_MESSID_PRESET_NAME_SET, &Make<NLX_MessageSequenceOnvifPresetNameSet>},
+    {NLX_MESSID_PRESET_NAME_SET, &NLX_MakeSequence<NLX_MessageSequenceOnvifPresetNameSet>},
 };
 
 constexpr int32_t kPan = 0;
@@ -155,21 +144,10 @@ float Speed(const NLX_AxisCommandList::Entry& entry, bool zoom) {
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceOnvif(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences) {
-        if (row.id != messageId)
-            continue;
-        const NLX_Status status = row.create(messageId, out);
-        return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-    }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- base
-
-NLX_Camera* NLX_MessageSequenceOnvif::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
 
 NLX_Status NLX_MessageSequenceOnvif::NewRequest(int32_t serviceId, NLX_MessageOnvif*& request) {
     request = nullptr;
@@ -188,16 +166,7 @@ NLX_Status NLX_MessageSequenceOnvif::NewRequest(int32_t serviceId, NLX_MessageOn
 NLX_Status NLX_MessageSequenceOnvif::Send(NLX_MessageOnvif* request) {
     request->TraceText() << GetTraceText();
     ClearTraceText();
-    return HandleStepResult({request, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceOnvif::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceOnvif::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
+    return Next(request);
 }
 
 NLX_Status NLX_MessageSequenceOnvif::GetDeviceResponseBody(

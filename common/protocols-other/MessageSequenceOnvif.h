@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "camera/MessageSequenceSteps.h"
 #include "comms/AxisCommandList.h"
-#include "comms/MessageSequence.h"
 #include "onvif-messages/OnvifSoapBody.h"
 
 class NLX_Camera;
@@ -15,16 +15,13 @@ class NLX_MessageOnvif;
 
 NLX_Status NLX_CreateMessageSequenceOnvif(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequenceOnvif : public NLX_MessageSequence {
+class NLX_MessageSequenceOnvif : public NLX_MessageSequenceSteps {
   protected:
-    NLX_Camera* Camera() const;
     // A new message of the service id with its body, or a traced failure.
     NLX_Status NewRequest(int32_t serviceId, NLX_MessageOnvif*& request);
     // Ends the step with the request as the next child; the sequence's trace
     // text moves to it.
     NLX_Status Send(NLX_MessageOnvif* request);
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
     // The first child's device reply; 102 without a child.
     NLX_Status GetDeviceResponseBody(NLX_SoapBodyOnvifDeviceMsg*& body) const;
     // A new message of the service id whose body the slot's Create made;

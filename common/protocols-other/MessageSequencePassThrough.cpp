@@ -1,24 +1,21 @@
 #include "protocols-other/MessageSequencePassThrough.h"
 
-#include <new>
-
 #include "camera/Camera.h"
 #include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 
+namespace {
+
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequencePassThroughModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequencePassThroughDefaultsGet>},
+};
+
+}  // namespace
+
 NLX_Status NLX_CreateMessageSequencePassThrough(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    if (messageId == NLX_MESSID_MODEL_GET)
-        out = new (std::nothrow) NLX_MessageSequencePassThroughModelGet;
-    else if (messageId == NLX_MESSID_DEFAULTS_GET)
-        out = new (std::nothrow) NLX_MessageSequencePassThroughDefaultsGet;
-    else
-        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    if (!out)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    out->SetMessageId(messageId);
-    return NLX_STATUS_OK;
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 NLX_Status NLX_MessageSequencePassThroughModelGet::RunStep() {
@@ -28,5 +25,5 @@ NLX_Status NLX_MessageSequencePassThroughModelGet::RunStep() {
 }
 
 NLX_Status NLX_MessageSequencePassThroughDefaultsGet::RunStep() {
-    return RunDefaults(&NLX_Camera::ApplyPassThroughDefaults);
+    return RunDefaults(&NLX_Camera::ApplyPassThroughDefaults, false);
 }

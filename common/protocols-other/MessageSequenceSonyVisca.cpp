@@ -17,33 +17,22 @@
 
 namespace {
 
-template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
-struct SequenceRow {
-    int32_t id;
-    NLX_MessageCreator create;
-};
-
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceSonyViscaModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceSonyViscaDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceSonyViscaPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {173, &Make<NLX_MessageSequenceSonyViscaCameraPowerSet>},
-    {210, &Make<NLX_MessageSequenceSonyViscaDayNightModeSet>},
-    {211, &Make<NLX_MessageSequenceSonyViscaDayNightModeGet>},
-    {NLX_MESSID_RESET, &Make<NLX_MessageSequenceSonyViscaReset>},
-    {242, &Make<NLX_MessageSequenceSonyViscaVideoOutputFormatSet>},
-    {249, &Make<NLX_MessageSequenceSonyViscaWhiteBalanceGainGet>},
-    {250, &Make<NLX_MessageSequenceSonyViscaWhiteBalanceGainSet>},
-    {271, &Make<NLX_MessageSequenceSonyViscaSlowShutterGet>},
-    {272, &Make<NLX_MessageSequenceSonyViscaSlowShutterSet>},
-    {287, &Make<NLX_MessageSequenceSonyViscaMultiDropIDSet>},
-    {28427, &Make<NLX_MessageSequenceSonyViscaKvxModeSet>},
+    {173, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaCameraPowerSet>},
+    {210, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaDayNightModeSet>},
+    {211, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaDayNightModeGet>},
+    {NLX_MESSID_RESET, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaReset>},
+    {242, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaVideoOutputFormatSet>},
+    {249, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaWhiteBalanceGainGet>},
+    {250, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaWhiteBalanceGainSet>},
+    {271, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaSlowShutterGet>},
+    {272, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaSlowShutterSet>},
+    {287, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaMultiDropIDSet>},
+    {28427, &NLX_MakeSequence<NLX_MessageSequenceSonyViscaKvxModeSet>},
 };
 
 constexpr int32_t kInquiry = NLX_MSG_VISCA_CAMERA_INQUIRY;
@@ -62,65 +51,10 @@ enum TimerTag { kPowerTimer = 1 };
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceSonyVisca(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences)
-        if (row.id == messageId) {
-            const NLX_Status status = row.create(messageId, out);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- base
-
-NLX_Camera* NLX_MessageSequenceSonyVisca::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_CameraParameters* NLX_MessageSequenceSonyVisca::Parameters() const {
-    NLX_Camera* camera = Camera();
-    return camera ? camera->GetCameraParameters() : nullptr;
-}
-
-NLX_Status NLX_MessageSequenceSonyVisca::Send(int32_t id, std::initializer_list<uint32_t> args,
-                                              const std::wstring& label, int32_t replies) {
-    NLX_Message* child = nullptr;
-    NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, child);
-    if (status != NLX_STATUS_OK)
-        return Fail(status);
-    for (uint32_t a : args) {
-        status = child->AppendRequestArgUInt(a);
-        if (status != NLX_STATUS_OK) {
-            child->Release();
-            return Fail(status);
-        }
-    }
-    if (replies > 0)
-        child->SetResponsesExpected(replies);
-    child->TraceText() << label;
-    ClearTraceText();
-    return Next(child);
-}
-
-NLX_Status NLX_MessageSequenceSonyVisca::Next(NLX_Message* child) {
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceSonyVisca::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceSonyVisca::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceSonyVisca::Checked() {
-    const NLX_Status status = GetStatus();
-    if (status != NLX_STATUS_OK)
-        NLX_TRACE(status);
-    return status;
-}
 
 NLX_Status NLX_MessageSequenceSonyVisca::CheckedValue(int32_t& value) {
     const NLX_Status status = Checked();

@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "camera/MessageSequenceSteps.h"
 #include "comms/AxisCommandList.h"
-#include "comms/MessageSequence.h"
 
 class NLX_Camera;
 class NLX_CameraParameters;
@@ -19,7 +19,7 @@ class NLX_CameraParameters;
 // The factory's creator for the VISCA sequence identifiers.
 NLX_Status NLX_CreateMessageSequenceSonyVisca(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequenceSonyVisca : public NLX_MessageSequence {
+class NLX_MessageSequenceSonyVisca : public NLX_MessageSequenceSteps {
   public:
     // Power and reset poll every 500 ms for this long before they give up
     // waiting (a camera that restarts does not answer meanwhile).
@@ -27,18 +27,6 @@ class NLX_MessageSequenceSonyVisca : public NLX_MessageSequence {
     static constexpr uint32_t kPowerWaitMs = 6000;
 
   protected:
-    NLX_Camera* Camera() const;
-    NLX_CameraParameters* Parameters() const;
-    // Starts a VISCA child with its arguments and trace label; 'replies' 0
-    // keeps the message's own count.
-    NLX_Status Send(int32_t id, std::initializer_list<uint32_t> args, const std::wstring& label,
-                    int32_t replies = 0);
-    NLX_Status Next(NLX_Message* child);
-    // Ends the sequence with a traced failure.
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
-    // The last child's status, traced when it failed.
-    NLX_Status Checked();
     // Checked, then the answer's first value.
     NLX_Status CheckedValue(int32_t& value);
     // After a power inquiry that did not show the wanted state: the pause,

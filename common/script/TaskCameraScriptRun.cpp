@@ -51,7 +51,7 @@ NLX_Status NLX_TaskCameraScriptRun::Finish(NLX_Status status) {
 NLX_Status NLX_TaskCameraScriptRun::Run() {
     m_ran = true;
     NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Running script '%S'", GetDeviceName(),
-            m_script.GetSourceName());
+            m_program.GetSourceName());
     m_context->SetRunning();
     NLX_Status status = m_context->Initialize(m_camera);
     if (status == NLX_STATUS_OK)
@@ -77,10 +77,10 @@ NLX_Status NLX_TaskCameraScriptRun::RunUntilYield() {
     }
     if (m_context->GetEventWait())
         NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Yielding script '%S' until it is answered",
-                GetDeviceName(), m_script.GetSourceName());
+                GetDeviceName(), m_program.GetSourceName());
     else
         NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Yielding script '%S' for %u ms", GetDeviceName(),
-                m_script.GetSourceName(), m_context->GetWaitMilliseconds());
+                m_program.GetSourceName(), m_context->GetWaitMilliseconds());
     m_camera.NotifyScriptState(&m_script, 1);
     return QueueResume();
 }
@@ -119,7 +119,7 @@ void NLX_TaskCameraScriptRun::Resume() {
         return;
     }
     NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Resuming script '%S'", GetDeviceName(),
-            m_script.GetSourceName());
+            m_program.GetSourceName());
     m_camera.NotifyScriptState(&m_script, 2);
     NLX_TRACED(RunUntilYield());
 }
@@ -138,7 +138,7 @@ void NLX_TaskCameraScriptRun::Abandon(NLX_Status status) {
 
 void NLX_TaskCameraScriptRun::RequestStop() {
     NLX_LOG(NLX_LOG_DEV, L"Device '%S' - Stopping script '%S'", GetDeviceName(),
-            m_script.GetSourceName());
+            m_program.GetSourceName());
     // Set before the resume is looked for: a run about to queue its resume
     // sees the stop after queueing and removes the resume itself.
     m_context->GetStopCondition().Set();

@@ -165,6 +165,17 @@ TEST_F(ThreadDelayQueueTest, RescheduleAndRemove) {
     EXPECT_EQ(record.Ran(), (std::vector<int>{1, 2}));
 }
 
+// A key whose task has run already is no fault: a script stopped as it
+// yields, or a gain change stopped with none under way, removes what may be
+// gone, and logs no Error or Abort line for it.
+TEST_F(ThreadDelayQueueTest, RemovingAKeyThatIsGoneIsAnAnswer) {
+    const uintptr_t key = 7;
+    Settle([&] { queue.AddTask(Task(1), key, 100); });
+    Advance(100);
+    ASSERT_EQ(record.Ran(), (std::vector<int>{1}));
+    EXPECT_EQ(queue.RemoveTaskByKey(key), NLX_STATUS_NOT_FOUND);
+}
+
 TEST_F(ThreadDelayQueueTest, EventRunsTheTaskEarly) {
     NLX_SelectEvent early;
     NLX_SelectEvent never;

@@ -204,6 +204,39 @@ TEST_F(CohuOperationTest, AddressChangeFallsBackToTheOldAddressAndFails) {
     EXPECT_EQ(link.Texts().back(), "RS");
 }
 
+// The look for the unit after an address change: a unit that is slow to
+// answer at its new address is found there within the window; one found at
+// neither address fails the change. Either end names the address it leaves.
+TEST_F(CohuOperationTest, AddressChangeLooksForTheUnitWithinItsWindow) {
+    log.ExpectErrors();
+    struct Case {
+        int32_t missesAtNew;  // address queries to 5 that go unanswered
+        NLX_Status status;
+        int32_t address;
+    };
+    for (const Case& c : {Case{2, NLX_STATUS_OK, 5}, Case{1000, NLX_STATUS_TIME_OUT, 1}}) {
+        SCOPED_TRACE(c.missesAtNew);
+        camera.GetLinkParams()->EditAddress([](NLX_Address& a) { a.SetDeviceAddress(1); });
+        int32_t misses = 0;
+        const ScriptedLink::Answer unit = UnitAt(5);
+        link.SetAnswer([&](const Sent& s, NLX_MessagePhysical& m) {
+            if (s.text == "As005")
+                return true;
+            if (s.address != 5 || misses++ < c.missesAtNew)
+                return false;
+            return unit(s, m);
+        });
+        log.Clear();
+        EXPECT_EQ(Run(NLX_MESSID_MULTI_DROP_ID_SET, {5}, 1000), c.status);
+        EXPECT_EQ(camera.GetLinkParams()->GetAddress().GetDeviceAddress(), c.address);
+        EXPECT_TRUE(
+            log.Contains(L"Cohu - Camera address is currently " + std::to_wstring(c.address)));
+        EXPECT_EQ(log.Contains(L"Cohu - Camera not found at address 5; switching back to "
+                               L"address 1"),
+                  c.status != NLX_STATUS_OK);
+    }
+}
+
 TEST_F(CohuOperationTest, RefusedBeforeAnythingIsSent) {
     log.ExpectErrors();
     struct Refusal {

@@ -22,33 +22,37 @@
 
 namespace {
 
-template <class T>
-constexpr NLX_MessageCreator Make = &NLX_MakeSequence<T>;
-
 const NLX_SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, Make<NLX_MessageSequenceCohuModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, Make<NLX_MessageSequenceCohuDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, Make<NLX_MessageSequenceCohuPositionListSet>},
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceCohuModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceCohuDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {NLX_MESSID_PRESET_SAVE, Make<NLX_MessageSequenceCohuPresetGotoSave>},
-    {NLX_MESSID_PRESET_GOTO, Make<NLX_MessageSequenceCohuPresetGotoSave>},
-    {NLX_MESSID_TOUR_SET, Make<NLX_MessageSequenceCohuTourSet>},
-    {NLX_MESSID_TOUR_GET, Make<NLX_MessageSequenceCohuTourGet>},
-    {NLX_MESSID_CAMERA_POWER_SET, Make<NLX_MessageSequenceCohuCameraPowerSet>},
-    {NLX_MESSID_HEATER_POWER_SET, Make<NLX_MessageSequenceCohuHeaterPowerSet>},
-    {NLX_MESSID_IMAGE_STABILIZATION_SET, Make<NLX_MessageSequenceCohuImageStabilizationSet>},
-    {NLX_MESSID_IMAGE_STABILIZATION_GET, Make<NLX_MessageSequenceCohuImageStabilizationGet>},
-    {NLX_MESSID_SERIAL_PROTOCOL_SET, Make<NLX_MessageSequenceCohuCommProtocolSet>},
-    {NLX_MESSID_RESET, Make<NLX_MessageSequenceCohuReset>},
-    {NLX_MESSID_WIPER_SET, Make<NLX_MessageSequenceCohuWiperSet>},
-    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, Make<NLX_MessageSequenceCohuVideoOutputFormatSet>},
-    {NLX_MESSID_OSD_MENU_COMMAND, Make<NLX_MessageSequenceCohuMenuMove>},
-    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, Make<NLX_MessageSequenceCohuWhiteBalanceGainSet>},
-    {NLX_MESSID_CAMERA_SETTINGS_RESET, Make<NLX_MessageSequenceCohuCameraSettingsReset>},
-    {NLX_MESSID_ZOOM_SPEED_SET, Make<NLX_MessageSequenceCohuZoomSpeedSet>},
-    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, Make<NLX_MessageSequenceCohuCameraPassThroughSet>},
-    {NLX_MESSID_MULTI_DROP_ID_SET, Make<NLX_MessageSequenceCohuMultiDropIDSet>},
-    {NLX_MESSID_TRACKING_INFORMATION_GET, Make<NLX_MessageSequenceCohuCameraTrackingInfoGet>},
+    {NLX_MESSID_PRESET_SAVE, &NLX_MakeSequence<NLX_MessageSequenceCohuPresetGotoSave>},
+    {NLX_MESSID_PRESET_GOTO, &NLX_MakeSequence<NLX_MessageSequenceCohuPresetGotoSave>},
+    {NLX_MESSID_TOUR_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuTourSet>},
+    {NLX_MESSID_TOUR_GET, &NLX_MakeSequence<NLX_MessageSequenceCohuTourGet>},
+    {NLX_MESSID_CAMERA_POWER_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuCameraPowerSet>},
+    {NLX_MESSID_HEATER_POWER_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuHeaterPowerSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuImageStabilizationSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_GET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuImageStabilizationGet>},
+    {NLX_MESSID_SERIAL_PROTOCOL_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuCommProtocolSet>},
+    {NLX_MESSID_RESET, &NLX_MakeSequence<NLX_MessageSequenceCohuReset>},
+    {NLX_MESSID_WIPER_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuWiperSet>},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuVideoOutputFormatSet>},
+    {NLX_MESSID_OSD_MENU_COMMAND, &NLX_MakeSequence<NLX_MessageSequenceCohuMenuMove>},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuWhiteBalanceGainSet>},
+    {NLX_MESSID_CAMERA_SETTINGS_RESET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuCameraSettingsReset>},
+    {NLX_MESSID_ZOOM_SPEED_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuZoomSpeedSet>},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuCameraPassThroughSet>},
+    {NLX_MESSID_MULTI_DROP_ID_SET, &NLX_MakeSequence<NLX_MessageSequenceCohuMultiDropIDSet>},
+    {NLX_MESSID_TRACKING_INFORMATION_GET,
+     &NLX_MakeSequence<NLX_MessageSequenceCohuCameraTrackingInfoGet>},
 };
 
 constexpr int32_t kPowerOn = 1;
@@ -65,7 +69,7 @@ constexpr uint32_t kTourReplyValues = 1 + NLX_COHU_TOUR_ENTRIES;
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceCohu(int32_t messageId, NLX_Message*& out) {
-    return NLX_CreateSequenceFromRows(kSequences, std::size(kSequences), messageId, out);
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- base
@@ -242,14 +246,11 @@ NLX_Status NLX_MessageSequenceCohuModelGet::RunStep() {
             case 5:
                 // A unit that passes its camera through answers no query:
                 // switch that off and start again, once per run.
-                if (m_restarted ||
-                    NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0,
-                                             child) != NLX_STATUS_OK) {
+                if (m_restarted) {
                     SetStep(6);
                     continue;
                 }
-                child->TraceText() << L"<CameraPassThroughSet=Off>";
-                return Next(child);
+                return SendPassThroughOff();
             case 6:
                 if (GetStatus() == NLX_STATUS_OK) {
                     m_restarted = true;
@@ -458,26 +459,7 @@ NLX_Status NLX_MessageSequenceCohuDefaultsGet::ApplyDefaults(NLX_Camera& camera)
 }
 
 NLX_Status NLX_MessageSequenceCohuDefaultsGet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
-        NLX_Camera* camera = Camera();
-        switch (step) {
-            case 1: {
-                if (!camera || !camera->GetCameraParameters())
-                    return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-                const NLX_Status status = ApplyDefaults(*camera);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            }
-            case 2:
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
-                return Finish();
-        }
-    }
+    return RunDefaults(&ApplyDefaults, true);
 }
 
 // ---------------------------------------------------------------- camera power

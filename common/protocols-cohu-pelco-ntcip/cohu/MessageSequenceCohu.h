@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocols-cohu-pelco-ntcip/MessageSequenceSteps.h"
+#include "protocols-cohu-pelco-ntcip/MessageSequenceCohuPelco.h"
 
 class NLX_Camera;
 
@@ -14,7 +14,7 @@ class NLX_Camera;
 // any other.
 NLX_Status NLX_CreateMessageSequenceCohu(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequenceCohu : public NLX_MessageSequenceSteps {
+class NLX_MessageSequenceCohu : public NLX_MessageSequenceCohuPelco {
   protected:
     // A command text and the child's trace.
     NLX_Status MakeCommand(const std::string& text, const wchar_t* trace, NLX_Message*& out);

@@ -489,12 +489,8 @@ NLX_Status NLX_MessageSequenceCohuWhiteBalanceGainSet::RunStep() {
         NLX_Status status = NLX_STATUS_OK;
         switch (step) {
             case 1:
-                if ((status = GetRequestArgInt(0, m_command)) != NLX_STATUS_OK)
+                if ((status = ReadWhiteBalanceCommand(L"Cohu", m_command)) != NLX_STATUS_OK)
                     return Fail(status);
-                if (m_command < 0 || m_command > 10 || m_command == 7 || m_command == 8) {
-                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Invalid white balance command: %d", m_command);
-                    return Fail(NLX_STATUS_INVALID_PARAMETER);
-                }
                 if ((m_command <= 3 || m_command == 5 || m_command == 6) &&
                     (status = GetRequestArgInt(1, m_value)) != NLX_STATUS_OK)
                     return Fail(status);
@@ -546,18 +542,12 @@ NLX_Status NLX_MessageSequenceCohuCameraPassThroughSet::RunStep() {
                 continue;
             }
             case 2: {
-                const int32_t cameraType = GetDevice() ? GetDevice()->GetCameraLinkProtocol() : -1;
                 if (m_on) {
                     status = MakeCommand("Pu", L"<SetCameraPassThrough=On>", child);
                     return status == NLX_STATUS_OK ? Next(child) : Fail(status);
                 }
-                if (!NLX_EndsPassThroughWithCommand(cameraType)) {
-                    NLX_LOG(NLX_LOG_INFO,
-                            L"Cohu - Unknown block camera type %d; please reboot the camera to "
-                            L"disable pass-through mode.",
-                            cameraType);
+                if (!EndsPassThroughWithCommand(L"Cohu"))
                     return Fail(NLX_STATUS_NOT_IMPLEMENTED);
-                }
                 // The block camera's own command, not in a Cohu frame.
                 if ((status = MakeChild(NLX_MESSID_COHU_RAW_FRAME, child)) != NLX_STATUS_OK)
                     return Fail(status);
@@ -606,8 +596,7 @@ NLX_Status NLX_MessageSequenceCohuReset::RunStep() {
                 continue;
             }
             case 3:
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                return SendModelGet();
             case 4: {
                 // A unit not found again is no success.
                 bool again = false;
@@ -655,8 +644,7 @@ NLX_Status NLX_MessageSequenceCohuCameraSettingsReset::RunStep() {
                 continue;
             case 3:
                 NextTrialProtocol(*camera, m_trialProtocol);
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                return SendModelGet();
             default: {
                 bool again = false;
                 if ((status = LookAgain(500, 2, m_startProtocol, again)) != NLX_STATUS_OK)
@@ -746,8 +734,7 @@ NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
                 return Next(child);
             }
             case 4:
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                return SendModelGet();
             case 5: {
                 // Not without limit: the unit gets the window the resets give
                 // it, then the link goes back to where it started.
@@ -766,7 +753,6 @@ NLX_Status NLX_MessageSequenceCohuCommProtocolSet::RunStep() {
 // ---------------------------------------------------------------- address
 
 NLX_Status NLX_MessageSequenceCohuMultiDropIDSet::RunStep() {
-    constexpr uint32_t kNewAddressLimitMs = 5000;
     for (;;) {
         const int32_t step = NextStep();
         NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d", step);
@@ -777,12 +763,12 @@ NLX_Status NLX_MessageSequenceCohuMultiDropIDSet::RunStep() {
                 int32_t address = 0;
                 if ((status = GetRequestArgInt(0, address)) != NLX_STATUS_OK)
                     return Fail(status);
-                m_newAddress = std::clamp(address, 1, 254);
-                m_previousAddress = DeviceAddress();
+                m_change.newAddress = std::clamp(address, 1, 254);
+                m_change.oldAddress = DeviceAddress();
                 char digits[4];
-                std::snprintf(digits, sizeof digits, "%03d", m_newAddress);
+                std::snprintf(digits, sizeof digits, "%03d", m_change.newAddress);
                 std::wostringstream trace;
-                trace << L"<AddressSet><" << m_newAddress << L">";
+                trace << L"<AddressSet><" << m_change.newAddress << L">";
                 status = MakeCommand(std::string("As") + digits, trace.str().c_str(), child);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
@@ -792,50 +778,10 @@ NLX_Status NLX_MessageSequenceCohuMultiDropIDSet::RunStep() {
             case 2:
                 if ((status = GetStatus()) != NLX_STATUS_OK)
                     return Fail(status);
-                UseDeviceAddress(m_newAddress);
-                continue;
-            case 3:
-            case 5:
-                if (step == 5) {
-                    NLX_LOG(NLX_LOG_ERROR,
-                            L"Cohu - Camera not found at address %u; switching back to address %u",
-                            static_cast<uint32_t>(m_newAddress),
-                            static_cast<uint32_t>(m_previousAddress));
-                    UseDeviceAddress(m_previousAddress);
-                }
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 4: {
-                status = GetStatus();
-                if (status == NLX_STATUS_OK) {
-                    SetStep(6);
-                    continue;
-                }
-                bool again = false;
-                const NLX_Status waited = RetryWindow(kRetryTimer, kNewAddressLimitMs, 1000, again);
-                if (waited != NLX_STATUS_OK)
-                    return Fail(waited);
-                if (again) {
-                    SetStep(2);
-                    continue;
-                }
-                if (m_newAddress == m_previousAddress)
-                    return Fail(status);
-                m_newAddressStatus = status;
-                continue;
-            }
-            case 6:
-                if ((status = GetStatus()) != NLX_STATUS_OK)
-                    return Fail(status);
+                UseDeviceAddress(m_change.newAddress);
                 continue;
             default:
-                NLX_LOG(NLX_LOG_INFO, L"Cohu - Camera address is currently %u",
-                        static_cast<uint32_t>(DeviceAddress()));
-                // Found at its old address again: the change failed all the same.
-                if (m_newAddressStatus != NLX_STATUS_OK)
-                    return Fail(m_newAddressStatus);
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d. --- Success.", step);
-                return Finish();
+                return FollowAddressChange(step, 3, kRetryTimer, m_change);
         }
     }
 }
@@ -849,16 +795,6 @@ constexpr uint32_t kReadBackLimitMs = 10000;
 constexpr int kSettlePauseMs = 6000;
 
 }  // namespace
-
-bool NLX_MessageSequenceCohuVideoOutputFormatSet::FormatCode(int32_t format, uint32_t& code,
-                                                             const wchar_t*& name) {
-    const NLX_PelcoVideoFormat* row = NLX_FindPelcoVideoOutputFormat(format);
-    if (!row)
-        return false;
-    code = row->code;
-    name = row->name;
-    return true;
-}
 
 NLX_MessageSequenceCohuVideoOutputFormatSet::Settling
 NLX_MessageSequenceCohuVideoOutputFormatSet::SettlingOf() const {
@@ -900,17 +836,12 @@ NLX_Status NLX_MessageSequenceCohuVideoOutputFormatSet::RunStep() {
         NLX_Status status = NLX_STATUS_OK;
         switch (step) {
             case 1: {
-                if ((status = GetRequestArgInt(0, m_format)) != NLX_STATUS_OK)
+                const NLX_PelcoVideoFormat* format = nullptr;
+                if ((status = ReadVideoFormat(L"Cohu", m_format, format)) != NLX_STATUS_OK)
                     return Fail(status);
-                uint32_t code = 0;
-                const wchar_t* name = nullptr;
-                if (!FormatCode(m_format, code, name)) {
-                    NLX_LOG(NLX_LOG_ERROR, L"Cohu - Unknown video format %d", m_format);
-                    return Fail(NLX_STATUS_COM_MESSAGE_BAD);
-                }
                 status = MakeCommand(
-                    "#WV" + Hex(code, 2),
-                    (std::wstring(L"<VideoOutputFormatSet=") + name + L">").c_str(), child);
+                    "#WV" + Hex(format->code, 2),
+                    (std::wstring(L"<VideoOutputFormatSet=") + format->name + L">").c_str(), child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             }
             case 2:

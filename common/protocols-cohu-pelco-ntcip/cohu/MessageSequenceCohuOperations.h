@@ -172,18 +172,13 @@ class NLX_MessageSequenceCohuMultiDropIDSet : public NLX_MessageSequenceCohuOper
     NLX_Status RunStep() override;
 
   private:
-    int32_t m_previousAddress = 0;
-    int32_t m_newAddress = 1;
-    NLX_Status m_newAddressStatus = NLX_STATUS_OK;
+    NLX_AddressChange m_change{L"Cohu", 5000, 1000};
 };
 
 // Argument: the format index 0..24 (not 2).
 class NLX_MessageSequenceCohuVideoOutputFormatSet : public NLX_MessageSequenceCohuOperation {
   public:
     NLX_Status RunStep() override;
-
-    // The device code and name of a format index; false for none.
-    static bool FormatCode(int32_t format, uint32_t& code, const wchar_t*& name);
 
   private:
     enum class Settling { kNow, kPause, kPowerCycle };

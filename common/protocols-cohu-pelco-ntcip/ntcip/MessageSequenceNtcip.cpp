@@ -16,53 +16,17 @@
 
 namespace {
 
-template <class T>
-NLX_Status Make(int32_t, NLX_Message*& out) {
-    out = new (std::nothrow) T;
-    return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-}
-
-struct SequenceRow {
-    int32_t id;
-    NLX_MessageCreator create;
-};
-
-const SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, &Make<NLX_MessageSequenceNtcipModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, &Make<NLX_MessageSequenceNtcipDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, &Make<NLX_MessageSequenceNtcipPositionListSet>},
+const NLX_SequenceRow kSequences[] = {
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequenceNtcipModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequenceNtcipDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequenceNtcipPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
 };
 
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequenceNtcip(int32_t messageId, NLX_Message*& out) {
-    out = nullptr;
-    for (const SequenceRow& row : kSequences)
-        if (row.id == messageId) {
-            const NLX_Status status = row.create(messageId, out);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
-    return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-}
-
-// ---------------------------------------------------------------- base
-
-NLX_Camera* NLX_MessageSequenceNtcip::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_Status NLX_MessageSequenceNtcip::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceNtcip::Next(NLX_Message* child) {
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceNtcip::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- model get
@@ -339,26 +303,7 @@ NLX_Status NLX_MessageSequenceNtcipDefaultsGet::ApplyDefaults(NLX_Camera& camera
 }
 
 NLX_Status NLX_MessageSequenceNtcipDefaultsGet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
-        NLX_Camera* camera = Camera();
-        switch (step) {
-            case 1: {
-                if (!camera || !camera->GetCameraParameters())
-                    return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-                const NLX_Status status = ApplyDefaults(*camera);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            }
-            case 2:
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
-                return Finish();
-        }
-    }
+    return RunDefaults(&ApplyDefaults, true);
 }
 
 // ---------------------------------------------------------------- position list

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "comms/MessageSequence.h"
+#include "camera/MessageSequenceSteps.h"
 #include "core/Version.h"
 
 class NLX_Camera;
@@ -15,13 +15,7 @@ class NLX_Camera;
 // The factory's creator for the NTCIP sequence identifiers.
 NLX_Status NLX_CreateMessageSequenceNtcip(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequenceNtcip : public NLX_MessageSequence {
-  protected:
-    NLX_Camera* Camera() const;
-    NLX_Status Fail(NLX_Status status);
-    NLX_Status Next(NLX_Message* child);
-    NLX_Status Finish(NLX_Status status = NLX_STATUS_OK);
-};
+class NLX_MessageSequenceNtcip : public NLX_MessageSequenceSteps {};
 
 // The modules a model get reads, at most (the device's count is clamped to
 // 1..this), and per request.

@@ -21,25 +21,27 @@
 
 namespace {
 
-template <class T>
-constexpr NLX_MessageCreator Make = &NLX_MakeSequence<T>;
-
 const NLX_SequenceRow kSequences[] = {
-    {NLX_MESSID_MODEL_GET, Make<NLX_MessageSequencePelcoDModelGet>},
-    {NLX_MESSID_DEFAULTS_GET, Make<NLX_MessageSequencePelcoDDefaultsGet>},
-    {NLX_MESSID_POSITION_LIST_SET, Make<NLX_MessageSequencePelcoDPositionListSet>},
+    {NLX_MESSID_MODEL_GET, &NLX_MakeSequence<NLX_MessageSequencePelcoDModelGet>},
+    {NLX_MESSID_DEFAULTS_GET, &NLX_MakeSequence<NLX_MessageSequencePelcoDDefaultsGet>},
+    {NLX_MESSID_POSITION_LIST_SET, &NLX_MakeSequence<NLX_MessageSequencePelcoDPositionListSet>},
     {NLX_MESSID_POSITION_WAIT_COMPLETE, &NLX_CreateMessageSequencePositionWaitComplete},
-    {NLX_MESSID_PRESET_NAME_SET, Make<NLX_MessageSequencePelcoDPresetNameSet>},
-    {NLX_MESSID_TOUR_SET, Make<NLX_MessageSequencePelcoDTourSet>},
-    {NLX_MESSID_IMAGE_STABILIZATION_SET, Make<NLX_MessageSequencePelcoDImageStabilizationSet>},
-    {NLX_MESSID_SERIAL_PROTOCOL_SET, Make<NLX_MessageSequencePelcoDCommProtocolSet>},
-    {NLX_MESSID_RESET, Make<NLX_MessageSequencePelcoDReset>},
-    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET, Make<NLX_MessageSequencePelcoDVideoOutputFormatSet>},
-    {NLX_MESSID_OSD_MENU_COMMAND, Make<NLX_MessageSequencePelcoDMenuMove>},
-    {NLX_MESSID_WHITE_BALANCE_GAIN_SET, Make<NLX_MessageSequencePelcoDWhiteBalanceGainSet>},
-    {NLX_MESSID_CAMERA_SETTINGS_RESET, Make<NLX_MessageSequencePelcoDCameraSettingsReset>},
-    {NLX_MESSID_CAMERA_PASS_THROUGH_SET, Make<NLX_MessageSequencePelcoDCameraPassThroughSet>},
-    {NLX_MESSID_MULTI_DROP_ID_SET, Make<NLX_MessageSequencePelcoDMultiDropIDSet>},
+    {NLX_MESSID_PRESET_NAME_SET, &NLX_MakeSequence<NLX_MessageSequencePelcoDPresetNameSet>},
+    {NLX_MESSID_TOUR_SET, &NLX_MakeSequence<NLX_MessageSequencePelcoDTourSet>},
+    {NLX_MESSID_IMAGE_STABILIZATION_SET,
+     &NLX_MakeSequence<NLX_MessageSequencePelcoDImageStabilizationSet>},
+    {NLX_MESSID_SERIAL_PROTOCOL_SET, &NLX_MakeSequence<NLX_MessageSequencePelcoDCommProtocolSet>},
+    {NLX_MESSID_RESET, &NLX_MakeSequence<NLX_MessageSequencePelcoDReset>},
+    {NLX_MESSID_VIDEO_OUTPUT_FORMAT_SET,
+     &NLX_MakeSequence<NLX_MessageSequencePelcoDVideoOutputFormatSet>},
+    {NLX_MESSID_OSD_MENU_COMMAND, &NLX_MakeSequence<NLX_MessageSequencePelcoDMenuMove>},
+    {NLX_MESSID_WHITE_BALANCE_GAIN_SET,
+     &NLX_MakeSequence<NLX_MessageSequencePelcoDWhiteBalanceGainSet>},
+    {NLX_MESSID_CAMERA_SETTINGS_RESET,
+     &NLX_MakeSequence<NLX_MessageSequencePelcoDCameraSettingsReset>},
+    {NLX_MESSID_CAMERA_PASS_THROUGH_SET,
+     &NLX_MakeSequence<NLX_MessageSequencePelcoDCameraPassThroughSet>},
+    {NLX_MESSID_MULTI_DROP_ID_SET, &NLX_MakeSequence<NLX_MessageSequencePelcoDMultiDropIDSet>},
 };
 
 bool IsPelcoP(const NLX_MessageDevice* device) {
@@ -52,7 +54,7 @@ constexpr int32_t kExtended = NLX_MESSID_PELCO_EXTENDED_COMMAND;
 }  // namespace
 
 NLX_Status NLX_CreateMessageSequencePelcoD(int32_t messageId, NLX_Message*& out) {
-    return NLX_CreateSequenceFromRows(kSequences, std::size(kSequences), messageId, out);
+    return NLX_CreateSequenceFromRows(kSequences, messageId, out);
 }
 
 // ---------------------------------------------------------------- base
@@ -190,11 +192,7 @@ NLX_Status NLX_MessageSequencePelcoDModelGet::RunStep() {
                     SetStep(6);
                     continue;
                 }
-                status = MakeChild1(NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0, child);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                child->TraceText() << L"<CameraPassThroughSet=Off>";
-                return Next(child);
+                return SendPassThroughOff();
             case 6:
                 if (GetStatus() == NLX_STATUS_OK) {
                     m_restarted = true;
@@ -364,26 +362,7 @@ NLX_Status NLX_MessageSequencePelcoDDefaultsGet::ApplyDefaults(NLX_Camera& camer
 }
 
 NLX_Status NLX_MessageSequencePelcoDDefaultsGet::RunStep() {
-    for (;;) {
-        const int32_t step = NextStep();
-        NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults step %d", step);
-        NLX_Camera* camera = Camera();
-        switch (step) {
-            case 1: {
-                if (!camera || !camera->GetCameraParameters())
-                    return Fail(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-                const NLX_Status status = ApplyDefaults(*camera);
-                if (status != NLX_STATUS_OK)
-                    return Fail(status);
-                continue;
-            }
-            case 2:
-                continue;
-            default:
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunGetDefaults  --- Success");
-                return Finish();
-        }
-    }
+    return RunDefaults(&ApplyDefaults, true);
 }
 
 // ---------------------------------------------------------------- position list
@@ -782,15 +761,9 @@ NLX_Status NLX_MessageSequencePelcoDCameraPassThroughSet::RunStep() {
                     child->TraceText() << L"<SetCameraPassThrough=On>";
                     return Next(child);
                 }
-                const NLX_MessageDevice* device = GetDevice();
-                const int32_t cameraType = device ? device->GetCameraLinkProtocol() : -1;
-                if (!NLX_EndsPassThroughWithCommand(cameraType)) {
-                    NLX_LOG(NLX_LOG_INFO,
-                            L"PelcoD - Unknown block camera type %d; please reboot the camera to "
-                            L"disable pass-through mode.",
-                            cameraType);
+                if (!EndsPassThroughWithCommand(L"PelcoD"))
                     return Finish(NLX_STATUS_NOT_IMPLEMENTED);
-                }
+                const NLX_MessageDevice* device = GetDevice();
                 status = MakeChild(NLX_MESSID_PELCO_D_RAW_FRAME, child);
                 auto* raw = dynamic_cast<NLX_MessagePelcoD*>(child);
                 if (status == NLX_STATUS_OK && !raw) {

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "protocols-cohu-pelco-ntcip/MessageSequenceSteps.h"
+#include "protocols-cohu-pelco-ntcip/MessageSequenceCohuPelco.h"
 
 class NLX_Camera;
 
 // The factory's creator for the Pelco D sequence identifiers.
 NLX_Status NLX_CreateMessageSequencePelcoD(int32_t messageId, NLX_Message*& out);
 
-class NLX_MessageSequencePelcoD : public NLX_MessageSequenceSteps {
+class NLX_MessageSequencePelcoD : public NLX_MessageSequenceCohuPelco {
   protected:
     // A child of the device's protocol with one or two arguments.
     NLX_Status MakeChild1(int32_t id, uint32_t a, NLX_Message*& out);

@@ -75,7 +75,7 @@ bool NLX_MessageSequencePelcoDOperation::ProtocolBits(int32_t protocol, uint32_t
 
 NLX_Status NLX_MessageSequencePelcoDOperation::RetryWindow(uint32_t limitMs, int pauseMs,
                                                            bool& again) {
-    return NLX_MessageSequenceSteps::RetryWindow(kRetryTimer, limitMs, pauseMs, again);
+    return NLX_MessageSequenceCohuPelco::RetryWindow(kRetryTimer, limitMs, pauseMs, again);
 }
 
 // ---------------------------------------------------------------- settings reset
@@ -114,8 +114,7 @@ NLX_Status NLX_MessageSequencePelcoDCameraSettingsReset::RunStep() {
                 continue;
             case 3:
                 NextTrialProtocol(*camera, m_tryingProtocol);
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                return SendModelGet();
             default: {
                 bool again = false;
                 if ((status = LookAgain(500, 2, m_savedProtocol, again)) != NLX_STATUS_OK)
@@ -182,8 +181,7 @@ NLX_Status NLX_MessageSequencePelcoDCommProtocolSet::RunStep() {
                 continue;
             }
             case 5:
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                return SendModelGet();
             case 6: {
                 // Not without limit: the unit gets the window the resets give
                 // it, then the link goes back to where it started.
@@ -325,7 +323,7 @@ NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
                 status = GetRequestArgInt(0, address);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
-                m_newAddress = std::clamp(address, 1, 254);
+                m_change.newAddress = std::clamp(address, 1, 254);
                 status = MakeConfigurationQuery(child);
                 return status == NLX_STATUS_OK ? Next(child) : Fail(status);
             }
@@ -340,60 +338,21 @@ NLX_Status NLX_MessageSequencePelcoDMultiDropIDSet::RunStep() {
                 continue;
             }
             case 3:
-                m_oldAddress = DeviceAddress();
-                status = MakeConfigurationSet(static_cast<uint32_t>(m_newAddress), m_configuration,
-                                              child);
+                m_change.oldAddress = DeviceAddress();
+                status = MakeConfigurationSet(static_cast<uint32_t>(m_change.newAddress),
+                                              m_configuration, child);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
-                child->TraceText() << L"<AddressSet><" << m_newAddress << L">";
+                child->TraceText() << L"<AddressSet><" << m_change.newAddress << L">";
                 return Next(child);
             case 4:
                 status = GetStatus();
                 if (status != NLX_STATUS_OK && status != NLX_STATUS_TIME_OUT)
                     return Fail(status);
-                UseDeviceAddress(m_newAddress);
+                UseDeviceAddress(m_change.newAddress);
                 continue;
-            case 5:
-            case 7:
-                if (step == 7) {
-                    NLX_LOG(
-                        NLX_LOG_ERROR,
-                        L"PelcoD - Camera not found at address %u; switching back to address %u",
-                        static_cast<uint32_t>(m_newAddress), static_cast<uint32_t>(m_oldAddress));
-                    UseDeviceAddress(m_oldAddress);
-                }
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
-            case 6: {
-                status = GetStatus();
-                if (status == NLX_STATUS_OK) {
-                    SetStep(8);
-                    continue;
-                }
-                bool again = false;
-                const NLX_Status waited = RetryWindow(60000, 2000, again);
-                if (waited != NLX_STATUS_OK)
-                    return Finish(waited);
-                if (again) {
-                    SetStep(4);
-                    continue;
-                }
-                m_newAddressStatus = status;
-                if (m_newAddress == m_oldAddress)
-                    return Fail(status);
-                continue;
-            }
-            case 8:
-                // Found at its old address again: the change failed all the same.
-                status = GetStatus();
-                NLX_LOG(NLX_LOG_INFO, L"PelcoD - Camera address is currently %u",
-                        static_cast<uint32_t>(DeviceAddress()));
-                return Fail(status != NLX_STATUS_OK ? status : m_newAddressStatus);
             default:
-                NLX_LOG(NLX_LOG_INFO, L"PelcoD - Camera address is currently %u",
-                        static_cast<uint32_t>(DeviceAddress()));
-                NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d. --- Success.", step);
-                return Finish();
+                return FollowAddressChange(step, 5, kRetryTimer, m_change);
         }
     }
 }
@@ -424,8 +383,7 @@ NLX_Status NLX_MessageSequencePelcoDReset::RunStep() {
                     NLX_LOG(NLX_LOG_MSG_SEQ, L"RunReset step %d. --- Success.", step);
                     return Finish();
                 }
-                status = MakeChild(NLX_MESSID_MODEL_GET, child);
-                return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+                return SendModelGet();
             }
             default: {
                 bool again = false;
@@ -584,14 +542,9 @@ NLX_Status NLX_MessageSequencePelcoDVideoOutputFormatSet::RunStep() {
         NLX_Status status = NLX_STATUS_OK;
         switch (step) {
             case 1: {
-                status = GetRequestArgInt(0, m_format);
-                if (status != NLX_STATUS_OK)
+                const NLX_PelcoVideoFormat* format = nullptr;
+                if ((status = ReadVideoFormat(L"Pelco-D", m_format, format)) != NLX_STATUS_OK)
                     return Fail(status);
-                const NLX_PelcoVideoFormat* format = NLX_FindPelcoVideoOutputFormat(m_format);
-                if (!format) {
-                    NLX_LOG(NLX_LOG_ERROR, L"Pelco-D - Unknown video format %d", m_format);
-                    return Fail(NLX_STATUS_COM_MESSAGE_BAD);
-                }
                 status = MakeChild2(kExtended, 0x007F, format->code << 8, child);
                 if (status != NLX_STATUS_OK)
                     return Fail(status);
@@ -640,14 +593,8 @@ NLX_Status NLX_MessageSequencePelcoDWhiteBalanceGainSet::RunStep() {
         NLX_Status status = NLX_STATUS_OK;
         switch (step) {
             case 1:
-                status = GetRequestArgInt(0, m_command);
-                if (status != NLX_STATUS_OK)
+                if ((status = ReadWhiteBalanceCommand(L"PelcoD", m_command)) != NLX_STATUS_OK)
                     return Fail(status);
-                if (m_command < 0 || m_command > 10 || m_command == 7 || m_command == 8) {
-                    NLX_LOG(NLX_LOG_ERROR, L"PelcoD - Invalid white balance command: %d",
-                            m_command);
-                    return Fail(NLX_STATUS_INVALID_PARAMETER);
-                }
                 if (m_command == 1 || m_command == 3) {
                     NLX_LOG(NLX_LOG_ERROR, L"PelcoD - White balance gain pulse not supported.");
                     return Finish();

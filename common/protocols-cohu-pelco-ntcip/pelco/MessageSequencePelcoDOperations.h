@@ -59,10 +59,8 @@ class NLX_MessageSequencePelcoDMultiDropIDSet : public NLX_MessageSequencePelcoD
     NLX_Status RunStep() override;
 
   private:
-    int32_t m_oldAddress = 0;
-    int32_t m_newAddress = 1;
+    NLX_AddressChange m_change{L"PelcoD", 60000, 2000};
     uint32_t m_configuration = 0;
-    NLX_Status m_newAddressStatus = NLX_STATUS_OK;
 };
 
 class NLX_MessageSequencePelcoDReset : public NLX_MessageSequencePelcoDOperation {

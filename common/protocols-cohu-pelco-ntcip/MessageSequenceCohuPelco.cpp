@@ -1,69 +1,95 @@
-#include "protocols-cohu-pelco-ntcip/MessageSequenceSteps.h"
+#include "protocols-cohu-pelco-ntcip/MessageSequenceCohuPelco.h"
 
 #include "camera/Camera.h"
-#include "comms/AxisCommandList.h"
 #include "comms/CameraCommParams.h"
+#include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "protocols-cohu-pelco-ntcip/pelco/PelcoDCodes.h"
 
-bool NLX_EndsPassThroughWithCommand(int32_t cameraType) {
-    for (int32_t t : {1, 2, 3, 9, 13, 14, 16, 17, 18, 19, 255})
-        if (t == cameraType)
-            return true;
-    return false;
+NLX_Status NLX_MessageSequenceCohuPelco::FollowAddressChange(int32_t step, int32_t first,
+                                                             int32_t tag,
+                                                             NLX_AddressChange& change) {
+    if (step == first)
+        return SendAddressProbe(change);
+    NLX_Status status = GetStatus();
+    if (status != NLX_STATUS_OK && !change.fellBack) {
+        bool again = false;
+        const NLX_Status waited = RetryWindow(tag, change.limitMs, change.pauseMs, again);
+        if (waited != NLX_STATUS_OK)
+            return Fail(waited);
+        if (!again) {
+            if (change.newAddress == change.oldAddress)
+                return Fail(status);
+            change.newAddressStatus = status;
+            change.fellBack = true;
+        }
+        SetStep(first);
+        return SendAddressProbe(change);
+    }
+    NLX_LOG(NLX_LOG_INFO, L"%S - Camera address is currently %u", std::wstring(change.protocol),
+            static_cast<uint32_t>(DeviceAddress()));
+    if (status == NLX_STATUS_OK)
+        status = change.newAddressStatus;
+    if (status != NLX_STATUS_OK)
+        return Fail(status);
+    NLX_LOG(NLX_LOG_MSG_SEQ, L"RunSetMultiDropID step %d. --- Success.", step);
+    return Finish();
 }
 
-NLX_Status NLX_CreateSequenceFromRows(const NLX_SequenceRow* rows, size_t count, int32_t messageId,
-                                      NLX_Message*& out) {
-    out = nullptr;
-    for (size_t i = 0; i < count; ++i)
-        if (rows[i].id == messageId) {
-            const NLX_Status status = rows[i].create(messageId, out);
-            return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-        }
+NLX_Status NLX_MessageSequenceCohuPelco::SendAddressProbe(const NLX_AddressChange& change) {
+    if (change.fellBack) {
+        NLX_LOG(NLX_LOG_ERROR, L"%S - Camera not found at address %u; switching back to address %u",
+                std::wstring(change.protocol), static_cast<uint32_t>(change.newAddress),
+                static_cast<uint32_t>(change.oldAddress));
+        UseDeviceAddress(change.oldAddress);
+    }
+    return SendModelGet();
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::SendModelGet() {
+    NLX_Message* child = nullptr;
+    const NLX_Status status = MakeChild(NLX_MESSID_MODEL_GET, child);
+    return status == NLX_STATUS_OK ? Next(child) : Fail(status);
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::ReadVideoFormat(const wchar_t* protocol, int32_t& format,
+                                                         const NLX_PelcoVideoFormat*& row) const {
+    row = nullptr;
+    const NLX_Status status = GetRequestArgInt(0, format);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    row = NLX_FindPelcoVideoOutputFormat(format);
+    if (row)
+        return NLX_STATUS_OK;
+    NLX_LOG(NLX_LOG_ERROR, L"%S - Unknown video format %d", std::wstring(protocol), format);
+    return NLX_FAIL(NLX_STATUS_COM_MESSAGE_BAD);
+}
+
+NLX_Status NLX_MessageSequenceCohuPelco::ReadWhiteBalanceCommand(const wchar_t* protocol,
+                                                                 int32_t& command) const {
+    const NLX_Status status = GetRequestArgInt(0, command);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    if (command >= 0 && command <= 10 && command != 7 && command != 8)
+        return NLX_STATUS_OK;
+    NLX_LOG(NLX_LOG_ERROR, L"%S - Invalid white balance command: %d", std::wstring(protocol),
+            command);
     return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
 }
 
-NLX_Camera* NLX_MessageSequenceSteps::Camera() const {
-    return dynamic_cast<NLX_Camera*>(GetDevice());
-}
-
-NLX_Status NLX_MessageSequenceSteps::MakeChild(int32_t id, NLX_Message*& out) {
-    const NLX_Status status = NLX_CreateDeviceMessage(GetDevice(), id, out);
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
-NLX_Status NLX_MessageSequenceSteps::Pause(int milliseconds) const {
-    return WaitForRootCancel(milliseconds) == NLX_STATUS_OK ? NLX_STATUS_ABORT : NLX_STATUS_OK;
-}
-
-NLX_Status NLX_MessageSequenceSteps::Fail(NLX_Status status) {
-    NLX_TRACE(status);
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceSteps::Next(NLX_Message* child) {
-    return HandleStepResult({child, false, NLX_STATUS_OK});
-}
-
-NLX_Status NLX_MessageSequenceSteps::Finish(NLX_Status status) {
-    return HandleStepResult({nullptr, true, status});
-}
-
-NLX_Status NLX_MessageSequenceSteps::RetryWindow(int32_t tag, uint32_t limitMs, int pauseMs,
-                                                 bool& again) {
-    again = false;
-    if (!IsTimerRunning(tag))
-        StartTimer(tag);
-    const NLX_Status status = Pause(pauseMs);
+NLX_Status NLX_MessageSequenceCohuPelco::SendPassThroughOff() {
+    NLX_Message* child = nullptr;
+    const NLX_Status status =
+        NLX_CreateDeviceMessage1(GetDevice(), NLX_MESSID_CAMERA_PASS_THROUGH_SET, 0, child);
     if (status != NLX_STATUS_OK)
-        return status;
-    again = TimerElapsedMs() < limitMs;
-    return NLX_STATUS_OK;
+        return Fail(status);
+    child->TraceText() << L"<CameraPassThroughSet=Off>";
+    return Next(child);
 }
 
-NLX_Status NLX_MessageSequenceSteps::LookAgain(int pauseMs, int32_t retryStep, int32_t protocol,
-                                               bool& again) {
+NLX_Status NLX_MessageSequenceCohuPelco::LookAgain(int pauseMs, int32_t retryStep, int32_t protocol,
+                                                   bool& again) {
     // A timer of its own: the sequences that look again wait for nothing else.
     constexpr int32_t kLookAgainTimer = 100;
     again = false;
@@ -83,28 +109,7 @@ NLX_Status NLX_MessageSequenceSteps::LookAgain(int pauseMs, int32_t retryStep, i
     return status;
 }
 
-int32_t NLX_MessageSequenceSteps::DeviceAddress() const {
-    const NLX_CameraCommParams* params = GetCommParams();
-    return params ? params->GetAddress().GetDeviceAddress() : 0;
-}
-
-void NLX_MessageSequenceSteps::UseDeviceAddress(int32_t address) {
-    if (NLX_CameraCommParams* params = GetCommParams())
-        params->EditAddress([address](NLX_Address& a) { a.SetDeviceAddress(address); });
-}
-
-NLX_Status NLX_MessageSequenceSteps::ReadAxisRequests(
-    NLX_AxisRequest (&axes)[NLX_POSITION_LIST_AXES]) const {
-    NLX_AxisCommandList list;
-    const NLX_Status status = list.Read(*this);
-    for (int32_t axis = 0; axis < NLX_POSITION_LIST_AXES; ++axis) {
-        const NLX_AxisCommandList::Entry& e = list.Get(axis);
-        axes[axis] = {e.command, e.speed, e.value};
-    }
-    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
-}
-
-bool NLX_MessageSequenceSteps::KeepsProtocolOnNetwork() const {
+bool NLX_MessageSequenceCohuPelco::KeepsProtocolOnNetwork() const {
     const int32_t model = GetCameraModel();
     const bool network =
         model == 6 || model == 9 || model == 12 || model == 22 || model == 28 || model == 31;
@@ -113,7 +118,7 @@ bool NLX_MessageSequenceSteps::KeepsProtocolOnNetwork() const {
     return network && !serial;
 }
 
-void NLX_MessageSequenceSteps::NextTrialProtocol(NLX_Camera& camera, int32_t& trial) {
+void NLX_MessageSequenceCohuPelco::NextTrialProtocol(NLX_Camera& camera, int32_t& trial) {
     if (trial == -1) {
         trial = NLX_PROTOCOL_COHU;
         return;
@@ -122,10 +127,10 @@ void NLX_MessageSequenceSteps::NextTrialProtocol(NLX_Camera& camera, int32_t& tr
     camera.SetProtocol(static_cast<NLX_eMessageProtocol>(trial));
 }
 
-NLX_Status NLX_MessageSequenceSteps::EndModelGet(const NLX_ModelGetRules& rules, NLX_Status any,
-                                                 NLX_Status own, int32_t step,
-                                                 const NLX_ModelIdentity& identity,
-                                                 int32_t responder) {
+NLX_Status NLX_MessageSequenceCohuPelco::EndModelGet(const NLX_ModelGetRules& rules, NLX_Status any,
+                                                     NLX_Status own, int32_t step,
+                                                     const NLX_ModelIdentity& identity,
+                                                     int32_t responder) {
     const int32_t unit = DeviceAddress();
     // A shut-down ends the sequence without touching the camera.
     if (any == NLX_STATUS_SHUTTING_DOWN || own == NLX_STATUS_SHUTTING_DOWN)
@@ -182,8 +187,8 @@ NLX_Status NLX_MessageSequenceSteps::EndModelGet(const NLX_ModelGetRules& rules,
     return Fail(NLX_STATUS_INTERNAL_ERROR);
 }
 
-NLX_Status NLX_MessageSequenceSteps::SucceedModelGet(const NLX_ModelGetRules& rules,
-                                                     const NLX_ModelIdentity& identity) {
+NLX_Status NLX_MessageSequenceCohuPelco::SucceedModelGet(const NLX_ModelGetRules& rules,
+                                                         const NLX_ModelIdentity& identity) {
     // The address that answered is the caller's to judge.
     if (const NLX_Message* child = GetFirstChild())
         SetAddress(child->GetEffectiveAddress());
