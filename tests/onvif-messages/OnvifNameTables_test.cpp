@@ -93,8 +93,8 @@ TEST(OnvifNameTables, BodyTablesAlternateRequestsAndResponsesInTheirNamespace) {
     }
 }
 
-// The PTZ body table and the 38 PTZ element tables, row for row as the
-// specification lists them.
+// The PTZ body table and the 38 PTZ element tables, row for row in the
+// system's ver10 dialect (PtzMessages.inc).
 TEST(OnvifNameTables, PtzTablesAreTheSystemsDialect) {
     struct Operation {
         const wchar_t* name;
