@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "onvif-messages/OnvifSoapBody.h"
@@ -144,6 +146,35 @@ TEST(OnvifNameTables, PtzTablesAreTheSystemsDialect) {
     }
 }
 
+// A service's body table lists its operations in order, each request before
+// its response, and the service's message tables (named after the body
+// table) are those of the operations and of the helper types, 'count' in
+// all; 'check' looks at each message table.
+void ExpectServiceTables(
+    const std::wstring& prefix, const NLX_TokenEntry* body,
+    std::span<const wchar_t* const> operations, std::initializer_list<const wchar_t*> helpers,
+    size_t count, const std::function<void(const std::wstring&, const NLX_TokenEntry*)>& check) {
+    ASSERT_EQ(TableRows(body), 2 * operations.size());
+    std::set<std::wstring> expected;
+    for (size_t k = 0; k < operations.size(); ++k) {
+        EXPECT_STREQ(body[2 * k].name, operations[k]);
+        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
+        expected.insert(prefix + operations[k]);
+        expected.insert(prefix + operations[k] + L"Response");
+    }
+    for (const wchar_t* helper : helpers) expected.insert(prefix + helper);
+    ASSERT_EQ(expected.size(), count);
+    std::set<std::wstring> found;
+    for (const NLX_SoapNameTable& t : Tables()) {
+        const std::wstring name = t.className;
+        if (!name.starts_with(prefix) || name == prefix)
+            continue;
+        found.insert(name);
+        check(name, t.table);
+    }
+    EXPECT_EQ(found, expected);
+}
+
 // The device body table lists the 90 device operations in the order of the
 // ONVIF device service, and the 192 device message tables are the 180
 // elements and the 12 nested types, in the device namespace but for the
@@ -239,38 +270,22 @@ TEST(OnvifNameTables, DeviceTablesListEveryOperationInOrder) {
                                          L"GetGeoLocation",
                                          L"SetGeoLocation",
                                          L"DeleteGeoLocation"};
-    const NLX_TokenEntry* body = NLX_TokenOnvifDeviceMsg::Table();
-    ASSERT_EQ(TableRows(body), 2 * std::size(operations));
-    std::set<std::wstring> expected;
-    for (size_t k = 0; k < std::size(operations); ++k) {
-        EXPECT_STREQ(body[2 * k].name, operations[k]);
-        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
-        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + operations[k]);
-        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + operations[k] + L"Response");
-    }
-    for (const wchar_t* helper :
-         {L"DeviceServiceCapabilities", L"GetSystemUrisResponseExtension", L"MiscCapabilities",
-          L"NetworkCapabilities", L"SecurityCapabilities", L"Service", L"StorageConfiguration",
-          L"StorageConfigurationData", L"StorageConfigurationDataExtension", L"SystemCapabilities",
-          L"UserCredential", L"UserCredentialExtension"})
-        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + helper);
-    ASSERT_EQ(expected.size(), 192u);
-    std::set<std::wstring> found;
-    for (const NLX_SoapNameTable& t : Tables()) {
-        const std::wstring name = t.className;
-        if (!name.starts_with(L"NLX_TokenOnvifDeviceMsg") || name == L"NLX_TokenOnvifDeviceMsg")
-            continue;
-        found.insert(name);
-        for (size_t i = 0; i < TableRows(t.table); ++i) {
-            const bool entity = name == L"NLX_TokenOnvifDeviceMsgStorageConfiguration" &&
-                                t.table[i].name == std::wstring_view(L"token");
-            EXPECT_STREQ(t.table[i].ns,
-                         entity ? NLX_NAMESPACE_ONVIF_SCHEMA : NLX_NAMESPACE_ONVIF_DEVICE)
-                << nlx_test::Narrow(name);
-            EXPECT_EQ(t.table[i].id, static_cast<int32_t>(i));
-        }
-    }
-    EXPECT_EQ(found, expected);
+    ExpectServiceTables(
+        L"NLX_TokenOnvifDeviceMsg", NLX_TokenOnvifDeviceMsg::Table(), operations,
+        {L"DeviceServiceCapabilities", L"GetSystemUrisResponseExtension", L"MiscCapabilities",
+         L"NetworkCapabilities", L"SecurityCapabilities", L"Service", L"StorageConfiguration",
+         L"StorageConfigurationData", L"StorageConfigurationDataExtension", L"SystemCapabilities",
+         L"UserCredential", L"UserCredentialExtension"},
+        192, [](const std::wstring& name, const NLX_TokenEntry* table) {
+            for (size_t i = 0; i < TableRows(table); ++i) {
+                const bool entity = name == L"NLX_TokenOnvifDeviceMsgStorageConfiguration" &&
+                                    table[i].name == std::wstring_view(L"token");
+                EXPECT_STREQ(table[i].ns,
+                             entity ? NLX_NAMESPACE_ONVIF_SCHEMA : NLX_NAMESPACE_ONVIF_DEVICE)
+                    << nlx_test::Narrow(name);
+                EXPECT_EQ(table[i].id, static_cast<int32_t>(i));
+            }
+        });
 }
 
 // The media body table lists the 79 media operations in the order of the
@@ -358,29 +373,14 @@ TEST(OnvifNameTables, MediaTablesListEveryOperationInOrder) {
         L"CreateOSD",
         L"DeleteOSD",
     };
-    const NLX_TokenEntry* body = NLX_TokenOnvifMediaMsg::Table();
-    ASSERT_EQ(TableRows(body), 2 * std::size(operations));
-    std::set<std::wstring> expected;
-    for (size_t k = 0; k < std::size(operations); ++k) {
-        EXPECT_STREQ(body[2 * k].name, operations[k]);
-        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
-        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + operations[k]);
-        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + operations[k] + L"Response");
-    }
-    for (const wchar_t* helper : {L"Capabilities", L"ProfileCapabilities", L"StreamingCapabilities",
-                                  L"VideoSourceMode", L"VideoSourceModeExtension"})
-        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + helper);
-    ASSERT_EQ(expected.size(), 163u);
-    std::set<std::wstring> found;
-    for (const NLX_SoapNameTable& t : Tables()) {
-        const std::wstring name = t.className;
-        if (!name.starts_with(L"NLX_TokenOnvifMediaMsg") || name == L"NLX_TokenOnvifMediaMsg")
-            continue;
-        found.insert(name);
-        for (size_t i = 0; i < TableRows(t.table); ++i)
-            EXPECT_STREQ(t.table[i].ns, NLX_NAMESPACE_ONVIF_MEDIA) << nlx_test::Narrow(name);
-    }
-    EXPECT_EQ(found, expected);
+    ExpectServiceTables(L"NLX_TokenOnvifMediaMsg", NLX_TokenOnvifMediaMsg::Table(), operations,
+                        {L"Capabilities", L"ProfileCapabilities", L"StreamingCapabilities",
+                         L"VideoSourceMode", L"VideoSourceModeExtension"},
+                        163, [](const std::wstring& name, const NLX_TokenEntry* table) {
+                            for (size_t i = 0; i < TableRows(table); ++i)
+                                EXPECT_STREQ(table[i].ns, NLX_NAMESPACE_ONVIF_MEDIA)
+                                    << nlx_test::Narrow(name);
+                        });
 }
 
 // Every table of the SOAP layer and of ONVIF at once: the number of tables

@@ -11,6 +11,7 @@
 
 #include "soap/SoapTables.h"
 #include "support/LogCapture.h"
+#include "xml/TokenTableIds.h"
 #include "xml/XmlReader.h"
 
 namespace nlx_test {
@@ -39,17 +40,6 @@ inline void ExpectWellFormedTables(const std::vector<NLX_SoapNameTable>& tables)
         EXPECT_EQ(t.table[n].ns, nullptr);
     }
 }
-
-// A table with its id enumerators by row name.
-struct NamedId {
-    const wchar_t* name;
-    int32_t id;
-};
-struct TableIds {
-    const wchar_t* className;
-    const NLX_TokenEntry* table;
-    std::vector<NamedId> ids;
-};
 
 // Enumerator k names row k, and every row has its enumerator.
 inline void ExpectIdsNameTheirRows(std::span<const TableIds> tables) {
