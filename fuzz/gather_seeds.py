@@ -559,6 +559,11 @@ TARGETS = {
                                   [b"\x00", b"\x01", b"\x07", b"\x80", b"\x81", b"\x85"]),
                     looks(rb""), [b""]),
     "onvifreply": (lambda: onvif_replies(), looks(rb""), [b""]),
+    # Device documents, whole and in pieces of 1, 8 and 36 bytes
+    # (fuzz/onvifmask.cpp).
+    "onvifmask": (lambda: literals("tests/protocols-other/MessageOnvif_test.cpp")
+                  + files("tests/onvif-messages/fixtures/*"),
+                  looks(rb"<env:Envelope|<\?xml"), [b"\x00", b"\x01", b"\x05"]),
 }
 
 

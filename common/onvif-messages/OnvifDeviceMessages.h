@@ -8,6 +8,8 @@
 #define NLX_ONVIF_DATA "onvif-messages/DeviceMessages.inc"
 #include "onvif-types/OnvifTypeDeclare.inc"
 
+NLX_ONVIF_BODY_TABLE(OnvifDeviceMsg, NLX_ONVIF_DEVICE_BODY)
+
 inline NLX_Status NLX_CreateOnvifDeviceMsgNetworkCapabilities(
     std::unique_ptr<NLX_OnvifDeviceMsgNetworkCapabilities>& slot) {
     return NLX_NewPointee(slot);

@@ -8,6 +8,8 @@
 #define NLX_ONVIF_DATA "onvif-messages/MediaMessages.inc"
 #include "onvif-types/OnvifTypeDeclare.inc"
 
+NLX_ONVIF_BODY_TABLE(OnvifMediaMsg, NLX_ONVIF_MEDIA_BODY)
+
 inline NLX_Status NLX_CreateOnvifMediaMsgProfileCapabilities(
     std::unique_ptr<NLX_OnvifMediaMsgProfileCapabilities>& slot) {
     return NLX_NewPointee(slot);

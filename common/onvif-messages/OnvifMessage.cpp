@@ -23,5 +23,12 @@ std::span<const NLX_OnvifTypeInfo* const> NLX_OnvifMessageClasses() {
 }
 
 void NLX_RegisterOnvifMessages() {
+    static const NLX_SoapNameTable kBodies[] = {
+        {L"NLX_TokenOnvifDeviceMsg", NLX_TokenOnvifDeviceMsg::Table()},
+        {L"NLX_TokenOnvifMediaMsg", NLX_TokenOnvifMediaMsg::Table()},
+        {L"NLX_TokenOnvifPTZMsg", NLX_TokenOnvifPTZMsg::Table()}};
+    NLX_RegisterOnvifTypes();
     NLX_OnvifRegisterClasses(NLX_OnvifMessageClasses());
+    NLX_SoapRegisterNameTables(kBodies);
+    NLX_SoapRegisterNameTables(NLX_OnvifNameTables(NLX_OnvifMessageClasses()));
 }

@@ -2,9 +2,8 @@
 // The ONVIF message elements: every request and response of the services is
 // an element class on the descriptors of the ONVIF types (onvif-types/
 // OnvifType.h), made from the rows of a message data file of its service
-// (PtzMessages.inc ...), whose entries carry the service's namespace
-// (soap/OnvifTables.inc makes the name tables). Element failures are traced
-// with the source-file object "OnvifMessage".
+// (PtzMessages.inc ...), whose entries carry the service's namespace.
+// Element failures are traced with the source-file object "OnvifMessage".
 
 #include <memory>
 #include <span>
@@ -16,8 +15,26 @@ const NLX_SourceFile& NLX_OnvifMessageSource();
 // Every element class of the message data files.
 std::span<const NLX_OnvifTypeInfo* const> NLX_OnvifMessageClasses();
 // Puts the element classes into the registry of the ONVIF types, so that a
-// walk over NLX_OnvifRegistry() takes them; called at start-up.
+// walk over NLX_OnvifRegistry() takes them, and their name tables and the
+// body tables into the SOAP layer's list, after those of the types; called
+// at start-up.
 void NLX_RegisterOnvifMessages();
+
+// A service's body table NLX_Token + suffix from its slot list: the element
+// of slot i at id i, with its ids by element name. The definition gives the
+// entries the namespace NLX_ONVIF_DATA_NAMESPACE.
+#define NLX_ONVIF_BODY_ID(id, name) name = id,
+#define NLX_ONVIF_BODY_TABLE(suffix, SLOTS)              \
+    NLX_SOAP_TOKEN_CLASS(suffix)                         \
+    namespace NLX_Token##suffix##Id {                    \
+        enum Row : int32_t { SLOTS(NLX_ONVIF_BODY_ID) }; \
+    }
+#define NLX_ONVIF_BODY_ENTRY(id, name) {L"" #name, id, NLX_ONVIF_DATA_NAMESPACE},
+#define NLX_ONVIF_BODY_TABLE_DEFINE(suffix, SLOTS)                                              \
+    namespace nlx_onvif_rows {                                                                  \
+    constexpr NLX_TokenEntry k##suffix[] = {SLOTS(NLX_ONVIF_BODY_ENTRY){nullptr, -1, nullptr}}; \
+    }                                                                                           \
+    NLX_SOAP_TOKEN_CLASS_DEFINE(suffix, nlx_onvif_rows::k##suffix)
 
 // The create-member helpers: a new default object in the slot, the one it
 // held deleted; 101 with the slot null when no memory is left.

@@ -6,3 +6,5 @@
 
 #define NLX_ONVIF_DATA "onvif-messages/PtzMessages.inc"
 #include "onvif-types/OnvifTypeDeclare.inc"
+
+NLX_ONVIF_BODY_TABLE(OnvifPTZMsg, NLX_ONVIF_PTZ_BODY)

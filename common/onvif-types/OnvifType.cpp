@@ -250,6 +250,10 @@ NLX_Status SetValue(const NLX_OnvifMember& m, const void* at, NLX_Token& token) 
     }
 }
 
+constexpr NLX_TokenEntry kCertificateUsage[] = {
+    {L"Critical", NLX_TokenOnvifCertificateUsageId::Critical, NLX_NAMESPACE_ONVIF_SCHEMA},
+    {nullptr, -1, nullptr}};
+
 // The attribute of a certificate usage element, named by its table.
 const wchar_t* CriticalName() {
     return NLX_TokenOnvifCertificateUsage::Table()[NLX_TokenOnvifCertificateUsageId::Critical].name;
@@ -420,6 +424,8 @@ NLX_Status ReadUnknown(const NLX_OnvifTypeInfo& info, NLX_XmlReader& reader, NLX
 
 }  // namespace
 
+NLX_SOAP_TOKEN_CLASS_DEFINE(OnvifCertificateUsage, kCertificateUsage)
+
 namespace {
 std::atomic<const NLX_OnvifTypeInfo*> g_failCreation{nullptr};
 }  // namespace
@@ -554,6 +560,15 @@ void NLX_OnvifRegisterClasses(std::span<const NLX_OnvifTypeInfo* const> classes)
             registry.classes.end())
             registry.classes.push_back(info);
     }
+}
+
+std::vector<NLX_SoapNameTable> NLX_OnvifNameTables(
+    std::span<const NLX_OnvifTypeInfo* const> classes) {
+    std::vector<NLX_SoapNameTable> tables;
+    tables.reserve(classes.size());
+    for (const NLX_OnvifTypeInfo* info : classes)
+        tables.push_back({info->tableName, info->table()});
+    return tables;
 }
 
 std::vector<const NLX_OnvifTypeInfo*> NLX_OnvifRegistry() {

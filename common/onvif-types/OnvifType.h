@@ -2,9 +2,10 @@
 // The mechanism of the ONVIF schema types. Each type is a plain struct
 // NLX_Onvif + type name, with public members named after its elements and
 // attributes, made from the rows of a type data file (Basic.inc, Ptz.inc ...)
-// together with its descriptor and its name table (NLX_TokenOnvif + type
-// name, soap/SoapTables.h). One generic Read and one generic Write walk the
-// descriptor, so a type has no code of its own: adding a type is adding rows.
+// together with its descriptor and its token class (NLX_TokenOnvif + type
+// name, whose table the descriptor's rows give). One generic Read and one
+// generic Write walk the descriptor, so a type has no code of its own: adding
+// a type is adding rows.
 //
 // The rows of a data file (one row a line):
 //   NLX_ONVIF_ENUM(Name, L"value 0", L"value 1", ...)
@@ -66,6 +67,7 @@
 // Every list read from outside input ends at NLX_ONVIF_MAX_LIST_ITEMS items
 // (602).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -244,9 +246,26 @@ struct NLX_OnvifMember {
     bool* (*critical)(NLX_SoapType& object) = nullptr;  // USAGE: <Name>Critical
 };
 
+// The name table of a type: its member rows' entries, ended by the rows'
+// end mark.
+template <size_t N>
+constexpr std::array<NLX_TokenEntry, N> NLX_OnvifNameTable(const NLX_OnvifMember (&members)[N]) {
+    std::array<NLX_TokenEntry, N> table{};
+    for (size_t i = 0; i < N; ++i) table[i] = {members[i].name, members[i].id, members[i].ns};
+    return table;
+}
+
+// The attribute of a certificate usage element (NLX_ONVIF_EU), a table
+// without a type.
+NLX_SOAP_TOKEN_CLASS(OnvifCertificateUsage)
+namespace NLX_TokenOnvifCertificateUsageId {
+enum Row : int32_t { Critical = 0 };
+}
+
 // The descriptor of one type, which the registry lists.
 struct NLX_OnvifTypeInfo {
     const wchar_t* className;
+    const wchar_t* tableName;  // the token class
     const NLX_TokenEntry* (*table)();
     const NLX_OnvifMember* members;
     size_t memberCount;
@@ -326,6 +345,13 @@ class NLX_OnvifSecretTextMasker {
 // (a chain, such as nested transports) is freed link by link, so a chain as
 // deep as the reader allows is freed without a recursion of that depth.
 void NLX_OnvifUnlinkChains(const NLX_OnvifTypeInfo& info, NLX_SoapType& object);
+
+// Puts the name tables of the ONVIF types into the SOAP layer's list
+// (NLX_SoapNameTables); called at start-up, before a walk over that list.
+void NLX_RegisterOnvifTypes();
+// The name table of each class, in the form of the SOAP layer's list.
+std::vector<NLX_SoapNameTable> NLX_OnvifNameTables(
+    std::span<const NLX_OnvifTypeInfo* const> classes);
 
 // Every type class: the ONVIF types, then what later libraries register
 // (the message classes) at start-up.

@@ -10,3 +10,10 @@ std::span<const NLX_OnvifTypeInfo* const> NLX_OnvifSchemaTypes() {
 #undef NLX_ONVIF_ENUM
     return kTypes;
 }
+
+void NLX_RegisterOnvifTypes() {
+    static const NLX_SoapNameTable kCertificateUsage[] = {
+        {L"NLX_TokenOnvifCertificateUsage", NLX_TokenOnvifCertificateUsage::Table()}};
+    NLX_SoapRegisterNameTables(NLX_OnvifNameTables(NLX_OnvifSchemaTypes()));
+    NLX_SoapRegisterNameTables(kCertificateUsage);
+}

@@ -1,6 +1,7 @@
 #include "protocols-other/OtherProtocols.h"
 
 #include "comms/MessageFactory.h"
+#include "onvif-messages/OnvifMessage.h"
 #include "protocols-other/MessageAnalyticsVia.h"
 #include "protocols-other/MessageBosch.h"
 #include "protocols-other/MessageDiamond.h"
@@ -46,4 +47,7 @@ void NLX_RegisterOtherProtocols() {
     NLX_RegisterMessageCreator(NLX_CREATE_PASS_THROUGH, &NLX_CreateMessagePassThrough);
     NLX_RegisterMessageCreator(NLX_CREATE_SEQUENCE_PASS_THROUGH,
                                &NLX_CreateMessageSequencePassThrough);
+    // the element classes, for the registry walks and the masking of
+    // received secrets
+    NLX_RegisterOnvifMessages();
 }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "onvif-types/OnvifTestUtil.h"
+#include "soap/NameTableCheck.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -76,9 +77,11 @@ TEST(OnvifRegistry, EveryTypeHasOneDescriptorMatchingItsNameTable) {
     EXPECT_EQ(NLX_OnvifPTZConfiguration::kInfo.base, &NLX_OnvifConfigurationEntity::kInfo);
 }
 
-// The schema family's tables as a whole: one per type and the certificate
-// usage's, which has no class; every name once in its table, ids in order.
+// The schema family's tables as a whole, as the types register them with
+// the SOAP layer: one per type and the certificate usage's, which has no
+// class; every name once in its table, ids in order.
 TEST(OnvifRegistry, SchemaTablesAreTheWholeFamily) {
+    NLX_RegisterOnvifTypes();
     const std::wstring names =
         L"AACDecOptions AnalyticsCapabilities AnalyticsDeviceCapabilities AnalyticsDeviceExtension "
         L"AnalyticsEngineConfiguration AnalyticsEngineConfigurationExtension AttachmentData "
@@ -187,6 +190,15 @@ TEST(OnvifRegistry, SchemaTablesAreTheWholeFamily) {
 }
 
 TEST(OnvifRegistry, NameTablesNumberMembersInTableOrder) {
+    const nlx_test::TableIds tables[] = {
+#define NLX_ONVIF_DATA "onvif-types/TypeFiles.inc"
+#include "onvif-types/OnvifTableIds.inc"
+        {L"NLX_TokenOnvifCertificateUsage",
+         NLX_TokenOnvifCertificateUsage::Table(),
+         {{L"Critical", NLX_TokenOnvifCertificateUsageId::Critical}}},
+    };
+    EXPECT_EQ(std::size(tables), 285u);
+    nlx_test::ExpectIdsNameTheirRows(tables);
     EXPECT_EQ(NLX_TokenOnvifPTZNodeId::Extension, 5);
     EXPECT_EQ(NLX_TokenOnvifPTZNodeId::token, 6);
     EXPECT_EQ(NLX_TokenOnvifPTZNodeId::GeoMove, 8);

@@ -522,6 +522,15 @@ TEST_F(MessageOnvifTest, TheDumpOfAReceivedBodyMasksItsSecrets) {
     EXPECT_EQ(user->RemoteUser->Password, L"hunter2");
 }
 
+// The start-up list registers the element classes and their tables.
+TEST(OnvifStartUpTest, TheProtocolListRegistersTheElementClasses) {
+    EXPECT_NE(NLX_OnvifFindClass(L"NLX_OnvifDeviceMsgUserCredential"), nullptr);
+    bool listed = false;
+    for (const NLX_SoapNameTable& t : NLX_SoapNameTables())
+        listed = listed || t.table == NLX_TokenOnvifPTZMsg::Table();
+    EXPECT_TRUE(listed);
+}
+
 // A token the defaults get found goes into the PTZ request unless the
 // request has its own; other services' requests carry none.
 TEST_F(MessageOnvifTest, PtzRequestsCarryTheProfileToken) {

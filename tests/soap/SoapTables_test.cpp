@@ -4,478 +4,106 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
-#include <vector>
 
-#include "support/LogCapture.h"
-#include "xml/XmlReader.h"
+#include "soap/NameTableCheck.h"
+#include "xml/Namespace.h"
 
 namespace {
 
-size_t Rows(const NLX_TokenEntry* table) {
-    size_t n = 0;
-    while (table[n].name != nullptr) ++n;
-    return n;
-}
+using nlx_test::TableRows;
 
+// The SOAP layer lists its own tables and knows of no higher layer's.
 TEST(SoapTables, EveryTableRunsFromZeroWithUniqueNamesAndNamespaces) {
-    std::set<std::wstring> classes;
-    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) {
-        EXPECT_TRUE(classes.insert(t.className).second) << t.className;
-        std::set<std::wstring> names;
-        size_t n = Rows(t.table);
-        for (size_t i = 0; i < n; ++i) {
-            EXPECT_EQ(t.table[i].id, static_cast<int32_t>(i)) << t.className;
-            EXPECT_TRUE(names.insert(t.table[i].name).second)
-                << t.className << " " << t.table[i].name;
-            EXPECT_NE(t.table[i].ns, nullptr) << t.className;
-        }
-        EXPECT_EQ(t.table[n].id, -1) << t.className;
-        EXPECT_EQ(t.table[n].ns, nullptr) << t.className;
-    }
-    EXPECT_EQ(Rows(NLX_TokenOnvifDeviceMsg::Table()), 180u);
-    EXPECT_EQ(Rows(NLX_TokenOnvifMediaMsg::Table()), 158u);
-    EXPECT_EQ(Rows(NLX_TokenOnvifPTZMsg::Table()), 38u);
-    EXPECT_EQ(Rows(NLX_TokenWsAddr200408ReferenceParametersType::Table()), 0u);
+    const std::vector<NLX_SoapNameTable> tables = NLX_SoapNameTables();
+    nlx_test::ExpectWellFormedTables(tables);
+    for (const NLX_SoapNameTable& t : tables)
+        EXPECT_FALSE(std::wstring_view(t.className).starts_with(L"NLX_TokenOnvif"))
+            << nlx_test::Narrow(t.className);
+    EXPECT_EQ(TableRows(NLX_TokenWsAddr200408ReferenceParametersType::Table()), 0u);
 }
 
-// Every table's id enumeration against the table: enumerator k names row k,
-// and every row has its enumerator.
+// Every table's id enumeration against the table, the list starting with
+// the tables of the data file in their order.
 TEST(SoapTables, EachIdEnumeratorNamesItsRow) {
-    struct NamedId {
-        const wchar_t* name;
-        int32_t id;
-    };
-    struct TableIds {
-        const wchar_t* className;
-        const NLX_TokenEntry* table;
-        std::vector<NamedId> ids;
-    };
 #define NLX_SOAP_ROW(name, id, ns) {L"" #name, ids::name},
 #define NLX_SOAP_ROW_TEXT(name, text, id, ns) {text, ids::name},
-#define NLX_SOAP_TABLE(suffix, ...)                         \
-    {L"NLX_Token" #suffix, NLX_Token##suffix::Table(), [] { \
-         namespace ids = NLX_Token##suffix##Id;             \
-         return std::vector<NamedId>{__VA_ARGS__};          \
+#define NLX_SOAP_TABLE(suffix, ...)                          \
+    {L"NLX_Token" #suffix, NLX_Token##suffix::Table(), [] {  \
+         namespace ids = NLX_Token##suffix##Id;              \
+         return std::vector<nlx_test::NamedId>{__VA_ARGS__}; \
      }()},
-    const TableIds tables[] = {
-#include "soap/OnvifTables.inc"
+    const nlx_test::TableIds tables[] = {
 #include "soap/SoapTables.inc"
     };
 #undef NLX_SOAP_TABLE
 #undef NLX_SOAP_ROW_TEXT
 #undef NLX_SOAP_ROW
-    EXPECT_EQ(std::size(tables), NLX_SoapNameTables().size());
-    for (const TableIds& t : tables) {
-        EXPECT_EQ(t.ids.size(), Rows(t.table)) << t.className;
-        for (const NamedId& named : t.ids) {
-            ASSERT_GE(named.id, 0) << t.className << " " << named.name;
-            ASSERT_LT(static_cast<size_t>(named.id), Rows(t.table)) << t.className;
-            EXPECT_STREQ(t.table[named.id].name, named.name) << t.className;
-        }
+    nlx_test::ExpectIdsNameTheirRows(tables);
+    const std::vector<NLX_SoapNameTable> listed = NLX_SoapNameTables();
+    ASSERT_GE(listed.size(), std::size(tables));
+    for (size_t i = 0; i < std::size(tables); ++i) {
+        EXPECT_STREQ(listed[i].className, tables[i].className);
+        EXPECT_EQ(listed[i].table, tables[i].table);
     }
-    EXPECT_EQ(NLX_TokenOnvifDeviceMsgId::DeleteGeoLocationResponse, 179);
     EXPECT_EQ(NLX_TokenWsAddr200408ElementsId::FaultTo, 7);
 }
 
-// The id a body table gives the root element of the text.
-template <class TokenClass>
-int32_t IdOf(const std::string& xml) {
-    NLX_XmlReader reader;
-    if (reader.Open(xml, NLX_XML_FORM_STANDARD) != 0)
-        return -2;
-    TokenClass token;
-    if (token.ReadNext(reader) != 0)
-        return -2;
-    return token.Id();
-}
-
-TEST(SoapTables, BodyTablesPairRequestsWithResponses) {
+TEST(SoapTables, TheNotificationConsumerBodyTakesNotify) {
     nlx_test::LogCapture log;
-    const std::string device = " xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/>";
-    EXPECT_EQ(IdOf<NLX_TokenOnvifDeviceMsg>("<GetServices" + device), 0);
-    EXPECT_EQ(IdOf<NLX_TokenOnvifDeviceMsg>("<GetServicesResponse" + device), 1);
-    EXPECT_EQ(IdOf<NLX_TokenOnvifDeviceMsg>("<DeleteGeoLocationResponse" + device), 179);
-    EXPECT_EQ(IdOf<NLX_TokenOnvifMediaMsg>(
-                  "<m:GetStreamUri xmlns:m=\"http://www.onvif.org/ver10/media/wsdl\"/>"),
-              132);
-    EXPECT_EQ(IdOf<NLX_TokenOnvifPTZMsg>(
-                  "<ContinuousMove xmlns=\"http://www.onvif.org/ver10/ptz/wsdl\"/>"),
-              28);
-    // the published PTZ namespace is not the one of the tables
-    EXPECT_EQ(IdOf<NLX_TokenOnvifPTZMsg>(
-                  "<ContinuousMove xmlns=\"http://www.onvif.org/ver20/ptz/wsdl\"/>"),
-              -1);
-    EXPECT_EQ(IdOf<NLX_TokenNotificationConsumerBinding>(
+    EXPECT_EQ(nlx_test::IdOfRoot<NLX_TokenNotificationConsumerBinding>(
                   "<Notify xmlns=\"http://docs.oasis-open.org/wsn/b-2\"/>"),
-              0);
+              NLX_TokenNotificationConsumerBindingId::Notify);
 }
 
-// Requests at 2k with their responses at 2k+1, every entry in its service's
-// namespace.
-TEST(SoapTables, BodyTablesAlternateRequestsAndResponsesInTheirNamespace) {
-    const std::pair<const NLX_TokenEntry*, const wchar_t*> bodies[] = {
-        {NLX_TokenOnvifDeviceMsg::Table(), NLX_NAMESPACE_ONVIF_DEVICE},
-        {NLX_TokenOnvifMediaMsg::Table(), NLX_NAMESPACE_ONVIF_MEDIA},
-        {NLX_TokenOnvifPTZMsg::Table(), NLX_NAMESPACE_ONVIF_PTZ},
-    };
-    for (const auto& [table, ns] : bodies) {
-        for (size_t i = 0; table[i].name != nullptr; ++i) {
-            EXPECT_STREQ(table[i].ns, ns) << table[i].name;
-            if (i % 2 == 1) {
-                EXPECT_EQ(std::wstring(table[i].name),
-                          std::wstring(table[i - 1].name) + L"Response");
-            }
-        }
-    }
+// A higher layer's tables follow the SOAP layer's, each once however often
+// it registers.
+TEST(SoapTables, RegisteredTablesFollowOnce) {
+    static const NLX_TokenEntry kRows[] = {{L"Probe", 0, NLX_NAMESPACE_WSD},
+                                           {nullptr, -1, nullptr}};
+    const NLX_SoapNameTable registered[] = {{L"NLX_TokenRegisteredByTest", kRows},
+                                            {L"NLX_TokenRegisteredByTestAgain", kRows}};
+    const std::vector<NLX_SoapNameTable> before = NLX_SoapNameTables();
+    NLX_SoapRegisterNameTables(registered);
+    NLX_SoapRegisterNameTables(registered);
+    const std::vector<NLX_SoapNameTable> after = NLX_SoapNameTables();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_STREQ(after.back().className, L"NLX_TokenRegisteredByTest");
+    EXPECT_EQ(after.back().table, kRows);
+    nlx_test::ExpectWellFormedTables(after);
 }
 
-// The PTZ body table and the 38 PTZ element tables, row for row as the
-// specification lists them.
-TEST(SoapTables, PtzTablesAreTheSystemsDialect) {
-    struct Operation {
-        const wchar_t* name;
-        std::vector<const wchar_t*> request;
-        std::vector<const wchar_t*> response;
-    };
-    const Operation operations[] = {
-        {L"GetConfigurations", {}, {L"PTZConfigurations"}},
-        {L"GetPresets", {L"ProfileToken"}, {L"PTZPreset"}},
-        {L"SetPreset", {L"ProfileToken", L"PresetName", L"PresetToken"}, {L"PresetToken"}},
-        {L"GetPreset", {L"ProfileToken", L"PresetName", L"PresetToken"}, {L"Preset"}},
-        {L"RemovePreset", {L"ProfileToken", L"PresetName", L"PresetToken"}, {}},
-        {L"GotoPreset", {L"ProfileToken", L"PresetName", L"PresetToken", L"Speed"}, {}},
-        {L"GetStatus", {L"ProfileToken"}, {L"PTZStatus"}},
-        {L"GetConfiguration", {L"ConfigurationToken", L"ConfigurationName"}, {L"PTZConfiguration"}},
-        {L"GetNodes", {}, {L"PTZNode"}},
-        {L"GetNode", {L"NodeToken", L"NodeName"}, {L"PTZNode"}},
-        {L"SetConfiguration", {L"PTZConfiguration", L"ForcePersistence"}, {}},
-        {L"GetConfigurationOptions", {L"ConfigurationToken"}, {L"PTZConfigurationOptions"}},
-        {L"GotoHomePosition", {L"ProfileToken", L"Speed"}, {}},
-        {L"SetHomePosition", {L"ProfileToken"}, {}},
-        {L"ContinuousMove", {L"ProfileToken", L"Velocity", L"Timeout"}, {}},
-        {L"RelativeMove", {L"ProfileToken", L"Translation", L"Speed"}, {}},
-        {L"SendAuxiliaryCommand", {L"ProfileToken", L"AuxiliaryData"}, {L"AuxiliaryResponse"}},
-        {L"AbsoluteMove", {L"ProfileToken", L"Destination", L"Speed"}, {}},
-        {L"Stop", {L"ProfileToken", L"PanTilt", L"Zoom"}, {}},
-    };
-    std::map<std::wstring, const NLX_TokenEntry*> tables;
-    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) tables[t.className] = t.table;
-    const NLX_TokenEntry* body = NLX_TokenOnvifPTZMsg::Table();
-    ASSERT_EQ(Rows(body), 2 * std::size(operations));
-    for (size_t k = 0; k < std::size(operations); ++k) {
-        const Operation& op = operations[k];
-        const std::wstring names[] = {op.name, std::wstring(op.name) + L"Response"};
-        const std::vector<const wchar_t*>* children[] = {&op.request, &op.response};
-        for (size_t half = 0; half < 2; ++half) {
-            SCOPED_TRACE(nlx_test::Narrow(names[half]));
-            EXPECT_EQ(body[2 * k + half].name, names[half]);
-            const NLX_TokenEntry* table = tables[L"NLX_TokenOnvifPTZMsg" + names[half]];
-            ASSERT_NE(table, nullptr);
-            ASSERT_EQ(Rows(table), children[half]->size());
-            for (size_t i = 0; i < Rows(table); ++i) {
-                EXPECT_STREQ(table[i].name, (*children[half])[i]);
-                EXPECT_STREQ(table[i].ns, NLX_NAMESPACE_ONVIF_PTZ);
-            }
-        }
-    }
-}
-
-// The device body table lists the 90 device operations in the order of the
-// ONVIF device service, and the 192 device message tables are the 180
-// elements and the 12 nested types, in the device namespace but for the
-// storage configuration's token.
-TEST(SoapTables, DeviceTablesListEveryOperationInOrder) {
-    const wchar_t* const operations[] = {L"GetServices",
-                                         L"GetServiceCapabilities",
-                                         L"GetDeviceInformation",
-                                         L"SetSystemDateAndTime",
-                                         L"GetSystemDateAndTime",
-                                         L"SetSystemFactoryDefault",
-                                         L"UpgradeSystemFirmware",
-                                         L"SystemReboot",
-                                         L"RestoreSystem",
-                                         L"GetSystemBackup",
-                                         L"GetSystemLog",
-                                         L"GetSystemSupportInformation",
-                                         L"GetScopes",
-                                         L"SetScopes",
-                                         L"AddScopes",
-                                         L"RemoveScopes",
-                                         L"GetDiscoveryMode",
-                                         L"SetDiscoveryMode",
-                                         L"GetRemoteDiscoveryMode",
-                                         L"SetRemoteDiscoveryMode",
-                                         L"GetDPAddresses",
-                                         L"GetEndpointReference",
-                                         L"GetRemoteUser",
-                                         L"SetRemoteUser",
-                                         L"GetUsers",
-                                         L"CreateUsers",
-                                         L"DeleteUsers",
-                                         L"SetUser",
-                                         L"GetWsdlUrl",
-                                         L"GetCapabilities",
-                                         L"SetDPAddresses",
-                                         L"GetHostname",
-                                         L"SetHostname",
-                                         L"SetHostnameFromDHCP",
-                                         L"GetDNS",
-                                         L"SetDNS",
-                                         L"GetNTP",
-                                         L"SetNTP",
-                                         L"GetDynamicDNS",
-                                         L"SetDynamicDNS",
-                                         L"GetNetworkInterfaces",
-                                         L"SetNetworkInterfaces",
-                                         L"GetNetworkProtocols",
-                                         L"SetNetworkProtocols",
-                                         L"GetNetworkDefaultGateway",
-                                         L"SetNetworkDefaultGateway",
-                                         L"GetZeroConfiguration",
-                                         L"SetZeroConfiguration",
-                                         L"GetIPAddressFilter",
-                                         L"SetIPAddressFilter",
-                                         L"AddIPAddressFilter",
-                                         L"RemoveIPAddressFilter",
-                                         L"GetAccessPolicy",
-                                         L"SetAccessPolicy",
-                                         L"CreateCertificate",
-                                         L"GetCertificates",
-                                         L"GetCertificatesStatus",
-                                         L"SetCertificatesStatus",
-                                         L"DeleteCertificates",
-                                         L"GetPkcs10Request",
-                                         L"LoadCertificates",
-                                         L"GetClientCertificateMode",
-                                         L"SetClientCertificateMode",
-                                         L"GetRelayOutputs",
-                                         L"SetRelayOutputSettings",
-                                         L"SetRelayOutputState",
-                                         L"SendAuxiliaryCommand",
-                                         L"GetCACertificates",
-                                         L"LoadCertificateWithPrivateKey",
-                                         L"GetCertificateInformation",
-                                         L"LoadCACertificates",
-                                         L"CreateDot1XConfiguration",
-                                         L"SetDot1XConfiguration",
-                                         L"GetDot1XConfiguration",
-                                         L"GetDot1XConfigurations",
-                                         L"DeleteDot1XConfiguration",
-                                         L"GetDot11Capabilities",
-                                         L"GetDot11Status",
-                                         L"ScanAvailableDot11Networks",
-                                         L"GetSystemUris",
-                                         L"StartFirmwareUpgrade",
-                                         L"StartSystemRestore",
-                                         L"GetStorageConfigurations",
-                                         L"CreateStorageConfiguration",
-                                         L"GetStorageConfiguration",
-                                         L"SetStorageConfiguration",
-                                         L"DeleteStorageConfiguration",
-                                         L"GetGeoLocation",
-                                         L"SetGeoLocation",
-                                         L"DeleteGeoLocation"};
-    const NLX_TokenEntry* body = NLX_TokenOnvifDeviceMsg::Table();
-    ASSERT_EQ(Rows(body), 2 * std::size(operations));
-    std::set<std::wstring> expected;
-    for (size_t k = 0; k < std::size(operations); ++k) {
-        EXPECT_STREQ(body[2 * k].name, operations[k]);
-        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
-        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + operations[k]);
-        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + operations[k] + L"Response");
-    }
-    for (const wchar_t* helper :
-         {L"DeviceServiceCapabilities", L"GetSystemUrisResponseExtension", L"MiscCapabilities",
-          L"NetworkCapabilities", L"SecurityCapabilities", L"Service", L"StorageConfiguration",
-          L"StorageConfigurationData", L"StorageConfigurationDataExtension", L"SystemCapabilities",
-          L"UserCredential", L"UserCredentialExtension"})
-        expected.insert(std::wstring(L"NLX_TokenOnvifDeviceMsg") + helper);
-    ASSERT_EQ(expected.size(), 192u);
-    std::set<std::wstring> found;
-    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) {
-        const std::wstring name = t.className;
-        if (!name.starts_with(L"NLX_TokenOnvifDeviceMsg") || name == L"NLX_TokenOnvifDeviceMsg")
-            continue;
-        found.insert(name);
-        for (size_t i = 0; i < Rows(t.table); ++i) {
-            const bool entity = name == L"NLX_TokenOnvifDeviceMsgStorageConfiguration" &&
-                                t.table[i].name == std::wstring_view(L"token");
-            EXPECT_STREQ(t.table[i].ns,
-                         entity ? NLX_NAMESPACE_ONVIF_SCHEMA : NLX_NAMESPACE_ONVIF_DEVICE)
-                << nlx_test::Narrow(name);
-            EXPECT_EQ(t.table[i].id, static_cast<int32_t>(i));
-        }
-    }
-    EXPECT_EQ(found, expected);
-}
-
-// The media body table lists the 79 media operations in the order of the
-// ONVIF media service, and the 163 media message tables are the 158 elements
-// and the 5 nested types, all in the media namespace.
-TEST(SoapTables, MediaTablesListEveryOperationInOrder) {
-    const wchar_t* const operations[] = {
-        L"GetServiceCapabilities",
-        L"GetVideoSources",
-        L"GetAudioSources",
-        L"GetAudioOutputs",
-        L"CreateProfile",
-        L"GetProfile",
-        L"GetProfiles",
-        L"AddVideoEncoderConfiguration",
-        L"AddVideoSourceConfiguration",
-        L"AddAudioEncoderConfiguration",
-        L"AddAudioSourceConfiguration",
-        L"AddPTZConfiguration",
-        L"AddVideoAnalyticsConfiguration",
-        L"AddMetadataConfiguration",
-        L"AddAudioOutputConfiguration",
-        L"AddAudioDecoderConfiguration",
-        L"RemoveVideoEncoderConfiguration",
-        L"RemoveVideoSourceConfiguration",
-        L"RemoveAudioEncoderConfiguration",
-        L"RemoveAudioSourceConfiguration",
-        L"RemovePTZConfiguration",
-        L"RemoveVideoAnalyticsConfiguration",
-        L"RemoveMetadataConfiguration",
-        L"RemoveAudioOutputConfiguration",
-        L"RemoveAudioDecoderConfiguration",
-        L"DeleteProfile",
-        L"GetVideoSourceConfigurations",
-        L"GetVideoEncoderConfigurations",
-        L"GetAudioSourceConfigurations",
-        L"GetAudioEncoderConfigurations",
-        L"GetVideoAnalyticsConfigurations",
-        L"GetMetadataConfigurations",
-        L"GetAudioOutputConfigurations",
-        L"GetAudioDecoderConfigurations",
-        L"GetVideoSourceConfiguration",
-        L"GetVideoEncoderConfiguration",
-        L"GetAudioSourceConfiguration",
-        L"GetAudioEncoderConfiguration",
-        L"GetVideoAnalyticsConfiguration",
-        L"GetMetadataConfiguration",
-        L"GetAudioOutputConfiguration",
-        L"GetAudioDecoderConfiguration",
-        L"GetCompatibleVideoEncoderConfigurations",
-        L"GetCompatibleVideoSourceConfigurations",
-        L"GetCompatibleAudioEncoderConfigurations",
-        L"GetCompatibleAudioSourceConfigurations",
-        L"GetCompatibleVideoAnalyticsConfigurations",
-        L"GetCompatibleMetadataConfigurations",
-        L"GetCompatibleAudioOutputConfigurations",
-        L"GetCompatibleAudioDecoderConfigurations",
-        L"SetVideoSourceConfiguration",
-        L"SetVideoEncoderConfiguration",
-        L"SetAudioSourceConfiguration",
-        L"SetAudioEncoderConfiguration",
-        L"SetVideoAnalyticsConfiguration",
-        L"SetMetadataConfiguration",
-        L"SetAudioOutputConfiguration",
-        L"SetAudioDecoderConfiguration",
-        L"GetVideoSourceConfigurationOptions",
-        L"GetVideoEncoderConfigurationOptions",
-        L"GetAudioSourceConfigurationOptions",
-        L"GetAudioEncoderConfigurationOptions",
-        L"GetMetadataConfigurationOptions",
-        L"GetAudioOutputConfigurationOptions",
-        L"GetAudioDecoderConfigurationOptions",
-        L"GetGuaranteedNumberOfVideoEncoderInstances",
-        L"GetStreamUri",
-        L"StartMulticastStreaming",
-        L"StopMulticastStreaming",
-        L"SetSynchronizationPoint",
-        L"GetSnapshotUri",
-        L"GetVideoSourceModes",
-        L"SetVideoSourceMode",
-        L"GetOSDs",
-        L"GetOSD",
-        L"GetOSDOptions",
-        L"SetOSD",
-        L"CreateOSD",
-        L"DeleteOSD",
-    };
-    const NLX_TokenEntry* body = NLX_TokenOnvifMediaMsg::Table();
-    ASSERT_EQ(Rows(body), 2 * std::size(operations));
-    std::set<std::wstring> expected;
-    for (size_t k = 0; k < std::size(operations); ++k) {
-        EXPECT_STREQ(body[2 * k].name, operations[k]);
-        EXPECT_EQ(body[2 * k + 1].name, std::wstring(operations[k]) + L"Response");
-        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + operations[k]);
-        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + operations[k] + L"Response");
-    }
-    for (const wchar_t* helper : {L"Capabilities", L"ProfileCapabilities", L"StreamingCapabilities",
-                                  L"VideoSourceMode", L"VideoSourceModeExtension"})
-        expected.insert(std::wstring(L"NLX_TokenOnvifMediaMsg") + helper);
-    ASSERT_EQ(expected.size(), 163u);
-    std::set<std::wstring> found;
-    for (const NLX_SoapNameTable& t : NLX_SoapNameTables()) {
-        const std::wstring name = t.className;
-        if (!name.starts_with(L"NLX_TokenOnvifMediaMsg") || name == L"NLX_TokenOnvifMediaMsg")
-            continue;
-        found.insert(name);
-        for (size_t i = 0; i < Rows(t.table); ++i)
-            EXPECT_STREQ(t.table[i].ns, NLX_NAMESPACE_ONVIF_MEDIA) << nlx_test::Narrow(name);
-    }
-    EXPECT_EQ(found, expected);
-}
-
-// Every table of the SOAP layer and of ONVIF at once: the number of tables
-// and entries, the entries of each namespace and the size of each family.
-// The SOAP layer keeps three tables of its own beside these (the fault code
-// values, the discovery header and the username token it reads), and the
-// XOP include's table is the XML token's.
+// The SOAP layer's tables at once: their number, entries and the entries of
+// each namespace.
 TEST(SoapTables, AllTablesTogether) {
+#define NLX_SOAP_ROW(name, id, ns)
+#define NLX_SOAP_ROW_TEXT(name, text, id, ns)
+#define NLX_SOAP_TABLE(suffix, ...) NLX_Token##suffix::Table(),
+    const NLX_TokenEntry* const tables[] = {
+#include "soap/SoapTables.inc"
+    };
+#undef NLX_SOAP_TABLE
+#undef NLX_SOAP_ROW_TEXT
+#undef NLX_SOAP_ROW
     size_t empty = 0;
     size_t entries = 0;
     size_t largest = 0;
     std::map<std::wstring, size_t> perNamespace;
-    std::map<std::wstring, size_t> families;
-    const std::set<std::wstring> bodies = {L"NLX_TokenOnvifDeviceMsg", L"NLX_TokenOnvifMediaMsg",
-                                           L"NLX_TokenOnvifPTZMsg",
-                                           L"NLX_TokenNotificationConsumerBinding"};
-    const std::set<std::wstring> own = {L"NLX_TokenSoapFaultCodeValue",
-                                        L"NLX_TokenWsDiscoveryHeader",
-                                        L"NLX_TokenOasisSecurityUsernameToken"};
-    std::vector<NLX_SoapNameTable> tables;
-    for (const NLX_SoapNameTable& t : NLX_SoapNameTables())
-        if (!own.count(t.className))
-            tables.push_back(t);
-    tables.push_back({L"NLX_TokenXmlBinaryInclude", NLX_TokenXmlBinaryInclude().GetNameTable()});
-    for (const NLX_SoapNameTable& t : tables) {
-        const size_t n = Rows(t.table);
+    for (const NLX_TokenEntry* table : tables) {
+        const size_t n = TableRows(table);
         empty += n == 0;
         entries += n;
         largest = std::max(largest, n);
-        for (size_t i = 0; i < n; ++i) ++perNamespace[t.table[i].ns];
-        const std::wstring name = t.className;
-        if (bodies.count(name))
-            ++families[L"body"];
-        else if (name.starts_with(L"NLX_TokenOnvifDeviceMsg"))
-            ++families[L"device"];
-        else if (name.starts_with(L"NLX_TokenOnvifMediaMsg"))
-            ++families[L"media"];
-        else if (name.starts_with(L"NLX_TokenOnvifPTZMsg"))
-            ++families[L"ptz"];
-        else if (name.starts_with(L"NLX_TokenOnvif"))
-            ++families[L"schema"];
+        for (size_t i = 0; i < n; ++i) ++perNamespace[table[i].ns];
     }
-    EXPECT_EQ(tables.size(), 722u);
-    EXPECT_EQ(empty, 206u);
-    EXPECT_EQ(largest, 180u);
-    EXPECT_EQ(entries, 1696u);
+    EXPECT_EQ(std::size(tables), 43u);
+    EXPECT_EQ(empty, 5u);
+    EXPECT_EQ(largest, 14u);
+    EXPECT_EQ(entries, 114u);
     const std::map<std::wstring, size_t> expectedNamespaces = {
-        {NLX_NAMESPACE_SOAP12, 14},        {NLX_NAMESPACE_XML, 1},
-        {NLX_NAMESPACE_XMLMIME, 2},        {NLX_NAMESPACE_XOP, 2},
-        {NLX_NAMESPACE_WSA_2004, 21},      {NLX_NAMESPACE_WSA, 3},
-        {NLX_NAMESPACE_WSD, 38},           {NLX_NAMESPACE_WSN_BASE, 10},
-        {NLX_NAMESPACE_WSSE, 13},          {NLX_NAMESPACE_WSU, 2},
-        {NLX_NAMESPACE_ONVIF_SCHEMA, 806}, {NLX_NAMESPACE_ONVIF_DEVICE, 374},
-        {NLX_NAMESPACE_ONVIF_MEDIA, 323},  {NLX_NAMESPACE_ONVIF_PTZ, 87}};
+        {NLX_NAMESPACE_SOAP12, 19}, {NLX_NAMESPACE_XML, 1},  {NLX_NAMESPACE_WSA_2004, 21},
+        {NLX_NAMESPACE_WSA, 3},     {NLX_NAMESPACE_WSD, 39}, {NLX_NAMESPACE_WSN_BASE, 10},
+        {NLX_NAMESPACE_WSSE, 17},   {NLX_NAMESPACE_WSU, 4}};
     EXPECT_EQ(perNamespace, expectedNamespaces);
-    const std::map<std::wstring, size_t> expectedFamilies = {
-        {L"schema", 285}, {L"device", 192}, {L"media", 163}, {L"ptz", 38}, {L"body", 4}};
-    EXPECT_EQ(families, expectedFamilies);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "xml/TokenTableIds.h"
 #include "xml/TokenTables.h"
 
 namespace {
@@ -318,15 +319,8 @@ TEST(TokenTables, RowCounts) {
 // Every table's id enumeration against the table: each enumerator has the
 // id of the row it is named after, and every row has its enumerator.
 TEST(TokenTables, EachIdEnumeratorNamesItsRow) {
-    struct NamedId {
-        const wchar_t* name;
-        int32_t id;
-    };
-    struct TableIds {
-        const wchar_t* className;
-        const NLX_TokenEntry* table;
-        std::vector<NamedId> ids;
-    };
+    using nlx_test::NamedId;
+    using nlx_test::TableIds;
 #define NLX_TOKEN_ROW(name, id) {L"" #name, ids::name},
 #define NLX_TOKEN_TABLE(suffix, ...)                                \
     {L"NLX_Token" #suffix, NLX_Token##suffix().GetNameTable(), [] { \

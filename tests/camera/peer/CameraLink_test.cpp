@@ -92,7 +92,7 @@ class CameraLinkTest : public nlx_test::LogTest {
         tty = "ttyNLXC" + std::to_string(getpid());
         nlx_test::RemoveLeftoverDeviceName(tty);
         return serial.Start({"socat", "PTY,raw,echo=0,link=/dev/" + tty, ResponderCommand()}) &&
-               nlx_test::WaitUntil([&] { return access(("/dev/" + tty).c_str(), F_OK) == 0; });
+               serial.WaitUntilReady([&] { return access(("/dev/" + tty).c_str(), F_OK) == 0; });
     }
     NLX_Address UdpAddress() {
         NLX_Address address;

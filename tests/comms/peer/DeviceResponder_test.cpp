@@ -479,7 +479,7 @@ TEST_F(DeviceResponderTest, SerialLineFramesTheNextRequestInTheKindThenInForce) 
     nlx_test::RemoveLeftoverDeviceName(tty);
     ASSERT_TRUE(
         socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + tty, "PTY,raw,echo=0,link=" + far}));
-    ASSERT_TRUE(nlx_test::WaitUntil([&] {
+    ASSERT_TRUE(socat.WaitUntilReady([&] {
         return access(("/dev/" + tty).c_str(), F_OK) == 0 && access(far.c_str(), F_OK) == 0;
     }));
     const int line = open(far.c_str(), O_RDWR | O_NOCTTY);

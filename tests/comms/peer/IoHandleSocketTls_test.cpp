@@ -43,7 +43,7 @@ class TlsPeer : public nlx_test::LogTest {
             ",bind=127.0.0.1,reuseaddr,cert=" + s_dir->File(certificate + ".pem") +
             ",key=" + s_dir->File(certificate + ".key") + ",verify=0";
         ASSERT_TRUE(server.Start({"socat", listen, command}));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }));
+        ASSERT_TRUE(server.WaitUntilBound(true, port));
     }
 
     void Trust(const std::string& ca) {

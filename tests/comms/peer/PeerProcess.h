@@ -154,11 +154,15 @@ class PeerProcess {
         return true;
     }
 
-    // Waits until the program's socket is bound on 127.0.0.1:port, within
-    // kPeerReadyMs; false at once when the program ends first.
+    // Waits until the program shows it is ready (its socket bound, its ready
+    // file or device names made), within kPeerReadyMs; false at once when
+    // the program ends first.
+    template <class F>
+    bool WaitUntilReady(F ready) {
+        return WaitUntil([&] { return ready() || !IsRunning(); }, kPeerReadyMs) && ready();
+    }
     bool WaitUntilBound(bool tcp, int port) {
-        return WaitUntil([&] { return IsBound(tcp, port) || !IsRunning(); }, kPeerReadyMs) &&
-               IsBound(tcp, port);
+        return WaitUntilReady([&] { return IsBound(tcp, port); });
     }
 
   private:

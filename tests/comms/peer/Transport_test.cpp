@@ -571,7 +571,7 @@ class SerialFixture : public TransportFixture {
         nlx_test::RemoveLeftoverDeviceName(name);
         ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=/dev/" + name, ResponderCommand()}));
         ASSERT_TRUE(
-            nlx_test::WaitUntil([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));
+            peer.WaitUntilReady([&] { return access(("/dev/" + name).c_str(), F_OK) == 0; }));
         transport = std::make_unique<NLX_TransportSerial>();
         transport->AddCallback(&counts);
         NLX_Address address;

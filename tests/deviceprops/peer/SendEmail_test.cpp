@@ -68,8 +68,7 @@ class SendEmailPeerTest : public nlx_test::LogTest {
                         scratch.File("mail"), scratch.File("server.pem"),
                         scratch.File("server.key"), "mailer", "mail-pw-1"},
                        scratch.File("sink.log")));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port); }, 20000))
-            << ReadWholeFile(scratch.File("sink.log"));
+        ASSERT_TRUE(sink.WaitUntilBound(true, port)) << ReadWholeFile(scratch.File("sink.log"));
         environment.settings.mailTrustFile.value =
             std::filesystem::path(scratch.File("ca.pem")).wstring();
     }
@@ -164,8 +163,7 @@ TEST_F(SendEmailPeerTest, TwoMailsAtOnceEachReachTheirOwnServer) {
                      scratch.File("mail2"), scratch.File("server.pem"), scratch.File("server.key"),
                      "other", "mail-pw-2"},
                     scratch.File("sink2.log")));
-    ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, port2); }, 20000))
-        << ReadWholeFile(scratch.File("sink2.log"));
+    ASSERT_TRUE(sink2.WaitUntilBound(true, port2)) << ReadWholeFile(scratch.File("sink2.log"));
     constexpr int kRounds = 3;
     NLX_Status first = NLX_STATUS_OK;
     std::thread other([&] {

@@ -150,7 +150,7 @@ class KvxCanTest : public nlx_test::LogTest {
             nlx_test::RemoveLeftoverDeviceName(theirs);
             EXPECT_TRUE(m_socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + ours,
                                        "PTY,raw,echo=0,link=/dev/" + theirs}));
-            EXPECT_TRUE(nlx_test::WaitUntil([&] {
+            EXPECT_TRUE(m_socat.WaitUntilReady([&] {
                 return access(("/dev/" + ours).c_str(), F_OK) == 0 &&
                        access(("/dev/" + theirs).c_str(), F_OK) == 0;
             }));

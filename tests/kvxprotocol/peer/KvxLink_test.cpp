@@ -52,7 +52,7 @@ class KvxLinkTest : public nlx_test::LogTest, public testing::WithParamInterface
             nlx_test::RemoveLeftoverDeviceName(m_name);
             EXPECT_TRUE(m_socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + ours,
                                        "PTY,raw,echo=0,link=/dev/" + m_name}));
-            EXPECT_TRUE(nlx_test::WaitUntil([&] {
+            EXPECT_TRUE(m_socat.WaitUntilReady([&] {
                 return access(("/dev/" + ours).c_str(), F_OK) == 0 &&
                        access(("/dev/" + m_name).c_str(), F_OK) == 0;
             }));

@@ -137,7 +137,7 @@ class UdpSwitchTestOn : public nlx_test::LogTest {
                  ",bind=127.0.0.1,reuseaddr,verify=0,cert=" + m_dir->File("server.pem") +
                  ",key=" + m_dir->File("server.key"),
              "TCP:" + std::string(deviceIp) + ":" + std::to_string(peer->port)}));
-        EXPECT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, front); }));
+        EXPECT_TRUE(m_socat.WaitUntilBound(true, front));
         return Link("127.0.0.1", front, NLX_TRANSPORT_TCP_TLS);
     }
     // A device on 2.8.0 with a boot loader that takes whole images: an

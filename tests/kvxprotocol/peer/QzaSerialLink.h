@@ -35,7 +35,7 @@ class SerialPair {
         nlx_test::RemoveLeftoverDeviceName(m_name);
         return m_socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + m_name,
                               "PTY,raw,echo=0,link=" + m_far}) &&
-               nlx_test::WaitUntil([&] {
+               m_socat.WaitUntilReady([&] {
                    return access(("/dev/" + m_name).c_str(), F_OK) == 0 &&
                           access(m_far.c_str(), F_OK) == 0;
                });
@@ -78,8 +78,8 @@ class ScriptedReceiver {
                                          m_output};
         args.insert(args.end(), options.begin(), options.end());
         return m_process.Start(args, pair.dir.File("receiver.log")) &&
-               nlx_test::WaitUntil([&] { return access((m_record + ".ready").c_str(), F_OK) == 0; },
-                                   10000);
+               m_process.WaitUntilReady(
+                   [&] { return access((m_record + ".ready").c_str(), F_OK) == 0; });
     }
     std::vector<std::string> Record() const {
         std::vector<std::string> lines;

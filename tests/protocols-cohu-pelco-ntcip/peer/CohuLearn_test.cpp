@@ -30,8 +30,8 @@ class CohuLearnTest : public nlx_test::LogTest {
             {nlx_test::PelcoPython(), nlx_test::PelcoUnitScript("cohu_unit.py"), "--serial",
              "/dev/" + names[1], "--baud", "4800", "--address", "3", "--record", unitRecord},
             dir.File("unit.log")));
-        ASSERT_TRUE(nlx_test::WaitUntil(
-            [&] { return access((unitRecord + ".ready").c_str(), F_OK) == 0; }, 10000));
+        ASSERT_TRUE(unit.WaitUntilReady(
+            [&] { return access((unitRecord + ".ready").c_str(), F_OK) == 0; }));
     }
     void TearDown() override {
         gate.StopPump();

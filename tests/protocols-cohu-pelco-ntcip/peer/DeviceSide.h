@@ -65,7 +65,7 @@ inline bool StartPtyPair(PeerProcess& socat, const std::string& a, const std::st
     RemoveLeftoverDeviceName(b);
     return socat.Start(
                {"socat", "PTY,raw,echo=0,link=/dev/" + a, "PTY,raw,echo=0,link=/dev/" + b}) &&
-           WaitUntil([&] {
+           socat.WaitUntilReady([&] {
                return access(("/dev/" + a).c_str(), F_OK) == 0 &&
                       access(("/dev/" + b).c_str(), F_OK) == 0;
            });

@@ -185,7 +185,7 @@ class NtcipHdlcDeviceSideTest : public nlx_test::LogTest {
         nlx_test::RemoveLeftoverDeviceName(controllerTty);
         EXPECT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
                                  "PTY,raw,echo=0,link=/dev/" + controllerTty}));
-        EXPECT_TRUE(nlx_test::WaitUntil([&] {
+        EXPECT_TRUE(socat.WaitUntilReady([&] {
             return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
                    access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
         }));

@@ -26,7 +26,7 @@ class NtcipStation {
         nlx_test::RemoveLeftoverDeviceName(m_tty);
         if (!m_socat.Start(
                 {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
-            !nlx_test::WaitUntil([&] {
+            !m_socat.WaitUntilReady([&] {
                 return access(("/dev/" + m_tty).c_str(), F_OK) == 0 &&
                        access(far.c_str(), F_OK) == 0;
             }))
@@ -37,8 +37,8 @@ class NtcipStation {
                     std::string(NLX_TEST_SOURCE_DIR) + "/peer/ntcip_station.py", "--serial", far,
                     "--address", std::to_string(address), "--record", record},
                    m_dir.File("station.log")) &&
-               nlx_test::WaitUntil([&] { return access((record + ".ready").c_str(), F_OK) == 0; },
-                                   10000);
+               m_station.WaitUntilReady(
+                   [&] { return access((record + ".ready").c_str(), F_OK) == 0; });
     }
     NLX_Address Address(int32_t station) const {
         NLX_Address address;

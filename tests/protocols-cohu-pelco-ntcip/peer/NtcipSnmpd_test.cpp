@@ -42,7 +42,7 @@ class Snmpd {
                             "SNMP_PERSISTENT_DIR=" + m_dir.File("persist"), "/usr/sbin/snmpd", "-f",
                             "-Lo", "-C", "-c", conf},
                            m_dir.File("snmpd.log")) ||
-            !nlx_test::WaitUntil([&] { return nlx_test::IsBound(false, m_port); }, 10000))
+            !m_snmpd.WaitUntilBound(false, m_port))
             return false;
         // snmpd starts the handler with the first request for its subtree:
         // one get through net-snmp's own client, retried as long as it

@@ -67,7 +67,7 @@ class PelcoUnit {
             nlx_test::RemoveLeftoverDeviceName(m_tty);
             if (!m_socat.Start(
                     {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
-                !WaitUntil([&] {
+                !m_socat.WaitUntilReady([&] {
                     return access(("/dev/" + m_tty).c_str(), F_OK) == 0 &&
                            access(far.c_str(), F_OK) == 0;
                 }))
@@ -77,8 +77,9 @@ class PelcoUnit {
             m_port = FreeLoopbackPort(SOCK_DGRAM);
             args.insert(args.end(), {"--udp", std::to_string(m_port)});
         }
-        return m_unit.Start(args, m_dir.File("unit.log")) &&
-               WaitUntil([&] { return access((m_record + ".ready").c_str(), F_OK) == 0; }, 10000);
+        return m_unit.Start(args, m_dir.File("unit.log")) && m_unit.WaitUntilReady([&] {
+            return access((m_record + ".ready").c_str(), F_OK) == 0;
+        });
     }
 
     NLX_Address Address(int32_t unit) const {

@@ -34,7 +34,8 @@ class SpeedGate {
         return m_gate.Start({PelcoPython(), PelcoUnitScript("speed_gate.py"), "/dev/" + near,
                              "/dev/" + far, record},
                             log) &&
-               WaitUntil([&] { return access((record + ".ready").c_str(), F_OK) == 0; }, 10000);
+               m_gate.WaitUntilReady(
+                   [&] { return access((record + ".ready").c_str(), F_OK) == 0; });
     }
     void Stop() { m_gate.Stop(); }
 

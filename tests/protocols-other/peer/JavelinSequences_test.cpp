@@ -290,7 +290,7 @@ class JavelinDeviceSideTest : public nlx_test::LogTest {
         unlink(("/dev/" + controllerTty).c_str());
         ASSERT_TRUE(socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + deviceTty,
                                  "PTY,raw,echo=0,link=/dev/" + controllerTty}));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] {
+        ASSERT_TRUE(socat.WaitUntilReady([&] {
             return access(("/dev/" + deviceTty).c_str(), F_OK) == 0 &&
                    access(("/dev/" + controllerTty).c_str(), F_OK) == 0;
         }));

@@ -170,16 +170,14 @@ class LearnSearchTest : public nlx_test::LogTest {
         char port[8];
         std::snprintf(port, sizeof(port), ":%04X", kPort);
         const std::string table = kind == "udp" ? "udp" : "tcp";
-        ASSERT_TRUE(nlx_test::WaitUntil(
-            [&] {
-                bool bound = false;
-                m_far.RunInside([&] {
-                    bound = nlx_test::ReadWholeFile("/proc/thread-self/net/" + table).find(port) !=
-                            std::string::npos;
-                });
-                return bound;
-            },
-            20000));
+        ASSERT_TRUE(m_peer.WaitUntilReady([&] {
+            bool bound = false;
+            m_far.RunInside([&] {
+                bound = nlx_test::ReadWholeFile("/proc/thread-self/net/" + table).find(port) !=
+                        std::string::npos;
+            });
+            return bound;
+        }));
     }
     std::vector<std::string> ResponderLog() const {
         std::ifstream in(m_log);

@@ -150,7 +150,7 @@ class LearnSerialTest : public nlx_test::LogTest {
         const std::string path = "/dev/" + name;
         unlink(path.c_str());
         ASSERT_TRUE(peer.Start({"socat", "PTY,raw,echo=0,link=" + path, exec}));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return access(path.c_str(), F_OK) == 0; }));
+        ASSERT_TRUE(peer.WaitUntilReady([&] { return access(path.c_str(), F_OK) == 0; }));
     }
     NLX_Address Link(bool silent = false) const {
         const std::string& name = silent ? m_silentName : m_name;

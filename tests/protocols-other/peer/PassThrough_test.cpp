@@ -255,7 +255,7 @@ class ControllerLine {
         nlx_test::RemoveLeftoverDeviceName(m_tty);
         return m_socat.Start({"socat", "PTY,raw,echo=0,link=/dev/" + m_tty,
                               "PTY,raw,echo=0,link=" + Far()}) &&
-               nlx_test::WaitUntil([&] {
+               m_socat.WaitUntilReady([&] {
                    return access(("/dev/" + m_tty).c_str(), F_OK) == 0 &&
                           access(Far().c_str(), F_OK) == 0;
                });

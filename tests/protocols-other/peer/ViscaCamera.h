@@ -62,7 +62,7 @@ class ViscaBlock {
         unlink(Tty().c_str());
         if (!m_socat.Start(
                 {"socat", "PTY,raw,echo=0,link=/dev/" + m_tty, "PTY,raw,echo=0,link=" + far}) ||
-            !WaitUntil([&] {
+            !m_socat.WaitUntilReady([&] {
                 return access(("/dev/" + m_tty).c_str(), F_OK) == 0 &&
                        access(far.c_str(), F_OK) == 0;
             }))
@@ -75,8 +75,9 @@ class ViscaBlock {
         args.insert(args.end(), extra.begin(), extra.end());
         if (answerBaud != 0)
             args.insert(args.end(), {"--tty", Tty(), "--baud", std::to_string(answerBaud)});
-        return m_camera.Start(args, m_dir.File("camera.log")) &&
-               WaitUntil([&] { return access((m_record + ".ready").c_str(), F_OK) == 0; }, 10000);
+        return m_camera.Start(args, m_dir.File("camera.log")) && m_camera.WaitUntilReady([&] {
+            return access((m_record + ".ready").c_str(), F_OK) == 0;
+        });
     }
     std::string Tty() const { return "/dev/" + m_tty; }
 

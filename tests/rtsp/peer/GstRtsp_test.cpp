@@ -110,9 +110,7 @@ class GstRtspTest : public nlx_test::LogTest {
              "--port", std::to_string(m_port), "--mpeg4-file", m_mpeg4, "--auth", auth, "--user",
              "admin", "--password", "secret"},
             m_folder / "gst.log"));
-        nlx_test::WaitUntil(
-            [&] { return nlx_test::IsBound(true, m_port) || !m_server.IsRunning(); }, 20000);
-        ASSERT_TRUE(nlx_test::IsBound(true, m_port))
+        ASSERT_TRUE(m_server.WaitUntilBound(true, m_port))
             << nlx_test::ReadWholeFile(m_folder / "gst.log");
     }
 

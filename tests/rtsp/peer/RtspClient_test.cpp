@@ -133,7 +133,8 @@ class RtspClientTest : public nlx_test::LogTest {
             "--record", m_record};
         args.insert(args.end(), options.begin(), options.end());
         ASSERT_TRUE(m_responder.Start(args, m_folder / "responder.log"));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, m_port); }));
+        ASSERT_TRUE(m_responder.WaitUntilBound(true, m_port))
+            << nlx_test::ReadWholeFile(m_folder / "responder.log");
     }
     std::string Url() const { return "rtsp://127.0.0.1:" + std::to_string(m_port) + "/clip"; }
 

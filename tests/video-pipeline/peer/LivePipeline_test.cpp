@@ -99,9 +99,7 @@ class LivePipelineTest : public nlx_test::LogTest {
              std::string(NLX_TEST_SOURCE_DIR) + "/../rtsp/peer/gst_rtsp_server.py", "--port",
              std::to_string(m_port), "--mpeg4-file", mpeg4, "--auth", "none"},
             m_folder / "gst.log"));
-        nlx_test::WaitUntil(
-            [&] { return nlx_test::IsBound(true, m_port) || !m_server.IsRunning(); }, 20000);
-        ASSERT_TRUE(nlx_test::IsBound(true, m_port))
+        ASSERT_TRUE(m_server.WaitUntilBound(true, m_port))
             << nlx_test::ReadWholeFile(m_folder / "gst.log");
     }
     std::string Url() const { return "rtsp://127.0.0.1:" + std::to_string(m_port) + "/h264"; }

@@ -90,9 +90,7 @@ class LiveVideoGstTest : public nlx_test::LogTest {
                             "--port", std::to_string(m_port), "--mpeg4-file", mpeg4, "--auth", auth,
                             "--user", kUser, "--password", kPassword},
                            m_folder / "gst.log"));
-        nlx_test::WaitUntil(
-            [&] { return nlx_test::IsBound(true, m_port) || !m_server.IsRunning(); }, 20000);
-        ASSERT_TRUE(nlx_test::IsBound(true, m_port))
+        ASSERT_TRUE(m_server.WaitUntilBound(true, m_port))
             << nlx_test::ReadWholeFile(m_folder / "gst.log");
     }
     std::wstring Url(const std::wstring& mount) const {

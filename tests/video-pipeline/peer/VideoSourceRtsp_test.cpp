@@ -78,7 +78,8 @@ class VideoSourceRtspTest : public nlx_test::LogTest {
             "--record", m_record};
         args.insert(args.end(), options.begin(), options.end());
         ASSERT_TRUE(m_responder.Start(args, m_folder / "responder.log"));
-        ASSERT_TRUE(nlx_test::WaitUntil([&] { return nlx_test::IsBound(true, m_port); }));
+        ASSERT_TRUE(m_responder.WaitUntilBound(true, m_port))
+            << nlx_test::ReadWholeFile(m_folder / "responder.log");
     }
     void Open(bool overTcp, uint32_t timeout = 5, uint32_t bufferSize = 0,
               const wchar_t* user = nullptr, const wchar_t* password = nullptr) {
