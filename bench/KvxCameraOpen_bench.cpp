@@ -1,13 +1,21 @@
 // A full opening of a camera of the maker's line against the scripted device
 // over loopback UDP through the transport: the whole properties read with
 // two users, four outputs and one item of each list, and the opening's other
-// reads. Beside it, its floor measured in the same run: the number of
-// messages times one round trip of a one-id Get to the same device.
-// Counters: messages per opening, the round trip, the floor and the ratio
-// of the opening's time to the floor.
+// reads. Beside it, its floor measured in the same run: the opening's own
+// request frames, as the device received them, sent again to the same device
+// from a plain UDP socket on one thread, with as many unanswered at a time
+// as the opening had at most (a lower bound for any client of that device).
+// Counters: messages per opening, the most in flight, the floor, the ratio
+// of the opening's time to the floor, and the round trip of a one-id Get
+// through the transport and the worker.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -19,12 +27,14 @@
 #include "comms/MessageFactory.h"
 #include "comms/MessageIds.h"
 #include "comms/MessagePhysical.h"
+#include "comms/Transport.h"
 #include "comms/TransportEthernet.h"
 #include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/MessageKvxFormat.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
 #include "protocols/Protocols.h"
+#include "support/LoopbackSocket.h"
 
 namespace {
 
@@ -99,6 +109,46 @@ void StoreDevice(kvx_test::ScriptedKvxDevice& peer) {
     peer.Store(NLX_KMGID_OBJECT_LIST_INDEX, KvxValue::Int(0));
 }
 
+// The most requests a transport had sent without their answer.
+class InFlight : public NLX_TransportCallback {
+  public:
+    void OnMessagesSent(NLX_Transport*, uint32_t count) override {
+        const int64_t now = m_sent += count;
+        m_most = std::max(m_most.load(), now - m_received.load());
+    }
+    void OnFramesReceived(NLX_Transport*, uint32_t count) override { m_received += count; }
+    int64_t Most() const { return m_most.load(); }
+
+  private:
+    std::atomic<int64_t> m_sent{0};
+    std::atomic<int64_t> m_received{0};
+    std::atomic<int64_t> m_most{0};
+};
+
+// Seconds for the frames sent to the device from a plain UDP socket on this
+// thread, up to 'window' of them unanswered at a time; 0 when an answer is
+// lost.
+double PipelinedFrames(int port, const std::vector<std::string>& frames, size_t window) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in to = nlx_test::LoopbackAddress(port);
+    connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    timeval limit = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    std::vector<char> in(1 << 16);
+    size_t sent = 0, answered = 0;
+    const Clock::time_point start = Clock::now();
+    while (answered < frames.size()) {
+        for (; sent < frames.size() && sent - answered < window; ++sent)
+            send(fd, frames[sent].data(), frames[sent].size(), 0);
+        if (recv(fd, in.data(), in.size(), 0) <= 0)
+            break;
+        ++answered;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    close(fd);
+    return answered == frames.size() ? seconds : 0;
+}
+
 // Seconds per round trip of a one-id Get through the transport and the
 // worker thread, as each message of the opening travels.
 double MeasureRoundTrip(int port, int count) {
@@ -130,15 +180,19 @@ void KvxCameraOpen(benchmark::State& state) {
     kvx_test::ScriptedKvxDevice peer(kvx_test::KvxLink::kUdp);
     StoreDevice(peer);
     OpenedSignal ended;
+    InFlight inFlight;
     double openSeconds = 0;
     size_t messages = 0;
     int64_t openings = 0;
+    std::vector<std::string> frames;  // of the first opening
     for (auto _ : state) {
         auto camera = std::make_unique<NLX_CameraQuillarborII>(NLX_PROTOCOL_KVX);
         camera->SetCallback(&ended);
         const size_t before = peer.Requests().size();
         const Clock::time_point start = Clock::now();
         camera->Connect(PeerAddress(peer.port));
+        if (auto* transport = dynamic_cast<NLX_Transport*>(camera->GetCommParams()->GetTransport()))
+            transport->AddCallback(&inFlight);
         camera->TryServicePendingSettings();
         if (ended.Wait() != 6) {
             state.SkipWithError("the opening failed");
@@ -147,7 +201,12 @@ void KvxCameraOpen(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         openSeconds += seconds;
-        messages += peer.Requests().size() - before;
+        const std::vector<kvx_test::KvxRequest> requests = peer.Requests();
+        messages += requests.size() - before;
+        if (openings == 0)
+            for (size_t i = before; i < requests.size(); ++i)
+                if (requests[i].answered)
+                    frames.push_back(requests[i].frame);
         ++openings;
         while (camera->GetSettingSemaphore().GetCount() != 1) std::this_thread::yield();
         camera->SetCallback(nullptr);
@@ -155,14 +214,18 @@ void KvxCameraOpen(benchmark::State& state) {
     }
     if (openings == 0)
         return;
-    const double roundTrip = MeasureRoundTrip(peer.port, 200);
+    const size_t window = static_cast<size_t>(std::max<int64_t>(inFlight.Most(), 1));
+    double floor = 0;
+    constexpr int kFloorRounds = 20;
+    for (int i = 0; i < kFloorRounds; ++i) floor += PipelinedFrames(peer.port, frames, window);
+    floor /= kFloorRounds;
     const double perOpening = static_cast<double>(messages) / static_cast<double>(openings);
-    const double floor = perOpening * roundTrip;
     state.counters["messages"] = perOpening;
+    state.counters["in_flight"] = static_cast<double>(window);
     state.counters["open_ms"] = openSeconds / openings * 1e3;
-    state.counters["rtt_us"] = roundTrip * 1e6;
     state.counters["floor_ms"] = floor * 1e3;
-    state.counters["ratio"] = openSeconds / openings / floor;
+    state.counters["ratio"] = floor > 0 ? openSeconds / openings / floor : 0;
+    state.counters["rtt_us"] = MeasureRoundTrip(peer.port, 200) * 1e6;
 }
 BENCHMARK(KvxCameraOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

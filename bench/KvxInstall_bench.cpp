@@ -34,6 +34,7 @@
 #include "kvxprotocol/MessageSequenceKvxFileInstall.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
 #include "protocols/Protocols.h"
+#include "support/LoopbackSocket.h"
 
 namespace {
 
@@ -112,12 +113,8 @@ double PlainPingPong(size_t request, size_t answer, int count) {
     int near = 0, far = 0;
     const int a = nlx_test::BindLoopback(SOCK_DGRAM, near);
     const int b = nlx_test::BindLoopback(SOCK_DGRAM, far);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sockaddr_in back = to;
-    to.sin_port = htons(static_cast<uint16_t>(far));
-    back.sin_port = htons(static_cast<uint16_t>(near));
+    sockaddr_in to = nlx_test::LoopbackAddress(far);
+    sockaddr_in back = nlx_test::LoopbackAddress(near);
     std::vector<char> out(request, 'w'), reply(answer, 'a'), in(request + answer);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) {
@@ -150,11 +147,8 @@ double RawTcpRate(size_t total) {
         close(in);
     });
     const int out = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    connect(out, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    const sockaddr_in to = nlx_test::LoopbackAddress(port);
+    connect(out, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     const std::vector<char> bytes(total, 'r');
     const Clock::time_point start = Clock::now();
     size_t sent = 0;

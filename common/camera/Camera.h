@@ -144,7 +144,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status Shutdown();
     // The task belongs to the call; event -1 for none, key 0 for none.
     NLX_Status QueueDelayedTask(NLX_Task* task, int event, uintptr_t key, uint32_t delayMs);
-    NLX_Status QueueTask(NLX_Task* task, uintptr_t key, uint32_t delayMs) {
+    NLX_Status QueueTask(NLX_Task* task, uintptr_t key, uint32_t delayMs) override {
         return QueueDelayedTask(task, -1, key, delayMs);
     }
     // Ownership passes to the camera.

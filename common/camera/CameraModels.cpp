@@ -204,6 +204,7 @@ NLX_Status NLX_CameraQuillarbor::SetAllReadStates(int32_t state) {
 }
 
 NLX_Status NLX_CameraQuillarbor::UpdateFeatures(bool notify) {
+    const bool reportedInternalCamera = IsFeatureSupported(82);
     NLX_Camera::UpdateFeatures(false);
     NLX_QuillarborFeatureInputs in;
     in.protocol = GetProtocol();
@@ -220,6 +221,13 @@ NLX_Status NLX_CameraQuillarbor::UpdateFeatures(bool notify) {
         if (flags.test(i))
             SetFeature(static_cast<int32_t>(i), true);
     }
+    // The internal camera's version is asked only of a device that reports
+    // it, and again once a device comes to report it.
+    NLX_AtomicI32& internalCamera = GetSetting(NLX_CS_InternalCameraVersion).readState;
+    if (!IsFeatureSupported(82))
+        ClearStateIfUnsupported(82, internalCamera);
+    else if (!reportedInternalCamera)
+        InvalidateReading(82, internalCamera);
     if (notify)
         NotifySettingChanged(NLX_CAMERA_CODE_FEATURES);
     return NLX_STATUS_OK;

@@ -103,3 +103,9 @@ std::wstring NLX_MessageDevice::GetZoneText(uint32_t) const {
 bool NLX_MessageDevice::GetSettingValues(int32_t, std::vector<NLX_Variant>&) const {
     return false;
 }
+
+NLX_Status NLX_MessageDevice::QueueTask(NLX_Task* task, uintptr_t, uint32_t) {
+    if (task)
+        task->Release();
+    return NLX_STATUS_NOT_IMPLEMENTED;
+}

@@ -95,4 +95,9 @@ class NLX_MessageDevice : public NLX_MessageParent {
     // Answers a request that the device's protocol cannot carry out: writes
     // the answer into the message's trace text and response values.
     virtual NLX_Status SimulateResponse(NLX_Message& message);
+
+    // Runs 'task' after 'delayMs' on the framework clock, on the device's
+    // delay queue (key 0 for none); the task belongs to the call. A device
+    // without one releases it unrun and answers 202.
+    virtual NLX_Status QueueTask(NLX_Task* task, uintptr_t key, uint32_t delayMs);
 };

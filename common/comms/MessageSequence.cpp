@@ -135,14 +135,20 @@ NLX_Status NLX_CreateMessageSequencePositionWaitComplete(int32_t, NLX_Message*& 
     return out ? NLX_STATUS_OK : NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
 }
 
+NLX_Status NLX_MessageSequencePositionWaitComplete::Cancel() {
+    return m_pause.Cancel([this] { return NLX_MessageSequence::Cancel(); });
+}
+
 NLX_Status NLX_MessageSequencePositionWaitComplete::RunStep() {
     for (;;) {
+        if (m_pausedWait != 0 && !EndPause())
+            return HandleStepResult({nullptr, true, NLX_STATUS_ABORT});
         const int32_t step = NextStep();
         NLX_LOG(NLX_LOG_MSG_SEQ, L"Run PositionWaitComplete step %d", step);
         NLX_Status status = NLX_STATUS_OK;
         NLX_StepResult result;
         bool done = false;
-        bool repeat = false;
+        uint32_t pauseMs = 0;
         switch (step) {
             case kClear:
                 for (AxisWait& a : m_axisWait) a = AxisWait{};
@@ -154,17 +160,13 @@ NLX_Status NLX_MessageSequencePositionWaitComplete::RunStep() {
                 status = PollZoom(result, done);
                 break;
             case kZoomCheck:
-                status = CheckZoom(repeat);
-                if (status == NLX_STATUS_OK && repeat)
-                    SetStep(kZoomPoll - 1);
+                status = CheckZoom(pauseMs);
                 break;
             case kPanTiltPoll:
                 status = PollPanTilt(result, done);
                 break;
             case kPanTiltCheck:
-                status = CheckPanTilt(repeat);
-                if (status == NLX_STATUS_OK && repeat)
-                    SetStep(kPanTiltPoll - 1);
+                status = CheckPanTilt(pauseMs);
                 break;
             default:
                 NLX_LOG(NLX_LOG_MSG_SEQ, L"PositionWaitComplete step %d. --- Success", step);
@@ -176,6 +178,11 @@ NLX_Status NLX_MessageSequencePositionWaitComplete::RunStep() {
         }
         if (done)
             return HandleStepResult(result);
+        if (pauseMs > 0) {
+            // The next pass runs on the worker once the pause is over.
+            status = m_pause.Start(pauseMs);
+            return status == NLX_STATUS_OK ? status : HandleStepResult({nullptr, true, status});
+        }
     }
 }
 
@@ -240,22 +247,32 @@ NLX_Status NLX_MessageSequencePositionWaitComplete::PollZoom(NLX_StepResult& res
     return status;
 }
 
-NLX_Status NLX_MessageSequencePositionWaitComplete::PauseAndTime(int32_t tag, uint32_t limitMs,
-                                                                 uint32_t pauseMs, bool& repeat,
-                                                                 const wchar_t* timeoutText) {
-    if (WaitForRootCancel(static_cast<int>(pauseMs)) == NLX_STATUS_OK)
-        return NLX_STATUS_ABORT;
-    repeat = true;
+bool NLX_MessageSequencePositionWaitComplete::EndPause() {
+    const int32_t tag = m_pausedWait;
+    m_pausedWait = 0;
+    if (m_pause.IsCancelled())
+        return false;
+    const bool zoom = tag == kZoomTimer;
     if (!IsTimerRunning(tag)) {
         StartTimer(tag);
-    } else if (TimerElapsedMs() >= limitMs) {
-        NLX_LOG(NLX_LOG_ERROR, L"%S", std::wstring(timeoutText));
-        repeat = false;
+    } else if (TimerElapsedMs() >= (zoom ? kZoomLimitMs : kPanTiltLimitMs)) {
+        if (zoom)
+            NLX_LOG(NLX_LOG_ERROR, L"Cohu - Timeout waiting for zoom to complete");
+        else
+            NLX_LOG(NLX_LOG_ERROR, L"Cohu - Timeout waiting for pan/tilt complete");
+        return true;  // on to the next step
     }
-    return NLX_STATUS_OK;
+    SetStep((zoom ? kZoomPoll : kPanTiltPoll) - 1);
+    return true;
 }
 
-NLX_Status NLX_MessageSequencePositionWaitComplete::CheckZoom(bool& repeat) {
+void NLX_MessageSequencePositionWaitComplete::WaitAgain(int32_t tag, NLX_Status childStatus,
+                                                        uint32_t& pauseMs) {
+    m_pausedWait = tag;
+    pauseMs = childStatus == NLX_STATUS_OK ? kPollPauseMs : 0;
+}
+
+NLX_Status NLX_MessageSequencePositionWaitComplete::CheckZoom(uint32_t& pauseMs) {
     NLX_MessageDevice* device = GetDevice();
     NLX_Message* child = GetFirstChild();
     const NLX_Status childStatus = child ? child->GetStatus() : NLX_STATUS_TIME_OUT;
@@ -283,8 +300,8 @@ NLX_Status NLX_MessageSequencePositionWaitComplete::CheckZoom(bool& repeat) {
             m_lastZoom = current;
             device->SetZoomPosition(current, true);
         }
-        return PauseAndTime(kZoomTimer, kZoomLimitMs, childStatus == NLX_STATUS_OK ? 100 : 0,
-                            repeat, L"Cohu - Timeout waiting for zoom to complete");
+        WaitAgain(kZoomTimer, childStatus, pauseMs);
+        return NLX_STATUS_OK;
     }
     NLX_LOG(NLX_LOG_MSG_SEQ, L"Cohu - Zoom complete: Last: %u; Cur: %d; Cmd: %d; Stat: %S",
             static_cast<uint32_t>(m_lastZoom), current, m_commandedZoom,
@@ -314,7 +331,7 @@ NLX_Status NLX_MessageSequencePositionWaitComplete::PollPanTilt(NLX_StepResult& 
     return status;
 }
 
-NLX_Status NLX_MessageSequencePositionWaitComplete::CheckPanTilt(bool& repeat) {
+NLX_Status NLX_MessageSequencePositionWaitComplete::CheckPanTilt(uint32_t& pauseMs) {
     NLX_MessageDevice* device = GetDevice();
     NLX_Message* child = GetFirstChild();
     const NLX_Status childStatus = child ? child->GetStatus() : NLX_STATUS_TIME_OUT;
@@ -342,8 +359,8 @@ NLX_Status NLX_MessageSequencePositionWaitComplete::CheckPanTilt(bool& repeat) {
             m_lastPan = pan;
             m_lastTilt = tilt;
         }
-        return PauseAndTime(kPanTiltTimer, kPanTiltLimitMs, childStatus == NLX_STATUS_OK ? 100 : 0,
-                            repeat, L"Cohu - Timeout waiting for pan/tilt complete");
+        WaitAgain(kPanTiltTimer, childStatus, pauseMs);
+        return NLX_STATUS_OK;
     }
     NLX_LOG(NLX_LOG_MSG_SEQ, L"Cohu - Pan/Tilt complete; pan %u, tilt %u",
             static_cast<uint32_t>(pan), static_cast<uint32_t>(tilt));

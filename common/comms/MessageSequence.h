@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "comms/Message.h"
+#include "comms/SequencePause.h"
 #include "core/Timestamp.h"
 
 struct NLX_StepResult {
@@ -59,9 +60,14 @@ class NLX_MessageSequence : public NLX_Message {
 class NLX_MessageSequencePositionWaitComplete : public NLX_MessageSequence {
   public:
     NLX_Status RunStep() override;
+    // Also ends a pause under way: the sequence then ends with 107.
+    NLX_Status Cancel() override;
 
     static constexpr uint32_t kZoomLimitMs = 10000;
     static constexpr uint32_t kPanTiltLimitMs = 5000;
+    // Between two reads of an axis that still moves (none after a read that
+    // timed out). The worker stays free meanwhile.
+    static constexpr uint32_t kPollPauseMs = 100;
 
   private:
     struct AxisWait {
@@ -75,13 +81,17 @@ class NLX_MessageSequencePositionWaitComplete : public NLX_MessageSequence {
     // A poll sets 'done' when it produced the next child.
     NLX_Status ReadTargets();
     NLX_Status PollZoom(NLX_StepResult& result, bool& done);
-    NLX_Status CheckZoom(bool& repeat);
+    // A check that finds the axis still moving sets the pause before the
+    // next poll.
+    NLX_Status CheckZoom(uint32_t& pauseMs);
     NLX_Status PollPanTilt(NLX_StepResult& result, bool& done);
-    NLX_Status CheckPanTilt(bool& repeat);
-    // 107 when the root is cancelled during the pause; 'repeat' tells whether
-    // to poll again (false after the time limit).
-    NLX_Status PauseAndTime(int32_t tag, uint32_t limitMs, uint32_t pauseMs, bool& repeat,
-                            const wchar_t* timeoutText);
+    NLX_Status CheckPanTilt(uint32_t& pauseMs);
+    // The wait 'tag' goes on after a pause (of 'pauseMs').
+    void WaitAgain(int32_t tag, NLX_Status childStatus, uint32_t& pauseMs);
+    // After the pause of a wait: false when the sequence was cancelled;
+    // otherwise the wait's timer is started or checked, and the poll
+    // repeats unless its time limit has passed (then on to the next step).
+    bool EndPause();
     NLX_Status CreatePoll(int32_t messageId, int32_t polls, uint32_t margin, NLX_Message*& out);
 
     AxisWait m_axisWait[10];
@@ -93,4 +103,6 @@ class NLX_MessageSequencePositionWaitComplete : public NLX_MessageSequence {
     int32_t m_lastTilt = 0;
     int32_t m_commandedPan = 0;
     int32_t m_commandedTilt = 0;
+    int32_t m_pausedWait = 0;  // the tag of the wait in its pause
+    NLX_SequencePause m_pause{*this};
 };

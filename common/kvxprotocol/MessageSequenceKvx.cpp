@@ -10,7 +10,6 @@
 #include "comms/MessageIds.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
-#include "core/WorkerThread.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "kvxprotocol/KvxIds.h"
@@ -250,73 +249,12 @@ NLX_Status NLX_MessageSequenceKvx::PauseInWindow(int32_t waitPoint, uint32_t win
 
 // ---------------------------------------------------------------- pauses
 
-// One pause of a sequence, shared with the tasks that may end it: the first
-// of them to take it resumes the sequence; the others, and any task of a
-// sequence that went, find it taken.
-struct NLX_KvxPauseState {
-    std::atomic<bool> pending{true};
-    NLX_MessageSequenceKvx* sequence = nullptr;
-};
-
-namespace {
-
-// Resumes a paused sequence on the worker. Dropped unrun (a delay queue
-// that stops), it goes to the worker all the same, so that the sequence
-// still ends.
-class ResumeTask : public NLX_Task {
-  public:
-    explicit ResumeTask(std::shared_ptr<NLX_KvxPauseState> state) : m_state(std::move(state)) {}
-    NLX_Status Run() override {
-        m_ran = true;
-        if (m_state->pending.exchange(false))
-            m_state->sequence->ResumeAfterPause();
-        return NLX_STATUS_OK;
-    }
-    void Release() override {
-        if (!m_ran && !m_posted && m_state->pending.load()) {
-            m_posted = true;
-            NLX_WorkerThread::PostTask(this);  // a refused task comes back here
-            return;
-        }
-        delete this;
-    }
-
-  private:
-    std::shared_ptr<NLX_KvxPauseState> m_state;
-    bool m_ran = false;
-    bool m_posted = false;
-};
-
-}  // namespace
-
-NLX_MessageSequenceKvx::~NLX_MessageSequenceKvx() {
-    DropPause();
-}
-
-void NLX_MessageSequenceKvx::DropPause() {
-    std::lock_guard<std::mutex> hold(m_pauseLock);
-    if (m_pause)
-        m_pause->pending = false;
-    m_pause.reset();
-}
-
 NLX_Status NLX_MessageSequenceKvx::Cancel() {
-    m_cancelled = true;
-    const NLX_Status status = NLX_MessageSequence::Cancel();
-    std::shared_ptr<NLX_KvxPauseState> pause;
-    {
-        std::lock_guard<std::mutex> hold(m_pauseLock);
-        pause = m_pause;
-    }
-    if (pause && pause->pending.load()) {
-        if (auto* task = new (std::nothrow) ResumeTask(pause))
-            NLX_WorkerThread::PostTaskFront(task);
-    }
-    return status;
+    return m_pause.Cancel([this] { return NLX_MessageSequence::Cancel(); });
 }
 
 bool NLX_MessageSequenceKvx::IsCancelled() const {
-    return m_cancelled.load() || IsRootCancelled();
+    return m_pause.IsCancelled();
 }
 
 void NLX_MessageSequenceKvx::Pause(uint32_t milliseconds) {
@@ -324,42 +262,9 @@ void NLX_MessageSequenceKvx::Pause(uint32_t milliseconds) {
     m_pauseMs = milliseconds;
 }
 
-void NLX_MessageSequenceKvx::ResumeAfterPause() {
-    RunStep();
-}
-
 NLX_Status NLX_MessageSequenceKvx::StartPause() {
-    auto state = std::make_shared<NLX_KvxPauseState>();
-    state->sequence = this;
-    {
-        std::lock_guard<std::mutex> hold(m_pauseLock);
-        m_pause = state;
-    }
-    NLX_Status status = NLX_STATUS_OK;
-    auto* camera = dynamic_cast<NLX_Camera*>(GetDevice());
-    if (IsCancelled()) {
-        status = NLX_STATUS_ABORT;
-    } else if (!camera) {
-        status = NLX_STATUS_UNEXPECTED_NULL_POINTER;
-    } else {
-        // The camera's delay queue times it on the framework clock and hands
-        // the resume to the worker.
-        auto resume = std::make_unique<ResumeTask>(state);
-        auto* forward = new (std::nothrow) NLX_TaskWorkerThreadForwarder(resume.get());
-        if (!forward) {
-            status = NLX_STATUS_MALLOC_FAILED;
-        } else {
-            resume.release();
-            status =
-                camera->QueueTask(forward, reinterpret_cast<uintptr_t>(state.get()), m_pauseMs);
-        }
-    }
-    // A failure ends the sequence, unless a cancel's resume has taken the
-    // pause first.
-    if (status != NLX_STATUS_OK && state->pending.exchange(false))
-        return HandleStepResult(
-            {nullptr, true, status == NLX_STATUS_ABORT ? status : NLX_FAIL(status)});
-    return NLX_STATUS_OK;
+    const NLX_Status status = m_pause.Start(m_pauseMs);
+    return status == NLX_STATUS_OK ? status : HandleStepResult({nullptr, true, status});
 }
 
 void NLX_MessageSequenceKvx::TakeChildProgress(int32_t progress, NLX_Status status) {

@@ -4,16 +4,15 @@
 // and acting on its answer. The factory maps a message identifier to its
 // sequence class.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "comms/MessageSequence.h"
+#include "comms/SequencePause.h"
 #include "core/Address.h"
 
 // The stages of a file transfer that its progress reports carry.
@@ -50,16 +49,11 @@ class NLX_MessageCallbackPfn : public NLX_MessageCallback {
 class NLX_DevicePropertiesVideoOutput;
 class NLX_DevicePropertiesVideoProfile;
 
-struct NLX_KvxPauseState;
-
 class NLX_MessageSequenceKvx : public NLX_MessageSequence {
   public:
-    ~NLX_MessageSequenceKvx() override;
     // Also ends a pause under way: the sequence then ends with 107 on the
     // worker, without waiting for the pause.
     NLX_Status Cancel() override;
-    // The worker's way back after a pause (or a cancel during it).
-    void ResumeAfterPause();
 
   protected:
     // What a step did: go on with the next step, or end the call (with a
@@ -117,14 +111,11 @@ class NLX_MessageSequenceKvx : public NLX_MessageSequence {
 
   private:
     NLX_Status StartPause();
-    void DropPause();
 
     bool m_pauseAsked = false;
     NLX_Status m_endAfterPause = NLX_STATUS_OK;
     uint32_t m_pauseMs = 0;
-    std::atomic<bool> m_cancelled{false};
-    std::mutex m_pauseLock;
-    std::shared_ptr<NLX_KvxPauseState> m_pause;
+    NLX_SequencePause m_pause{*this};
 };
 
 // Creates the sequence class of a message identifier: 200 (traced) for an

@@ -537,6 +537,10 @@ void NLX_MessageSequenceKvxFileInstallMulti::OnInstallProgress(void* context, NL
         progress =
             NLX_KvxIsChildFileType(self->m_fileType) ? percent * 99 / 100 : percent * 50 / 100 + 2;
     } else {
+        // A child's percent spans 100 / n points while the files stand only
+        // d / n apart, so the shares overlap: with two files the first ends
+        // at 52 and the second starts again at 27. Kept as the panel's
+        // figures have it; the step back is known.
         const bool last = i + 1 == n;
         const int32_t d =
             last && percent >= 50 &&

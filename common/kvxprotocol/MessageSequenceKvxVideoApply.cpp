@@ -164,6 +164,46 @@ NLX_Status NLX_MessageSequenceKvxVideoApply::CheckItemFits(const NLX_KvxSetBuild
     return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
 }
 
+NLX_Status NLX_MessageSequenceKvxVideoApply::AppendItems(NLX_KvxSetBuilder& set,
+                                                         const ItemKind& items, uint32_t& index,
+                                                         bool& done) const {
+    for (; index < items.count; ++index) {
+        if (set.ArgCount() + items.allowance > kMaxSetArgs)
+            return NLX_STATUS_OK;
+        NLX_KvxSetBuilder item;
+        bool present = false;
+        std::wstring name;
+        const NLX_Status status = items.make(index, item, present, name);
+        if (status != NLX_STATUS_OK)
+            return status;
+        if (!present)
+            continue;
+        if (!set.Fits(item))
+            return NLX_STATUS_OK;
+        set.Append(std::move(item));
+    }
+    done = true;
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_MessageSequenceKvxVideoApply::CheckItemsFit(
+    std::initializer_list<const ItemKind*> kinds) {
+    m_measuring = true;
+    NLX_Status status = NLX_STATUS_OK;
+    for (const ItemKind* items : kinds) {
+        for (uint32_t n = 0; status == NLX_STATUS_OK && n < items->count; ++n) {
+            NLX_KvxSetBuilder item;
+            bool present = false;
+            std::wstring name;
+            status = items->make(n, item, present, name);
+            if (status == NLX_STATUS_OK && present)
+                status = CheckItemFits(item, items->kind, n, name);
+        }
+    }
+    m_measuring = false;
+    return status;
+}
+
 NLX_Status NLX_MessageSequenceKvxVideoApply::Video(NLX_DeviceProperties*& root,
                                                    NLX_DevicePropertiesVideo*& video) const {
     video = nullptr;
@@ -245,21 +285,18 @@ void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddOutput(
     item.Add(id(NLX_KMGID_VIDEO_OUTPUT_SLICE_MODE_INDEXED), stream->GetSliceMode());
 }
 
-void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddOutputs(
-    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
-    for (; m_outputIndex < video.GetOutputCount(); ++m_outputIndex) {
-        if (set.ArgCount() + kOutputAllowance > kMaxSetArgs)
-            return;
-        const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, m_outputIndex);
-        if (!output)
-            continue;
-        NLX_KvxSetBuilder item;
-        AddOutput(item, *output, m_outputIndex);
-        if (!set.Fits(item))
-            return;
-        set.Append(std::move(item));
-    }
-    m_outputsDone = true;
+NLX_MessageSequenceKvxVideoApply::ItemKind NLX_MessageSequenceKvxVideoOutputsApplySettings::Outputs(
+    const NLX_DevicePropertiesVideo& video) const {
+    return {L"video output", static_cast<uint32_t>(video.GetOutputCount()), kOutputAllowance,
+            [this, &video](uint32_t n, NLX_KvxSetBuilder& item, bool& present, std::wstring& name) {
+                const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, n);
+                present = output != nullptr;
+                if (output) {
+                    AddOutput(item, *output, n);
+                    name = output->GetId();
+                }
+                return NLX_STATUS_OK;
+            }};
 }
 
 void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddProfile(
@@ -275,43 +312,19 @@ void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddProfile(
         item.AddText(id(NLX_KMGID_VIDEO_PROFILE_METADATA_ID_INDEXED), profile.GetMetadataId());
 }
 
-void NLX_MessageSequenceKvxVideoOutputsApplySettings::AddProfiles(
-    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
-    for (; m_profileIndex < video.GetProfileCount(); ++m_profileIndex) {
-        if (set.ArgCount() + kProfileAllowance > kMaxSetArgs)
-            return;
-        const NLX_DevicePropertiesVideoProfile* profile = video.GetProfile(m_profileIndex);
-        if (!profile)
-            continue;
-        NLX_KvxSetBuilder item;
-        AddProfile(item, *profile, m_profileIndex);
-        if (!set.Fits(item))
-            return;
-        set.Append(std::move(item));
-    }
-    m_profilesDone = true;
-}
-
-NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::CheckItemsFit(
-    const NLX_DevicePropertiesVideo& video) {
-    SetMeasuring(true);
-    NLX_Status status = NLX_STATUS_OK;
-    for (uint32_t n = 0; status == NLX_STATUS_OK && n < video.GetOutputCount(); ++n) {
-        if (const NLX_DevicePropertiesVideoOutput* output = OutputAt(video, n)) {
-            NLX_KvxSetBuilder item;
-            AddOutput(item, *output, n);
-            status = CheckItemFits(item, L"video output", n, output->GetId());
-        }
-    }
-    for (uint32_t n = 0; status == NLX_STATUS_OK && n < video.GetProfileCount(); ++n) {
-        if (const NLX_DevicePropertiesVideoProfile* profile = video.GetProfile(n)) {
-            NLX_KvxSetBuilder item;
-            AddProfile(item, *profile, n);
-            status = CheckItemFits(item, L"video profile", n, profile->GetId());
-        }
-    }
-    SetMeasuring(false);
-    return status;
+NLX_MessageSequenceKvxVideoApply::ItemKind
+NLX_MessageSequenceKvxVideoOutputsApplySettings::Profiles(
+    const NLX_DevicePropertiesVideo& video) const {
+    return {L"video profile", static_cast<uint32_t>(video.GetProfileCount()), kProfileAllowance,
+            [this, &video](uint32_t n, NLX_KvxSetBuilder& item, bool& present, std::wstring& name) {
+                const NLX_DevicePropertiesVideoProfile* profile = video.GetProfile(n);
+                present = profile != nullptr;
+                if (profile) {
+                    AddProfile(item, *profile, n);
+                    name = profile->GetId();
+                }
+                return NLX_STATUS_OK;
+            }};
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildListSet(NLX_Message*& out) {
@@ -322,14 +335,16 @@ NLX_Status NLX_MessageSequenceKvxVideoOutputsApplySettings::BuildListSet(NLX_Mes
         return status;
     NLX_KvxSetBuilder set;
     NLX_ConfigurationHold hold(root);
+    const ItemKind outputs = Outputs(*video);
+    const ItemKind profiles = Profiles(*video);
     const bool first = m_outputIndex == 0 && !m_outputsDone;
-    if (first && (status = CheckItemsFit(*video)) != NLX_STATUS_OK)
+    if (first && (status = CheckItemsFit({&outputs, &profiles})) != NLX_STATUS_OK)
         return status;
     if (m_outputIndex == 0)
         AddVideoWide(set, *video);
-    AddOutputs(set, *video);
+    AppendItems(set, outputs, m_outputIndex, m_outputsDone);
     if (m_outputsDone)
-        AddProfiles(set, *video);
+        AppendItems(set, profiles, m_profileIndex, m_profilesDone);
     return set.MoveInto(*out);
 }
 
@@ -559,40 +574,17 @@ NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddSource(
     return NLX_STATUS_OK;
 }
 
-NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::AddSources(
-    NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) {
-    for (; m_sourceIndex < video.GetSourceCount(); ++m_sourceIndex) {
-        if (set.ArgCount() + kSourceAllowance > kMaxSetArgs)
-            return NLX_STATUS_OK;
-        const NLX_DevicePropertiesVideoSource* source = SourceAt(video, m_sourceIndex);
-        if (!source)
-            continue;
-        NLX_KvxSetBuilder item;
-        const NLX_Status status = AddSource(item, *source, m_sourceIndex);
-        if (status != NLX_STATUS_OK)
-            return status;
-        if (!set.Fits(item))
-            return NLX_STATUS_OK;
-        set.Append(std::move(item));
-    }
-    m_sourcesDone = true;
-    return NLX_STATUS_OK;
-}
-
-NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::CheckItemsFit(
-    const NLX_DevicePropertiesVideo& video) {
-    SetMeasuring(true);
-    NLX_Status status = NLX_STATUS_OK;
-    for (uint32_t n = 0; status == NLX_STATUS_OK && n < video.GetSourceCount(); ++n) {
-        if (const NLX_DevicePropertiesVideoSource* source = SourceAt(video, n)) {
-            NLX_KvxSetBuilder item;
-            status = AddSource(item, *source, n);
-            if (status == NLX_STATUS_OK)
-                status = CheckItemFits(item, L"video source", n, source->GetId());
-        }
-    }
-    SetMeasuring(false);
-    return status;
+NLX_MessageSequenceKvxVideoApply::ItemKind NLX_MessageSequenceKvxVideoSourcesApplySettings::Sources(
+    const NLX_DevicePropertiesVideo& video) const {
+    return {L"video source", static_cast<uint32_t>(video.GetSourceCount()), kSourceAllowance,
+            [this, &video](uint32_t n, NLX_KvxSetBuilder& item, bool& present, std::wstring& name) {
+                const NLX_DevicePropertiesVideoSource* source = SourceAt(video, n);
+                present = source != nullptr;
+                if (!source)
+                    return NLX_STATUS_OK;
+                name = source->GetId();
+                return AddSource(item, *source, n);
+            }};
 }
 
 NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::BuildSet(NLX_Message*& out) {
@@ -604,12 +596,13 @@ NLX_Status NLX_MessageSequenceKvxVideoSourcesApplySettings::BuildSet(NLX_Message
     TakeVersion();
     NLX_KvxSetBuilder set;
     NLX_ConfigurationHold hold(root);
+    const ItemKind sources = Sources(*video);
     if (m_sourceIndex == 0 && !m_sourcesDone) {
-        if ((status = CheckItemsFit(*video)) != NLX_STATUS_OK)
+        if ((status = CheckItemsFit({&sources})) != NLX_STATUS_OK)
             return status;
         AddTypeList(set, *video);
     }
-    if ((status = AddSources(set, *video)) != NLX_STATUS_OK)
+    if ((status = AppendItems(set, sources, m_sourceIndex, m_sourcesDone)) != NLX_STATUS_OK)
         return status;
     return set.MoveInto(*out);
 }

@@ -6,6 +6,8 @@
 // for is left out with a line naming it; an apply never fails on that.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,16 +63,31 @@ class NLX_MessageSequenceKvxVideoApply : public NLX_MessageSequenceKvxListGet {
     bool Passes(const wchar_t* gate) const;
     const std::wstring& VersionText() const { return m_versionText; }
     NLX_Status Video(NLX_DeviceProperties*& root, NLX_DevicePropertiesVideo*& video) const;
-    // 200 (logged with the item's name) for an item whose fields do not fit
-    // into a Set of their own.
-    NLX_Status CheckItemFits(const NLX_KvxSetBuilder& item, const wchar_t* kind, uint32_t index,
-                             const std::wstring& name) const;
-    // While the items are measured before the first Set, the refusal lines
-    // of the gates are not logged (the Sets log them).
+    // One kind of list item that the Sets page over: the fields of the item
+    // at an index ('present' false for an empty slot; 'name' for the log).
+    struct ItemKind {
+        const wchar_t* kind;  // in the log line
+        uint32_t count;
+        size_t allowance;  // the arguments one item may take
+        std::function<NLX_Status(uint32_t n, NLX_KvxSetBuilder& item, bool& present,
+                                 std::wstring& name)>
+            make;
+    };
+    // Appends the items from 'index' on while the Set has room for another
+    // one's arguments and its fields still fit the frame; 'done' once the
+    // last went in.
+    NLX_Status AppendItems(NLX_KvxSetBuilder& set, const ItemKind& items, uint32_t& index,
+                           bool& done) const;
+    // 200 (logged with its name) for the first item whose fields do not fit
+    // into a Set of their own, before anything is sent. The gates' refusal
+    // lines are left to the Sets.
+    NLX_Status CheckItemsFit(std::initializer_list<const ItemKind*> kinds);
     bool Measuring() const { return m_measuring; }
-    void SetMeasuring(bool on) { m_measuring = on; }
 
   private:
+    NLX_Status CheckItemFits(const NLX_KvxSetBuilder& item, const wchar_t* kind, uint32_t index,
+                             const std::wstring& name) const;
+
     NLX_Version m_version;
     std::wstring m_versionText;
     bool m_measuring = false;
@@ -89,14 +106,12 @@ class NLX_MessageSequenceKvxVideoOutputsApplySettings : public NLX_MessageSequen
     enum Step : int32_t { kChoose = 1, kListSet, kListDone, kFixedSet, kFixedDone };
     NLX_Status BuildListSet(NLX_Message*& out);
     void AddVideoWide(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const;
-    void AddOutputs(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
+    ItemKind Outputs(const NLX_DevicePropertiesVideo& video) const;
     void AddOutput(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoOutput& output,
                    uint32_t n) const;
-    void AddProfiles(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
+    ItemKind Profiles(const NLX_DevicePropertiesVideo& video) const;
     void AddProfile(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoProfile& profile,
                     uint32_t n) const;
-    // Every output and profile fits into a Set of its own.
-    NLX_Status CheckItemsFit(const NLX_DevicePropertiesVideo& video);
     NLX_Status BuildFixedSet(NLX_Message*& out);
 
     uint32_t m_outputIndex = 0;
@@ -119,15 +134,13 @@ class NLX_MessageSequenceKvxVideoSourcesApplySettings : public NLX_MessageSequen
     enum Step : int32_t { kSet = 1, kSetDone };
     NLX_Status BuildSet(NLX_Message*& out);
     void AddTypeList(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video) const;
-    NLX_Status AddSources(NLX_KvxSetBuilder& set, const NLX_DevicePropertiesVideo& video);
+    ItemKind Sources(const NLX_DevicePropertiesVideo& video) const;
     NLX_Status AddSource(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoSource& source,
                          uint32_t n) const;
     NLX_Status AddNetwork(NLX_KvxSetBuilder& item,
                           const NLX_DevicePropertiesVideoSourceNetwork& source, uint32_t n) const;
     void AddQuad(NLX_KvxSetBuilder& item, const NLX_DevicePropertiesVideoSourceQuad& source,
                  uint32_t n) const;
-    // Every source fits into a Set of its own.
-    NLX_Status CheckItemsFit(const NLX_DevicePropertiesVideo& video);
 
     uint32_t m_sourceIndex = 0;
     bool m_sourcesDone = false;

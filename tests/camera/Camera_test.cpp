@@ -36,8 +36,11 @@ TEST_F(CameraTest, NewCameraHasEveryReadableSettingNotReadAndNothingToWrite) {
         // The diagnostics readings wait for a diagnostics run.
         const bool diagnostics =
             info.setting == NLX_CS_DiagnosticsRunState || info.setting == NLX_CS_DiagnosticsStatus;
-        EXPECT_EQ(record.readState.load(),
-                  info.IsReadable() && !diagnostics ? NLX_STATUS_COM_READ_STATUS_NOT_READ : 0)
+        // Model 6 reports no internal camera version (feature 82).
+        const bool unreported = info.setting == NLX_CS_InternalCameraVersion;
+        EXPECT_EQ(record.readState.load(), info.IsReadable() && !diagnostics && !unreported
+                                               ? NLX_STATUS_COM_READ_STATUS_NOT_READ
+                                               : 0)
             << info.name;
         EXPECT_EQ(record.value.load(), info.resetValue) << info.name;
     }

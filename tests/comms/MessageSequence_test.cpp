@@ -102,33 +102,101 @@ NLX_Status CreateMovingRead(int32_t, NLX_Message*& out) {
     return NLX_STATUS_OK;
 }
 
-TEST_F(WorkerLogTest, PositionWaitTimesOutOnTheTestClockAndStillSucceeds) {
+// Holds each timed task, as a delay queue would, until the test runs it.
+class TimedDevice : public nlx_test::FakeDevice {
+  public:
+    using FakeDevice::FakeDevice;
+    ~TimedDevice() override {
+        for (NLX_Task* task : m_timed) task->Release();
+    }
+    NLX_Status QueueTask(NLX_Task* task, uintptr_t, uint32_t delayMs) override {
+        std::lock_guard<std::mutex> hold(m_timedLock);
+        m_timed.push_back(task);
+        m_delays.push_back(delayMs);
+        return NLX_STATUS_OK;
+    }
+    size_t TimedCount() {
+        std::lock_guard<std::mutex> hold(m_timedLock);
+        return m_timed.size();
+    }
+    // Advances the clock by the first task's delay and runs it.
+    void RunFirstTimed(NLX_TestClock& clock) {
+        NLX_Task* task = nullptr;
+        uint32_t delay = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_timedLock);
+            task = m_timed.front();
+            delay = m_delays.front();
+            m_timed.erase(m_timed.begin());
+            m_delays.erase(m_delays.begin());
+        }
+        clock.Advance(delay);
+        task->Run();
+        task->Release();
+    }
+
+  private:
+    std::mutex m_timedLock;
+    std::vector<NLX_Task*> m_timed;
+    std::vector<uint32_t> m_delays;
+};
+
+class PositionWaitTest : public WorkerLogTest {
+  protected:
+    void SetUp() override { NLX_RegisterMessageCreator(NLX_CREATE_COHU, &CreateMovingRead); }
+    void TearDown() override {
+        NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+        WorkerLogTest::TearDown();
+    }
+    // A zoom, pan and tilt wait that never settles.
+    NLX_Message* StartWait() {
+        NLX_Message* wait = nullptr;
+        EXPECT_EQ(NLX_CreateMessageSequencePositionWaitComplete(113, wait), NLX_STATUS_OK);
+        wait->Initialize(&device, 113);
+        const uint32_t triples[] = {2, 310, 1000, 0, 310, 500, 1, 310, 0};
+        wait->SetRequestArgsUInt(9, triples);
+        device.AddChild(wait);
+        wait->RunAsync(0);
+        return wait;
+    }
+
     NLX_TestClock clock;
-    NLX_RegisterMessageCreator(NLX_CREATE_COHU, &CreateMovingRead);
-    nlx_test::FakeDevice device(NLX_PROTOCOL_COHU);
-    NLX_Message* wait = nullptr;
-    ASSERT_EQ(NLX_CreateMessageSequencePositionWaitComplete(113, wait), NLX_STATUS_OK);
-    wait->Initialize(&device, 113);
-    const uint32_t triples[] = {2, 310, 1000, 0, 310, 500, 1, 310, 0};
-    wait->SetRequestArgsUInt(9, triples);
-    device.AddChild(wait);
+    TimedDevice device{NLX_PROTOCOL_COHU};
+};
+
+TEST_F(PositionWaitTest, TimesOutOnTheTestClockAndStillSucceeds) {
     log.ExpectErrors();
-    wait->RunAsync(0);
-    // Each pause of a poll waits on the test clock; advance it once per poll.
-    auto checks = [&] { return log.EntriesOfType(NLX_LOG_MSG_SEQ).size(); };
+    StartWait();
+    // Each poll's pause is a timed task of the device: run them in turn.
     for (int i = 0; i < 400 && device.CompletionCount() == 0; ++i) {
-        if (!Eventually([&] { return NLX_ClockWaiterCount() > 0 || device.CompletionCount() > 0; }))
+        if (!Eventually([&] { return device.TimedCount() > 0 || device.CompletionCount() > 0; }))
             break;
-        const size_t before = checks();
-        clock.Advance(100);
-        Eventually([&] { return checks() > before || device.CompletionCount() > 0; });
+        if (device.TimedCount() > 0)
+            device.RunFirstTimed(clock);
     }
     ASSERT_EQ(device.CompletionCount(), 1u);
     EXPECT_EQ(device.Completions()[0].status, NLX_STATUS_OK);
     EXPECT_TRUE(log.Contains(L"Cohu - Timeout waiting for zoom to complete"));
     EXPECT_TRUE(log.Contains(L"Cohu - Timeout waiting for pan/tilt complete"));
     EXPECT_TRUE(log.Contains(L"PositionWaitComplete step 7. --- Success"));
-    NLX_RegisterMessageCreator(NLX_CREATE_COHU, nullptr);
+}
+
+// The pause holds no thread: the worker runs other work meanwhile, and a
+// cancel of the wait ends it at once, before its pause is due.
+TEST_F(PositionWaitTest, APauseLeavesTheWorkerFreeAndACancelEndsIt) {
+    log.ExpectErrors();
+    NLX_Message* wait = StartWait();
+    ASSERT_TRUE(Eventually([&] { return device.TimedCount() > 0; }));
+    nlx_test::TaskCounters other;
+    NLX_WorkerThread::PostTask(new nlx_test::CountingTask(other));
+    EXPECT_TRUE(Eventually([&] { return other.ran.load() == 1; }));
+    EXPECT_EQ(device.CompletionCount(), 0u);
+    wait->Cancel();
+    ASSERT_TRUE(Eventually([&] { return device.CompletionCount() == 1; }));
+    EXPECT_EQ(device.Completions()[0].status, NLX_STATUS_ABORT);
+    device.RunFirstTimed(clock);  // the pause's own end finds it gone
+    EXPECT_EQ(device.CompletionCount(), 1u);
+    EXPECT_EQ(device.params.GetCurrentToken(), 0);
 }
 
 TEST_F(WorkerLogTest, PositionWaitRejectsAxisTen) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "camera/CameraModels.h"
 #include "comms/MessageIds.h"
 #include "kvxprotocol/KvxTestSupport.h"
 #include "kvxprotocol/MessageKvx.h"
@@ -379,6 +380,31 @@ TEST_F(RequestTest, RefusedRequests) {
     Body(NLX_MESSID_KVX_PROPERTIES_SET, {NLX_Variant(69u), NLX_Variant("x")},
          NLX_STATUS_OPERATION_FAILED);
     EXPECT_TRUE(log.Contains(L"MessageKvx - Unhandled send arg type: 67"));
+}
+
+// The internal camera's version (341) is read only where the camera's
+// features say the device reports one (82: 3.7.7 as a release).
+TEST(KvxInternalCameraVersionRead, FollowsItsFeature) {
+    const struct {
+        const wchar_t* version;
+        bool read;
+    } cases[] = {
+        {L"3.7.3.r 2025/10/20 00:00:00", false},
+        {L"3.7.6.r 2025/12/01 00:00:00", false},
+        {L"3.7.7.r 2026/01/06 00:00:00", true},
+        {L"3.8.0.r 2026/03/01 00:00:00", true},
+    };
+    for (const auto& c : cases) {
+        NLX_CameraQuillarborII camera(NLX_PROTOCOL_KVX);
+        NLX_Version version;
+        ASSERT_EQ(version.FromString(c.version, NLX_FORMAT_VERSION_DATE), NLX_STATUS_OK);
+        camera.SetDeviceVersion(NLX_MessageDevice::kApplication, version, false);
+        camera.UpdateFeatures(false);
+        EXPECT_EQ(camera.IsFeatureSupported(82), c.read) << c.version;
+        EXPECT_EQ(camera.GetSetting(NLX_CS_InternalCameraVersion).readState.load(),
+                  c.read ? NLX_STATUS_COM_READ_STATUS_NOT_READ : NLX_STATUS_OK)
+            << c.version;
+    }
 }
 
 }  // namespace

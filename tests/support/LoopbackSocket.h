@@ -29,4 +29,13 @@ inline int BindLoopback(int type, int& boundPort, const char* ip = "127.0.0.1",
     return s;
 }
 
+// The loopback address at the port.
+inline sockaddr_in LoopbackAddress(int port) {
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    return at;
+}
+
 }  // namespace nlx_test

@@ -183,9 +183,11 @@ TEST_P(KvxCameraOpenTest, TheOpeningReadsTheWholeConfigurationAndSavesItToLoadBa
     // The properties read stores its five versions and reports them once;
     // each interface-version read that follows reports its own.
     int interfaceReads = 0;
-    for (const kvx_test::KvxRequest& r : requests)
-        interfaceReads += !r.ids.empty() && (r.ids[0] == NLX_KMGID_VIDEO_INTERFACE_TYPE ||
-                                             r.ids[0] == NLX_KMGID_BLOCK_CAMERA_VENDOR);
+    for (const kvx_test::KvxRequest& r : requests) {
+        interfaceReads += !r.ids.empty() && r.ids[0] == NLX_KMGID_VIDEO_INTERFACE_TYPE;
+        // 3.7.3 reports no internal camera version: it is not asked.
+        EXPECT_TRUE(r.ids.empty() || r.ids[0] != NLX_KMGID_BLOCK_CAMERA_VENDOR);
+    }
     EXPECT_EQ(signal.Count(60), 1 + interfaceReads);
     // The user's password was read; neither traces nor log lines hold it.
     EXPECT_FALSE(log.Contains(Wide(kPassword)));

@@ -10,14 +10,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
+#include "comms/MessageIds.h"
 #include "comms/TransportEthernet.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/Clock.h"
+#include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/KvxTestSupport.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
 #include "support/ClockPump.h"
@@ -78,6 +81,12 @@ class SequenceTestOn : public nlx_test::LogTest {
         transport.Shutdown();
         nlx_test::DrainWorker();
     }
+    // The device runs its application (not the boot loader), boot ID 700.
+    void StoreRunningApplication() {
+        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
+        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
+        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+    }
     void StartPump() {
         m_pump.Start(clock, 100, [this] {
             return NLX_ClockWaiterCount() > 0 && (peer->LastRequestSilent() || LastGetAnswered());
@@ -108,6 +117,33 @@ class SequenceTestOn : public nlx_test::LogTest {
         EXPECT_TRUE(nlx_test::WaitUntil([&] { return host.CompletionCount() > before; }, 60000));
         const auto done = host.Completions();
         return done.empty() ? NLX_STATUS_UNEXPECTED_NULL_POINTER : done.back().status;
+    }
+    // Starts a message of the camera (or another) as a child of the host
+    // (or another), without waiting for it.
+    NLX_Message* Start(int32_t messageId, std::vector<NLX_Variant> args = {},
+                       NLX_Camera* on = nullptr, NLX_MessageDevice* parent = nullptr) {
+        NLX_Message* message = nullptr;
+        EXPECT_EQ(NLX_CreateDeviceMessage(on ? on : &camera, messageId, message), NLX_STATUS_OK);
+        if (!message)
+            return nullptr;
+        for (const NLX_Variant& a : args) message->AppendRequestArg(a);
+        (parent ? parent : &host)->AddChild(message);
+        EXPECT_EQ(message->RunAsync(0), NLX_STATUS_OK);
+        return message;
+    }
+    // The status the host saw the first message of the identifier end with.
+    std::optional<NLX_Status> Ended(int32_t messageId) {
+        for (const nlx_test::Completion& c : host.Completions())
+            if (c.messageId == messageId)
+                return c.status;
+        return std::nullopt;
+    }
+    bool WaitForEnd(int32_t messageId) {
+        return nlx_test::WaitUntil([&] { return Ended(messageId).has_value(); }, 60000);
+    }
+    NLX_Message* ModelGet(NLX_Camera* on = nullptr, NLX_MessageDevice* parent = nullptr) {
+        return Start(NLX_MESSID_KVX_PROPERTY_LIST_GET, {NLX_Variant(uint32_t{NLX_KMGID_MODEL})}, on,
+                     parent);
     }
     // The requests as letters: G for a Get, S for a Set.
     std::string Kinds() {

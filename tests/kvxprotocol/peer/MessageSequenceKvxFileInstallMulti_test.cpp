@@ -52,9 +52,7 @@ class FileInstallMultiTest : public SequenceTestOn<NLX_CameraQuillarbor> {
     // The device's store, the camera's versions and the write hook; then the
     // clock pump.
     void Prepare() {
-        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
-        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
-        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+        StoreRunningApplication();
         peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION, KvxValue::Text(VersionText(kApplication)));
         peer->Store(NLX_KMGID_BOOTLOADER_SOFTWARE_VERSION,
                     KvxValue::Text(VersionText(kBootLoader)));
@@ -173,8 +171,11 @@ TEST_F(FileInstallMultiTest, TheStagesAndPercentsOfTwoFilesInOrder) {
     StageRecorder stages;
     EXPECT_EQ(Install({{kKernelCode, kernelImage}, {kApplicationCode, appImage}}, 0, &stages),
               NLX_STATUS_OK);
-    // Each file's stages within its share: the first file's from 2 to 52,
-    // the second's from 25 + 2 on; its reboot and the end take the rest.
+    // Each file's percent is p / 2 + 25 i + 2 for its child's percent p:
+    // the first file's from 2 to 52, the second's from 25 + 2 on, so the
+    // figure steps back from 52 to 27 where the second file starts (the
+    // shares overlap by the install's own arithmetic, pinned here as it is);
+    // the second file's reboot and the end take the rest.
     EXPECT_EQ(stages.Text(),
               "2:0 2:2 8:2 6:3 3:3 5:4 5:13 7:13 7:17 9:17 9:28 9:52 2:52 8:27 6:28 3:28 5:29 "
               "5:35 5:41 7:41 7:46 9:46 9:53 9:92 8:92 10:100 ");

@@ -22,9 +22,7 @@ class FileInstallTest : public SequenceTest {
   protected:
     void SetUp() override {
         SequenceTest::SetUp();
-        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
-        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
-        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+        StoreRunningApplication();
         peer->Store(NLX_KMGID_MAIN_SOFTWARE_VERSION,
                     KvxValue::Text(VersionText(MakeVersion(2, 8, 0, L"2015/01/01 00:00:00"))));
         camera.SetDeviceVersion(NLX_MessageDevice::kBootLoader,

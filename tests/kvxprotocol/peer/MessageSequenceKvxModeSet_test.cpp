@@ -21,9 +21,7 @@ class ModeSetTest : public kvx_test::SequenceTest {
   protected:
     void SetUp() override {
         SequenceTest::SetUp();
-        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
-        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
-        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+        StoreRunningApplication();
         StartPump();
     }
     NLX_Status Run(uint32_t mode, uint32_t force, std::vector<NLX_Address> search = {},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/CameraModels.h"
 #include "comms/MessageIds.h"
 #include "core/Buffer.h"
 #include "kvxprotocol/KvxIds.h"
@@ -20,40 +21,32 @@
 
 namespace kvx_test {
 
+// A second camera on a link of its own, answered by a device of its own.
+struct OtherCamera {
+    OtherCamera() {
+        device.Store(NLX_KMGID_MODEL, KvxValue::Int(41));
+        camera.GetCommParams()->SetAddress(Udp(L"127.0.0.1:" + std::to_wstring(device.port)));
+        camera.GetCommParams()->SetTransport(&link);
+        camera.GetCommParams()->SetResponseTimeouts(5000, 5000);
+        started = link.Start() == NLX_STATUS_OK && link.WaitUntilStarted(5000) == NLX_STATUS_OK;
+    }
+    ~OtherCamera() {
+        link.Shutdown();
+        nlx_test::DrainWorker();
+    }
+    ScriptedKvxDevice device{KvxLink::kUdp};
+    NLX_TransportEthernet link;
+    NLX_CameraLearn camera{NLX_PROTOCOL_KVX};
+    RecordingHost host;
+    bool started = false;
+};
+
 class PauseTest : public SequenceTest {
   protected:
     void SetUp() override {
         SequenceTest::SetUp();
-        peer->Store(NLX_KMGID_MODE_UBOOT, KvxValue::Int(0));
-        peer->Store(NLX_KMGID_MODE, KvxValue::Int(3));
-        peer->Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
+        StoreRunningApplication();
         peer->Store(NLX_KMGID_MODEL, KvxValue::Int(28));
-    }
-    // Starts a message of the camera as a child of the host.
-    NLX_Message* Start(int32_t messageId, std::vector<NLX_Variant> args = {},
-                       NLX_Camera* on = nullptr, NLX_MessageDevice* parent = nullptr) {
-        NLX_Message* message = nullptr;
-        EXPECT_EQ(NLX_CreateDeviceMessage(on ? on : &camera, messageId, message), NLX_STATUS_OK);
-        if (!message)
-            return nullptr;
-        for (const NLX_Variant& a : args) message->AppendRequestArg(a);
-        (parent ? parent : &host)->AddChild(message);
-        EXPECT_EQ(message->RunAsync(0), NLX_STATUS_OK);
-        return message;
-    }
-    // The status the host saw the first message of the identifier end with.
-    std::optional<NLX_Status> Ended(int32_t messageId) {
-        for (const nlx_test::Completion& c : host.Completions())
-            if (c.messageId == messageId)
-                return c.status;
-        return std::nullopt;
-    }
-    bool WaitForEnd(int32_t messageId) {
-        return nlx_test::WaitUntil([&] { return Ended(messageId).has_value(); }, 60000);
-    }
-    NLX_Message* ModelGet(NLX_Camera* on = nullptr, NLX_MessageDevice* parent = nullptr) {
-        return Start(NLX_MESSID_KVX_PROPERTY_LIST_GET, {NLX_Variant(uint32_t{NLX_KMGID_MODEL})}, on,
-                     parent);
     }
 };
 
@@ -109,29 +102,47 @@ TEST_F(PauseTest, AnotherCamerasReplyCompletesWhileAModeSetPauses) {
     // The first camera's device keeps its boot ID: the mode set pauses
     // after its first poll, and the clock stands still.
     peer->ScriptReboot(0, true, false);
-    ScriptedKvxDevice second(KvxLink::kUdp);
-    second.Store(NLX_KMGID_MODEL, KvxValue::Int(41));
-    NLX_TransportEthernet secondLink;
-    NLX_CameraLearn other{NLX_PROTOCOL_KVX};
-    other.GetCommParams()->SetAddress(Udp(L"127.0.0.1:" + std::to_wstring(second.port)));
-    other.GetCommParams()->SetTransport(&secondLink);
-    other.GetCommParams()->SetResponseTimeouts(5000, 5000);
-    ASSERT_EQ(secondLink.Start(), NLX_STATUS_OK);
-    ASSERT_EQ(secondLink.WaitUntilStarted(5000), NLX_STATUS_OK);
+    OtherCamera other;
+    ASSERT_TRUE(other.started);
 
     NLX_Message* modeSet = Start(NLX_MESSID_KVX_MODE_SET, {NLX_Variant(3u), NLX_Variant(1u)});
     ASSERT_NE(modeSet, nullptr);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return log.Contains(L"Kvx Mode Set step 303"); }, 60000));
-    RecordingHost otherHost;
-    ModelGet(&other, &otherHost);
-    EXPECT_TRUE(nlx_test::WaitUntil([&] { return otherHost.CompletionCount() > 0; }, 60000));
+    ModelGet(&other.camera, &other.host);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return other.host.CompletionCount() > 0; }, 60000));
     EXPECT_FALSE(Ended(NLX_MESSID_KVX_MODE_SET).has_value());  // still in its pause
     log.ExpectErrors();
     modeSet->Cancel();
     EXPECT_TRUE(WaitForEnd(NLX_MESSID_KVX_MODE_SET));
     EXPECT_EQ(Ended(NLX_MESSID_KVX_MODE_SET), NLX_STATUS_ABORT);
-    secondLink.Shutdown();
-    nlx_test::DrainWorker();
+}
+
+// A camera of the maker's line: the position wait needs its axis records.
+class PositionWaitPauseTest : public SequenceTestOn<NLX_CameraQuillarborII> {};
+
+// The zoom stays short of its target: the wait pauses between its reads on
+// the camera's delay queue, with the clock standing still.
+TEST_F(PositionWaitPauseTest, AnotherCamerasReplyCompletesWhileTheWaitPauses) {
+    peer->Store(NLX_KMGID_ZOOM, KvxValue::Int(500));
+    OtherCamera other;
+    ASSERT_TRUE(other.started);
+    const uint64_t before = clock.MonotonicMicroseconds();
+    NLX_Message* wait =
+        Start(NLX_MESSID_POSITION_WAIT_COMPLETE,
+              {NLX_Variant(uint32_t{NLX_AXIS_ZOOM}),
+               NLX_Variant(uint32_t{NLX_STATUS_COM_READ_STATUS_NOT_READ}), NLX_Variant(1000u)});
+    ASSERT_NE(wait, nullptr);
+    ASSERT_TRUE(nlx_test::WaitUntil(
+        [&] { return log.Contains(L"Cohu - Checking for zoom complete: 5.00 -> 10.00"); }, 60000));
+    ModelGet(&other.camera, &other.host);
+    EXPECT_TRUE(nlx_test::WaitUntil([&] { return other.host.CompletionCount() > 0; }, 60000));
+    EXPECT_EQ(other.host.Completions()[0].status, NLX_STATUS_OK);
+    EXPECT_FALSE(Ended(NLX_MESSID_POSITION_WAIT_COMPLETE).has_value());  // still in its pause
+    wait->Cancel();
+    ASSERT_TRUE(WaitForEnd(NLX_MESSID_POSITION_WAIT_COMPLETE));
+    EXPECT_EQ(Ended(NLX_MESSID_POSITION_WAIT_COMPLETE), NLX_STATUS_ABORT);
+    EXPECT_EQ(clock.MonotonicMicroseconds(), before);  // the pause was not waited out
+    EXPECT_EQ(Kinds(), "G");
 }
 
 // The device answers the boot ID read and the reset, then never again.

@@ -107,6 +107,7 @@ struct KvxRequest {
     uint32_t fileOperation = 0;
     std::vector<uint32_t> fileFields;
     std::string fileData;
+    std::string frame;  // the request's bytes as they came
 };
 
 // How the device spoils its Read answers.
@@ -772,6 +773,7 @@ class ScriptedKvxDevice {
             const bool down = m_rebooting && NLX_ClockTicks() - m_rebootedAt < m_downMs;
             const bool wrongAddress = request.atSecondAddress != m_atSecondAddress;
             KvxRequest recorded = request;
+            recorded.frame = frame;
             const bool ignored =
                 !m_mac.empty() && ((request.macFilter && request.filterMac != m_mac) ||
                                    std::find(request.ignoredMacs.begin(), request.ignoredMacs.end(),
