@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "RtpPacketiser.h"
 #include "core/Base64.h"
 
 namespace nlx_bench {
 
 class RtspLoopbackServer {
   public:
-    using Bytes = std::vector<uint8_t>;
     // Each picture as its NAL units, without start codes; the first picture
     // holds the parameter sets.
     RtspLoopbackServer(std::vector<std::vector<Bytes>> pictures, int64_t window)
@@ -90,6 +90,9 @@ class RtspLoopbackServer {
 
     void Send(const void* data, size_t size) {
         std::lock_guard<std::mutex> held(m_writeLock);
+        SendLocked(data, size);
+    }
+    void SendLocked(const void* data, size_t size) {
         const char* at = static_cast<const char*>(data);
         while (size > 0) {
             const ssize_t sent = ::send(m_connection, at, size, MSG_NOSIGNAL);
@@ -176,32 +179,6 @@ class RtspLoopbackServer {
         }
     }
 
-    void Packet(uint16_t sequence, uint32_t timestamp, bool marker, const uint8_t* head,
-                size_t headSize, const uint8_t* body, size_t bodySize) {
-        const size_t size = 12 + headSize + bodySize;
-        uint8_t frame[4 + 12 + 2 + kPayload];
-        const uint8_t header[16] = {'$',
-                                    0,
-                                    static_cast<uint8_t>(size >> 8),
-                                    static_cast<uint8_t>(size),
-                                    0x80,
-                                    static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
-                                    static_cast<uint8_t>(sequence >> 8),
-                                    static_cast<uint8_t>(sequence),
-                                    static_cast<uint8_t>(timestamp >> 24),
-                                    static_cast<uint8_t>(timestamp >> 16),
-                                    static_cast<uint8_t>(timestamp >> 8),
-                                    static_cast<uint8_t>(timestamp),
-                                    0x1A,
-                                    0x2B,
-                                    0x3C,
-                                    0x4D};
-        std::copy(header, header + 16, frame);
-        std::copy(head, head + headSize, frame + 16);
-        std::copy(body, body + bodySize, frame + 16 + headSize);
-        Send(frame, 4 + size);
-    }
-
     void Stream() {
         uint16_t sequence = 1000;
         uint32_t timestamp = 0;
@@ -213,28 +190,19 @@ class RtspLoopbackServer {
                     return;
             }
             const std::vector<Bytes>& units = m_pictures[sent % m_pictures.size()];
-            for (size_t i = 0; i < units.size(); ++i) {
-                const Bytes& unit = units[i];
-                const bool last = i + 1 == units.size();
-                if (unit.size() <= kPayload) {
-                    Packet(sequence++, timestamp, last, nullptr, 0, unit.data(), unit.size());
-                    continue;
+            for (size_t i = 0; i < units.size(); ++i)
+                for (const Bytes& packet :
+                     RtpPackets(units[i], sequence, timestamp, i + 1 == units.size())) {
+                    const uint8_t frame[4] = {'$', 0, static_cast<uint8_t>(packet.size() >> 8),
+                                              static_cast<uint8_t>(packet.size())};
+                    std::lock_guard<std::mutex> held(m_writeLock);
+                    SendLocked(frame, sizeof(frame));
+                    SendLocked(packet.data(), packet.size());
                 }
-                for (size_t at = 1; at < unit.size(); at += kPayload - 2) {
-                    const size_t piece = std::min(kPayload - 2, unit.size() - at);
-                    const bool end = at + piece == unit.size();
-                    const uint8_t fu[2] = {
-                        static_cast<uint8_t>((unit[0] & 0xE0) | 28),
-                        static_cast<uint8_t>((at == 1 ? 0x80 : 0) | (end ? 0x40 : 0) |
-                                             (unit[0] & 0x1F))};
-                    Packet(sequence++, timestamp, last && end, fu, 2, unit.data() + at, piece);
-                }
-            }
             timestamp += 3600;  // 25 pictures a second
         }
     }
 
-    static constexpr size_t kPayload = 1400;
     const std::vector<std::vector<Bytes>> m_pictures;
     const int64_t m_window;
     int m_listener = -1;

@@ -180,20 +180,10 @@ void FFmpegDecodeFloor(benchmark::State& state) {
 }
 BENCHMARK(FFmpegDecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The NAL units of an access unit, without start codes and delimiters.
-std::vector<Bytes> NalUnits(const Bytes& unit) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i + 3 <= unit.size(); ++i)
-        if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1)
-            starts.push_back(i + 3), i += 2;
-    std::vector<Bytes> units;
-    for (size_t n = 0; n < starts.size(); ++n) {
-        size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : unit.size();
-        while (end > starts[n] && unit[end - 1] == 0) --end;
-        if (end > starts[n] && (unit[starts[n]] & 0x1F) != 9)
-            units.emplace_back(unit.begin() + static_cast<long>(starts[n]),
-                               unit.begin() + static_cast<long>(end));
-    }
+// The NAL units of an access unit, without its delimiter.
+std::vector<Bytes> PictureUnits(const Bytes& unit) {
+    std::vector<Bytes> units = nlx_bench::NalUnits(std::string(unit.begin(), unit.end()));
+    std::erase_if(units, [](const Bytes& nal) { return (nal[0] & 0x1F) == 9; });
     return units;
 }
 
@@ -249,7 +239,7 @@ void VideoSourceRtspToPicture(benchmark::State& state) {
         return;
     }
     std::vector<std::vector<Bytes>> pictures;
-    for (const Bytes& unit : clip.units) pictures.push_back(NalUnits(unit));
+    for (const Bytes& unit : clip.units) pictures.push_back(PictureUnits(unit));
     // a few pictures in flight: the decoder's queue stays far below its discard
     nlx_bench::RtspLoopbackServer server(std::move(pictures), 4);
     NLX_VideoApiFFmpegStartup();
