@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RtpPacketiser.h"
 #include "comms/peer/PeerProcess.h"
 #include "rtsp/RtpPacket.h"
 
@@ -51,43 +52,8 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using nlx_bench::Bytes;
 constexpr size_t kSinkSize = 1 << 20;  // holds the largest unit whole, as a grown frame buffer does
-constexpr size_t kMaxPayload = 1400;
-
-std::vector<Bytes> NalUnits(const std::string& data) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i + 3 <= data.size(); ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
-            starts.push_back(i + 3), i += 2;
-    std::vector<Bytes> units;
-    for (size_t n = 0; n < starts.size(); ++n) {
-        size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : data.size();
-        while (end > starts[n] && data[end - 1] == 0) --end;
-        units.emplace_back(data.begin() + static_cast<long>(starts[n]),
-                           data.begin() + static_cast<long>(end));
-    }
-    return units;
-}
-
-void AddPacket(std::vector<Bytes>& packets, uint16_t sequence, uint32_t timestamp, bool marker,
-               const uint8_t* payload, size_t length, const Bytes& prefix = {}) {
-    Bytes p = {0x80,
-               static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
-               static_cast<uint8_t>(sequence >> 8),
-               static_cast<uint8_t>(sequence),
-               static_cast<uint8_t>(timestamp >> 24),
-               static_cast<uint8_t>(timestamp >> 16),
-               static_cast<uint8_t>(timestamp >> 8),
-               static_cast<uint8_t>(timestamp),
-               0x12,
-               0x34,
-               0x56,
-               0x78};
-    p.insert(p.end(), prefix.begin(), prefix.end());
-    p.insert(p.end(), payload, payload + length);
-    packets.push_back(std::move(p));
-}
 
 // The recorded stream's packets, made once.
 const std::vector<Bytes>& Packets() {
@@ -110,21 +76,11 @@ const std::vector<Bytes>& Packets() {
             return out;
         uint16_t sequence = 0;
         uint32_t timestamp = 0;
-        for (const Bytes& unit : NalUnits(nlx_test::ReadWholeFile(clip))) {
+        for (const Bytes& unit : nlx_bench::NalUnits(nlx_test::ReadWholeFile(clip))) {
             const uint8_t type = unit[0] & 0x1F;
             const bool slice = type >= 1 && type <= 5;
-            if (unit.size() <= kMaxPayload) {
-                AddPacket(out, sequence++, timestamp, slice, unit.data(), unit.size());
-            } else {
-                for (size_t at = 1; at < unit.size(); at += kMaxPayload - 2) {
-                    const size_t n = std::min(kMaxPayload - 2, unit.size() - at);
-                    const bool first = at == 1, last = at + n == unit.size();
-                    const Bytes fu = {
-                        static_cast<uint8_t>((unit[0] & 0xE0) | 28),
-                        static_cast<uint8_t>((first ? 0x80 : 0) | (last ? 0x40 : 0) | type)};
-                    AddPacket(out, sequence++, timestamp, slice && last, unit.data() + at, n, fu);
-                }
-            }
+            for (Bytes& packet : nlx_bench::RtpPackets(unit, sequence, timestamp, slice))
+                out.push_back(std::move(packet));
             if (slice)
                 timestamp += 3600;
         }

@@ -115,7 +115,12 @@ function(nlx_add_test_programs subsystem main)
       "#include \"support/TestSourceDir.h\"\nconst char* nlx_test::TestSourceDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}\"; }\n")
     add_executable(${exe} ${${kind}_sources} ${source_dir_file})
     target_link_libraries(${exe} PRIVATE nlx_testsupport ${ARGN} ${main})
-    # Labelled by kind and by folder (scripts/tsan picks folders).
-    gtest_discover_tests(${exe} PROPERTIES LABELS "${kind};${subsystem}" DISCOVERY_TIMEOUT 60)
+    # Labelled by kind and by folder (scripts/tsan picks folders). The labels
+    # are set after discovery: a list given to its PROPERTIES loses its ";".
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(CONFIGURE OUTPUT ${labels_file} @ONLY CONTENT
+      "if(@exe@_TESTS)\n  set_tests_properties(\${@exe@_TESTS} PROPERTIES LABELS \"@kind@;@subsystem@\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   endforeach()
 endfunction()

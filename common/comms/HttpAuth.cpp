@@ -133,11 +133,11 @@ NLX_Status NLX_HttpDigestResponse(std::wstring_view algorithm, const std::string
                                   const std::wstring& cnonce, const std::wstring& qop,
                                   const std::wstring& method, const std::wstring& uri,
                                   std::string& response) {
-    std::string sessionHa1 = ha1;
+    NLX_SecretBytes sessionHa1{ha1};
     NLX_Status status = NLX_STATUS_OK;
     if (IsSession(algorithm)) {
-        status = NLX_HttpDigestHash(algorithm, ha1 + ":" + Narrow(nonce) + ":" + Narrow(cnonce),
-                                    sessionHa1);
+        const NLX_SecretBytes input{ha1 + ":" + Narrow(nonce) + ":" + Narrow(cnonce)};
+        status = NLX_HttpDigestHash(algorithm, input.bytes, sessionHa1.bytes);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -145,10 +145,11 @@ NLX_Status NLX_HttpDigestResponse(std::wstring_view algorithm, const std::string
     status = NLX_HttpDigestHash(algorithm, Narrow(method) + ":" + Narrow(uri), ha2);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    std::string text = sessionHa1 + ":" + Narrow(nonce) + ":";
+    NLX_SecretBytes text{sessionHa1.bytes + ":" + Narrow(nonce) + ":"};
     if (!qop.empty())
-        text += Narrow(nc) + ":" + Narrow(cnonce) + ":" + Narrow(qop) + ":";
-    status = NLX_HttpDigestHash(algorithm, text + ha2, response);
+        text.bytes += Narrow(nc) + ":" + Narrow(cnonce) + ":" + Narrow(qop) + ":";
+    text.bytes += ha2;
+    status = NLX_HttpDigestHash(algorithm, text.bytes, response);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
@@ -159,6 +160,7 @@ NLX_HttpDigestClient::~NLX_HttpDigestClient() {
 void NLX_HttpDigestClient::SetCredentials(const std::wstring& user, const std::wstring& password,
                                           bool passwordIsHa1) {
     m_user = user;
+    NLX_SecureClearString(m_password);
     m_password = Narrow(password);
     m_passwordIsHa1 = passwordIsHa1;
 }
@@ -185,12 +187,12 @@ NLX_Status NLX_HttpDigestClient::BuildAuthorization(const std::wstring& method,
     value.clear();
     if (!HasChallenge())
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    std::string ha1 = m_password;
+    NLX_SecretBytes ha1{m_password};
     NLX_Status status = NLX_STATUS_OK;
     if (!m_passwordIsHa1) {
-        status = NLX_HttpDigestHash(
-            m_challenge.algorithm,
-            Narrow(m_user) + ":" + Narrow(m_challenge.realm) + ":" + m_password, ha1);
+        const NLX_SecretBytes joined{Narrow(m_user) + ":" + Narrow(m_challenge.realm) + ":" +
+                                     m_password};
+        status = NLX_HttpDigestHash(m_challenge.algorithm, joined.bytes, ha1.bytes);
         if (status != NLX_STATUS_OK)
             return NLX_FAIL(status);
     }
@@ -207,8 +209,8 @@ NLX_Status NLX_HttpDigestClient::BuildAuthorization(const std::wstring& method,
         return NLX_FAIL(NLX_STATUS_NOT_IMPLEMENTED);  // -sess needs a client nonce, so a qop
     }
     std::string response;
-    status = NLX_HttpDigestResponse(m_challenge.algorithm, ha1, m_challenge.nonce, nc, cnonce, qop,
-                                    method, uri, response);
+    status = NLX_HttpDigestResponse(m_challenge.algorithm, ha1.bytes, m_challenge.nonce, nc, cnonce,
+                                    qop, method, uri, response);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     value = L"Digest username=" + Quoted(m_user) + L", realm=" + Quoted(m_challenge.realm) +

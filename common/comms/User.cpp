@@ -29,17 +29,6 @@ const wchar_t* const kPasswordTypeNames[] = {L"http-md5", L"onvif-hmac-sha1", L"
                                              L"onvif-pkcs7"};
 constexpr int32_t kPasswordTypeCount = 4;
 
-// A byte string that holds a key or a plain password: zeroed when it goes.
-struct SecretBytes {
-    ~SecretBytes() { NLX_SecureClearString(bytes); }
-    std::string bytes;
-};
-
-struct SecretWide {
-    ~SecretWide() { NLX_SecureClearString(text); }
-    std::wstring text;
-};
-
 // Separators of a device's password list: "type:value, type:value".
 class PasswordListParser : public NLX_NameValueListParser {
   public:
@@ -110,7 +99,7 @@ void NLX_SecureClearString(std::string& text) {
 
 NLX_Status NLX_ComputeHttpDigestHa1(const std::string& user, const std::string& realm,
                                     const std::string& password, std::string& ha1) {
-    SecretBytes joined;
+    NLX_SecretBytes joined;
     joined.bytes.reserve(user.size() + realm.size() + password.size() + 2);
     joined.bytes.append(user).append(":").append(realm).append(":").append(password);
     NLX_Status status = NLX_HttpDigestHash(L"MD5", joined.bytes, ha1);
@@ -131,7 +120,7 @@ NLX_Status NLX_DeriveSecretKey(const std::string& text, const uint8_t (&value)[1
 
 NLX_Status NLX_EncryptUserPassword(const std::string& user, const std::string& password,
                                    const NLX_CredentialsContext& context, std::string& stored) {
-    SecretBytes key;
+    NLX_SecretBytes key;
     uint8_t value[16];
     context.guid.GetBytes(value);
     NLX_Status status = NLX_DeriveUserPasswordKey(user, context.text, value, key.bytes);
@@ -142,7 +131,7 @@ NLX_Status NLX_EncryptUserPassword(const std::string& user, const std::string& p
 
 NLX_Status NLX_DecryptUserPassword(const std::string& user, const std::string& stored,
                                    const NLX_CredentialsContext& context, std::string& password) {
-    SecretBytes key;
+    NLX_SecretBytes key;
     uint8_t value[16];
     context.guid.GetBytes(value);
     NLX_Status status = NLX_DeriveUserPasswordKey(user, context.text, value, key.bytes);
@@ -153,7 +142,7 @@ NLX_Status NLX_DecryptUserPassword(const std::string& user, const std::string& s
 
 NLX_Status NLX_EncryptSecret(const std::string& plain, const std::string& keyText,
                              const uint8_t (&value)[16], std::string& stored) {
-    SecretBytes key;
+    NLX_SecretBytes key;
     NLX_Status status = NLX_DeriveSecretKey(keyText, value, key.bytes);
     if (status == 0)
         status = EncryptUnder(key.bytes, plain, stored);
@@ -162,7 +151,7 @@ NLX_Status NLX_EncryptSecret(const std::string& plain, const std::string& keyTex
 
 NLX_Status NLX_DecryptSecret(const std::string& stored, const std::string& keyText,
                              const uint8_t (&value)[16], std::string& plain) {
-    SecretBytes key;
+    NLX_SecretBytes key;
     NLX_Status status = NLX_DeriveSecretKey(keyText, value, key.bytes);
     if (status == 0)
         status = DecryptUnder(key.bytes, stored, plain);
@@ -171,7 +160,7 @@ NLX_Status NLX_DecryptSecret(const std::string& stored, const std::string& keyTe
 
 NLX_Status NLX_ProtectText(const std::wstring& plain, const NLX_CredentialsContext& context,
                            std::wstring& stored) {
-    SecretBytes narrow;
+    NLX_SecretBytes narrow;
     std::string cipher;
     uint8_t value[16];
     context.guid.GetBytes(value);
@@ -189,7 +178,7 @@ NLX_Status NLX_UnprotectText(const std::wstring& stored, const NLX_CredentialsCo
     if (stored.empty())
         return 0;
     std::string cipher;
-    SecretBytes narrow;
+    NLX_SecretBytes narrow;
     uint8_t value[16];
     context.guid.GetBytes(value);
     NLX_Status status = NLX_WideToAscii(stored, cipher, NLX_CONVERT_FAIL);
@@ -289,7 +278,7 @@ NLX_Status NLX_User::SetPasswordList(const std::wstring& text) {
                     pair.value.empty() ? std::wstring(L"*****") : pair.name);
             continue;
         }
-        SecretBytes value;
+        NLX_SecretBytes value;
         status = NLX_WideToAscii(pair.value, value.bytes, NLX_CONVERT_REPLACE);
         // a "?" in place of a character would store a wrong password
         if (status != 0)

@@ -55,6 +55,13 @@ struct NLX_CredentialsContext {
 void NLX_SecureClearString(std::wstring& text);
 void NLX_SecureClearString(std::string& text);
 
+// A string that holds a key, a plain password or a digest of one: wiped when
+// it goes.
+struct NLX_SecretBytes {
+    ~NLX_SecretBytes() { NLX_SecureClearString(bytes); }
+    std::string bytes;
+};
+
 // Lower-case hexadecimal MD5 of "user:realm:password" (32 characters).
 NLX_Status NLX_ComputeHttpDigestHa1(const std::string& user, const std::string& realm,
                                     const std::string& password, std::string& ha1);

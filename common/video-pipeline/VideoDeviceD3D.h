@@ -23,6 +23,19 @@ std::wstring NLX_GetD3DErrorName(NLX_RenderResult result);
 // The render format of a pixel format (Unknown when it has none).
 NLX_RenderFormat NLX_RenderFormatOf(NLX_PixelFormat format);
 
+// Every failing render call of the device writes this entry.
+void NLX_LogD3DError(const char* operation, int call, NLX_RenderResult result);
+
+// NLX_Color is 0xAABBGGRR, the render layer takes 0xAARRGGBB.
+inline uint32_t NLX_ToRenderArgb(NLX_Color color) {
+    const uint32_t v = color.GetValue();
+    return (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+}
+
+inline NLX_RenderRect NLX_ToRenderRect(const NLX_VideoRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
 class NLX_VideoDeviceD3D;
 
 class NLX_SurfaceD3D : public NLX_Surface {

@@ -104,6 +104,9 @@ NLX_Status NLX_VideoOutput::OnStateChange(int32_t newState) {
                 m_scene->RestoreDeviceResources();
             RequestThreadStop();
             JoinThread();
+            // Frames the decoder queued as it stopped go back to their
+            // allocator now: the next start replaces it.
+            DrainQueue();
             NLX_LockObject hold(GetLock());
             m_presented = 0;
             m_skipping = true;

@@ -10,9 +10,14 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleHints>
 #include <QThread>
+#include <deque>
 #include <future>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/render/RenderWindow.h"
 #include "platform/ui/Menus.h"
@@ -23,27 +28,53 @@
 namespace ui {
 namespace {
 
-const QEvent::Type kWorkEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// Owns the posted work: Qt deletes an undelivered event, and the work with it.
-class WorkEvent : public QEvent {
+// Work for the GUI thread, handed over under a lock of its own and woken by
+// an eventfd that the GUI thread's loop watches, in call order. Qt's post
+// queue would do the same under locks that ThreadSanitizer does not see.
+// Work still queued when the queue goes is dropped unrun.
+class WorkQueue : public QObject {
   public:
-    explicit WorkEvent(std::function<void()> work)
-        : QEvent(kWorkEventType), m_work(std::move(work)) {}
-    void Run() { m_work(); }
+    WorkQueue()
+        : m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          m_notifier(m_wake, QSocketNotifier::Read) {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { RunQueued(); });
+    }
+    ~WorkQueue() override {
+        m_notifier.setEnabled(false);
+        close(m_wake);
+    }
+    void Post(std::function<void()> work) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_work.push_back(std::move(work));
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof(one));
+    }
 
   private:
-    std::function<void()> m_work;
-};
-
-class WorkReceiver : public QObject {
-  public:
-    bool event(QEvent* event) override {
-        if (event->type() != kWorkEventType)
-            return QObject::event(event);
-        static_cast<WorkEvent*>(event)->Run();
-        return true;
+    // One item at a time: work that runs a loop of its own (a message box)
+    // lets the items behind it run meanwhile, as posted events would.
+    void RunQueued() {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(m_wake, &count, sizeof(count));
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (m_work.empty())
+                    return;
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            work();
+        }
     }
+
+    std::mutex m_lock;
+    std::deque<std::function<void()>> m_work;  // under m_lock
+    const int m_wake;
+    QSocketNotifier m_notifier;
 };
 
 QWidget* WidgetOf(NLX_RenderWindow* window) {
@@ -144,7 +175,7 @@ class TimerForwarder : public TimerTarget {
 };
 
 QtUIServices::QtUIServices()
-    : m_receiver(std::make_unique<WorkReceiver>()), m_previous(NLX_GetUIServices()) {
+    : m_receiver(std::make_unique<WorkQueue>()), m_previous(NLX_GetUIServices()) {
     ReadTheme();
     m_themeWatch = std::make_unique<ThemeWatch>([this] { ReadTheme(); });
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::startDragDistanceChanged,
@@ -155,7 +186,7 @@ QtUIServices::QtUIServices()
 QtUIServices::~QtUIServices() {
     m_closed.store(true, std::memory_order_release);
     NLX_SetUIServices(m_previous);
-    // Deleting the receiver deletes its undelivered events and their work.
+    // Work still queued goes unrun.
     m_receiver.reset();
     m_themeWatch.reset();
     m_forwarders.clear();
@@ -168,7 +199,7 @@ bool QtUIServices::IsUIThread() const {
 bool QtUIServices::PostToUIThread(std::function<void()> work) {
     if (m_closed.load(std::memory_order_acquire))
         return false;
-    QCoreApplication::postEvent(m_receiver.get(), new WorkEvent(std::move(work)));
+    static_cast<WorkQueue*>(m_receiver.get())->Post(std::move(work));
     return true;
 }
 

@@ -32,8 +32,9 @@ class QtUIServices : public NLX_UIServices {
     QtUIServices& operator=(const QtUIServices&) = delete;
 
     bool IsUIThread() const override;
-    // The work travels in a posted event that owns it: dropped with the event
-    // when it is never delivered.
+    // The work waits in the services' own queue, in call order, and runs when
+    // the GUI thread's loop next looks; work still queued when the services go
+    // is dropped unrun.
     bool PostToUIThread(std::function<void()> work) override;
     int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) override;
     bool GetClipboardText(std::wstring& text) override;
@@ -83,7 +84,7 @@ class QtUIServices : public NLX_UIServices {
     void ApplyPointer();
     void ReadTheme();
 
-    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<QObject> m_receiver;  // the work queue, on the GUI thread
     std::atomic<bool> m_closed{false};
     mutable std::mutex m_lock;
     std::map<TimerKey, TimerRequest> m_timerRequests;  // under m_lock

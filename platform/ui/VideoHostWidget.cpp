@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/UIServices.h"
 #include "platform/ui/KeyState.h"
 #include "video-pipeline/VideoDevice.h"
 #include "video-pipeline/VideoHostWindow.h"
@@ -96,8 +96,17 @@ NLX_RenderRect VideoHostWidget::GetDesktopRect() const {
 }
 
 void VideoHostWidget::Invalidate(bool) {
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    PostUpdate();
+}
+
+// The request goes through the UI services' queue, which ThreadSanitizer sees;
+// a widget gone by the time it runs is not touched.
+void VideoHostWidget::PostUpdate() {
+    if (NLX_UIServices* services = NLX_GetUIServices())
+        services->PostToUIThread([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (!alive.expired())
+                update();
+        });
 }
 
 void VideoHostWidget::ShowPicture(const NLX_RenderPicture& picture) {
@@ -114,8 +123,7 @@ void VideoHostWidget::ShowPicture(const NLX_RenderPicture& picture) {
         return;
     }
     m_picturePending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    PostUpdate();
 }
 
 QImage VideoHostWidget::Picture() const {

@@ -64,6 +64,7 @@ class VideoHostWidget : public QWidget, public NLX_RenderWindow, public MenuOwne
   private:
     void Mouse(QMouseEvent* event, int kind);
     void Key(QKeyEvent* event, bool down);
+    void PostUpdate();
 
     NLX_VideoHostWindow* m_host = nullptr;
     CommandMap m_commands;
@@ -77,6 +78,8 @@ class VideoHostWidget : public QWidget, public NLX_RenderWindow, public MenuOwne
     // asks for shows it without rendering again.
     std::atomic<bool> m_picturePending{false};
     bool m_painting = false;
+    // Expires when the widget goes: a posted update finds it gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,8 +24,10 @@ using Owned = std::unique_ptr<NLX_MessageCohu, Releaser>;
 
 // F8, address, text, checksum.
 Bytes Frame(const std::string& text, uint8_t address = 1) {
-    Bytes frame = {NLX_COHU_FRAME, address};
-    frame.insert(frame.end(), text.begin(), text.end());
+    Bytes frame(text.size() + 2);
+    frame[0] = NLX_COHU_FRAME;
+    frame[1] = address;
+    std::copy(text.begin(), text.end(), frame.begin() + 2);
     frame.push_back(NLX_CohuChecksum(frame.data() + 1, static_cast<uint32_t>(frame.size() - 1)));
     return frame;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,10 @@ std::string Command(const NLX_MessageCohu& m) {
 }
 
 Bytes Frame(const std::string& text, uint8_t address = 2) {
-    Bytes frame = {NLX_COHU_FRAME, address};
-    frame.insert(frame.end(), text.begin(), text.end());
+    Bytes frame(text.size() + 2);
+    frame[0] = NLX_COHU_FRAME;
+    frame[1] = address;
+    std::copy(text.begin(), text.end(), frame.begin() + 2);
     frame.push_back(NLX_CohuChecksum(frame.data() + 1, static_cast<uint32_t>(frame.size() - 1)));
     return frame;
 }
@@ -231,8 +234,9 @@ Parsed Parse(NLX_MessageDevice& device, int32_t id, const Bytes& bytes) {
 }
 
 Bytes Acked(const Bytes& frame) {
-    Bytes out = {NLX_COHU_ACK};
-    out.insert(out.end(), frame.begin(), frame.end());
+    Bytes out(frame.size() + 1);
+    out[0] = NLX_COHU_ACK;
+    std::copy(frame.begin(), frame.end(), out.begin() + 1);
     return out;
 }
 

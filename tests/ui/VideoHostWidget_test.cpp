@@ -392,8 +392,9 @@ TEST_F(HostedScene, TextsFromAWorkerWhileThePointerMoves) {
     EXPECT_EQ(services->TimerTargetCount(), 1u);
 }
 
-// A worker that draws as the pipeline's threads do: paints, repaint
-// requests and status texts, until told to stop.
+// A worker that paints, asks for repaints and shows status texts, until told
+// to stop: a present from another thread than the widget's (the live pipeline
+// test, tests/ui/peer, has the pipeline's own threads).
 class Drawing {
   public:
     Drawing(NLX_VideoHostWindow& host, NLX_VideoScene& scene, NLX_VideoComponent& component)
@@ -421,7 +422,7 @@ class Drawing {
     std::thread m_thread;
 };
 
-TEST_F(HostedScene, TheWidgetGoesWhileAPipelineDrawsIntoItOrAfter) {
+TEST_F(HostedScene, TheWidgetGoesWhileAWorkerPaintsIntoItOrAfter) {
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         const bool widgetFirst = round % 2 == 0;

@@ -240,4 +240,20 @@ TEST_F(VideoOutputTest, TheThreadRunsFromTheStartAndAStopEndsIt) {
     EXPECT_TRUE(threaded.IsSkipping());
 }
 
+// A pipeline stops its members sources first: the decoder's last frames may
+// reach the output after its thread was told to stop. They go back to their
+// allocator at the stop, before the next start replaces it.
+TEST_F(VideoOutputTest, FramesQueuedAsItStopsGoBackToTheirAllocator) {
+    NLX_VideoOutput threaded(nullptr, &scene, nullptr);
+    ASSERT_EQ(threaded.SetState(NLX_VIDEO_REQUEST_RUN), 0);
+    ASSERT_EQ(threaded.SetStateValue(NLX_VIDEO_STATE_STOPPING), 0);
+    for (int i = 0; i < 3; ++i) {
+        NLX_VideoFrame* frame = Frame(40000 * (i + 1), i == 0);
+        ASSERT_EQ(threaded.QueueFrame(nullptr, frame), 0);
+        frame->Release();
+    }
+    ASSERT_EQ(threaded.SetStateValue(NLX_VIDEO_STATE_STOPPED), 0);
+    EXPECT_EQ(allocator.GetFramesInUse(), 0);
+}
+
 }  // namespace
