@@ -3,34 +3,17 @@
 #include <QWidget>
 
 #include "core/Settings.h"
-#include "core/UIServices.h"
 #include "platform/ui/MonitorList.h"
 
 namespace {
 
 constexpr NLX_Rect kNeverStored{-1, -1, -1, -1};
 
-bool IsInside(const NLX_Rect& rect, const NLX_Rect& area) {
-    return rect.left >= area.left && rect.top >= area.top && rect.right <= area.right &&
-           rect.bottom <= area.bottom;
-}
-
-// Workspace coordinates keep a screen's origin and leave out the panels at
-// its top and left (as NLX_ClipRectToMonitor reads them): the screen whose
-// work area then holds the rectangle gives the offset.
 NLX_Rect ToScreen(const NLX_Rect& workspace) {
-    NLX_UIServices* services = NLX_GetUIServices();
-    if (services == nullptr)
-        return workspace;
-    for (const NLX_ScreenInfo& screen : services->GetScreens()) {
-        const int32_t dx = screen.workArea.left - screen.x;
-        const int32_t dy = screen.workArea.top - screen.y;
-        NLX_Rect moved{workspace.left + dx, workspace.top + dy, workspace.right + dx,
-                       workspace.bottom + dy};
-        if (IsInside(moved, screen.workArea))
-            return moved;
-    }
-    return workspace;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    NLX_GetWorkspaceOrigin(dx, dy);
+    return {workspace.left + dx, workspace.top + dy, workspace.right + dx, workspace.bottom + dy};
 }
 
 void Show(QWidget& window, uint32_t showCommand) {
