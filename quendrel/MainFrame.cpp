@@ -56,7 +56,6 @@ std::wstring NLX_MainFrameTitle(NLX_Camera* device) {
 CMainFrame::CMainFrame(NLX_ProgramSettings& settings, ui::CommandTarget& application)
     : m_settings(settings) {
     SetCommandRoute({&application});
-    UpdateTitle(nullptr);
 }
 
 CMainFrame::~CMainFrame() {

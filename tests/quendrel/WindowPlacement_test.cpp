@@ -66,7 +66,9 @@ TEST_F(PlacementChild, DISABLED_SavesOnTheSecondScreen) {
     frame->setGeometry(3000, 100, 800, 600);
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return frame->geometry().left() == 3000; }));
     EXPECT_EQ(CloseAndStop(), 0);
-    EXPECT_NE(ReadFile(SettingsPath()).find("MainWndRight="), std::string::npos);
+    const std::string settings = ReadFile(SettingsPath());
+    EXPECT_NE(settings.find("MainWndLeft=3000\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("MainWndRight=3800\n"), std::string::npos);
 }
 
 // Then on one screen, whose work area it comes back into.
@@ -77,6 +79,7 @@ TEST_F(PlacementChild, DISABLED_RestoresOnTheRemainingScreen) {
     CMainFrame* frame = app->GetMainWindow();
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return frame->isVisible(); }));
     EXPECT_TRUE(work.contains(frame->geometry())) << frame->geometry().left();
+    EXPECT_EQ(frame->geometry().top(), 100);
     EXPECT_EQ(frame->geometry().size(), QSize(800, 600));
     EXPECT_EQ(CloseAndStop(), 0);
 }
