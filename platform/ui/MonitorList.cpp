@@ -63,6 +63,23 @@ void Offset(NLX_Rect& rect, int32_t dx, int32_t dy) {
 
 }  // namespace
 
+void NLX_GetWorkspaceOrigin(int32_t& x, int32_t& y) {
+    x = 0;
+    y = 0;
+    NLX_UIServices* services = NLX_GetUIServices();
+    if (services == nullptr)
+        return;
+    const std::vector<NLX_ScreenInfo> screens = services->GetScreens();
+    auto primary = std::find_if(screens.begin(), screens.end(),
+                                [](const NLX_ScreenInfo& screen) { return screen.primary; });
+    if (primary == screens.end())
+        primary = screens.begin();
+    if (primary != screens.end()) {
+        x = primary->workArea.left;
+        y = primary->workArea.top;
+    }
+}
+
 NLX_Status NLX_MonitorList::Refresh() {
     m_records.clear();
     NLX_UIServices* services = NLX_GetUIServices();
@@ -117,37 +134,37 @@ NLX_Status NLX_MonitorList::FindByName(const std::wstring& name, NLX_MonitorReco
 }
 
 void NLX_ClipRectToMonitor(NLX_Rect& rect, uint32_t flags) {
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (flags & NLX_CLIP_WORKSPACE)
+        NLX_GetWorkspaceOrigin(dx, dy);
+    Offset(rect, dx, dy);
     NLX_ScreenInfo screen;
-    if (!NearestScreen(rect, screen))
-        return;
-    int32_t w = rect.right - rect.left;
-    int32_t h = rect.bottom - rect.top;
-    NLX_Rect whole = screen.Rect();
-    int32_t dx = screen.workArea.left - whole.left;
-    int32_t dy = screen.workArea.top - whole.top;
-    if (flags & NLX_CLIP_WORKSPACE)
-        Offset(rect, dx, dy);
-    const NLX_Rect& target = (flags & NLX_CLIP_WORKAREA) ? screen.workArea : whole;
-    if (flags & NLX_CLIP_CENTER) {
-        rect.left = target.left + (target.right - target.left - w) / 2;
-        rect.top = target.top + (target.bottom - target.top - h) / 2;
-        rect.right = rect.left + w;
-        rect.bottom = rect.top + h;
-    } else {
-        rect.left = std::max(target.left, std::min(rect.left, target.right - w));
-        rect.top = std::max(target.top, std::min(rect.top, target.bottom - h));
-        rect.right = std::min(target.right, rect.left + w);
-        rect.bottom = std::min(target.bottom, rect.top + h);
+    if (NearestScreen(rect, screen)) {
+        const int32_t w = rect.right - rect.left;
+        const int32_t h = rect.bottom - rect.top;
+        const NLX_Rect whole = screen.Rect();
+        const NLX_Rect& target = (flags & NLX_CLIP_WORKAREA) ? screen.workArea : whole;
+        if (flags & NLX_CLIP_CENTER) {
+            rect.left = target.left + (target.right - target.left - w) / 2;
+            rect.top = target.top + (target.bottom - target.top - h) / 2;
+            rect.right = rect.left + w;
+            rect.bottom = rect.top + h;
+        } else {
+            rect.left = std::max(target.left, std::min(rect.left, target.right - w));
+            rect.top = std::max(target.top, std::min(rect.top, target.bottom - h));
+            rect.right = std::min(target.right, rect.left + w);
+            rect.bottom = std::min(target.bottom, rect.top + h);
+        }
     }
-    if (flags & NLX_CLIP_WORKSPACE)
-        Offset(rect, -dx, -dy);
+    Offset(rect, -dx, -dy);
 }
 
 void NLX_AdjustPlacementOnMonitor(NLX_WindowPlacement& placement, const NLX_Rect& windowRect) {
     if (placement.showCommand != NLX_WindowPlacement::kShowNormal)
         return;
     NLX_ScreenInfo screen;
-    if (!NearestScreen(placement.normalPosition, screen))
+    if (!NearestScreen(windowRect, screen))
         return;
     if (windowRect == placement.normalPosition)
         return;
@@ -157,7 +174,10 @@ void NLX_AdjustPlacementOnMonitor(NLX_WindowPlacement& placement, const NLX_Rect
     if (edges < 3)
         return;
     placement.normalPosition = windowRect;
-    Offset(placement.normalPosition, -work.left, -work.top);
+    int32_t dx = 0;
+    int32_t dy = 0;
+    NLX_GetWorkspaceOrigin(dx, dy);
+    Offset(placement.normalPosition, -dx, -dy);
 }
 
 NLX_Status NLX_GetWindowPlacementOnMonitor(const QWidget* window, NLX_WindowPlacement& placement) {
@@ -173,14 +193,9 @@ NLX_Status NLX_GetWindowPlacementOnMonitor(const QWidget* window, NLX_WindowPlac
         normal = window->geometry();
     NLX_Rect screenNormal{normal.left(), normal.top(), normal.left() + normal.width(),
                           normal.top() + normal.height()};
-    // Workspace coordinates are relative to the work area of the monitor.
-    NLX_ScreenInfo screen;
     int32_t dx = 0;
     int32_t dy = 0;
-    if (NearestScreen(screenNormal, screen)) {
-        dx = screen.workArea.left;
-        dy = screen.workArea.top;
-    }
+    NLX_GetWorkspaceOrigin(dx, dy);
     placement.normalPosition = screenNormal;
     Offset(placement.normalPosition, -dx, -dy);
     QRect frame = window->frameGeometry();

@@ -49,6 +49,11 @@ inline constexpr uint32_t NLX_CLIP_WORKSPACE = 0x4;
 // nearest to: its work area with flag 2; in workspace coordinates with flag 4.
 void NLX_ClipRectToMonitor(NLX_Rect& rect, uint32_t flags);
 
+// Workspace coordinates start at the top left of the primary screen's work
+// area (of the first screen when none is primary), whichever screen a
+// window is on: the origin in screen coordinates.
+void NLX_GetWorkspaceOrigin(int32_t& x, int32_t& y);
+
 // A window's placement; the normal position is in workspace coordinates.
 struct NLX_WindowPlacement {
     uint32_t length = 44;

@@ -85,6 +85,9 @@ TEST_F(FixedScreens, ClipAndCentre) {
         {{2000, 900, 2200, 1000}, 1, {2460, 462, 2660, 562}},
         // Off every screen: the nearest one.
         {{4000, 100, 4100, 200}, 0, {3100, 100, 3200, 200}},
+        // Workspace coordinates on the second screen start at the primary's
+        // work area too.
+        {{2000, 900, 2200, 1100}, 6, {2000, 794, 2200, 994}},
     };
     for (const Case& c : cases) {
         NLX_Rect rect = c.rect;
@@ -125,6 +128,21 @@ TEST_F(FixedScreens, AWindowsPlacementAsShown) {
     NLX_GetWindowPlacementOnMonitor(&window, placement);
     EXPECT_EQ(placement.showCommand, NLX_WindowPlacement::kShowMaximized);
     EXPECT_EQ(placement.normalPosition, (NLX_Rect{200, 200, 840, 680}));
+}
+
+// A window on the second screen keeps its place there: the normal position
+// is not taken relative to the screen it is on.
+TEST_F(FixedScreens, AWindowOnTheSecondScreenIsPlacedFromThePrimarysWorkArea) {
+    QWidget window;
+    window.setGeometry(2000, 100, 640, 480);
+    window.show();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return window.geometry().left() == 2000; }));
+    NLX_WindowPlacement placement;
+    NLX_GetWindowPlacementOnMonitor(&window, placement);
+    EXPECT_EQ(placement.normalPosition, (NLX_Rect{2000, 70, 2640, 550}));
+    NLX_Rect restored = placement.normalPosition;
+    NLX_ClipRectToMonitor(restored, NLX_CLIP_WORKAREA | NLX_CLIP_WORKSPACE);
+    EXPECT_EQ(restored, placement.normalPosition);
 }
 
 TEST_F(FixedScreens, UnreadableScreensAreLeftOut) {

@@ -1,0 +1,69 @@
+#pragma once
+// The programs' application base, over the QApplication that each program's
+// main makes: the program log from construction to exit, the application
+// id, the settings profile with its build-date reset, the start-up lines of
+// the log and the model that the program's windows reach. Everything runs on
+// the user-interface thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Status.h"
+#include "core/Timestamp.h"
+
+class NLX_Log;
+class NLX_ProgramLog;
+class NLX_ProgramSettings;
+class NLX_QuendrelModel;
+
+class NLX_AppBaseUI {
+  public:
+    // Creates the program log and makes it the program-wide log.
+    NLX_AppBaseUI();
+    virtual ~NLX_AppBaseUI();
+    NLX_AppBaseUI(const NLX_AppBaseUI&) = delete;
+    NLX_AppBaseUI& operator=(const NLX_AppBaseUI&) = delete;
+
+    // "KVX.Quillarbor.<program>.<version>". Only stored: the system has no
+    // per-process application id.
+    void SetApplicationId(const std::wstring& program);
+    const std::wstring& GetApplicationId() const { return m_applicationId; }
+    const std::wstring& GetProgramName() const { return m_programName; }
+    // "<program> <major>.<minor>", the profile's file name under "KVX".
+    std::wstring GetProfileName() const;
+
+    // Sets up the profile that serves the settings: the stored
+    // "SoftwareDate" of another build clears it, then the settings are
+    // loaded and this build's date is stored. Also sets the help topic
+    // folder. The recent-file count is unused: no program keeps such a list.
+    virtual NLX_Status InitRegistry(NLX_ProgramSettings& settings, int32_t recentFileCount);
+    // "Program startup at <time>" (Event), then "Running <title> version
+    // <version>" (Info).
+    virtual void LogStartup(const NLX_Timestamp& startTime);
+    // Ends the program log; returns the exit code.
+    virtual int ExitInstance();
+
+    // Null before start-up has made the model and after the stop.
+    NLX_QuendrelModel* GetModel() const { return m_model.get(); }
+    // Null after ExitInstance.
+    NLX_Log* GetLog() const;
+
+    const std::wstring& GetHelpFilePath() const { return m_helpFilePath; }
+    void SetHelpFilePath(std::wstring path) { m_helpFilePath = std::move(path); }
+    const std::wstring& GetHelpTopicFolder() const { return m_helpTopicFolder; }
+
+  protected:
+    void SetExitCode(int code) { m_exitCode = code; }
+
+    // Declared first: the log outlives every other member.
+    std::unique_ptr<NLX_ProgramLog> m_log;
+    std::unique_ptr<NLX_QuendrelModel> m_model;
+
+  private:
+    std::wstring m_helpFilePath;
+    std::wstring m_helpTopicFolder;
+    std::wstring m_applicationId;
+    std::wstring m_programName;
+    int m_exitCode = 0;
+};

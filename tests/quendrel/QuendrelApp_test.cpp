@@ -1,0 +1,169 @@
+#include "quendrel/QuendrelApp.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QApplication>
+#include <QProcess>
+#include <QWidget>
+
+#include "AppTest.h"
+#include "camera/Camera.h"
+#include "comms/MessageFactory.h"
+#include "core/SettingsQuendrel.h"
+#include "quendrel/Resources.h"
+#include "quendrel/shell/QuendrelModel.h"
+
+namespace {
+
+using nlx_test::AppTest;
+using nlx_test::ReadFile;
+
+constexpr wchar_t kSimulatedTitle[] = L"KVX Quendrel -- Unnamed Device (Simulation)";
+
+bool AnyWindowShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
+TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
+    ASSERT_TRUE(Start({L"--simulated"}));
+    CMainFrame* frame = app->GetMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(nlx_test::PumpUntil(
+        [&] {
+            NLX_Camera* device = app->GetModel()->GetCamera();
+            return device != nullptr && device->GetProtocol() == NLX_PROTOCOL_SIMULATION &&
+                   frame->isVisible() && frame->windowTitle().toStdWString() == kSimulatedTitle;
+        },
+        5000))
+        << frame->windowTitle().toStdString();
+    EXPECT_EQ(app->GetModel()->GetDeviceCount(), 1u);
+    EXPECT_EQ(CloseAndStop(), 0);
+
+    const std::string log = ReadFile(data / "KVX/_KVXQuendrelLog1.txt");
+    const size_t startup = log.find("Event        AppBaseUI.cpp");
+    const size_t running = log.find("Running KVX Quendrel version 3.10");
+    ASSERT_NE(startup, std::string::npos) << log;
+    EXPECT_NE(log.find("Program startup at", startup), std::string::npos);
+    ASSERT_NE(running, std::string::npos) << log;
+    EXPECT_LT(startup, running);
+    EXPECT_EQ(log.rfind("Info", running), log.find("Info", startup));
+    EXPECT_EQ(log.find(" Error "), std::string::npos) << log;
+}
+
+TEST_F(AppTest, AStartWithoutADeviceNamesTheApplicationAndSavesItsSettings) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->GetModel()->GetCamera(), nullptr);
+    EXPECT_EQ(app->GetMainWindow()->windowTitle(), QStringLiteral("KVX Quendrel"));
+    EXPECT_EQ(app->GetHelpTopicFolder(), L"quendrel_unit_tests");
+    EXPECT_EQ(app->GetApplicationId(), L"KVX.Quillarbor.Quendrel.3.10.0.r");
+    EXPECT_EQ(CloseAndStop(), 0);
+    const std::string settings = ReadFile(SettingsPath());
+    EXPECT_NE(settings.find("SoftwareDate="), std::string::npos);
+    EXPECT_NE(settings.find("MainWndLeft="), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LogFlags="), std::string::npos);
+}
+
+// The register and unregister runs show no window and store nothing.
+TEST_F(AppTest, RegisterRunsLeaveTheSettingsAsTheyWere) {
+    for (const wchar_t* command : {L"--register", L"--unregister"}) {
+        SCOPED_TRACE(std::string(command, command + wcslen(command)));
+        std::filesystem::remove(SettingsPath());
+        EXPECT_FALSE(Start({command}));
+        EXPECT_EQ(app->GetMainWindow(), nullptr);
+        EXPECT_FALSE(AnyWindowShown());
+        EXPECT_EQ(Stop(), 0);
+        EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+
+        const std::string stored = "SoftwareDate=2001/02/03 04:05:06\n[Settings]\nLogFlags=5\n";
+        WriteSettings(stored);
+        EXPECT_FALSE(Start({command, L"--simulated"}));
+        EXPECT_EQ(app->GetModel()->GetCamera(), nullptr);
+        EXPECT_EQ(Stop(), 0);
+        EXPECT_EQ(ReadFile(SettingsPath()), stored);
+    }
+}
+
+TEST_F(AppTest, AnotherBuildsProfileStartsOnTheDefaultLogMask) {
+    WriteSettings("SoftwareDate=2001/02/03 04:05:06\n[Settings]\nLogFlags=5\nLogShowTimeOfDay=1\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->GetLog()->GetTypeMask(), NLX_DefaultLogFlags);
+    EXPECT_EQ(app->GetLog()->GetOptions() & NLX_LOG_OPTION_SHOW_TIME_OF_DAY, 0u);
+    EXPECT_EQ(CloseAndStop(), 0);
+    EXPECT_EQ(StoredSoftwareDate().find("2001"), std::string::npos);
+}
+
+TEST_F(AppTest, TheLogSettingsComeFromTheProfileAndGoBackAtExit) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(CloseAndStop(), 0);
+    const std::string build = StoredSoftwareDate();
+    ASSERT_FALSE(build.empty());
+    WriteSettings(build + "\n[Settings]\nLogFlags=5\nLogShowTimeOfDay=1\nLogShowFileLine=0\n");
+
+    ASSERT_TRUE(Start());
+    NLX_Log& log = *app->GetLog();
+    EXPECT_EQ(log.GetTypeMask(), 5u);
+    EXPECT_EQ(log.GetOptions() & NLX_LOG_OPTION_SHOW_TIME_OF_DAY, NLX_LOG_OPTION_SHOW_TIME_OF_DAY);
+    EXPECT_EQ(log.GetOptions() & NLX_LOG_OPTION_SHOW_FILE_LINE, 0u);
+    // As the log panel changes them.
+    log.SetTypeMask(7);
+    log.ClearOptions(NLX_LOG_OPTION_SHOW_TIME_OF_DAY, false);
+    log.SetOptions(NLX_LOG_OPTION_SHOW_FILE_LINE, false);
+    EXPECT_EQ(CloseAndStop(), 0);
+    const std::string settings = ReadFile(SettingsPath());
+    EXPECT_NE(settings.find("LogFlags=7\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LogShowTimeOfDay=0\n"), std::string::npos);
+    EXPECT_NE(settings.find("LogShowFileLine=1\n"), std::string::npos);
+}
+
+TEST_F(AppTest, TheLogFolderCommandHandsTheDataFolderToTheDesktop) {
+    ASSERT_TRUE(Start());
+    nlx_test::ScriptedDesktop desktop;
+    EXPECT_TRUE(app->GetMainWindow()->Command(quendrel::kIdOpenLogFolder));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], (data.Path() / "KVX/").wstring());
+    EXPECT_TRUE(desktop.started.empty());
+    EXPECT_EQ(CloseAndStop(), 0);
+}
+
+TEST_F(AppTest, TheNetworkConnectionsCommandStartsTheConnectionEditorWhenThereIsOne) {
+    ASSERT_TRUE(Start());
+    nlx_test::ScriptedDesktop desktop;
+    nlx_test::TempFolder bin;
+    {
+        nlx_test::ScopedEnvironment path("PATH", bin.Path().string());
+        EXPECT_TRUE(app->GetMainWindow()->Command(quendrel::kIdOpenNetworkConnections));
+        EXPECT_TRUE(desktop.started.empty());
+        EXPECT_TRUE(Logged(L"No network connection editor (nm-connection-editor) is installed"));
+
+        const std::string editor = bin / "nm-connection-editor";
+        std::ofstream(editor) << "#!/bin/sh\n";
+        ASSERT_EQ(chmod(editor.c_str(), 0755), 0);
+        EXPECT_TRUE(app->GetMainWindow()->Command(quendrel::kIdOpenNetworkConnections));
+        ASSERT_EQ(desktop.started.size(), 1u);
+        EXPECT_EQ(desktop.started[0],
+                  std::vector<std::wstring>{std::filesystem::path(editor).wstring()});
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(CloseAndStop(), 0);
+}
+
+// The program itself: a register and an unregister run end at once, with
+// exit code 0 and no settings file.
+TEST_F(AppTest, TheProgramsRegisterRunsEndWithoutSettings) {
+    for (const char* command : {"--register", "--unregister"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QString::fromUtf8(nlx_test::QuendrelExecutable()),
+                    {QString::fromUtf8(command)});
+        ASSERT_TRUE(child.waitForFinished(60000)) << command;
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        EXPECT_FALSE(std::filesystem::exists(SettingsPath())) << command;
+    }
+}
+
+}  // namespace
