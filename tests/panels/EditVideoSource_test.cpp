@@ -211,8 +211,6 @@ TEST_F(GridEditorTest, AnUnknownRateBlocksOkUntilOneIsChosen) {
 }
 
 TEST_F(GridEditorTest, TheAspectRatioKeepsItsPlaceholderOnAChoice) {
-    Open();
-    editor.reset();
     editor = std::make_unique<Quad>();
     editor->frameRate = 30000;
     editor->resolution.SetFromId(4);

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <fstream>
 #include <sstream>
 
 #include "camera/CameraGlobalOption.h"
+#include "camera/CameraWalkTestSupport.h"
+#include "camera/peer/SimulatorLink.h"
+#include "comms/MessageIds.h"
 #include "core/SettingsProfile.h"
 #include "core/SettingsQuendrel.h"
 #include "platform/ui/Commands.h"
@@ -48,12 +52,38 @@ class RefreshBarTest : public nlx_test::ModelTest {
         NLX_SetGlobalOption(NLX_GLOBAL_OPTION_DEVELOPER_MODE, false);
         NLX_SettingsQuendrel::SetInstance(nullptr);
         NLX_RegisterStringTable({});
+        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
     }
-    // The refreshes that reached the device: each reports open state 4.
-    size_t Refreshes() const {
-        size_t count = 0;
-        for (const nlx_test::SeenEvent& event : sink.Of("open")) count += event.value == 4;
-        return count;
+    // A camera of the simulation protocol on the loopback simulator, open
+    // in the model and current.
+    NLX_Camera* OpenCamera() {
+        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, &nlx_test::CreateLinkSimMessage);
+        auto camera = std::make_unique<nlx_test::LinkedCamera>();
+        camera->GetCameraParameters()->model = 8;
+        nlx_test::MarkCompoundListsRead(*camera);
+        NLX_Address address;
+        address.Parse((L"127.0.0.1:" + std::to_wstring(peer.port)).c_str());
+        address.SetTransport(NLX_TRANSPORT_UDP);
+        EXPECT_EQ(camera->Connect(address), NLX_STATUS_OK);
+        NLX_Camera* raw = camera.get();
+        EXPECT_EQ(model->AddDevice(std::move(camera)), NLX_STATUS_OK);
+        EXPECT_EQ(model->SetCurrentDevice(raw), NLX_STATUS_OK);
+        return raw;
+    }
+    // Nothing is outstanding, so that the test clock may move.
+    static bool Idle(NLX_Camera* camera) {
+        return nlx_test::PumpUntil(
+            [&] {
+                return camera->GetSettingSemaphore().GetCount() == 1 && !camera->IsRefreshPending();
+            },
+            20000);
+    }
+    // The refresh requests the simulator received, by their type.
+    std::vector<uint32_t> Refreshes() {
+        std::vector<uint32_t> types;
+        for (const nlx_test::ReceivedRequest& request : peer.RequestsOf(NLX_MESSID_REFRESH))
+            types.push_back(request.args.empty() ? 99 : request.args[0]);
+        return types;
     }
     std::string SavedFile() const {
         std::ifstream file(profile.GetPath());
@@ -62,6 +92,7 @@ class RefreshBarTest : public nlx_test::ModelTest {
         return text.str();
     }
 
+    nlx_test::SimulatorPeer peer;
     nlx_test::TempFolder config;
     NLX_SettingsProfile profile;
     NLX_SettingsQuendrel settings;
@@ -84,10 +115,7 @@ TEST_F(RefreshBarTest, TheTypesFollowTheDeveloperMode) {
 
 TEST_F(RefreshBarTest, TheOpenDeviceIsRefreshedAtTheChosenInterval) {
     EXPECT_FALSE(bar->IntervalList()->isEnabled());
-    // The device has no link: the reads a refresh starts fail.
-    log.ExpectErrors();
-    nlx_test::ShellCamera* camera = AddCamera();
-    ASSERT_EQ(model->SetCurrentDevice(camera), NLX_STATUS_OK);
+    NLX_Camera* camera = OpenCamera();
     ASSERT_TRUE(bar->IntervalList()->isEnabled());
     EXPECT_TRUE(bar->TypeList()->isEnabled());
     EXPECT_TRUE(bar->Label()->isEnabled());
@@ -97,14 +125,25 @@ TEST_F(RefreshBarTest, TheOpenDeviceIsRefreshedAtTheChosenInterval) {
     EXPECT_NE(SavedFile().find("RefreshTimer=5000"), std::string::npos) << SavedFile();
     EXPECT_NE(SavedFile().find("RefreshType=3"), std::string::npos);
 
-    const size_t before = Refreshes();
+    ASSERT_TRUE(Idle(camera));
     clock.Advance(4999);
     nlx_test::Pump();
-    EXPECT_EQ(Refreshes(), before);
+    ASSERT_TRUE(Idle(camera));
+    EXPECT_TRUE(Refreshes().empty());
     clock.Advance(1);
-    ASSERT_TRUE(nlx_test::PumpUntil([&] { return Refreshes() == before + 1; }));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return Refreshes().size() == 1; }));
+    ASSERT_TRUE(Idle(camera));
     clock.Advance(5000);
-    ASSERT_TRUE(nlx_test::PumpUntil([&] { return Refreshes() == before + 2; }));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return Refreshes().size() == 2; }));
+    ASSERT_TRUE(Idle(camera));
+    EXPECT_EQ(Refreshes(), (std::vector<uint32_t>{3, 3}));
+
+    // The lists take the wheel without the focus.
+    bar->IntervalList()->setFocus();
+    QWheelEvent wheel(QPointF(5, 5), bar->TypeList()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar->TypeList(), &wheel);
+    EXPECT_EQ(bar->TypeList()->GetSelectedValue(), 0);
 
     // Closed: the controls go grey and the next tick ends the timer.
     ASSERT_EQ(model->CloseDevice(camera), NLX_STATUS_OK);
