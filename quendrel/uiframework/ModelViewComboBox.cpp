@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWheelEvent>
+#include <memory>
 
 #include "core/UserTexts.h"
 
@@ -14,9 +15,26 @@ bool NLX_ShouldSwallowMouseWheel(const QWidget* control, QPoint screenPoint) {
     return !control->rect().contains(control->mapFromGlobal(screenPoint));
 }
 
+void NLX_ModelViewComboEdit::wheelEvent(QWheelEvent* event) {
+    // Handed to the combo box once; it goes no further.
+    if (QWidget* combo = parentWidget()) {
+        std::unique_ptr<QWheelEvent> copy(event->clone());
+        QApplication::sendEvent(combo, copy.get());
+    }
+    event->accept();
+}
+
 NLX_ModelViewComboBox::NLX_ModelViewComboBox(ui::Window* owner, int id, bool editable,
                                              QWidget* parent)
-    : ui::ComboBox(owner, id, editable, parent) {}
+    : ui::ComboBox(owner, id, editable, parent) {
+    if (!editable)
+        return;
+    // Replaces the edit part, and with it the change report on its edits.
+    m_edit = new NLX_ModelViewComboEdit(this);
+    setLineEdit(m_edit);
+    QObject::connect(m_edit, &QLineEdit::textEdited,
+                     [this] { SendCommand(ui::code::kComboEditChange); });
+}
 
 void NLX_ModelViewComboBox::wheelEvent(QWheelEvent* event) {
     if (m_wheelGuard && NLX_ShouldSwallowMouseWheel(this, event->globalPosition().toPoint())) {

@@ -3,6 +3,7 @@
 // focus is inside and the pointer over them, and the enumeration form maps
 // item texts to values with a placeholder for a value the list lacks.
 
+#include <QLineEdit>
 #include <QPoint>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,16 @@ struct NLX_ValueText {
     const wchar_t* text;
 };
 
+// The edit part of an editable combo box: the wheel goes on to the combo
+// box, whose guard decides.
+class NLX_ModelViewComboEdit : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
 class NLX_ModelViewComboBox : public ui::ComboBox {
   public:
     NLX_ModelViewComboBox(ui::Window* owner, int id, bool editable, QWidget* parent);
@@ -36,12 +47,15 @@ class NLX_ModelViewComboBox : public ui::ComboBox {
     // On by default; a combo box the program makes for itself may clear it.
     void SetWheelGuard(bool guard) { m_wheelGuard = guard; }
     bool GetWheelGuard() const { return m_wheelGuard; }
+    // Null for a drop list.
+    NLX_ModelViewComboEdit* GetEditPart() const { return m_edit; }
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
 
   private:
     bool m_wheelGuard = true;
+    NLX_ModelViewComboEdit* m_edit = nullptr;  // owned by the combo box
 };
 
 // Each item's data is an enumeration value.

@@ -30,9 +30,14 @@ struct Heard {
 class Panel : public ui::Window {
   public:
     std::vector<Heard> heard;
+    std::vector<Heard> commands;
     std::vector<Heard> Take() { return std::exchange(heard, {}); }
 
   protected:
+    bool OnCommand(int id, int code) override {
+        commands.push_back({id, code});
+        return true;
+    }
     intptr_t OnNotify(int id, int code, ui::NotifyRecord&) override {
         heard.push_back({id, code});
         return 0;
@@ -111,6 +116,39 @@ TEST_F(ControlsTest, TheWheelActsOnlyWithTheFocusInsideAndThePointerOver) {
         EXPECT_EQ(slider->GetPos() != 100, c.moves);
         EXPECT_EQ(Scroll(), scroll);
     }
+}
+
+TEST_F(ControlsTest, TheEditPartPassesTheWheelToItsCombo) {
+    auto* editable = new NLX_ComboBoxEnum(panel, kLabel, true, panel);
+    editable->setGeometry(220, 1000, 150, 24);
+    for (int i = 0; i < 3; ++i) editable->AddItem(std::to_wstring(i), i);
+    editable->SetCurSel(0);
+    editable->show();
+    NLX_ModelViewComboEdit* edit = editable->GetEditPart();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(editable->lineEdit(), edit);
+    EXPECT_EQ(combo->GetEditPart(), nullptr);
+
+    const int scroll = Scroll();
+    other->setFocus();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return QApplication::focusWidget() == other; }));
+    Wheel(edit, QPoint(5, 5), false);
+    EXPECT_EQ(editable->GetCurSel(), 0);
+    EXPECT_EQ(Scroll(), scroll);
+    // The combo box keeps the focus for its edit part.
+    edit->setFocus();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == edit || focus == editable;
+    }));
+    Wheel(edit, QPoint(5, 5), false);
+    EXPECT_EQ(editable->GetCurSel(), 1);
+
+    // Typing still reports the edit.
+    panel->heard.clear();
+    panel->commands.clear();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_EQ(panel->commands, (std::vector<Heard>{{kLabel, ui::code::kComboEditChange}}));
 }
 
 TEST_F(ControlsTest, AComboWithoutItsGuardTakesTheWheel) {
