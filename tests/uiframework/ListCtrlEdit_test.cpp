@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -208,6 +209,48 @@ TEST(ListChoices, NumericChoicesKeepTheirOrder) {
     EXPECT_EQ(NLX_ValueOfText(L"none of them", table), -1);
     NLX_TextOfValue(text, 8, table);
     EXPECT_TRUE(text.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// One cell as the list paints it, or a null image when the list leaves it
+// to the default drawing.
+QImage PaintCell(NLX_ListCtrlEdit& list, int row, int column) {
+    QImage image(90, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (!list.GetCellPainter()(painter, image.rect(), row, column, false))
+        return QImage();
+    return image;
+}
+
+TEST_F(ListEditTest, PasswordsAreNeverDrawnAndTogglesAreBoxes) {
+    list->SetCellText(kPassword, 1, L"xyz");
+    list->SetCellText(kPassword, 2, L"");
+    const QImage abc = PaintCell(*list, 0, kPassword);
+    ASSERT_FALSE(abc.isNull());
+    EXPECT_EQ(abc, PaintCell(*list, 1, kPassword));
+    EXPECT_NE(abc, PaintCell(*list, 2, kPassword));
+    // Its own colour.
+    list->SetCellColor(kPassword, 1, 0x0000FF);
+    EXPECT_NE(abc, PaintCell(*list, 1, kPassword));
+    list->RemoveCellColor(kPassword, 1);
+    EXPECT_EQ(abc, PaintCell(*list, 1, kPassword));
+
+    list->SetCellText(kOn, 0, L"1");
+    list->SetCellText(kOn, 1, L"0");
+    const QImage on = PaintCell(*list, 0, kOn);
+    ASSERT_FALSE(on.isNull());
+    EXPECT_NE(on, PaintCell(*list, 1, kOn));
+
+    EXPECT_TRUE(PaintCell(*list, 0, kName).isNull());
+    list->GreyUneditableCells();
+    EXPECT_TRUE(PaintCell(*list, 0, kName).isNull());
+    EXPECT_FALSE(PaintCell(*list, 0, kPort).isNull());
+    list->SetCellEditor(kPort, 0, NLX_LIST_EDIT_NUMBER);
+    EXPECT_TRUE(PaintCell(*list, 0, kPort).isNull());
 }
 
 }  // namespace
