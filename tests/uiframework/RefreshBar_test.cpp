@@ -108,6 +108,16 @@ TEST_F(RefreshBarTest, TheTypesFollowTheDeveloperMode) {
     NLX_ModelSettingEvent changed(model.get(), NLX_MODEL_SETTING_DEVELOPER_MODE);
     model->GetSettingEventSource().Fire(changed, nullptr);
     EXPECT_EQ(bar->TypeList()->GetCount(), 4);
+
+    // The device's protocol, identity and features come with a device update.
+    nlx_test::ShellCamera device;
+    for (int32_t code : {31, 32, 33, 60, 96}) {
+        NLX_ModelCameraSettingEvent setting(model.get(), &device, code);
+        model->GetDeviceEventSource().Fire(setting, nullptr);
+        EXPECT_EQ(bar->IntervalList()->isEnabled(), code == 32 || code >= 60) << code;
+        NLX_ModelCameraSettingEvent gone(model.get(), nullptr, 32);
+        model->GetDeviceEventSource().Fire(gone, nullptr);
+    }
     EXPECT_EQ(Texts(*bar->IntervalList()).front(), L"No Auto Refresh");
     EXPECT_EQ(Texts(*bar->IntervalList())[1], L"Every 1 Second");
     EXPECT_EQ(Texts(*bar->IntervalList()).back(), L"Every 60 Seconds");
