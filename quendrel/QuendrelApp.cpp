@@ -24,6 +24,7 @@
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "quendrel/uiframework/QuendrelStrings.h"
 #include "video-pipeline/FFmpegSetup.h"
 #include "video-pipeline/VideoSourceRTSP.h"
 
@@ -140,7 +141,7 @@ void CQuendrelApp::SetUpFramework() {
     NLX_RegisterAllProtocols();
     NLX_InstallVideoSourceRTSPFactory(true);
     NLX_Log::SetDeviceSinkFactory(NLX_OpenPersistentDeviceLog);
-    NLX_RegisterStringTable(quendrel::StringTable());
+    NLX_RegisterStringTable(NLX_QuendrelStringTable());
 }
 
 void CQuendrelApp::ApplyLogSettings() {

@@ -1,10 +1,6 @@
 #pragma once
-// The controller's resources: its string table and the ids of its texts
-// and commands.
-
-#include <span>
-
-#include "core/UserTexts.h"
+// The ids of the controller's texts and commands; the texts are in
+// NLX_QuendrelStringTable (quendrel/uiframework/QuendrelStrings.h).
 
 namespace quendrel {
 
@@ -17,8 +13,5 @@ inline constexpr int kIdsBroadcast = 410;
 inline constexpr int kIdAppAbout = 57664;
 inline constexpr int kIdOpenLogFolder = 33457;
 inline constexpr int kIdOpenNetworkConnections = 33458;
-
-// Sorted by id, for NLX_RegisterStringTable.
-std::span<const NLX_StringResource> StringTable();
 
 }  // namespace quendrel

@@ -5,14 +5,12 @@
 
 #include "core/SourceFile.h"
 #include "core/UIServices.h"
+#include "platform/ui/QtColor.h"
 #include "video/Image.h"
 
 namespace {
 
-QColor ToQColor(const NLX_Color& color) {
-    return QColor(static_cast<int>(color.GetRed()), static_cast<int>(color.GetGreen()),
-                  static_cast<int>(color.GetBlue()));
-}
+using ui::ToQColor;
 
 // Outline and fill as the control's device context would draw: a one-pixel
 // black pen, the shape inside the rectangle.

@@ -90,16 +90,17 @@ bool ToolBar::SetSeparatorWidget(int index, int width, QWidget* widget) {
     return true;
 }
 
-void ToolBar::SetDropDown(int id) {
+void ToolBar::SetDropDown(int id, bool whole) {
     QAction* action = Button(id);
     auto* button = action ? qobject_cast<QToolButton*>(widgetForAction(action)) : nullptr;
     if (button == nullptr)
         return;
     // The owner shows its own menu at the rectangle it is told, so the
-    // button's menu only carries the arrow's click.
+    // button's menu only carries the click.
+    delete button->menu();
     auto* menu = new QMenu(button);
     button->setMenu(menu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setPopupMode(whole ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, id, button, menu] {
         QTimer::singleShot(0, menu, [menu] { menu->hide(); });
         if (m_notify == nullptr)
@@ -110,6 +111,15 @@ void ToolBar::SetDropDown(int id) {
         record.rect = button->geometry();
         m_notify->Notify(m_id, code::kToolDropDown, record);
     });
+}
+
+void ToolBar::ClearDropDown(int id) {
+    QAction* action = Button(id);
+    auto* button = action ? qobject_cast<QToolButton*>(widgetForAction(action)) : nullptr;
+    if (button == nullptr || button->menu() == nullptr)
+        return;
+    delete button->menu();
+    button->setPopupMode(QToolButton::DelayedPopup);
 }
 
 void ToolBar::SetShowText(int id, bool show) {

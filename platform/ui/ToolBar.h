@@ -2,10 +2,10 @@
 // Tool bars by command id, from a template: buttons with 20 x 20 images cut
 // from one strip whose magenta pixels are transparent, and separators. A
 // separator can take a width and hold a widget (a combo box); a button can
-// get a drop-down arrow, whose click sends kToolDropDown with the button's id
-// and rectangle to the window under the tool bar's id, or show its text. Tips are the string
-// table's tip part. Buttons are enabled, checked and retitled by the update pass of the command
-// route.
+// get a drop-down arrow (or open a drop-down from its whole face), whose click sends kToolDropDown
+// with the button's id and rectangle to the window under the tool bar's id, or show its text. Tips
+// are the string table's tip part. Buttons are enabled, checked and retitled by the update pass of
+// the command route.
 
 #include <QToolBar>
 #include <span>
@@ -49,7 +49,10 @@ class ToolBar : public QToolBar {
     // The separator at the index of the template becomes a space of the
     // width holding the widget (the tool bar takes it over).
     bool SetSeparatorWidget(int index, int width, QWidget* widget);
-    void SetDropDown(int id);
+    // With whole set a click anywhere on the button opens the drop-down,
+    // else only its arrow does.
+    void SetDropDown(int id, bool whole = false);
+    void ClearDropDown(int id);
     void SetShowText(int id, bool show);
     // Without the gripper the bar cannot be moved.
     void SetGripper(bool shown);

@@ -106,6 +106,22 @@ TEST_F(ToolBarTest, ASeparatorHoldsAComboAndAButtonDropsDown) {
     EXPECT_EQ(listener.dropDowns[0], (std::pair<int, int>{59392, kPresets}));
 }
 
+TEST_F(ToolBarTest, AWholeDropDownOpensFromTheFace) {
+    bar->SetDropDown(kConnect, true);
+    QToolButton* connect = ButtonOf(kConnect);
+    QPoint face(connect->width() / 2, connect->height() / 2);
+    QTest::mouseClick(connect, Qt::LeftButton, {}, face);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !listener.dropDowns.empty(); }));
+    EXPECT_EQ(listener.dropDowns[0], (std::pair<int, int>{59392, kConnect}));
+    EXPECT_EQ(connects, 0);
+
+    // Without its drop-down the button sends its command again.
+    bar->ClearDropDown(kConnect);
+    EXPECT_EQ(connect->menu(), nullptr);
+    QTest::mouseClick(connect, Qt::LeftButton, {}, face);
+    EXPECT_EQ(connects, 1);
+}
+
 // A frame with tool bars 1, 2 (top row), 3 (second row) and 4 (hidden), a
 // pane docked left and one floating.
 class DockFrame {
