@@ -13,6 +13,8 @@ namespace {
 
 // Per frame that the allocator has made: the longest wait for one to come back.
 constexpr int kFrameWaitMs = 5;
+// At the end, the thread's wait for its stop request between heartbeats.
+constexpr int kIdleMs = 1000;
 
 }  // namespace
 
@@ -94,7 +96,11 @@ NLX_Status NLX_VideoSourceFile::Finish() {
         m_finished = true;
         ReportConnected(false);
     }
-    return NLX_STATUS_SHUTTING_DOWN;
+    // The thread idles until it is stopped: one that ended by itself could
+    // end before the run request waits for its start, and that wait would
+    // never return.
+    SleepUnlessStopping(kIdleMs);
+    return NLX_STATUS_TIME_OUT;
 }
 
 NLX_Status NLX_VideoSourceFile::RunStep() {

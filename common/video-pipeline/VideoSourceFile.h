@@ -2,7 +2,7 @@
 // A source that plays a local media file: it decodes the file's first video
 // stream itself and hands the pictures straight to its outputs, as fast as
 // their frames come back. It does not rewind: at the end it reports the
-// video state 0 once and its thread ends.
+// video state 0 once and its thread idles until it is stopped.
 
 #include <memory>
 #include <string>
@@ -36,7 +36,7 @@ class NLX_VideoSourceFile : public NLX_VideoSource {
     // Takes up the codec's picture size and announces it.
     void AnnounceFormat();
     NLX_Status DecodeInto(NLX_VideoFrame* frame);
-    // The one report of the video state 0; 204 ends the thread.
+    // The one report of the video state 0, then a wait for the stop: 203.
     NLX_Status Finish();
 
     NLX_VideoDecompressorFFMPEG m_decompressor;

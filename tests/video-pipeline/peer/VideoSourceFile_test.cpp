@@ -7,14 +7,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comms/peer/PeerProcess.h"
@@ -25,6 +28,13 @@
 #include "video-pipeline/peer/VideoSourceTestKit.h"
 
 namespace {
+
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 std::wstring Wide(const std::string& text) {
     return std::wstring(text.begin(), text.end());
@@ -99,7 +109,7 @@ TEST_F(VideoSourceFileTest, PlaysTheFirstVideoStreamFormatFirst) {
         m_source.RunStep();
         ASSERT_FALSE(m_stage.Formats().empty());
         EXPECT_EQ(m_stage.Formats().front().info.width, width);
-        ASSERT_GT(StepUntil(NLX_STATUS_SHUTTING_DOWN, 100), 0);
+        ASSERT_GT(StepUntil(NLX_STATUS_TIME_OUT, 100), 0);
         EXPECT_EQ(m_stage.FrameCount(), 10u);
     }
 }
@@ -117,7 +127,7 @@ TEST_F(VideoSourceFileTest, SizeChangeReturns404OnceThenAnnouncesTheNewSize) {
     }
     ASSERT_EQ(m_source.SetFilePath(Wide(both)), NLX_STATUS_OK);
     std::vector<NLX_Status> seen;
-    ASSERT_GT(StepUntil(NLX_STATUS_SHUTTING_DOWN, 100, &seen), 0);
+    ASSERT_GT(StepUntil(NLX_STATUS_TIME_OUT, 100, &seen), 0);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), NLX_STATUS_VIDEO_DIMENSIONS_CHANGED), 1);
     const std::vector<NLX_VideoComponentFormat> formats = m_stage.Formats();
     ASSERT_EQ(formats.size(), 2u);
@@ -134,13 +144,15 @@ TEST_F(VideoSourceFileTest, EndOfFileReportsOnceAndEndsTheThread) {
               NLX_STATUS_OK);
     ASSERT_EQ(m_source.SetState(NLX_VIDEO_REQUEST_RUN), NLX_STATUS_OK);
     ASSERT_TRUE(nlx_test::Eventually([&] { return StateReports() == 1; }));
-    NLX_ThreadVideoComponent* thread = m_source.GetThread();
-    ASSERT_NE(thread, nullptr);
-    // the thread ends instead of stepping on at the end
-    ASSERT_EQ(thread->WaitForExit(10000), NLX_STATUS_OK);
     EXPECT_EQ(m_stage.FrameCount(), 5u);
-    EXPECT_EQ(m_source.RunStep(), NLX_STATUS_SHUTTING_DOWN);
+    // the thread idles at the end: a second of it costs next to no processor time
+    const double before = ProcessCpuMs();
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the span measured, not a wait
+    EXPECT_LT(ProcessCpuMs() - before, 50.0);
     EXPECT_EQ(StateReports(), 1);
+    // a stop ends the idle thread at once
+    ASSERT_EQ(m_source.SetState(NLX_VIDEO_REQUEST_STOP), NLX_STATUS_OK);
+    EXPECT_EQ(m_source.GetThread(), nullptr);
     EXPECT_FALSE(log.Contains(L"401"));
 }
 
@@ -161,8 +173,8 @@ TEST_F(VideoSourceFileTest, WhatIsNotAPlayableLocalFileGives600) {
         m_callback.Clear();
         EXPECT_EQ(m_source.SetFilePath(Wide(path)), NLX_STATUS_FILE_OPEN_FAILED);
         EXPECT_TRUE(m_source.GetFilePath().empty());
-        EXPECT_EQ(m_source.RunStep(), NLX_STATUS_SHUTTING_DOWN);
-        EXPECT_EQ(m_source.RunStep(), NLX_STATUS_SHUTTING_DOWN);
+        EXPECT_EQ(m_source.RunStep(), NLX_STATUS_TIME_OUT);
+        EXPECT_EQ(m_source.RunStep(), NLX_STATUS_TIME_OUT);
         EXPECT_EQ(StateReports(), 1);
     }
 }
