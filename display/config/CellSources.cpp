@@ -50,8 +50,12 @@ NLX_Status CreateRtspSource(const NLX_Url& url, const std::wstring& user,
     std::unique_ptr<NLX_VideoDecoder> decoder(new (std::nothrow) NLX_VideoDecoder(nullptr));
     if (!rtsp || !decoder)
         return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    // The credentials go apart; left in the text, a character replaced by
+    // "?" in the user name would start a query and take the host with it.
+    NLX_Url bare(url);
+    bare.StripUserInfo();
     std::string ascii;
-    NLX_WideToAscii(url.GetText(), ascii, NLX_CONVERT_REPLACE);
+    NLX_WideToAscii(bare.GetText(), ascii, NLX_CONVERT_REPLACE);
     std::wstring seven;
     NLX_AsciiToWide(ascii, seven, NLX_CONVERT_REPLACE);
     const uint32_t timeout =
