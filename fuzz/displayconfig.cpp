@@ -1,6 +1,6 @@
 // The display program's "view" document, read as bytes; what was read writes
-// a document that reads again the same. Sealed cell passwords use a key in a
-// data folder of the run's own.
+// a document that reads again, and from the first write on the same view.
+// Sealed cell passwords use a key in a data folder of the run's own.
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +26,19 @@ bool SameView(const NLX_ConfigDisplay& a, const NLX_ConfigDisplay& b) {
     return true;
 }
 
+// Written and read again: false when the writer refuses; what it wrote must
+// read.
+bool RoundTrip(const NLX_ConfigDisplay& config, NLX_ConfigDisplay& read) {
+    std::string written;
+    const NLX_Status writing = NLX_WriteDisplayView(config, written);
+    nlx_fuzz::CheckStatus(writing, "writing a view");
+    if (writing != NLX_STATUS_OK)
+        return false;
+    nlx_fuzz::Require(NLX_ReadDisplayView(written, read) == NLX_STATUS_OK,
+                      "a written view reads again");
+    return true;
+}
+
 bool UseOwnDataFolder() {
     std::string folder = (std::filesystem::temp_directory_path() / "nlx_fuzz_XXXXXX").string();
     if (mkdtemp(folder.data()) != nullptr)
@@ -47,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlx_fuzz::Require(config.columns >= 1 && config.rows >= 1 &&
                           int64_t{config.columns} * config.rows <= NLX_ConfigDisplay::kMaximumCells,
                       "the grid read is within 1 to 128 cells");
-    std::string written;
-    const NLX_Status writing = NLX_WriteDisplayView(config, written);
-    nlx_fuzz::CheckStatus(writing, "writing a view");
-    if (writing != NLX_STATUS_OK)
+    // The first write drops what XML cannot carry (control characters); from
+    // then on a write reads back the same (sealed passwords get a new nonce
+    // each time, so the views are compared, not the bytes).
+    NLX_ConfigDisplay once;
+    if (!RoundTrip(config, once))
         return 0;
-    NLX_ConfigDisplay again;
-    nlx_fuzz::Require(NLX_ReadDisplayView(written, again) == NLX_STATUS_OK,
-                      "a written view reads again");
-    nlx_fuzz::Require(SameView(config, again), "a written view reads again the same");
+    NLX_ConfigDisplay twice;
+    nlx_fuzz::Require(RoundTrip(once, twice), "a view read from a written one writes again");
+    nlx_fuzz::Require(SameView(once, twice), "a written view reads again the same");
     return 0;
 }
