@@ -45,8 +45,9 @@ class CellSourcesLiveTest : public nlx_test::GridTest {
             << nlx_test::ReadWholeFile(m_folder / "gst.log");
     }
     std::string Requests() const { return m_folder / "requests.log"; }
-    std::wstring Url(const std::wstring& userInfo, const std::wstring& mount) const {
-        return L"rtsp://" + userInfo + L"127.0.0.1:" + std::to_wstring(m_port) + mount;
+    std::wstring Url(const std::wstring& userInfo, const std::wstring& mount,
+                     const std::wstring& scheme = L"rtsp") const {
+        return scheme + L"://" + userInfo + L"127.0.0.1:" + std::to_wstring(m_port) + mount;
     }
     size_t Count(const std::string& fragment) {
         const std::string text = nlx_test::ReadWholeFile(Requests());
@@ -103,13 +104,14 @@ TEST_F(CellSourcesLiveTest, CellsOfOneUrlShareTheirSourceWithDigestCredentials) 
     EXPECT_FALSE(log.Contains(L"s3cret"));
 }
 
+// The scheme test ignores case.
 TEST_F(CellSourcesLiveTest, StreamTcpAsksForInterleavedTransport) {
     NLX_REQUIRE_PROGRAM("/usr/bin/python3", "python3-gi");
     StartServer({"--auth", "none"});
     NLX_ConfigDisplay config;
     config.columns = 1;
     config.rows = 1;
-    config.SetElementUrl(0, 0, Url(L"", L"/green"));
+    config.SetElementUrl(0, 0, Url(L"", L"/green", L"RTSP"));
     config.SetElementStreamTcp(0, 0, true);
     ASSERT_EQ(ApplyDisplayConfiguration(config, pipeline, scene), NLX_STATUS_OK);
     ASSERT_EQ(pipeline.SetState(NLX_VIDEO_REQUEST_RUN), NLX_STATUS_OK);
