@@ -520,6 +520,8 @@ TARGETS = {
                looks(rb"^<KVX>"), requests(16, 0x2003, 0x2004, 0x2007, 0x2203, 0x2204, 0x2205,
                                            0x6F03)),
     "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
+    "displayconfig": (lambda: literals("tests/display/ConfigDisplay_test.cpp"),
+                      looks(rb"<view"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
                looks(rb"^[\x09-\x7e]{2,}$"), [b""]),

@@ -554,3 +554,14 @@ int32_t NLX_VideoComponent::CountFramesInUse() {
     }
     return count;
 }
+
+NLX_Status NLX_CreateDeviceFrameAllocator(NLX_VideoStatusScene* scene,
+                                          std::unique_ptr<NLX_VideoFrameAllocator>& allocator) {
+    NLX_VideoDevice* device = scene != nullptr ? scene->GetDevice() : nullptr;
+    if (device == nullptr)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    allocator.reset(new (std::nothrow) NLX_VideoFrameAllocatorDevice(*device));
+    if (!allocator)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    return NLX_STATUS_OK;
+}

@@ -217,3 +217,7 @@ class NLX_VideoComponent {
     NLX_VideoStatusText* m_statusElement = nullptr;
     const uint32_t m_id;
 };
+
+// Frames on the render device of the scene: 101 (traced) without one.
+NLX_Status NLX_CreateDeviceFrameAllocator(NLX_VideoStatusScene* scene,
+                                          std::unique_ptr<NLX_VideoFrameAllocator>& allocator);

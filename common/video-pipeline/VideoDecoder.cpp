@@ -32,14 +32,7 @@ NLX_VideoDecoder::~NLX_VideoDecoder() {
 
 NLX_Status NLX_VideoDecoder::CreateFrameAllocator(
     std::unique_ptr<NLX_VideoFrameAllocator>& allocator) {
-    NLX_VideoStatusScene* scene = GetStatusScene();
-    NLX_VideoDevice* device = scene != nullptr ? scene->GetDevice() : nullptr;
-    if (device == nullptr)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    allocator.reset(new (std::nothrow) NLX_VideoFrameAllocatorDevice(*device));
-    if (!allocator)
-        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
-    return NLX_STATUS_OK;
+    return NLX_CreateDeviceFrameAllocator(GetStatusScene(), allocator);
 }
 
 std::wstring NLX_VideoDecoder::GetStatusLine() {

@@ -8,8 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -17,6 +20,27 @@ extern "C" {
 #include "video-pipeline/VideoFrame.h"
 
 namespace {
+
+// The path comes from a document: only a regular local file is opened, never
+// a network URL, a device or a pipe. "file:" keeps FFmpeg from reading a
+// protocol name out of the path.
+bool LocalFileUrl(const std::string& path, std::string& url) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    struct stat info {};
+    if (path.empty() || error || stat(absolute.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    url = "file:" + absolute.string();
+    return true;
+}
+
+// In stream order, -1 for none.
+int FirstVideoStream(const AVFormatContext& input) {
+    for (unsigned i = 0; i < input.nb_streams; ++i)
+        if (input.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            return static_cast<int>(i);
+    return -1;
+}
 
 // Opening and closing of every decompressor of the process.
 NLX_Lock& CodecLock() {
@@ -154,6 +178,16 @@ NLX_Status NLX_VideoDecompressorFFMPEG::Open(NLX_RenderWindow* window, AVCodecID
     return status;
 }
 
+int NLX_VideoDecompressorFFMPEG::OpenInput(const std::string& url) {
+    // Nested opens (playlists, references) inherit the list: the file
+    // protocol only.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return opened;
+}
+
 NLX_Status NLX_VideoDecompressorFFMPEG::OpenFile(const std::string& path,
                                                  NLX_RenderWindow* window) {
     Close();
@@ -161,15 +195,14 @@ NLX_Status NLX_VideoDecompressorFFMPEG::OpenFile(const std::string& path,
     {
         NLX_LockObject hold(CodecLock());
         m_window = window;
-        if (avformat_open_input(&m_input, path.c_str(), nullptr, nullptr) < 0 ||
+        std::string url;
+        if (!LocalFileUrl(path, url) || OpenInput(url) < 0 ||
             avformat_find_stream_info(m_input, nullptr) < 0) {
             status = NLX_FAIL(NLX_STATUS_FILE_OPEN_FAILED);
         } else {
-            m_stream = av_find_best_stream(m_input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-            if (m_stream < 0) {
-                m_stream = -1;
+            m_stream = FirstVideoStream(*m_input);
+            if (m_stream < 0)
                 status = NLX_FAIL(NLX_STATUS_FILE_OPEN_FAILED);
-            }
         }
         if (status == NLX_STATUS_OK) {
             AVStream* stream = m_input->streams[m_stream];

@@ -45,8 +45,9 @@ class NLX_VideoDecompressorFFMPEG {
     // header ...): 402 when it cannot be opened, 101 without memory.
     NLX_Status Open(NLX_RenderWindow* window, AVCodecID codec, const uint8_t* configuration,
                     size_t length);
-    // Media-file mode: the first video stream of the file. 600 when the file
-    // or its video stream cannot be read, 402, 101.
+    // Media-file mode: the first video stream of a regular local file (the
+    // path in UTF-8). 600 when the file or its video stream cannot be read,
+    // 402, 101.
     NLX_Status OpenFile(const std::string& path, NLX_RenderWindow* window);
     void Close();
     // NLX_DECOMPRESS_LOW_POWER or NLX_DECOMPRESS_HARDWARE.
@@ -79,6 +80,8 @@ class NLX_VideoDecompressorFFMPEG {
   private:
     void ApplySettings();
     NLX_Status AllocatePictures();
+    // avformat_open_input for the file protocol alone.
+    int OpenInput(const std::string& url);
     // Sends the packet (not in file mode) and receives one picture into
     // m_picture: 0, or 104 / 401.
     NLX_Status SendAndReceive(const uint8_t* data, size_t length, int64_t time);

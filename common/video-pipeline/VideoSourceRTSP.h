@@ -19,12 +19,7 @@
 #include "core/Timestamp.h"
 #include "rtsp/RtspClient.h"
 #include "video-pipeline/VideoComponent.h"
-
-// Marks a stage as the chain's source.
-class NLX_VideoSource : public NLX_VideoComponent {
-  public:
-    using NLX_VideoComponent::NLX_VideoComponent;
-};
+#include "video-pipeline/VideoSource.h"
 
 // The largest frame buffer a truncation may grow to.
 inline constexpr uint32_t NLX_RTSP_MAX_FRAME_BUFFER = 16u << 20;
