@@ -8,26 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/NalUnits.h"
+
 namespace nlx_bench {
 
 using Bytes = std::vector<uint8_t>;
 inline constexpr size_t kRtpMaxPayload = 1400;
 
-// The units without their start codes and trailing zero bytes.
-inline std::vector<Bytes> NalUnits(const std::string& data) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i + 3 <= data.size(); ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
-            starts.push_back(i + 3), i += 2;
-    std::vector<Bytes> units;
-    for (size_t n = 0; n < starts.size(); ++n) {
-        size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : data.size();
-        while (end > starts[n] && data[end - 1] == 0) --end;
-        units.emplace_back(data.begin() + static_cast<long>(starts[n]),
-                           data.begin() + static_cast<long>(end));
-    }
-    return units;
-}
+using nlx_test::NalUnits;
 
 // The packets of one unit, payload type 96; the marker goes on the last one
 // when the unit ends its picture.

@@ -13,6 +13,7 @@
 #include "rtsp/RtspClient.h"
 #include "rtsp/peer/RtspSteps.h"
 #include "support/LogCapture.h"
+#include "support/NalUnits.h"
 #include "support/TempFolder.h"
 #include "support/TestSourceDir.h"
 
@@ -22,21 +23,7 @@ using Bytes = std::vector<uint8_t>;
 const char* kPython = "/usr/bin/python3";
 constexpr uint32_t kStreamSsrc = 0x1A2B3C4D;  // the responder's
 
-// The NAL units of an Annex B stream, without start codes and trailing zeros.
-std::vector<Bytes> NalUnits(const Bytes& data) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i + 3 <= data.size(); ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
-            starts.push_back(i + 3), i += 2;
-    std::vector<Bytes> units;
-    for (size_t n = 0; n < starts.size(); ++n) {
-        size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : data.size();
-        while (end > starts[n] && data[end - 1] == 0) --end;
-        units.emplace_back(data.begin() + static_cast<long>(starts[n]),
-                           data.begin() + static_cast<long>(end));
-    }
-    return units;
-}
+using nlx_test::NalUnits;
 
 class UnitSink : public NLX_RtpSink {
   public:
