@@ -83,10 +83,33 @@ const NLX_CameraDeveloperTestHook kHook{&RunFromHook, &NLX_StopDeveloperTests};
 // ---- the message parent
 
 NLX_Status NLX_TestMessageParent::OnChildComplete(NLX_Message* child) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_abandoned) {
+        hold.unlock();
+        RemoveChild(child);
+        child->Release();
+        delete this;
+        return NLX_STATUS_OK;
+    }
     m_childStatus.store(child->GetStatus());
     m_completed.store(true);
     m_condition.Set();
     return NLX_STATUS_OK;
+}
+
+void NLX_TestMessageParent::Abandon(std::unique_ptr<NLX_TestMessageParent> parent,
+                                    NLX_Message* child) {
+    {
+        std::lock_guard<std::mutex> hold(parent->m_lock);
+        if (!parent->m_completed.load()) {
+            parent->m_abandoned = true;
+            parent->Cancel();
+            parent.release();  // owned by its completion from here
+            return;
+        }
+    }
+    parent->RemoveChild(child);
+    child->Release();
 }
 
 // ---- the thread
@@ -169,22 +192,22 @@ NLX_Status DeveloperTestThread::Axes(std::initializer_list<NLX_CameraAxisCommand
 NLX_Status DeveloperTestThread::RunMessage(int32_t messageId, int milliseconds,
                                            std::vector<int32_t>& values) {
     m_condition.Reset();
-    NLX_TestMessageParent parent(m_condition);
+    auto parent = std::make_unique<NLX_TestMessageParent>(m_condition);
     NLX_Message* message = nullptr;
     NLX_Status status = NLX_CreateDeviceMessage(m_camera, messageId, message);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    parent.AddChild(message);
+    parent->AddChild(message);
     status = message->RunAsync(0);
     if (status == NLX_STATUS_OK)
         status = m_condition.Wait(milliseconds);
-    if (!parent.HasCompleted()) {
-        // The parent's destructor cancels the message and releases it.
+    if (!parent->HasCompleted()) {
+        NLX_TestMessageParent::Abandon(std::move(parent), message);
         if (IsShutdownRequested())
             return NLX_STATUS_SHUTTING_DOWN;
         return NLX_FAIL(status == NLX_STATUS_OK ? NLX_STATUS_TIME_OUT : status);
     }
-    status = parent.GetChildStatus();
+    status = parent->GetChildStatus();
     if (status == NLX_STATUS_OK) {
         values.clear();
         const size_t count = message->GetResponseValueCount();
@@ -195,7 +218,7 @@ NLX_Status DeveloperTestThread::RunMessage(int32_t messageId, int milliseconds,
             values.push_back(value);
         }
     }
-    parent.RemoveChildAndCheckCancelDone(message);
+    parent->RemoveChildAndCheckCancelDone(message);
     message->Release();
     m_condition.Reset();
     return status;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ class NLX_Camera;
 struct NLX_CameraDeveloperTestHook;
 
 // The parent of a test's device message: its completion, good or bad, sets
-// the test's condition and keeps the child's status.
+// the test's condition and keeps the child's status. A test that stops or
+// times out abandons it: the parent then releases the message when it
+// completes, and itself, without touching the test.
 class NLX_TestMessageParent : public NLX_MessageParent {
   public:
     explicit NLX_TestMessageParent(NLX_Condition& condition) : m_condition(condition) {}
@@ -29,9 +33,13 @@ class NLX_TestMessageParent : public NLX_MessageParent {
     NLX_Status OnChildComplete(NLX_Message* child) override;
     bool HasCompleted() const { return m_completed.load(); }
     NLX_Status GetChildStatus() const { return m_childStatus.load(); }
+    // Cancels the message and lets it complete on its own.
+    static void Abandon(std::unique_ptr<NLX_TestMessageParent> parent, NLX_Message* child);
 
   private:
     NLX_Condition& m_condition;
+    std::mutex m_lock;  // orders a completion and an abandon
+    bool m_abandoned = false;
     std::atomic<bool> m_completed{false};
     std::atomic<NLX_Status> m_childStatus{NLX_STATUS_OK};
 };
