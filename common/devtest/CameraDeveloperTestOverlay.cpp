@@ -1,5 +1,6 @@
 // The overlay tests: privacy zones, text zones (sectors) and ID lines.
 
+#include <iterator>
 #include <string>
 
 #include "camera/Camera.h"
@@ -101,49 +102,59 @@ NLX_Status DeveloperTestThread::RunTextZoneTest() {
 }
 
 NLX_Status DeveloperTestThread::RunIdLineTest() {
+    // By case: the log line (the 0-based line as its argument) and the
+    // device operation; cases past the table run nothing.
+    enum class Operation { kText, kSecondText, kEnable, kBlink, kAtTop };
+    struct IdLineCase {
+        const wchar_t* log;
+        Operation operation;
+        int32_t value;
+    };
+    static constexpr IdLineCase kCases[] = {
+        {L"Setting Line %d to %S", Operation::kText, 0},
+        {L"Setting Line %d to %S", Operation::kSecondText, 0},
+        {L"Enable Line %d.", Operation::kEnable, 1},
+        {L"Disable Line %d.", Operation::kEnable, 0},
+        {L"Blink Line %d.", Operation::kBlink, 1},
+        {L"No Blink Line %d.", Operation::kBlink, 0},
+        {L"All lines to top.", Operation::kAtTop, 1},
+        {L"All lines to bottom.", Operation::kAtTop, 0},
+    };
     const uint32_t t = m_test % 100;
     const int32_t line = static_cast<int32_t>(t % 5);
     const uint32_t idCase = t / 5;
     NLX_LOG(NLX_LOG_INFO, L"Group of ID Lines Test  Case %d Line %d", idCase, line + 1);
-    const std::wstring number = std::to_wstring(line + 1);
     NLX_Status status = NLX_STATUS_OK;
-    switch (idCase) {
-        case 0:
-        case 1: {
-            const std::wstring text = idCase == 0
-                                          ? L"Line Label " + number + L" cool."
-                                          : L"This is a seconds label for line " + number + L"!!!";
-            NLX_LOG(NLX_LOG_INFO, L"Setting Line %d to %S", line, text);
-            status = m_camera->SetIdLineText(line, text);
-            break;
+    if (idCase >= std::size(kCases)) {
+        NLX_LOG(NLX_LOG_INFO, L"No test to run");
+    } else {
+        const IdLineCase& row = kCases[idCase];
+        const std::wstring number = std::to_wstring(line + 1);
+        switch (row.operation) {
+            case Operation::kText:
+            case Operation::kSecondText: {
+                const std::wstring text =
+                    row.operation == Operation::kText
+                        ? L"Line Label " + number + L" cool."
+                        : L"This is a seconds label for line " + number + L"!!!";
+                NLX_HERE.Log(NLX_LOG_INFO, L"Setting Line %d to %S", line, text);
+                status = m_camera->SetIdLineText(line, text);
+                break;
+            }
+            case Operation::kEnable:
+            case Operation::kBlink: {
+                const NLX_FormatArg args[] = {NLX_FormatArg(line)};
+                NLX_HERE.LogArgs(NLX_LOG_INFO, row.log, args);
+                status = row.operation == Operation::kEnable
+                             ? m_camera->SetIdLineEnable(line, row.value)
+                             : m_camera->SetIdLineBlink(line, row.value);
+                break;
+            }
+            case Operation::kAtTop:
+                NLX_HERE.LogArgs(NLX_LOG_INFO, row.log, {});
+                status = m_camera->SetIdLineDisplayAtTop(row.value);
+                break;
         }
-        case 2:
-        case 3:
-            if (idCase == 2)
-                NLX_LOG(NLX_LOG_INFO, L"Enable Line %d.", line);
-            else
-                NLX_LOG(NLX_LOG_INFO, L"Disable Line %d.", line);
-            status = m_camera->SetIdLineEnable(line, idCase == 2 ? 1 : 0);
-            break;
-        case 4:
-        case 5:
-            if (idCase == 4)
-                NLX_LOG(NLX_LOG_INFO, L"Blink Line %d.", line);
-            else
-                NLX_LOG(NLX_LOG_INFO, L"No Blink Line %d.", line);
-            status = m_camera->SetIdLineBlink(line, idCase == 4 ? 1 : 0);
-            break;
-        case 6:
-        case 7:
-            if (idCase == 6)
-                NLX_LOG(NLX_LOG_INFO, L"All lines to top.");
-            else
-                NLX_LOG(NLX_LOG_INFO, L"All lines to bottom.");
-            status = m_camera->SetIdLineDisplayAtTop(idCase == 6 ? 1 : 0);
-            break;
-        default:
-            NLX_LOG(NLX_LOG_INFO, L"No test to run");
-            break;
     }
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);

@@ -152,7 +152,9 @@ TEST_F(DeveloperTestTest, StartsFromTwoThreadsTakeDistinctSerials) {
     std::thread b(starter);
     a.join();
     b.join();
-    Drain();
+    // Each ends on its own (a stop before its body runs would skip its lines).
+    EXPECT_TRUE(RunClockUntil(
+        [&] { return Count(L"===== Exiting ") == static_cast<size_t>(started.load()); }, 0));
     std::set<std::wstring> names;
     for (const auto& entry : log.Entries())
         if (entry.text.starts_with(L"===== Starting TestThread_"))
@@ -354,10 +356,31 @@ TEST_F(DeveloperTestTest, TextZonesWithGapsLogTheirPercentSign) {
 
 TEST_F(DeveloperTestTest, IdLineTestsSetTheirLineAndHold) {
     log.ExpectErrors();
-    ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 812, nullptr), NLX_STATUS_OK);
-    ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }));
-    EXPECT_TRUE(Logged(L"Enable Line 2."));
+    const struct {
+        uint32_t test;
+        const wchar_t* line;
+    } cases[] = {
+        {802, L"Setting Line 2 to Line Label 3 cool."},
+        {805, L"Setting Line 0 to This is a seconds label for line 1!!!"},
+        {812, L"Enable Line 2."},
+        {824, L"Blink Line 4."},
+        {830, L"All lines to top."},
+        {850, L"No test to run"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), c.test, nullptr), NLX_STATUS_OK);
+        // Held for five pauses of 4 s.
+        ASSERT_TRUE(CountWaiters(1));
+        clock.Advance(16000);
+        EXPECT_EQ(Count(L"===== Exiting "), 0u) << c.test;
+        ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }));
+        EXPECT_TRUE(Logged(c.line)) << c.test;
+    }
     EXPECT_EQ(camera->GetIdLines().entries[2].enabled.load(), 1);
+    EXPECT_EQ(camera->GetIdLines().entries[4].blink.load(), 1);
+    NLX_LockObject hold(camera->GetLock());
+    EXPECT_EQ(camera->GetIdLines().entries[2].pendingText, L"Line Label 3 cool.");
 }
 
 }  // namespace
