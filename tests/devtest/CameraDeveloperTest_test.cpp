@@ -50,16 +50,9 @@ class DeveloperTestTest : public nlx_test::LogTest {
         camera->GetSettingSemaphore().Release(1);
         camera.reset();
     }
-    // Stops every test, moving the clock so that their waits end.
-    void Drain() {
-        std::atomic<bool> done{false};
-        std::thread stopper([&] {
-            NLX_StopDeveloperTests();
-            done = true;
-        });
-        RunClockUntil([&] { return done.load(); });
-        stopper.join();
-    }
+    // Stops every test: each wait of a test ends on the stop, so the exit
+    // waits need no clock.
+    void Drain() { NLX_StopDeveloperTests(); }
     // Advances the clock by a step whenever something waits on it, until
     // the condition holds (or 10 s of real time pass).
     bool RunClockUntil(const std::function<bool()>& ready, uint64_t step = 1000) {
