@@ -267,6 +267,12 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status GetSettingsPresetName(int32_t index, std::wstring& name) const;
     NLX_CameraAxis* GetAxisStates() { return m_parameters ? m_parameters->GetAxes() : nullptr; }
 
+    // ---- the developer tests, through their hook
+    // (camera/CameraDeveloperTestHook.h): 105 while it is unfilled.
+    NLX_Status RunDeveloperTest(int32_t test, const std::vector<NLX_Variant>* parameters);
+    // Stops every test, whatever its device; 0.
+    NLX_Status StopDeveloperTests();
+
     // ---- setting writes: each stores the pending value, marks the write
     // (315) and the readings it changes, and asks the pending-settings walk
     // to run (0 also while the walk is busy)
@@ -422,6 +428,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // sequence read and marks nothing.
     NLX_Status WritePresetName(int32_t index, const std::wstring& name);
     NLX_Status RestorePresetName(int32_t index);
+    // Marks the name for reading again (the walk asks the device); 200
+    // outside the presets.
+    NLX_Status ReadPresetName(int32_t index) { return RestorePresetName(index); }
     NLX_Status SaveCameraPreset(int32_t index);
     NLX_Status RecallCameraPreset(int32_t index);
     NLX_Status ResetCameraPreset(int32_t index);
