@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "camera/CameraDeveloperTestHook.h"
 #include "camera/CameraModels.h"
 #include "comms/MessageFactory.h"
 #include "core/FilePath.h"
@@ -16,6 +17,7 @@
 #include "core/UIThread.h"
 #include "core/UserTexts.h"
 #include "core/WorkerThread.h"
+#include "devtest/CameraDeveloperTest.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/QtUIServices.h"
@@ -23,6 +25,7 @@
 #include "protocols/Protocols.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
+#include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
 #include "video-pipeline/FFmpegSetup.h"
@@ -142,6 +145,14 @@ void CQuendrelApp::SetUpFramework() {
     NLX_InstallVideoSourceRTSPFactory(true);
     NLX_Log::SetDeviceSinkFactory(NLX_OpenPersistentDeviceLog);
     NLX_RegisterStringTable(NLX_QuendrelStringTable());
+    InstallDeveloperTests();
+}
+
+// The developer tests serve the camera's own forms and the model's runner.
+void CQuendrelApp::InstallDeveloperTests() {
+    const NLX_CameraDeveloperTestHook& tests = NLX_InstallDeveloperTests();
+    static const NLX_DeveloperTestRunner runner{tests.run, tests.stopAll};
+    NLX_SetDeveloperTestRunner(&runner);
 }
 
 void CQuendrelApp::ApplyLogSettings() {

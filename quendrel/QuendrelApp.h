@@ -47,6 +47,7 @@ class CQuendrelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     void ParseCommandLine(const std::vector<std::wstring>& arguments);
     // What the framework leaves to the programs, before anything uses it.
     void SetUpFramework();
+    void InstallDeveloperTests();
     void ApplyLogSettings();
     void StoreLogSettings();
     // The first start: a camera on the simulation protocol, made current.

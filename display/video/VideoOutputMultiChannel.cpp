@@ -35,6 +35,11 @@ NLX_Status NLX_VideoOutputMultiChannel::SetFrameAllocator(NLX_VideoFrameAllocato
     return NLX_STATUS_OK;
 }
 
+NLX_Status NLX_VideoOutputMultiChannel::SetInputFormat(NLX_VideoComponent*,
+                                                       const NLX_VideoComponentFormat&) {
+    return NLX_STATUS_OK;
+}
+
 NLX_Status NLX_VideoOutputMultiChannel::OnThreadStart() {
     NLX_Status status = NLX_VideoComponent::OnThreadStart();
     if (GetState() == NLX_VIDEO_STATE_STARTING)

@@ -28,6 +28,10 @@ class NLX_VideoOutputMultiChannel : public NLX_VideoComponent {
     // Keeps no allocator: hands it to the scene's Init with no size and no
     // format.
     NLX_Status SetFrameAllocator(NLX_VideoFrameAllocator* allocator) override;
+    // Keeps nothing: every channel's frames carry their own format, and the
+    // inputs' threads report theirs at once.
+    NLX_Status SetInputFormat(NLX_VideoComponent* from,
+                              const NLX_VideoComponentFormat& format) override;
     // The scene is the multi-channel scene (another kind gets no frames).
     NLX_Status SetStatusScene(NLX_VideoStatusScene* scene) override;
     NLX_Status OnThreadStart() override;

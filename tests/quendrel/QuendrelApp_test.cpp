@@ -12,6 +12,7 @@
 #include "comms/MessageFactory.h"
 #include "core/SettingsQuendrel.h"
 #include "quendrel/Resources.h"
+#include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/QuendrelModel.h"
 
 namespace {
@@ -60,6 +61,9 @@ TEST_F(AppTest, AStartWithoutADeviceNamesTheApplicationAndSavesItsSettings) {
     EXPECT_EQ(app->GetMainWindow()->windowTitle(), QStringLiteral("KVX Quendrel"));
     EXPECT_EQ(app->GetHelpTopicFolder(), L"quendrel_unit_tests");
     EXPECT_EQ(app->GetApplicationId(), L"KVX.Quillarbor.Quendrel.3.10.0.r");
+    // The model's runner is the developer tests': test 0 cleans up (0), where
+    // no runner gives 105.
+    EXPECT_EQ(NLX_RunDeveloperTest(nullptr, 0, nullptr), NLX_STATUS_OK);
     EXPECT_EQ(CloseAndStop(), 0);
     const std::string settings = ReadFile(SettingsPath());
     EXPECT_NE(settings.find("SoftwareDate="), std::string::npos);
