@@ -92,6 +92,12 @@ class NLX_QuendrelModel {
     // The option of the last learn-and-connect.
     const NLX_LearnOption& GetLearnOption() const { return m_learnOption; }
 
+    // Takes a device a learn found: its transport reports to the comm-data
+    // events, it heads the recent-device list (saved at once), becomes open
+    // and current and has its whole state read; that read's status. Clears
+    // the learn-in-progress flag.
+    NLX_Status CompleteConnection(std::unique_ptr<NLX_Camera> device);
+
     void GetStartTime(NLX_Timestamp& time) const { time = m_startTime; }
 
     // Kind 0 (may the application close) with query, else kind 1; false
@@ -178,6 +184,8 @@ class NLX_QuendrelModel {
     NLX_Status FireSetting(int32_t setting);
     NLX_Status MakeFactoryMarkerPath(std::wstring& path) const;
     NLX_Status StartLearnSequence(const NLX_LearnOptions& options);
+    void HookTransport(NLX_Camera& device);
+    void AddRecentDevice(const NLX_Camera& device);
 
     std::vector<std::unique_ptr<NLX_Camera>> m_devices;
     std::vector<NLX_Camera*> m_selection;  // a subset of m_devices

@@ -164,8 +164,9 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
 // A simulation-protocol camera that says when it goes.
 class ShellCamera : public NLX_CameraLearn {
   public:
-    explicit ShellCamera(std::atomic<int>* destroyed = nullptr)
-        : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION), m_destroyed(destroyed) {}
+    explicit ShellCamera(std::atomic<int>* destroyed = nullptr,
+                         NLX_eMessageProtocol protocol = NLX_PROTOCOL_SIMULATION)
+        : NLX_CameraLearn(protocol), m_destroyed(destroyed) {}
     ~ShellCamera() override {
         StopForDestruction();
         if (m_destroyed)
