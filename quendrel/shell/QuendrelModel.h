@@ -19,6 +19,7 @@
 #include "quendrel/shell/ModelCallbacks.h"
 #include "quendrel/shell/ModelLearnParent.h"
 #include "quendrel/shell/ModelLogCallback.h"
+#include "quendrel/shell/SerialPorts.h"
 
 class NLX_Camera;
 class NLX_DeviceScript;
@@ -97,6 +98,18 @@ class NLX_QuendrelModel {
     // and current and has its whole state read; that read's status. Clears
     // the learn-in-progress flag.
     NLX_Status CompleteConnection(std::unique_ptr<NLX_Camera> device);
+
+    // ---- links
+    // The any-adapter link, one per network adapter, then the serial ports.
+    NLX_Status RescanLinks();
+    // Unless a link of the name is listed: the any-adapter link first, any
+    // other last. 0 in both cases.
+    NLX_Status AddLink(const NLX_CommLink& link);
+    // Replaces the caller's list by the links in order.
+    void GetLinks(std::vector<NLX_CommLink>& links) const { links = m_links; }
+    size_t GetLinkCount() const { return m_links.size(); }
+    // Where the serial ports are looked for (tests).
+    void SetTtyClassFolder(const std::string& folder) { m_ttyClassFolder = folder; }
 
     void GetStartTime(NLX_Timestamp& time) const { time = m_startTime; }
 
@@ -202,6 +215,7 @@ class NLX_QuendrelModel {
     bool m_connectPending = false;
     NLX_LearnOption m_learnOption;
     std::vector<NLX_CommLink> m_links;
+    std::string m_ttyClassFolder = NLX_TTY_CLASS_FOLDER;
     NLX_ModelEventSource m_applicationSource;
     NLX_ModelEventSource m_settingSource;
     NLX_Timestamp m_startTime;

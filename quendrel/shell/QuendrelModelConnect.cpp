@@ -1,7 +1,8 @@
-// The model's hand-over of a found device: its transport's traffic to the
+// The model's hand-over of a found device (its transport's traffic to the
 // comm-data events, its entry in the recent-device list, then open and
-// current with its whole state being read.
+// current with its whole state being read) and its list of links.
 
+#include <algorithm>
 #include <memory>
 
 #include "camera/Camera.h"
@@ -142,4 +143,39 @@ void NLX_QuendrelModel::AddRecentDevice(const NLX_Camera& device) {
     }
     settings->AddRecentDevice(url.GetText());
     settings->Save();
+}
+
+// ---- links
+
+NLX_Status NLX_QuendrelModel::RescanLinks() {
+    m_links.clear();
+    NLX_NetworkInterfaceList adapters;
+    adapters.Load();
+    NLX_CommLink any;
+    any.SetAnyAdapter();
+    m_links.push_back(any);
+    for (const NLX_NetworkInterface& adapter : adapters) {
+        NLX_CommLink link;
+        link.SetAdapter(adapter);
+        m_links.push_back(link);
+    }
+    for (const std::wstring& port : NLX_EnumerateSerialPorts(m_ttyClassFolder)) {
+        NLX_CommLink link;
+        link.SetSerial(port);
+        m_links.push_back(link);
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_QuendrelModel::AddLink(const NLX_CommLink& link) {
+    const bool listed = std::any_of(m_links.begin(), m_links.end(), [&](const NLX_CommLink& have) {
+        return have.GetName() == link.GetName();
+    });
+    if (listed)
+        return NLX_STATUS_OK;
+    if (link.IsAnyAdapter())
+        m_links.insert(m_links.begin(), link);
+    else
+        m_links.push_back(link);
+    return NLX_STATUS_OK;
 }

@@ -30,7 +30,8 @@ class ModelConnectTest : public nlx_test::ModelTest {
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
     }
     // The model's learn option names the link: a learn-and-connect on it,
-    // stopped at once (nothing listens at its address).
+    // stopped at once (it may have ended already: nothing listens at its
+    // address).
     void LearnOn(const std::wstring& linkName) {
         NLX_Address link;
         ASSERT_EQ(link.ParseQuiet(L"127.0.0.1:9"), NLX_STATUS_OK);
@@ -40,7 +41,8 @@ class ModelConnectTest : public nlx_test::ModelTest {
         NLX_LearnOptions options;
         options.Add(option);
         ASSERT_EQ(model->Learn(options, nullptr), NLX_STATUS_OK);
-        ASSERT_EQ(model->StopLearn(), NLX_STATUS_OK);
+        model->StopLearn();
+        ASSERT_FALSE(model->IsLearnRunning());
     }
     // A Pelco D device at the address, without a transport.
     std::unique_ptr<nlx_test::ShellCamera> Device(const std::wstring& address) {
