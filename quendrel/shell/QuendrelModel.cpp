@@ -4,9 +4,11 @@
 
 #include "camera/Camera.h"
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/SettingsQuendrel.h"
 #include "core/SourceFile.h"
 #include "core/UIThread.h"
+#include "protocols-other/MessageSequenceLearn.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "script/DeviceScript.h"
 #include "video-pipeline/VideoDeviceD3D.h"
@@ -29,7 +31,15 @@ NLX_QuendrelModel::NLX_QuendrelModel(const std::wstring& title, const std::wstri
         log->SetCallback(&m_logCallback);
 }
 
+namespace {
+
+// How long stopping waits for the learn's end.
+constexpr int kStopLearnWaitMs = 30000;
+
+}  // namespace
+
 NLX_QuendrelModel::~NLX_QuendrelModel() {
+    StopLearn();
     m_display.reset();
     if (NLX_Log* log = NLX_Log::Instance())
         log->SetCallback(nullptr);
@@ -41,6 +51,7 @@ NLX_QuendrelModel::~NLX_QuendrelModel() {
 }
 
 NLX_Status NLX_QuendrelModel::Shutdown() {
+    StopLearn();
     for (auto& pipeline : m_pipelines) pipeline->Shutdown();
     m_pipelines.clear();
     CloseAllDevices();
@@ -129,6 +140,75 @@ bool NLX_QuendrelModel::FireApplicationEvent(bool query) {
                                     query ? NLX_APPLICATION_MAY_CLOSE : NLX_APPLICATION_CLOSING);
     m_applicationSource.Fire(event, nullptr);
     return !event.veto;
+}
+
+// ---- learning
+
+NLX_Status NLX_QuendrelModel::Learn(const NLX_LearnOptions& options, NLX_ModelEventSink* excepted) {
+    if (m_learnParent.IsRunning())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (options.GetCount() != 1)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    options.Get(0, m_learnOption);
+    const NLX_Status status = StartLearnSequence(options);
+    if (status != NLX_STATUS_OK)
+        return status;
+    m_learnInProgress = true;
+    m_connectPending = true;
+    NLX_ModelSettingEvent event(this, NLX_MODEL_SETTING_LEARN_AND_CONNECT);
+    m_settingSource.Fire(event, excepted);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_QuendrelModel::FindDevices(const NLX_LearnOptions& options) {
+    if (m_learnParent.IsRunning())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    const NLX_Status status = StartLearnSequence(options);
+    if (status == NLX_STATUS_OK)
+        m_learnInProgress = true;
+    return status;
+}
+
+NLX_Status NLX_QuendrelModel::StartLearnSequence(const NLX_LearnOptions& options) {
+    auto* sequence = new (std::nothrow) NLX_MessageSequenceLearn;
+    if (sequence == nullptr)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    NLX_Status status = sequence->SetOptions(options);
+    if (status == NLX_STATUS_OK)
+        status = m_learnParent.StartLearn(sequence);
+    if (status != NLX_STATUS_OK)
+        sequence->Release();
+    return status;
+}
+
+NLX_Status NLX_QuendrelModel::StopLearn() {
+    if (!m_learnParent.IsRunning())
+        return NLX_STATUS_INVALID_CALL;
+    m_connectPending = false;
+    m_learnParent.Cancel();
+    if (m_learnParent.Wait(kStopLearnWaitMs) != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"Model - The learn did not end within %d ms; it ends on its own",
+                kStopLearnWaitMs);
+        m_learnInProgress = false;
+    }
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_QuendrelModel::CancelLearn(int milliseconds) {
+    NLX_Status status = m_learnParent.Cancel();
+    if (status != NLX_STATUS_OK)
+        return status;
+    status = m_learnParent.Wait(milliseconds);
+    if (status == NLX_STATUS_OK)
+        m_learnInProgress = false;
+    return status;
+}
+
+NLX_Status NLX_QuendrelModel::AcknowledgeLearn() {
+    if (m_learnParent.IsRunning())
+        return NLX_STATUS_INVALID_CALL;
+    m_connectPending = false;
+    return NLX_STATUS_OK;
 }
 
 // ---- known devices

@@ -17,7 +17,9 @@
 #include "protocols-other/LearnOptions.h"
 #include "quendrel/shell/DeviceRecord.h"
 #include "quendrel/shell/ModelCallbacks.h"
+#include "quendrel/shell/ModelLearnParent.h"
 #include "quendrel/shell/ModelLogCallback.h"
+#include "quendrel/shell/SerialPorts.h"
 
 class NLX_Camera;
 class NLX_DeviceScript;
@@ -67,6 +69,47 @@ class NLX_QuendrelModel {
     // The first whose address's port name is the text, with its port as it
     // is, then with port 0; null when none.
     NLX_Camera* FindKnownDeviceByPort(const std::wstring& portName) const;
+
+    // ---- learning
+    // Learn-and-connect with exactly one option (else 200): fires model
+    // setting 5 to every sink but the excepted one. 201 while a learn runs,
+    // or the failure of setting the learn up or starting it.
+    NLX_Status Learn(const NLX_LearnOptions& options, NLX_ModelEventSink* excepted);
+    // A learn that only finds devices, over any number of options.
+    NLX_Status FindDevices(const NLX_LearnOptions& options);
+    // Cancels the running learn and waits for its end, at most 30 s on the
+    // framework clock; past that the flags are cleared and the learn ends on
+    // its own. 201 when none runs.
+    NLX_Status StopLearn();
+    // Cancels and waits up to the time; the learn-in-progress flag is
+    // cleared when it ended.
+    NLX_Status CancelLearn(int milliseconds);
+    // 201 while a learn runs; else clears the connect-pending flag.
+    NLX_Status AcknowledgeLearn();
+    void ClearLearnInProgress() { m_learnInProgress = false; }
+    bool IsLearnInProgress() const { return m_learnInProgress; }
+    bool IsConnectPending() const { return m_connectPending; }
+    bool IsLearnRunning() const { return m_learnParent.IsRunning(); }
+    // The option of the last learn-and-connect.
+    const NLX_LearnOption& GetLearnOption() const { return m_learnOption; }
+
+    // Takes a device a learn found: its transport reports to the comm-data
+    // events, it heads the recent-device list (saved at once), becomes open
+    // and current and has its whole state read; that read's status. Clears
+    // the learn-in-progress flag.
+    NLX_Status CompleteConnection(std::unique_ptr<NLX_Camera> device);
+
+    // ---- links
+    // The any-adapter link, one per network adapter, then the serial ports.
+    NLX_Status RescanLinks();
+    // Unless a link of the name is listed: the any-adapter link first, any
+    // other last. 0 in both cases.
+    NLX_Status AddLink(const NLX_CommLink& link);
+    // Replaces the caller's list by the links in order.
+    void GetLinks(std::vector<NLX_CommLink>& links) const { links = m_links; }
+    size_t GetLinkCount() const { return m_links.size(); }
+    // Where the serial ports are looked for (tests).
+    void SetTtyClassFolder(const std::string& folder) { m_ttyClassFolder = folder; }
 
     void GetStartTime(NLX_Timestamp& time) const { time = m_startTime; }
 
@@ -153,6 +196,9 @@ class NLX_QuendrelModel {
     NLX_Status WriteRecord(NLX_Camera* device, Field NLX_DeviceRecord::*field, const Field& value);
     NLX_Status FireSetting(int32_t setting);
     NLX_Status MakeFactoryMarkerPath(std::wstring& path) const;
+    NLX_Status StartLearnSequence(const NLX_LearnOptions& options);
+    void HookTransport(NLX_Camera& device);
+    void AddRecentDevice(const NLX_Camera& device);
 
     std::vector<std::unique_ptr<NLX_Camera>> m_devices;
     std::vector<NLX_Camera*> m_selection;  // a subset of m_devices
@@ -164,10 +210,12 @@ class NLX_QuendrelModel {
     std::vector<std::unique_ptr<NLX_Camera>> m_knownDevices;
     std::vector<std::unique_ptr<NLX_DeviceScript>> m_burnInScripts;
     NLX_ModelEventSource m_learnSource;
+    NLX_ModelLearnParent m_learnParent{this, m_learnSource};
     bool m_learnInProgress = false;
     bool m_connectPending = false;
     NLX_LearnOption m_learnOption;
     std::vector<NLX_CommLink> m_links;
+    std::string m_ttyClassFolder = NLX_TTY_CLASS_FOLDER;
     NLX_ModelEventSource m_applicationSource;
     NLX_ModelEventSource m_settingSource;
     NLX_Timestamp m_startTime;

@@ -21,6 +21,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/UIThread.h"
+#include "protocols-other/MessageSequenceLearn.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/shell/QuendrelModelAttachment.h"
 #include "support/LogCapture.h"
@@ -97,6 +98,13 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
     NLX_Status OnCameraPropertyEvent(NLX_ModelCameraPropertyEvent& event) override {
         return Seen({"property", event.camera, event.code});
     }
+    // The learn status with the found device; the end also keeps the
+    // learn's own status.
+    NLX_Status OnLearnStatusEvent(NLX_ModelLearnStatusEvent& event) override {
+        if (event.learnStatus == 4 && event.sequence != nullptr)
+            learnEnds.push_back(event.sequence->GetStatus());
+        return Seen({"learn", event.foundDevice, event.learnStatus});
+    }
     NLX_Status OnSettingEvent(NLX_ModelSettingEvent& event) override {
         return Seen({"model", nullptr, event.setting});
     }
@@ -138,7 +146,15 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
         return out;
     }
 
+    // The learn statuses seen, in order.
+    std::vector<int32_t> LearnStatuses() const {
+        std::vector<int32_t> out;
+        for (const SeenEvent& event : Of("learn")) out.push_back(event.value);
+        return out;
+    }
+
     std::vector<SeenEvent> events;
+    std::vector<NLX_Status> learnEnds;
     std::vector<std::vector<std::wstring>> deliveries;
     std::function<void(NLX_ModelLogEvent&)> onLog;
     NLX_Status result = NLX_STATUS_OK;
@@ -148,8 +164,9 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
 // A simulation-protocol camera that says when it goes.
 class ShellCamera : public NLX_CameraLearn {
   public:
-    explicit ShellCamera(std::atomic<int>* destroyed = nullptr)
-        : NLX_CameraLearn(NLX_PROTOCOL_SIMULATION), m_destroyed(destroyed) {}
+    explicit ShellCamera(std::atomic<int>* destroyed = nullptr,
+                         NLX_eMessageProtocol protocol = NLX_PROTOCOL_SIMULATION)
+        : NLX_CameraLearn(protocol), m_destroyed(destroyed) {}
     ~ShellCamera() override {
         StopForDestruction();
         if (m_destroyed)
@@ -201,7 +218,7 @@ class ModelTest : public ::testing::Test {
         return {&NLX_GetEventSource(*model),         &model->GetSettingEventSource(),
                 &model->GetApplicationEventSource(), &model->GetLogEventSource(),
                 &model->GetCommDataEventSource(),    &model->GetVideoStateEventSource(),
-                &model->GetFileEventSource()};
+                &model->GetFileEventSource(),        &model->GetLearnEventSource()};
     }
     // Adds a new camera to the model; the pointer stays the model's.
     ShellCamera* AddCamera(std::atomic<int>* destroyed = nullptr) {
