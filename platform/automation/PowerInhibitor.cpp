@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusError>
@@ -21,6 +23,14 @@ constexpr int kCallTimeoutMs = 5000;
 
 QString ToQString(const std::wstring& text) {
     return QString::fromStdWString(text);
+}
+
+// Read at every call: the bus library keeps the first address it saw.
+QString SystemBusAddress() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0')
+        return QString::fromLocal8Bit(address);
+    return QStringLiteral("unix:path=/run/dbus/system_bus_socket");
 }
 
 // The lock's descriptor (a copy the caller owns), -1 when none came.
@@ -48,8 +58,7 @@ NLX_Status NLX_PowerInhibitor::Acquire(const std::wstring& what, const std::wstr
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     int descriptor = -1;
     {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(QDBusConnection::SystemBus, kConnectionName);
+        QDBusConnection bus = QDBusConnection::connectToBus(SystemBusAddress(), kConnectionName);
         if (bus.isConnected())
             descriptor = CallInhibit(
                 bus, {ToQString(what), ToQString(who), ToQString(why), ToQString(mode)});

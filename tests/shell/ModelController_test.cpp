@@ -95,6 +95,9 @@ class ModelControllerTest : public nlx_test::ModelTest {
   protected:
     ModelControllerTest() : profile(L"KVX", L"Quendrel", config.Path()), settings(&profile) {
         NLX_SettingsQuendrel::SetInstance(&settings);
+        // No test reaches the machine's own system bus.
+        const std::string none = "unix:path=" + data.Path().string() + "/no-bus";
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", none.c_str(), 1);
         controller.SetModel(model.get());
         camera = AddCamera();
         NLX_SetGlobalOption(NLX_GLOBAL_OPTION_DEVELOPER_MODE, false);
@@ -103,6 +106,7 @@ class ModelControllerTest : public nlx_test::ModelTest {
         model->Shutdown();
         NLX_SettingsQuendrel::SetInstance(nullptr);
         NLX_SetGlobalOption(NLX_GLOBAL_OPTION_DEVELOPER_MODE, false);
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
     NLX_DeviceRecord& Record() {
         NLX_DeviceRecord* record = nullptr;
