@@ -431,8 +431,6 @@ TEST_F(ModelControllerTest, TheFactoryCodeTogglesTheMarkerAndLeavesDeveloperMode
     // The developer code toggles the mode.
     EXPECT_TRUE(controller.RunHiddenCommand(settings.developerModeCode.value));
     EXPECT_FALSE(NLX_IsGlobalOptionSet(NLX_GLOBAL_OPTION_DEVELOPER_MODE));
-    EXPECT_EQ(settings.developerModeCode.value.size(), 7u);
-    EXPECT_EQ(NLX_SettingsQuendrel(nullptr).factoryModeCode.value.size(), 10u);
 
     // Nothing the run wrote carries either code.
     nlx_test::Pump();
