@@ -554,6 +554,8 @@ void NLX_ModelController::UpdateFileTransferState(NLX_Camera* device, NLX_Status
         (state == NLX_TRANSFER_STATE_FINISHED || status != NLX_STATUS_OK)) {
         NLX_DeviceReservation own = record->reservation;
         record->Release(own);
+        // Its owner let go and never ends it: the lock would stay.
+        EndBusy();
     }
     if (status != NLX_STATUS_OK)
         record->videoStoppedForReboot = false;

@@ -245,6 +245,22 @@ TEST_F(ModelControllerTransferTest, ASecondOperationIsRefusedAndTheFirstRunsOn) 
     EXPECT_EQ(controller.GetBusyCount(), 0);
 }
 
+// The owner lets go of the transfer and never comes back for it.
+TEST_F(ModelControllerTransferTest, ATransferNobodyOwnsEndsItsBusyStateWhenItFinishes) {
+    NLX_REQUIRE_PROGRAM("dbus-daemon", "dbus-daemon");
+    log.ExpectErrors();  // the camera's opening after the erase finds no whole device
+    PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Start(true));
+    peer.StoreFile(NLX_KMFTID_CONFIGURATION, "old");
+    ASSERT_EQ(controller.EraseDeviceFiles(camera, 5, &frame, frame.handle), NLX_STATUS_OK);
+    ASSERT_EQ(controller.ReleaseReservation(camera, frame.handle), NLX_STATUS_OK);
+    ASSERT_TRUE(
+        nlx_test::PumpUntil([&] { return !controller.IsDeviceReserved(camera, false); }, 60000));
+    EXPECT_TRUE(frame.ends.empty());
+    EXPECT_EQ(controller.GetBusyCount(), 0);
+    EXPECT_TRUE(bus.WaitForRelease());
+}
+
 TEST_F(ModelControllerTransferTest, WithoutLogindTheTransferStartsAndTheFailureIsTracedOnce) {
     NLX_REQUIRE_PROGRAM("dbus-daemon", "dbus-daemon");
     log.ExpectErrors();
