@@ -266,8 +266,15 @@ TEST_F(ModelControllerTest, AReportOfARebootStopsRunningVideoOnceAndItsEndRestar
     controller.UpdateFileTransferState(camera, NLX_STATUS_OK, 10, 0, 100);
     EXPECT_EQ(controller.videoRequests, (std::vector<int32_t>{0, 1, 0}));
     EXPECT_TRUE(log.Contains(L"Not restarting video after reboot"));
+    // The device's report of its mode restarts it once the mode is normal.
+    controller.UpdateFileTransferState(camera, NLX_STATUS_OK, 8, 0, 40);
+    controller.OnDeviceModeChanged(camera, 1);
+    EXPECT_EQ(controller.videoRequests, (std::vector<int32_t>{0, 1, 0, 0}));
+    camera->SetDeviceMode(0);
+    controller.OnDeviceModeChanged(camera, 0);
+    EXPECT_EQ(controller.videoRequests, (std::vector<int32_t>{0, 1, 0, 0, 1}));
     // Every report is stored and announced.
-    EXPECT_EQ(sink.Settings(), std::vector<int32_t>(6, 4));
+    EXPECT_EQ(sink.Settings(), std::vector<int32_t>(7, 4));
     NLX_FileTransferRecord transfer;
     controller.GetFileTransferState(camera, transfer);
     EXPECT_EQ(transfer.state, 10);

@@ -261,6 +261,20 @@ TEST_F(ModelControllerTransferTest, ATransferNobodyOwnsEndsItsBusyStateWhenItFin
     EXPECT_TRUE(bus.WaitForRelease());
 }
 
+TEST_F(ModelControllerTransferTest, TheStatusPanelsRebootResetsTheDevice) {
+    log.ExpectErrors();  // the camera's opening after the reboot finds no whole device
+    ASSERT_EQ(controller.RebootDevice(camera), NLX_STATUS_OK);
+    // The reset waits on the camera's delay queue, its answer on the clock.
+    ASSERT_TRUE(nlx_test::PumpUntil(
+        [&] {
+            if (NLX_ClockWaiterCount() > 0)
+                clock.Advance(100);
+            return peer.Reboots() == 1;
+        },
+        60000));
+    EXPECT_TRUE(log.Contains(L"Quillarbor rebooting in 1 ms"));
+}
+
 TEST_F(ModelControllerTransferTest, WithoutLogindTheTransferStartsAndTheFailureIsTracedOnce) {
     NLX_REQUIRE_PROGRAM("dbus-daemon", "dbus-daemon");
     log.ExpectErrors();
