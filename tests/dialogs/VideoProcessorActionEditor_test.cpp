@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "EditorTest.h"
+#include "quendrel/dialogs/tasks/EditVideoProcessorDisplayDialog.h"
+#include "quendrel/dialogs/tasks/EditVideoProcessorEncoderDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorParamsDialog.h"
+#include "quendrel/dialogs/tasks/EditVideoProcessorSourceDialog.h"
+#include "support/gui/RunModal.h"
 #include "xml/XmlWriter.h"
 
 namespace {
@@ -218,6 +222,70 @@ TEST_F(ActionEditorTest, TheProfileOfAChosenStreamIsTaken) {
     OpenAction(28);
     Choose(editor, Action::kEncoder, L"Stream One");
     EXPECT_EQ(Accept().profileTargetId, L"P1");
+}
+
+ui::Window& AsWindow(QWidget& dialog) {
+    return static_cast<ui::Window&>(dialog);
+}
+
+// The part editors run on top of the action editor; what they accept comes
+// back into its parts and summaries, what they cancel does not.
+TEST_F(ActionEditorTest, ThePartEditorsEditTheirPartsInTurn) {
+    using Encoder = NLX_EditVideoProcessorEncoderDialog;
+    using Display = NLX_EditVideoProcessorDisplayDialog;
+    using Source = NLX_EditVideoProcessorSourceDialog;
+    camera = Camera(25);
+    params.partFlags = NLX_VPP_PART_ENCODER | NLX_VPP_PART_SOURCE | NLX_VPP_PART_DISPLAY;
+    params.encoderTargetId = params.streamTargetId = L"S1";
+    params.displayTargetId = L"D1";
+    params.sourceTargetId = L"N1";
+    Action modal;
+    modal.SetParams(camera.get(), params);
+    std::wstring summaryBefore;
+    std::wstring summaryAfter;
+    auto outer = [&](QWidget& dialog) {
+        ui::Window& window = AsWindow(dialog);
+        summaryBefore = nlx_test::ReadText(window, Action::kEncoderSummary);
+        nlx_test::ClickControl(window, Action::kEditEncoder);
+        summaryAfter = nlx_test::ReadText(window, Action::kEncoderSummary);
+        nlx_test::ClickControl(window, Action::kEditDisplay);
+        nlx_test::ClickControl(window, Action::kEditSource);
+        nlx_test::ClickControl(window, NLX_IDOK);
+    };
+    auto encoder = [](QWidget& dialog) {
+        ui::Window& window = AsWindow(dialog);
+        nlx_test::ClickControl(window, Encoder::kSetSource);
+        Choose(window, Encoder::kSource, L"Network Feed");
+        nlx_test::ClickControl(window, Encoder::kSetQuality);
+        window.SetControlText(Encoder::kQuality, L"42");
+        nlx_test::ClickControl(window, NLX_IDOK);
+    };
+    auto display = [](QWidget& dialog) {
+        ui::Window& window = AsWindow(dialog);
+        nlx_test::ClickControl(window, Display::kSetSource);
+        nlx_test::ClickControl(window, NLX_IDCANCEL);
+    };
+    auto source = [](QWidget& dialog) {
+        ui::Window& window = AsWindow(dialog);
+        nlx_test::ClickControl(window, Source::kSetRtspUrl);
+        window.SetControlText(Source::kRtspUrl, L"rtsp://127.0.0.1/in");
+        nlx_test::ClickControl(window, NLX_IDOK);
+    };
+    EXPECT_EQ(nlx_test::RunModal(modal, {outer, encoder, display, source}), NLX_IDOK);
+    NLX_VideoProcessorChangeSetParams out;
+    modal.GetParams(out);
+    EXPECT_EQ(out.encoder.fieldFlags, NLX_VPP_ENCODER_QUALITY);
+    EXPECT_EQ(out.encoder.quality, 42u);
+    EXPECT_TRUE(out.profile.Has(NLX_VPP_PROFILE_SOURCE_ID));
+    EXPECT_EQ(out.profile.videoSourceId, L"N1");
+    // With the profile's source set, the encoder's profile is looked up.
+    EXPECT_EQ(out.profileTargetId, L"P1");
+    EXPECT_EQ(out.display.fieldFlags, 0u) << "the display editor was cancelled";
+    EXPECT_EQ(out.source.fieldFlags, NLX_VPP_SOURCE_RTSP_URL);
+    EXPECT_EQ(out.source.rtspUrl, L"rtsp://127.0.0.1/in");
+    EXPECT_NE(summaryAfter, summaryBefore);
+    EXPECT_NE(summaryAfter.find(L"[profile"), std::wstring::npos);
+    EXPECT_EQ(camera->GetDeviceProperties()->GetVideo()->GetProfileCount(), 1u);
 }
 
 }  // namespace
