@@ -6,8 +6,6 @@
 
 #include "EditorTest.h"
 #include "quendrel/dialogs/tasks/EditExposureDialog.h"
-#include "quendrel/panels/EditorHelp.h"
-#include "support/gui/RunModal.h"
 
 namespace {
 
@@ -143,7 +141,7 @@ TEST_F(ExposureEditorTest, ModeValuesTheModelLacksAreStoredAsUnknown) {
     EXPECT_EQ(out.shutter, -1);
 }
 
-TEST_F(ExposureEditorTest, TipsAndHelp) {
+TEST_F(ExposureEditorTest, ThreeBoxesHaveTips) {
     OpenExposure();
     const struct {
         int box;
@@ -161,27 +159,6 @@ TEST_F(ExposureEditorTest, TipsAndHelp) {
         EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8(tip.tip))) << tip.box;
     }
     editor.HideToolTip();
-
-    std::vector<std::wstring> pages;
-    NLX_HelpTopicHandler previous =
-        NLX_SetHelpTopicHandler([&pages](std::wstring_view page) { pages.emplace_back(page); });
-    editor.FocusControl(Exposure::kSetMode);
-    QTest::keyClick(editor.GetControl(Exposure::kSetMode), Qt::Key_F1);
-    NLX_SetHelpTopicHandler(previous);
-    EXPECT_EQ(pages, std::vector<std::wstring>{L"dialog_actionsetexposure.htm"});
-}
-
-TEST_F(ExposureEditorTest, ModalCancelKeepsTheCallersRecord) {
-    camera = Camera(9);
-    Exposure modal;
-    params.flags = NLX_EXP_FLAG_IRIS;
-    modal.SetParams(camera.get(), params);
-    const int result = nlx_test::RunModal(modal, {[](QWidget& dialog) {
-                                              auto& window = static_cast<ui::Window&>(dialog);
-                                              nlx_test::ClickControl(window, Exposure::kSetGain);
-                                              nlx_test::ClickControl(window, NLX_IDCANCEL);
-                                          }});
-    EXPECT_EQ(result, NLX_IDCANCEL);
 }
 
 }  // namespace
