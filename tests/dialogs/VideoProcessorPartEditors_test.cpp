@@ -315,6 +315,11 @@ class GridEntriesTest : public PartEditorTest {
 TEST_F(GridEntriesTest, SixteenEntriesShowTheirStateAndSource) {
     OpenGrid(0x12);
     ASSERT_EQ(grid->GetItemCount(), 16);
+    // A third, a fifth and the rest of the width without the scroll bar.
+    const int width = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2);
+    EXPECT_GT(width, grid->width() * 3 / 4);
+    EXPECT_NEAR(grid->columnWidth(0), width / 3, 2);
+    EXPECT_NEAR(grid->columnWidth(1), width / 5, 2);
     EXPECT_EQ(grid->GetItemText(0, Source::kEntryColumn), L"Set Number 1:");
     EXPECT_EQ(grid->GetItemText(15, Source::kEntryColumn), L"Set Number 16:");
     EXPECT_EQ(grid->GetItemText(1, Source::kEnabledColumn), L"1");

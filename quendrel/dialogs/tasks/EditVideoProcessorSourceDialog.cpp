@@ -167,7 +167,9 @@ void NLX_EditVideoProcessorSourceDialog::FillGrid() {
         choices.push_back({m_gridSources[i].second, static_cast<int32_t>(i)});
     m_grid->SetComboChoices(choices);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int width = m_grid->viewport()->width() - m_grid->verticalScrollBar()->sizeHint().width();
+    // The viewport has no size before the first show; the frame has.
+    const int width =
+        m_grid->contentsRect().width() - m_grid->verticalScrollBar()->sizeHint().width();
     m_grid->InsertColumn(kEntryColumn, L"Grid Entry", width / 3);
     m_grid->InsertColumn(kEnabledColumn, L"Enabled", width / 5);
     m_grid->InsertColumn(kSourceColumn, L"Video Source", width - width / 3 - width / 5);
