@@ -13,9 +13,14 @@
 #include "core/Timestamp.h"
 
 class NLX_Log;
+class NLX_ModelEventSink;
 class NLX_ProgramLog;
 class NLX_ProgramSettings;
 class NLX_QuendrelModel;
+
+namespace ui {
+struct FileDialogRequest;
+}  // namespace ui
 
 class NLX_AppBaseUI {
   public:
@@ -52,6 +57,18 @@ class NLX_AppBaseUI {
     const std::wstring& GetHelpFilePath() const { return m_helpFilePath; }
     void SetHelpFilePath(std::wstring path) { m_helpFilePath = std::move(path); }
     const std::wstring& GetHelpTopicFolder() const { return m_helpTopicFolder; }
+
+    // ---- configuration files (NLX_CONFIG_KIND_...)
+    // Into every selected device, asking first when the only device has
+    // changes; the chosen file's extension decides the kind. Box 195 on a
+    // failure.
+    void OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEventSink* excepted);
+    // The current device's configuration or template; box 196 on a failure.
+    void SaveConfigurationFile(int32_t kind);
+    // The filter, the default extension, the proposed name (the device's
+    // file name, with a template's extension for a template) and the filter
+    // index of the kind; false when no device is current.
+    bool GetFileDialogSettings(int32_t kind, ui::FileDialogRequest& request) const;
 
   protected:
     void SetExitCode(int code) { m_exitCode = code; }
