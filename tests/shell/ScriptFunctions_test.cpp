@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -21,18 +19,9 @@
 #include "script/TaskCameraScriptRun.h"
 #include "support/WorkerDrain.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/RunModal.h"
 
 namespace {
-
-// Acts on the next modal dialog once it shows.
-void WhenModalShows(std::function<void(ui::Dialog&)> act) {
-    QTimer::singleShot(10, [act] {
-        auto* dialog = dynamic_cast<ui::Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return WhenModalShows(act);
-        act(*dialog);
-    });
-}
 
 class ScriptFunctionsTest : public nlx_test::ModelTest {
   protected:
@@ -72,23 +61,31 @@ TEST_F(ScriptFunctionsTest, TheMessageBoxKeepsOnlyButtonIconAndDefaultBits) {
 }
 
 TEST_F(ScriptFunctionsTest, ACancelledInputBoxGivesAnEmptyText) {
-    WhenModalShows([](ui::Dialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle().toStdWString(), L"Site");
-        EXPECT_EQ(nlx_test::ReadText(dialog, NLX_EnterTextDialog::kPrompt), L"Name?");
-        nlx_test::ClickControl(dialog, NLX_IDCANCEL);
-    });
-    Run("set t = inputbox('Site', 'Name?') log('text [' + t + ']')");
-    EXPECT_TRUE(Logged(L"text []"));
+    nlx_test::RunModal(
+        [&] {
+            Run("set t = inputbox('Site', 'Name?') log('text [' + t + ']')");
+            EXPECT_TRUE(Logged(L"text []"));
+        },
+        {[](QWidget& modal) {
+            auto& dialog = dynamic_cast<ui::Dialog&>(modal);
+            EXPECT_EQ(dialog.windowTitle().toStdWString(), L"Site");
+            EXPECT_EQ(nlx_test::ReadText(dialog, NLX_EnterTextDialog::kPrompt), L"Name?");
+            nlx_test::ClickControl(dialog, NLX_IDCANCEL);
+        }});
 }
 
 TEST_F(ScriptFunctionsTest, TheSerialNumberBoxGivesModelAndBatch) {
-    WhenModalShows([](ui::Dialog& dialog) {
-        nlx_test::SelectItem(dialog, NLX_EnterSerialNumberDialog::kModel, 6);  // model 07
-        nlx_test::TypeInto(dialog, NLX_EnterSerialNumberDialog::kBatch, "42");
-        nlx_test::ClickControl(dialog, NLX_IDOK);
-    });
-    Run("set s = serialnumberinputbox('t', 'm') log('serial ' + s)");
-    EXPECT_TRUE(Logged(L"serial 07-42"));
+    nlx_test::RunModal(
+        [&] {
+            Run("set s = serialnumberinputbox('t', 'm') log('serial ' + s)");
+            EXPECT_TRUE(Logged(L"serial 07-42"));
+        },
+        {[](QWidget& modal) {
+            auto& dialog = dynamic_cast<ui::Dialog&>(modal);
+            nlx_test::SelectItem(dialog, NLX_EnterSerialNumberDialog::kModel, 6);  // model 07
+            nlx_test::TypeInto(dialog, NLX_EnterSerialNumberDialog::kBatch, "42");
+            nlx_test::ClickControl(dialog, NLX_IDOK);
+        }});
 }
 
 // Purged from the queue before it ran, the task still wakes the script,
