@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "camera/Camera.h"
 #include "camera/CameraGlobalOption.h"
 #include "camera/CameraTypes.h"
+#include "camera/ConfigSavedDevice.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/SettingsQuendrel.h"
@@ -17,7 +20,9 @@
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "platform/ui/Desktop.h"
+#include "quendrel/shell/DeviceScriptContextQuendrelScript.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "script/TaskCameraScriptRun.h"
 
 namespace {
 
@@ -291,7 +296,7 @@ NLX_Status NLX_ModelController::DeleteSelectedTour() {
 NLX_Status NLX_ModelController::GetVideoState(NLX_Camera* device, int32_t& state) {
     state = -1;
     (void)device;
-    // The model's video services are not in this tree yet.
+    // The model's video services are not in this tree yet: no video runs.
     return NLX_STATUS_INTERNAL_ERROR;
 }
 
@@ -472,9 +477,7 @@ NLX_Status NLX_ModelController::SendConfiguration(NLX_Camera* device,
                             }});
     if (status != NLX_STATUS_OK)
         return status;
-    // The backup of what was sent is written once the local device storage
-    // is in the tree.
-    return NLX_STATUS_OK;
+    return NLX_TRACED(m_model->SaveBackupIfSupported(device));
 }
 
 NLX_Status NLX_ModelController::EraseDeviceFiles(NLX_Camera* device, int32_t fileType,
@@ -513,11 +516,16 @@ NLX_Status NLX_ModelController::ApplyConfigurationRead(NLX_Camera& device, NLX_S
         device.SetConfigBackupBuffer(nullptr);
         return status;
     }
-    if (device.GetConfigBackupBuffer() == nullptr)
+    NLX_BufferRam* buffer = device.GetConfigBackupBuffer();
+    if (buffer == nullptr)
         return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
-    // Applying the configuration waits for the model's configuration files.
+    uint32_t size = 0;
+    buffer->GetReadAvailable(size);
+    const std::string document(reinterpret_cast<const char*>(buffer->GetData()), size);
+    status = m_model->ApplyConfiguration(&device, document, NLX_CONFIG_KIND_DEVICE_STORED, false,
+                                         nullptr);
     device.SetConfigBackupBuffer(nullptr);
-    return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    return NLX_TRACED(status);
 }
 
 NLX_Status NLX_ModelController::OnFileTransferState(NLX_Camera* device, NLX_Status status,
@@ -647,10 +655,14 @@ NLX_Status NLX_ModelController::RunMenuScript(int32_t index) {
 NLX_Status NLX_ModelController::RunScript(NLX_Camera* device, int32_t index) {
     if (!m_model->IsBurnInScriptIndex(index))
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    if (m_model->GetBurnInScript(index) == nullptr || device == nullptr)
+    NLX_DeviceScript* script = m_model->GetBurnInScript(index);
+    if (script == nullptr || device == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    // The controller's script context is not in this tree yet.
-    return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    auto context = std::unique_ptr<NLX_DeviceScriptContextQuendrelScript>(
+        new (std::nothrow) NLX_DeviceScriptContextQuendrelScript);
+    if (!context)
+        return NLX_FAIL(NLX_STATUS_MALLOC_FAILED);
+    return NLX_TRACED(NLX_TaskCameraScriptRun::Start(*device, *script, std::move(context)));
 }
 
 bool NLX_ModelController::RunHiddenCommand(const std::wstring& text) {

@@ -526,6 +526,8 @@ NLX_Status NLX_ModelController::InstallSoftware(NLX_Camera* device,
         parameters.SetOption(request.force ? 1 : 0);
         status = StartInstall(device, parameters, originator, handle);
     }
+    if (status == NLX_STATUS_OK && request.includeConfiguration)
+        status = m_model->SaveBackupIfSupported(device);
     if (status != NLX_STATUS_OK && !shown)
         NLX_ShowStatusErrorId(kBoxInstallFailed, status);
     return NLX_TRACED(status);

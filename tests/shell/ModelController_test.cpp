@@ -23,6 +23,7 @@
 #include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "flash-image/FlashImage.h"
 #include "quendrel/shell/ModelController.h"
+#include "support/WorkerDrain.h"
 #include "support/gui/GuiTest.h"
 
 namespace {
@@ -277,8 +278,8 @@ TEST_F(ModelControllerTest, AReportOfARebootStopsRunningVideoOnceAndItsEndRestar
     EXPECT_EQ(sink.Settings(), std::vector<int32_t>(7, 4));
     NLX_FileTransferRecord transfer;
     controller.GetFileTransferState(camera, transfer);
-    EXPECT_EQ(transfer.state, 10);
-    EXPECT_EQ(transfer.progress2, 100);
+    EXPECT_EQ(transfer.state, 8);
+    EXPECT_EQ(transfer.progress2, 40);
 }
 
 TEST_F(ModelControllerTest, ASuspendedReservationIsTakenBackByItsKindAndClearedWhenItEnds) {
@@ -455,6 +456,24 @@ TEST_F(ModelControllerTest, TheFactoryCodeTogglesTheMarkerAndLeavesDeveloperMode
             EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path();
         }
     }
+}
+
+TEST_F(ModelControllerTest, AMenuScriptRunsOnTheOpenDeviceWithTheControllersFunctions) {
+    log.ExpectErrors();  // the refusals trace
+    EXPECT_EQ(controller.RunMenuScript(0), NLX_STATUS_INVALID_CALL);
+    const std::filesystem::path folder =
+        std::filesystem::path(data.Path()) / "KVX" / "BurnInScripts";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Menu.txt") << "set a = messagebox('From the menu', 0) log('menu ' + a)";
+    ASSERT_EQ(model->LoadBurnInScripts(), NLX_STATUS_OK);
+    model->SetCurrentDevice(camera);
+    EXPECT_EQ(controller.RunScript(camera, 1), NLX_STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(controller.RunMenuScript(0), NLX_STATUS_OK);
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return log.Contains(L"menu 1"); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, L"From the menu");
+    camera->StopScript(10000);
+    nlx_test::DrainWorker();
 }
 
 }  // namespace

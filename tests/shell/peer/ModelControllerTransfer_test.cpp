@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,13 @@
 #include <vector>
 
 #include "../ModelTestSupport.h"
+#include "camera/CameraModels.h"
 #include "comms/TransportEthernet.h"
 #include "comms/peer/PeerProcess.h"
 #include "core/UIServices.h"
 #include "core/UserTexts.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
 #include "kvxprotocol/KvxIds.h"
 #include "kvxprotocol/peer/ScriptedKvxDevice.h"
 #include "quendrel/shell/ModelController.h"
@@ -118,7 +121,7 @@ class ModelControllerTransferTest : public nlx_test::ModelTest {
         controller.SetModel(model.get());
         peer.Store(NLX_KMGID_MODE, KvxValue::Int(3));
         peer.Store(NLX_KMGID_UNIQUE_BOOT_ID, KvxValue::Int(700));
-        auto device = std::make_unique<nlx_test::ShellCamera>(nullptr, NLX_PROTOCOL_KVX);
+        auto device = std::make_unique<NLX_CameraQuillarbor>(NLX_PROTOCOL_KVX);
         NLX_CameraCommParams* params = device->GetCommParams();
         NLX_Address address;
         address.Parse((L"127.0.0.1:" + std::to_wstring(peer.port)).c_str());
@@ -128,7 +131,16 @@ class ModelControllerTransferTest : public nlx_test::ModelTest {
         params->SetResponseTimeouts(5000, 5000);
         EXPECT_EQ(transport.Start(), NLX_STATUS_OK);
         EXPECT_EQ(transport.WaitUntilStarted(5000), NLX_STATUS_OK);
-        device->SetCameraModel(9, false);
+        device->SetCameraModel(9, true);
+        device->SetFeature(NLX_FEATURE_DEVICE_PROPERTIES, true);
+        NLX_MacAddress mac;
+        EXPECT_EQ(mac.Parse(L"00-0B-3C-11-22-33"), NLX_STATUS_OK);
+        EXPECT_EQ(device->SetMacAddress(mac), NLX_STATUS_OK);
+        {
+            NLX_DeviceProperties& properties = *device->GetDeviceProperties();
+            NLX_LockObject hold(properties.GetLock());
+            EXPECT_EQ(properties.GetAccessControl()->FillIdentityDefaults(mac, L""), NLX_STATUS_OK);
+        }
         camera = device.get();
         EXPECT_EQ(model->AddDevice(std::move(device)), NLX_STATUS_OK);
         model->SetCurrentDevice(camera);
@@ -155,6 +167,24 @@ class ModelControllerTransferTest : public nlx_test::ModelTest {
     bool WaitForEnd(size_t count = 1) {
         return nlx_test::PumpUntil([&] { return frame.ends.size() >= count; }, 60000);
     }
+    // The backups written under the data folder.
+    size_t Backups() const {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path(), error))
+            count += entry.path().filename() == "LastConfig.kvxcfg" ? 1 : 0;
+        return count;
+    }
+    std::wstring DeviceName() {
+        NLX_DeviceProperties& properties = *camera->GetDeviceProperties();
+        NLX_LockObject hold(properties.GetLock());
+        return properties.GetDeviceName();
+    }
+    void SetDeviceName(const std::wstring& name) {
+        NLX_DeviceProperties& properties = *camera->GetDeviceProperties();
+        NLX_LockObject hold(properties.GetLock());
+        properties.SetDeviceName(name);
+    }
     std::vector<int32_t> FileStates(const nlx_test::RecordingSink& of) const {
         std::vector<int32_t> states;
         for (const nlx_test::SeenEvent& event : of.Of("file")) states.push_back(event.value);
@@ -165,7 +195,7 @@ class ModelControllerTransferTest : public nlx_test::ModelTest {
     NLX_TransportEthernet transport;
     NLX_ModelController controller;
     Frame frame;
-    nlx_test::ShellCamera* camera = nullptr;
+    NLX_CameraQuillarbor* camera = nullptr;
     nlx_test::ClockPump pump;
 };
 
@@ -193,13 +223,21 @@ TEST_F(ModelControllerTransferTest, TheFirstBeginTakesOneLockAndTheLastEndLetsIt
     controller.EndBusy();
 }
 
-TEST_F(ModelControllerTransferTest, AConfigurationReadStartsAndEndsWithItsEventsAndLeavesNoBuffer) {
+TEST_F(ModelControllerTransferTest, AConfigurationReadIsAppliedOnceAndLeavesNoBuffer) {
     NLX_REQUIRE_PROGRAM("dbus-daemon", "dbus-daemon");
-    log.ExpectErrors();  // the configuration is not applied yet
+    log.ExpectErrors();  // the camera's opening after the read finds no whole device
     PrivateSystemBus bus;
     ASSERT_TRUE(bus.Start(true));
+    // The device holds the configuration of a "Mast 7".
+    SetDeviceName(L"Mast 7");
+    NLX_BufferRam image;
+    ASSERT_EQ(camera->BuildConfigurationImage(image), NLX_STATUS_OK);
+    uint32_t size = 0;
+    image.GetReadAvailable(size);
     peer.StoreFile(NLX_KMFTID_CONFIGURATION,
-                   "<?KVX internal XML format version 1.1?><Configuration/>");
+                   std::string(reinterpret_cast<const char*>(image.GetData()), size));
+    SetDeviceName(L"Before");
+
     ASSERT_EQ(controller.ReadConfiguration(camera, &frame, frame.handle), NLX_STATUS_OK);
     EXPECT_NE(frame.handle, 0u);
     EXPECT_TRUE(controller.IsDeviceReserved(camera, true));
@@ -209,12 +247,26 @@ TEST_F(ModelControllerTransferTest, AConfigurationReadStartsAndEndsWithItsEvents
     EXPECT_EQ(bus.Count("inhibit"), 1u);
 
     ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(frame.ends, std::vector<NLX_Status>{NLX_STATUS_OK});
+    EXPECT_EQ(DeviceName(), L"Mast 7");
+    const std::vector<int32_t> settings = sink.Settings();
+    EXPECT_EQ(std::count(settings.begin(), settings.end(), NLX_MODEL_SETTING_CONFIGURATION), 1);
     EXPECT_EQ(frame.handle, 0u);
     EXPECT_FALSE(controller.IsDeviceReserved(camera, false));
     EXPECT_EQ(camera->GetConfigBackupBuffer(), nullptr);
     EXPECT_EQ(FileStates(sink).back(), NLX_TRANSFER_STATE_FINISHED);
     EXPECT_EQ(controller.GetBusyCount(), 0);
     EXPECT_TRUE(bus.WaitForRelease());
+}
+
+TEST_F(ModelControllerTransferTest, ASentConfigurationIsBackedUp) {
+    log.ExpectErrors();  // the camera's opening after the send finds no whole device
+    EXPECT_EQ(Backups(), 0u);
+    ASSERT_EQ(controller.SendConfiguration(camera, &frame, frame.handle), NLX_STATUS_OK);
+    EXPECT_EQ(Backups(), 1u);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(frame.ends, std::vector<NLX_Status>{NLX_STATUS_OK});
+    EXPECT_TRUE(peer.File(NLX_KMFTID_CONFIGURATION).has_value());
 }
 
 TEST_F(ModelControllerTransferTest, ARefusedReadLeavesNoBufferAndEndsTheBusyState) {
