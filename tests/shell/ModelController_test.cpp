@@ -335,6 +335,11 @@ TEST_F(ModelControllerTest, TheBuiltInSetOfModelNineGoesOutInItsOrder) {
         EXPECT_TRUE(log.Contains(std::wstring(L"Install - ") + name + L" path is '" + folder))
             << nlx_test::Narrow(name);
     EXPECT_TRUE(boxes.Shown().empty());
+    // The device's configuration goes last when asked for.
+    request.SetIncludeConfiguration(true);
+    EXPECT_EQ(Install(request), NLX_STATUS_OK);
+    ASSERT_EQ(controller.installs.size(), 2u);
+    EXPECT_EQ(controller.installs[1], (std::vector<int32_t>{1, 3, 2, 5}));
 }
 
 TEST_F(ModelControllerTest, TheBuiltInSetIsRefusedForAnotherModelANewerDeviceOrAnUnknownModel) {
