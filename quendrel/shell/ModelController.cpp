@@ -60,6 +60,14 @@ bool IsNormalOrUnknownMode(int32_t mode) {
     return mode == 0 || mode == 3 || mode == 4 || mode == 5 || mode == -1;
 }
 
+// A stream of transmit mode 1 is selected twice, without and with the flag.
+bool IsVisitedTwice(const NLX_DevicePropertiesVideo& video, int32_t index) {
+    NLX_LockObject hold(video.GetLock());
+    const NLX_DevicePropertiesVideoStreaming* stream =
+        index >= 0 ? video.GetStream(static_cast<uint32_t>(index)) : nullptr;
+    return stream != nullptr && stream->GetTransmitMode() == 1;
+}
+
 int32_t ReservationKind(NLX_DeviceReservation reservation) {
     return static_cast<int32_t>((reservation >> 16) & 0x7FFF);
 }
@@ -332,18 +340,12 @@ NLX_Status NLX_ModelController::SelectPreviousVideoStream(NLX_Camera* device) {
         index = -1;
         flag = false;
     }
-    auto visitedTwice = [video](int32_t at) {
-        NLX_LockObject hold(video->GetLock());
-        const NLX_DevicePropertiesVideoStreaming* stream =
-            at >= 0 ? video->GetStream(static_cast<uint32_t>(at)) : nullptr;
-        return stream != nullptr && stream->GetTransmitMode() == 1;
-    };
-    if (visitedTwice(index) && flag)
+    if (IsVisitedTwice(*video, index) && flag)
         return StoreVideoStream(device, index, false);
     const int32_t previous = video->GetPreviousStreamIndex(index);
     if (previous == -1)
         return NLX_STATUS_OK;
-    return StoreVideoStream(device, previous, visitedTwice(previous) ? true : flag);
+    return StoreVideoStream(device, previous, IsVisitedTwice(*video, previous) ? true : flag);
 }
 
 NLX_Status NLX_ModelController::SelectNextVideoStream(NLX_Camera* device) {
@@ -356,14 +358,7 @@ NLX_Status NLX_ModelController::SelectNextVideoStream(NLX_Camera* device) {
         index = -1;
         flag = false;
     }
-    bool twice = false;
-    if (index >= 0) {
-        NLX_LockObject hold(video->GetLock());
-        const NLX_DevicePropertiesVideoStreaming* stream =
-            video->GetStream(static_cast<uint32_t>(index));
-        twice = stream != nullptr && stream->GetTransmitMode() == 1;
-    }
-    if (twice && !flag)
+    if (IsVisitedTwice(*video, index) && !flag)
         return StoreVideoStream(device, index, true);
     const int32_t next = video->GetNextStreamIndex(index);
     if (next == -1)
