@@ -38,6 +38,9 @@ constexpr int32_t kBoxDeviceNewer = 449;
 constexpr int32_t kBoxOtherModel = 522;
 constexpr int32_t kBoxNeedsNormalMode = 523;
 
+constexpr uint32_t kInformation = NLX_MB_OK | NLX_MB_ICONINFORMATION;
+constexpr uint32_t kError = NLX_MB_OK | NLX_MB_ICONERROR;
+
 constexpr int32_t kTypeBootLoader = 1;
 constexpr int32_t kTypeKernel = 2;
 constexpr int32_t kTypeApplication = 3;
@@ -129,24 +132,6 @@ wchar_t TypeLetter(int32_t type) {
 
 int32_t FilterRequirement(bool variant) {
     return variant ? NLX_FLASH_FILTER_REQUIRED : NLX_FLASH_FILTER_OPTIONAL;
-}
-
-int ShowInformation(int32_t textId) {
-    NLX_UIServices* services = NLX_GetUIServices();
-    if (services == nullptr)
-        return NLX_IDOK;
-    std::wstring text;
-    NLX_LoadStringResource(textId, text);
-    return services->MessageBox(text, L"", NLX_MB_OK | NLX_MB_ICONINFORMATION);
-}
-
-int ShowError(int32_t textId) {
-    NLX_UIServices* services = NLX_GetUIServices();
-    if (services == nullptr)
-        return NLX_IDOK;
-    std::wstring text;
-    NLX_LoadStringResource(textId, text);
-    return services->MessageBox(text, L"", NLX_MB_OK | NLX_MB_ICONERROR);
 }
 
 // ---- the mainboard and analog files
@@ -351,7 +336,7 @@ NLX_Status NLX_ModelController::InstallBuiltIn(NLX_Camera& device,
                                                bool& shown) {
     const NLX_Version program;
     if (program < device.GetVersion(NLX_MessageDevice::kBootLoader)) {
-        ShowInformation(kBoxDeviceNewer);
+        ShowBox(kBoxDeviceNewer, kInformation);
         shown = true;
         return NLX_STATUS_OK;
     }
@@ -406,7 +391,7 @@ NLX_Status NLX_ModelController::InstallBuiltIn(NLX_Camera& device,
                 NLX_LOG(NLX_LOG_ERROR,
                         L"   Please install a newer version of KVX Quendrel and "
                         L"try again.");
-                ShowError(kBoxNotAnImage);
+                ShowBox(kBoxNotAnImage, kError);
                 shown = true;
                 return NLX_TRACED(status);
             }
@@ -418,7 +403,7 @@ NLX_Status NLX_ModelController::InstallBuiltIn(NLX_Camera& device,
                 NLX_LOG(NLX_LOG_ERROR,
                         L"   Please install a newer version of KVX Quendrel and "
                         L"try again.");
-                ShowError(kBoxOtherModel);
+                ShowBox(kBoxOtherModel, kError);
                 shown = true;
                 return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
             }
@@ -459,7 +444,7 @@ NLX_Status NLX_ModelController::InstallChosen(NLX_Camera& device,
         else if (NLX_Version() < bootLoader)
             refusal = kBoxDeviceNewer;
         if (refusal != 0) {
-            ShowInformation(refusal);
+            ShowBox(refusal, kInformation);
             shown = true;
             return NLX_STATUS_OK;
         }
@@ -494,7 +479,7 @@ NLX_Status NLX_ModelController::InstallChosen(NLX_Camera& device,
                  !IsNormalMode(device.GetDeviceMode()))
             refusal = kBoxNeedsNormalMode;
         if (refusal != 0) {
-            ShowError(refusal);
+            ShowBox(refusal, kError);
             shown = true;
             return status != NLX_STATUS_OK ? NLX_TRACED(status)
                                            : NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
