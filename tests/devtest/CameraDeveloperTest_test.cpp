@@ -298,41 +298,42 @@ TEST_F(DeveloperTestTest, PresetCycleNamesSevenPresetsThenVisitsThemInOrder) {
     EXPECT_TRUE(Logged(L"SHUTTING_DOWN"));
 }
 
-TEST_F(DeveloperTestTest, NinePresetGridNamesItsPresets) {
+// Rows of a tilt and a row of pans each, from 350.00 degrees and 80.00
+// degrees in steps of 10.00, a named preset at each stop.
+TEST_F(DeveloperTestTest, PresetGridsNameEveryPreset) {
     log.ExpectErrors();
-    ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 409, nullptr), NLX_STATUS_OK);
-    ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }));
-    for (int32_t i = 0; i < 9; ++i) {
-        std::wstring name;
-        camera->GetPresetNameText(i, name);
-        EXPECT_EQ(name, L"My Nine Preset Grid " + std::to_wstring(i + 1));
+    const struct {
+        uint32_t test;
+        const wchar_t* line;
+        const wchar_t* prefix;
+        int32_t rows, columns, lastTilt, lastPan;
+    } cases[] = {
+        {409, L"Set Presets for Tours Tests", L"My Nine Preset Grid ", 3, 3, 1000, 10000},
+        {464, L"Set All 64 Presets to get ride of errors", L"My 64 Preset Grid ", 8, 8, 6000,
+         15000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        log.Clear();
+        const size_t before = camera->Commands().size();
+        ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), c.test, nullptr), NLX_STATUS_OK);
+        ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }, 5000));
+        EXPECT_TRUE(Logged(c.line));
+        for (int32_t i = 0; i < c.rows * c.columns; ++i) {
+            std::wstring name;
+            camera->GetPresetNameText(i, name);
+            EXPECT_EQ(name, c.prefix + std::to_wstring(i + 1));
+        }
+        auto commands = camera->Commands();
+        commands.erase(commands.begin(), commands.begin() + static_cast<ptrdiff_t>(before));
+        const size_t row = static_cast<size_t>(c.columns) + 1;
+        ASSERT_EQ(commands.size(), c.rows * row);
+        EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{1, 3, 127, 35000}));
+        EXPECT_EQ(commands[1], (NLX_CameraAxisCommand{0, 3, 127, 8000}));
+        EXPECT_EQ(commands[row], (NLX_CameraAxisCommand{1, 3, 127, 0}));
+        EXPECT_EQ(commands[(c.rows - 1) * row], (NLX_CameraAxisCommand{1, 3, 127, c.lastTilt}));
+        EXPECT_EQ(commands.back(), (NLX_CameraAxisCommand{0, 3, 127, c.lastPan}));
     }
-    const auto commands = camera->Commands();
-    ASSERT_EQ(commands.size(), 12u);  // three rows of a tilt and three pans
-    EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{1, 3, 127, 35000}));
-    EXPECT_EQ(commands[1], (NLX_CameraAxisCommand{0, 3, 127, 8000}));
-    EXPECT_EQ(commands[4], (NLX_CameraAxisCommand{1, 3, 127, 0}));
-    EXPECT_EQ(commands[11], (NLX_CameraAxisCommand{0, 3, 127, 10000}));
-}
-
-TEST_F(DeveloperTestTest, SixtyFourPresetGridNamesEveryPreset) {
-    log.ExpectErrors();
-    ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 464, nullptr), NLX_STATUS_OK);
-    ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }, 5000));
-    EXPECT_TRUE(Logged(L"Set All 64 Presets to get ride of errors"));
-    for (int32_t i = 0; i < 64; ++i) {
-        std::wstring name;
-        camera->GetPresetNameText(i, name);
-        EXPECT_EQ(name, L"My 64 Preset Grid " + std::to_wstring(i + 1));
-    }
-    // Eight rows of a tilt and eight pans: 350.00 degrees, then 0 to 60.
-    const auto commands = camera->Commands();
-    ASSERT_EQ(commands.size(), 72u);
-    EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{1, 3, 127, 35000}));
-    EXPECT_EQ(commands[8], (NLX_CameraAxisCommand{0, 3, 127, 15000}));
-    EXPECT_EQ(commands[9], (NLX_CameraAxisCommand{1, 3, 127, 0}));
-    EXPECT_EQ(commands[63], (NLX_CameraAxisCommand{1, 3, 127, 6000}));
-    EXPECT_EQ(commands[71], (NLX_CameraAxisCommand{0, 3, 127, 15000}));
 }
 
 TEST_F(DeveloperTestTest, ReadPresetNamesMarksTheModelsPresetsForReading) {
