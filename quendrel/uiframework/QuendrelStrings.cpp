@@ -23,6 +23,7 @@ constexpr NLX_StringResource kStrings[] = {
     {743, L"No Auto Refresh"},
     {744, L"Every 1 Second"},
     {745, L"Every %u Seconds"},
+    {32771, L"Connect to the specified device\nConnect To Device"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},
     {33458, L"Open the network connections of the computer\nOpen Network Connections Folder"},
     {57344, L"KVX Quendrel"},
