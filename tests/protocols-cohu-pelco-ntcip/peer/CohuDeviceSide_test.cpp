@@ -15,9 +15,9 @@
 #include "camera/CameraCallback.h"
 #include "camera/CameraSettings.h"
 #include "deviceprops/DeviceProperties.h"
-#include "protocols-cohu-pelco-ntcip/peer/DeviceSide.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/DeviceSide.h"
 #include "support/LogCapture.h"
 #include "support/TestSourceDir.h"
 

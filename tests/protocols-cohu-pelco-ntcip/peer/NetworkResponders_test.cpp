@@ -12,8 +12,8 @@
 
 #include "protocols-cohu-pelco-ntcip/cohu/MessageCohu.h"
 #include "protocols-cohu-pelco-ntcip/ntcip/Mib.h"
-#include "protocols-cohu-pelco-ntcip/peer/DeviceSide.h"
 #include "protocols-cohu-pelco-ntcip/peer/SnmpClient.h"
+#include "support/DeviceSide.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSocket.h"
 #include "support/WorkerDrain.h"

@@ -20,10 +20,10 @@
 #include "core/Clock.h"
 #include "core/SettingsQuendrel.h"
 #include "deviceprops/DeviceProperties.h"
-#include "protocols-cohu-pelco-ntcip/peer/DeviceSide.h"
 #include "protocols-cohu-pelco-ntcip/peer/PelcoDUnit.h"
 #include "protocols-cohu-pelco-ntcip/peer/SpeedGate.h"
 #include "protocols-other/LearnTestSupport.h"
+#include "support/DeviceSide.h"
 #include "support/LogCapture.h"
 #include "support/TestSourceDir.h"
 
