@@ -4,7 +4,6 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "core/UIServices.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/RunModal.h"
 
 namespace {
 
@@ -178,12 +178,10 @@ TEST_F(GeometryTest, ADialogWindowCannotShrinkBelowItsDesignSize) {
     GeometryPanel dialog;
     dialog.init = [](Placed& self) { self.resize(200, 100); };
     QSize least;
-    QTimer::singleShot(0, [&] {
-        nlx_test::PumpUntil([&] { return dialog.isVisible(); });
-        least = dialog.minimumSize();
-        dialog.EndDialog(NLX_IDOK);
-    });
-    dialog.DoModal();
+    nlx_test::RunModal(dialog, {[&](QWidget&) {
+                           least = dialog.minimumSize();
+                           dialog.EndDialog(NLX_IDOK);
+                       }});
     EXPECT_EQ(least, QSize(200, 100));
 }
 

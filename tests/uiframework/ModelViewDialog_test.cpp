@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <functional>
@@ -23,6 +22,7 @@
 #include "platform/ui/DockPane.h"
 #include "platform/ui/Frame.h"
 #include "quendrel/uiframework/MenuMnemonicForwarder.h"
+#include "support/gui/RunModal.h"
 #include "uiframework/PanelTest.h"
 
 namespace {
@@ -246,17 +246,16 @@ TEST_F(ModelViewDialogTest, MenuPromptsGoToTheFramesPromptPane) {
 TEST_F(ModelViewDialogTest, EnterAndEscapeCloseNothing) {
     Panel panel(kNoDefault);
     bool shownAfterKeys = false;
-    QTimer::singleShot(0, [&] {
-        nlx_test::PumpUntil([&] { return panel.isVisible(); });
-        QWidget* edit = panel.GetControl(kEdit);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTest::keyClick(edit, Qt::Key_Escape);
-        nlx_test::Pump();
-        shownAfterKeys = panel.isVisible();
-        panel.EndDialog(7);
-    });
-    EXPECT_EQ(panel.DoModal(), 7);
+    EXPECT_EQ(nlx_test::RunModal(panel, {[&](QWidget&) {
+                                     QWidget* edit = panel.GetControl(kEdit);
+                                     edit->setFocus();
+                                     QTest::keyClick(edit, Qt::Key_Return);
+                                     QTest::keyClick(edit, Qt::Key_Escape);
+                                     nlx_test::Pump();
+                                     shownAfterKeys = panel.isVisible();
+                                     panel.EndDialog(7);
+                                 }}),
+              7);
     EXPECT_TRUE(shownAfterKeys);
 }
 
@@ -387,14 +386,12 @@ TEST_F(ModelViewDialogTest, AltFOpensTheFramesMenuFromAFloatingPaneUnlessAModalI
     const ui::ControlTemplate controls[] = {{1, ui::ControlKind::Edit, L"", 0, 0, 0}};
     ui::Dialog dialog({L"Modal", controls}, &frame);
     bool opened = true;
-    QTimer::singleShot(0, [&] {
-        nlx_test::PumpUntil([&] { return dialog.isVisible(); });
-        QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
-        nlx_test::Pump();
-        opened = file->isVisible() || frame.menuBar()->activeAction() != nullptr;
-        dialog.EndDialog(NLX_IDCANCEL);
-    });
-    dialog.DoModal();
+    nlx_test::RunModal(dialog, {[&](QWidget&) {
+                           QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+                           nlx_test::Pump();
+                           opened = file->isVisible() || frame.menuBar()->activeAction() != nullptr;
+                           dialog.EndDialog(NLX_IDCANCEL);
+                       }});
     EXPECT_FALSE(opened);
     NLX_MenuMnemonicForwarder::Instance().SetFrame(nullptr);
     Forget(panel);
@@ -427,6 +424,57 @@ TEST_F(ModelViewDialogTest, ThePanelsToolBarUpdatesThroughThePanel) {
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return !bar->Button(kConnect)->isEnabled(); }));
     enabled = true;
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return bar->Button(kConnect)->isEnabled(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelViewDialogTest, AShownTipRefreshesOnlyWhileTheMainWindowIsActive) {
+    ui::Frame frame;
+    auto* panel = MakePanel<Panel>();
+    frame.SetView(panel);
+    frame.show();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    panel->tips[kEdit] = L"One";
+    ASSERT_TRUE(Hover(panel->GetControl(kEdit)).contains(QStringLiteral("One")));
+    panel->tips[kEdit] = L"Two";
+    panel->UpdateToolTip();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("One")));
+    QApplication::setActiveWindow(&frame);
+    panel->tips[kEdit] = L"One";
+    ASSERT_TRUE(Hover(panel->GetControl(kEdit)).contains(QStringLiteral("One")));
+    panel->tips[kEdit] = L"Two";
+    panel->UpdateToolTip();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Two")));
+    QToolTip::hideText();
+    Forget(panel);
+    delete panel;
+}
+
+TEST_F(ModelViewDialogTest, PopupItemsUpdateThroughThePanelsHandlers) {
+    auto* panel = MakePanel<Panel>();
+    panel->Commands().On(kConnect, [] {});
+    panel->Commands().OnUpdate(32801, [](ui::CommandUpdate& update) { update.Enable(false); });
+    const ui::MenuTemplate rows[] = {
+        {ui::MenuTemplate::kItem, kConnect, L"&Connect"},
+        {ui::MenuTemplate::kItem, 32800, L"&Nobody"},
+        {ui::MenuTemplate::kItem, 0xF020, L"Mi&nimize"},
+        {ui::MenuTemplate::kPopup, 0, L"&Sub"},
+        {ui::MenuTemplate::kItem, 32801, L"&First"},
+        {ui::MenuTemplate::kEnd, 0, nullptr},
+    };
+    QMenu menu;
+    ui::BuildMenu(menu, rows, *panel);
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return menu.isVisible(); }));
+    EXPECT_TRUE(ui::FindMenuItem(menu, kConnect)->isEnabled());
+    EXPECT_FALSE(ui::FindMenuItem(menu, 32800)->isEnabled());
+    EXPECT_TRUE(ui::FindMenuItem(menu, 0xF020)->isEnabled());
+    EXPECT_FALSE(menu.actions().at(3)->isEnabled());
+    menu.hide();
 }
 
 }  // namespace
