@@ -192,6 +192,10 @@ struct BoxCase {
     QPoint moved;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GeometryBoxTest : public GeometryTest, public testing::WithParamInterface<BoxCase> {};
 
 TEST_P(GeometryBoxTest, HiddenBoxesBindWhatTheyHold) {
