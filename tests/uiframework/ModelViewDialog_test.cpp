@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <functional>
 #include <map>
 #include <string>
@@ -409,6 +413,8 @@ TEST_F(ModelViewDialogTest, ThePanelAndItsToolBarPaintThePanelsBackground) {
     QImage picture = nlx_test::Grab(panel);
     EXPECT_EQ(picture.pixelColor(picture.width() - 3, 3), QColor(248, 248, 248));
     EXPECT_EQ(picture.pixelColor(100, panel->height() - 15), QColor(248, 248, 248));
+    QRect label = panel->ControlRect(kLabel);
+    EXPECT_EQ(picture.pixelColor(label.right() - 1, label.top() + 1), QColor(248, 248, 248));
 }
 
 TEST_F(ModelViewDialogTest, ThePanelsToolBarUpdatesThroughThePanel) {
@@ -475,6 +481,36 @@ TEST_F(ModelViewDialogTest, PopupItemsUpdateThroughThePanelsHandlers) {
     EXPECT_TRUE(ui::FindMenuItem(menu, 0xF020)->isEnabled());
     EXPECT_FALSE(menu.actions().at(3)->isEnabled());
     menu.hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelViewDialogTest, AClickOnThePanelFocusesItsFirstControlAndItKeepsTheWheel) {
+    auto* outside = new QLineEdit(&host);
+    outside->move(700, 500);
+    outside->show();
+    QScrollArea area(&host);
+    auto* panel = MakePanel<Panel>();
+    panel->resize(panel->width(), 2000);
+    area.setWidget(panel);
+    area.resize(300, 200);
+    area.show();
+    outside->setFocus();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return outside->hasFocus(); }));
+
+    QPoint empty(panel->width() - 3, 1500);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, empty);
+    EXPECT_EQ(panel->FocusedControl(), kDefault);
+
+    int scrolled = area.verticalScrollBar()->value();
+    QWheelEvent wheel(empty, panel->mapToGlobal(empty), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+    area.takeWidget();
 }
 
 }  // namespace
