@@ -151,7 +151,8 @@ void CQuendrelApp::SetUpFramework() {
 // The developer tests serve the camera's own forms and the model's runner.
 void CQuendrelApp::InstallDeveloperTests() {
     const NLX_CameraDeveloperTestHook& tests = NLX_InstallDeveloperTests();
-    static const NLX_DeveloperTestRunner runner{tests.run, tests.stopAll};
+    static const NLX_DeveloperTestRunner runner{tests.run, tests.stopAll,
+                                                &NLX_RunDeveloperTestFromScript};
     NLX_SetDeveloperTestRunner(&runner);
 }
 

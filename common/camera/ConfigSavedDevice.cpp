@@ -474,6 +474,10 @@ NLX_Status NLX_LoadConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& c
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
+NLX_Status NLX_ReadConfigFileBytes(const std::wstring& path, std::string& bytes) {
+    return NLX_TRACED(ReadWholeFile(path, bytes));
+}
+
 NLX_Status NLX_ReadConfigDocument(const std::string& document, NLX_ConfigSavedDevice& content) {
     if (content.GetKind() < NLX_CONFIG_KIND_WHOLE || content.GetKind() > NLX_CONFIG_KIND_STREAMS)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);

@@ -108,5 +108,8 @@ NLX_Status NLX_SaveConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& c
 // Reads a document written by NLX_SaveConfigFile (kinds 0 to 4) into the
 // content's camera or groups; 602 unless its root is "kvxconfiguration".
 NLX_Status NLX_LoadConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& content);
+// A file's bytes, up to the largest document the reader takes; 600 when it
+// cannot be opened (logged), 602 when it is larger.
+NLX_Status NLX_ReadConfigFileBytes(const std::wstring& path, std::string& bytes);
 // The same for a document in memory (the file's bytes).
 NLX_Status NLX_ReadConfigDocument(const std::string& document, NLX_ConfigSavedDevice& content);

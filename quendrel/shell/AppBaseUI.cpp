@@ -36,9 +36,32 @@ std::wstring ExecutableNameLowerCase() {
 
 }  // namespace
 
-NLX_AppBaseUI::NLX_AppBaseUI() : m_log(std::make_unique<NLX_ProgramLog>()) {}
+namespace {
 
-NLX_AppBaseUI::~NLX_AppBaseUI() = default;
+NLX_AppBaseUI* g_instance = nullptr;
+
+}  // namespace
+
+NLX_AppBaseUI::NLX_AppBaseUI() : m_log(std::make_unique<NLX_ProgramLog>()) {
+    g_instance = this;
+}
+
+NLX_AppBaseUI::~NLX_AppBaseUI() {
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+NLX_AppBaseUI* NLX_AppBaseUI::Instance() {
+    return g_instance;
+}
+
+bool NLX_ShowHelpTopic(const std::wstring& page) {
+    NLX_AppBaseUI* app = NLX_AppBaseUI::Instance();
+    if (app == nullptr)
+        return false;
+    app->ShowHelpTopic(page);
+    return true;
+}
 
 void NLX_AppBaseUI::SetApplicationId(const std::wstring& program) {
     m_programName = program;

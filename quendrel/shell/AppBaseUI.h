@@ -13,9 +13,14 @@
 #include "core/Timestamp.h"
 
 class NLX_Log;
+class NLX_ModelEventSink;
 class NLX_ProgramLog;
 class NLX_ProgramSettings;
 class NLX_QuendrelModel;
+
+namespace ui {
+struct FileDialogRequest;
+}  // namespace ui
 
 class NLX_AppBaseUI {
   public:
@@ -49,9 +54,36 @@ class NLX_AppBaseUI {
     // Null after ExitInstance.
     NLX_Log* GetLog() const;
 
+    // ---- help: pages "help/<topic folder>/<page>" beside the executable,
+    // opened in the desktop's browser
+    // Logs the path; 105 (logged) when the page is missing or will not open.
+    NLX_Status LaunchHelp(const std::wstring& topic);
+    NLX_Status ShowHelpTopic(const std::wstring& page);
+    // The contents, index and search commands all open the folder's index.
+    NLX_Status ShowHelpContents();
+    // "help/<name>" beside the executable; a failure is only logged.
+    void OpenHelpDocument(const std::wstring& name);
+    void ShowAboutBox();
+
     const std::wstring& GetHelpFilePath() const { return m_helpFilePath; }
     void SetHelpFilePath(std::wstring path) { m_helpFilePath = std::move(path); }
     const std::wstring& GetHelpTopicFolder() const { return m_helpTopicFolder; }
+    void SetHelpTopicFolder(std::wstring folder) { m_helpTopicFolder = std::move(folder); }
+
+    // The program's application base while it lives, else null.
+    static NLX_AppBaseUI* Instance();
+
+    // ---- configuration files (NLX_CONFIG_KIND_...)
+    // Into every selected device, asking first when the only device has
+    // changes; the chosen file's extension decides the kind. Box 195 on a
+    // failure.
+    void OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEventSink* excepted);
+    // The current device's configuration or template; box 196 on a failure.
+    void SaveConfigurationFile(int32_t kind);
+    // The filter, the default extension, the proposed name (the device's
+    // file name, with a template's extension for a template) and the filter
+    // index of the kind; false when no device is current.
+    bool GetFileDialogSettings(int32_t kind, ui::FileDialogRequest& request) const;
 
   protected:
     void SetExitCode(int code) { m_exitCode = code; }
@@ -67,3 +99,6 @@ class NLX_AppBaseUI {
     std::wstring m_programName;
     int m_exitCode = 0;
 };
+
+// The page through the program's application base; false without one.
+bool NLX_ShowHelpTopic(const std::wstring& page);

@@ -24,6 +24,14 @@ NLX_Status NLX_RunDeveloperTest(NLX_Camera* device, int32_t test,
     return NLX_STATUS_OPERATION_FAILED;
 }
 
+NLX_Status NLX_RunScriptDeveloperTest(NLX_Camera* device, int32_t test) {
+    const NLX_DeveloperTestRunner* runner = g_runner.load();
+    if (runner != nullptr && runner->runFromScript != nullptr)
+        return runner->runFromScript(device, static_cast<uint32_t>(test));
+    NLX_LOG(NLX_LOG_INFO, L"Not going to run test %d!!!", test);
+    return NLX_STATUS_OPERATION_FAILED;
+}
+
 NLX_Status NLX_StopAllDeveloperTests() {
     const NLX_DeveloperTestRunner* runner = g_runner.load();
     if (runner != nullptr && runner->stopAll != nullptr)

@@ -16,6 +16,9 @@ struct NLX_DeveloperTestRunner {
     NLX_Status (*run)(NLX_Camera* device, int32_t test, const std::vector<NLX_Variant>* parameters);
     // Asks every running test to stop and waits for each; 0.
     NLX_Status (*stopAll)();
+    // (device, test number) from a device script: refused unless the
+    // developer option is set.
+    NLX_Status (*runFromScript)(NLX_Camera* device, uint32_t test);
 };
 
 // Null removes the runner; the runner must outlive its installation.
@@ -25,3 +28,5 @@ void NLX_SetDeveloperTestRunner(const NLX_DeveloperTestRunner* runner);
 NLX_Status NLX_RunDeveloperTest(NLX_Camera* device, int32_t test,
                                 const std::vector<NLX_Variant>* parameters);
 NLX_Status NLX_StopAllDeveloperTests();
+// A device script's start of a test; without a runner as NLX_RunDeveloperTest.
+NLX_Status NLX_RunScriptDeveloperTest(NLX_Camera* device, int32_t test);

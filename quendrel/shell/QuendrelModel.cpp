@@ -25,7 +25,8 @@ std::wstring StartTimeText(const NLX_Timestamp& time) {
 }  // namespace
 
 NLX_QuendrelModel::NLX_QuendrelModel(const std::wstring& title, const std::wstring& logName)
-    : m_startTime(NLX_ClockLocalNow()),
+    : m_title(title),
+      m_startTime(NLX_ClockLocalNow()),
       m_logCallback(this, logName, title + L" running since " + StartTimeText(m_startTime)) {
     if (NLX_Log* log = NLX_Log::Instance())
         log->SetCallback(&m_logCallback);

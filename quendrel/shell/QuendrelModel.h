@@ -16,6 +16,7 @@
 #include "core/Timestamp.h"
 #include "protocols-other/LearnOptions.h"
 #include "quendrel/shell/DeviceRecord.h"
+#include "quendrel/shell/LocalDeviceStorage.h"
 #include "quendrel/shell/ModelCallbacks.h"
 #include "quendrel/shell/ModelLearnParent.h"
 #include "quendrel/shell/ModelLogCallback.h"
@@ -25,10 +26,14 @@ class NLX_Camera;
 class NLX_DeviceScript;
 class NLX_VideoDisplayD3D;
 class NLX_VideoPipeline;
+class NLX_VideoSceneEdit;
 
 // The name of the persistent developer/factory-mode marker in the
 // application-data folder.
 inline constexpr const wchar_t* NLX_FACTORY_MODE_MARKER = L"FactoryMode.txt";
+// The feature of the maker's property protocol: the device has a name and a
+// backup of its configuration.
+inline constexpr int32_t NLX_FEATURE_DEVICE_PROPERTIES = 10;
 // The burn-in scripts' folder in the application-data folder.
 inline constexpr const wchar_t* NLX_BURN_IN_SCRIPT_FOLDER = L"BurnInScripts";
 
@@ -55,6 +60,9 @@ class NLX_QuendrelModel {
     NLX_Status CloseDevice(NLX_Camera* device);
     NLX_Status CloseAllDevices();
     NLX_Camera* GetCamera() const { return m_selection.empty() ? nullptr : m_selection.front(); }
+    // The selected devices, the current one first.
+    const std::vector<NLX_Camera*>& GetSelection() const { return m_selection; }
+    int32_t GetMultiDevice() const { return m_multiDevice; }
     // Null clears the selection; 200 for a device that is not open. Fires
     // model setting 0 in every other case.
     NLX_Status SetCurrentDevice(NLX_Camera* device);
@@ -151,6 +159,28 @@ class NLX_QuendrelModel {
         return IsBurnInScriptIndex(index) ? m_burnInScripts[index].get() : nullptr;
     }
 
+    // ---- configurations (NLX_CONFIG_KIND_...)
+    // Reads the document (a file's bytes; kind 5 the device's own element)
+    // into the device's properties. A streams template keeps the overlay;
+    // access control of another device is set back and, unless quiet,
+    // box 457 says so. Then model setting 3 to every sink but the excepted
+    // one and the backup. The scene editor is detached meanwhile.
+    NLX_Status ApplyConfiguration(NLX_Camera* device, const std::string& document, int32_t kind,
+                                  bool quiet, NLX_ModelEventSink* excepted);
+    // Writes the configuration or template of the kind to the file (a new
+    // file renamed over the old one), then the backup.
+    NLX_Status WriteConfiguration(NLX_Camera* device, const std::wstring& path, int32_t kind);
+    // The backup when the device has the maker's properties (feature 10).
+    NLX_Status SaveBackupIfSupported(NLX_Camera* device);
+    // Fresh properties typed for the device's model, keeping the refresh's
+    // state; clears the file name and fires model setting 3. The record's
+    // status.
+    NLX_Status NewConfiguration(NLX_Camera* device, NLX_ModelEventSink* excepted);
+    // The name the file dialogs propose; null (traced) without a record.
+    const std::wstring* GetConfigFileName(NLX_Camera* device);
+    NLX_Status SetConfigFileName(NLX_Camera* device, const std::wstring& path);
+    NLX_LocalDeviceStorage& GetLocalStorage() { return m_localStorage; }
+
     // ---- device records
     // The device's record, made on first request; 200 when the device is
     // not open, 101 when no record can be made. Null on failure.
@@ -187,6 +217,24 @@ class NLX_QuendrelModel {
     NLX_CommStatistics* GetCommStatistics(NLX_Camera* device);
 
   private:
+    // Detaches the record's scene editor from the device for its lifetime;
+    // then attaches it again and lets the pipeline feeding it re-propagate
+    // its format.
+    class SceneEditorDetach {
+      public:
+        SceneEditorDetach(NLX_QuendrelModel& model, NLX_DeviceRecord* record, NLX_Camera* device);
+        ~SceneEditorDetach();
+        SceneEditorDetach(const SceneEditorDetach&) = delete;
+        SceneEditorDetach& operator=(const SceneEditorDetach&) = delete;
+
+      private:
+        NLX_QuendrelModel& m_model;
+        NLX_VideoSceneEdit* m_editor;
+        NLX_Camera* m_device;
+    };
+
+    // The listed pipeline whose scene is the editor; null when none.
+    NLX_VideoPipeline* FindPipeline(const NLX_VideoSceneEdit* editor) const;
     // The record's operation, or the failure of getting the record.
     template <class Operation>
     NLX_Status WithRecord(NLX_Camera* device, Operation operation);
@@ -200,6 +248,8 @@ class NLX_QuendrelModel {
     void HookTransport(NLX_Camera& device);
     void AddRecentDevice(const NLX_Camera& device);
 
+    std::wstring m_title;
+    NLX_LocalDeviceStorage m_localStorage;
     std::vector<std::unique_ptr<NLX_Camera>> m_devices;
     std::vector<NLX_Camera*> m_selection;  // a subset of m_devices
     int32_t m_multiDevice = 0;

@@ -20,8 +20,6 @@ namespace {
 
 // How long the transport's thread has to pause.
 constexpr int kTransportPauseWaitMs = 10000;
-// The maker's property protocol: the device has a name and a backup.
-constexpr int32_t kFeatureProperties = 10;
 
 // What an entry of the recent-device list says about its device.
 struct RecentEntry {
@@ -66,7 +64,7 @@ std::wstring MacText(const NLX_Camera& device) {
 
 std::wstring DeviceName(const NLX_Camera& device) {
     const NLX_DeviceProperties* properties = device.GetDeviceProperties();
-    if (properties == nullptr || !device.IsFeatureSupported(kFeatureProperties))
+    if (properties == nullptr || !device.IsFeatureSupported(NLX_FEATURE_DEVICE_PROPERTIES))
         return {};
     NLX_LockObject hold(properties->GetLock());
     return properties->GetDeviceName();
@@ -92,6 +90,10 @@ NLX_Status NLX_QuendrelModel::CompleteConnection(std::unique_ptr<NLX_Camera> dev
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     HookTransport(*device);
     AddRecentDevice(*device);
+    // Its overlay as the controller last left it; a backup without one does
+    // not stop the connection.
+    if (device->IsFeatureSupported(NLX_FEATURE_DEVICE_PROPERTIES))
+        m_localStorage.LoadBackup(*device, false);
     NLX_Camera* camera = device.get();
     NLX_Status status = AddDevice(std::move(device));
     if (status != NLX_STATUS_OK)

@@ -11,12 +11,32 @@ constexpr NLX_StringResource kStrings[] = {
     {5, L"Refresh:"},
     {36, L"Row %u; Col %u Source:"},
     {43, L"The selected output frame rate is invalid."},
+    {46, L".kvxaccess"},
+    {47, L".kvxstreams"},
     {156, L"Unnamed Device"},
+    {190,
+     L"Device Configuration (*.kvxcfg)|*.kvxcfg|Overlay Template (*.kvxoverlay)|*.kvxoverlay|"
+     L"Tasks Template (*.kvxtasks)|*.kvxtasks|Access Control Template (*.kvxaccess)|*.kvxaccess|"
+     L"Video Streams Template (*.kvxstreams)|*.kvxstreams|All Files (*.*)|*.*||"},
+    {191, L".kvxcfg"},
+    {192, L"DeviceConfiguration.kvxcfg"},
+    {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
+    {195, L"An error occurred while loading the device configuration"},
+    {196, L"An error occurred while saving the device configuration"},
     {393, L"<None>"},
     {410, L"Broadcast"},
+    {457,
+     L"The specified configuration contained Access Control information from a different "
+     L"device.\n\nThis information cannot be shared between devices and will need to be "
+     L"re-entered for the current device."},
+    {598,
+     L"This software uses libraries from the FFmpeg project under the LGPLv2.1.\r\n\r\nThe "
+     L"FFmpeg libraries were compiled using the following switches:\r\n%s"},
+    {678, L".kvxoverlay"},
     {682, L"The RTP payload type must be between 0 and 127."},
     {683, L"The RTP clock rate must be greater than zero."},
     {684, L"The RTP address must contain a valid IP address and colon-separated port."},
+    {728, L".kvxtasks"},
     {733, L"The selected video resolution value is invalid."},
     {738, L"The selected aspect ratio value is invalid."},
     {741, L"The selected aspect ratio mode is invalid."},

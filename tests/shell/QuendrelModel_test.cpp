@@ -203,7 +203,8 @@ TEST_F(QuendrelModelTest, ClosingStopsTheDeveloperTestsBeforeTheDeviceGoes) {
                                              if (s_running.exchange(false))
                                                  s_destroyedAtStop.push_back(s_destroyed->load());
                                              return NLX_STATUS_OK;
-                                         }};
+                                         },
+                                         nullptr};
     NLX_SetDeveloperTestRunner(&runner);
     ShellCamera* camera = AddCamera(&destroyed);
     EXPECT_EQ(NLX_RunDeveloperTest(camera, 3, nullptr), NLX_STATUS_OK);
