@@ -46,6 +46,7 @@ constexpr NLX_StringResource kStrings[] = {
     {1042, L"Exposure Compensation"},
     {1049, L"Lower threshold values cause the camera to tend to stay in color/day mode."},
     {1392, L"Wide Dynamic Range"},
+    {32771, L"Connect to the specified device\nConnect To Device"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},
     {33458, L"Open the network connections of the computer\nOpen Network Connections Folder"},
     {57344, L"KVX Quendrel"},
