@@ -10,6 +10,8 @@ NLX_ModelLogQueueEventTask::NLX_ModelLogQueueEventTask(NLX_ModelEventLogCallback
 
 namespace {
 
+constexpr size_t kQueueRoom = 32;
+
 // An appending thread holds the queue's lock for one append: it is tried
 // again for a while before the delivery sleeps on it, which would cost the
 // appender a wake-up call.
@@ -83,6 +85,8 @@ void NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
         m_pending = std::shared_ptr<NLX_ModelLogQueue>(new (std::nothrow) NLX_ModelLogQueue);
         if (!m_pending)
             return;
+        // Room for a burst at once: the queue grows under the lock.
+        m_pending->GetEntries().reserve(kQueueRoom);
         m_pending->GetLock().Wait(NLX_INFINITE);
     }
     m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
