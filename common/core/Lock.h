@@ -17,7 +17,7 @@
 inline constexpr int NLX_INFINITE = -1;
 
 // How often a lock held by another thread is tried again before the caller
-// sleeps on it (some 30 us).
+// sleeps on it (some 10 us).
 inline constexpr int NLX_LOCK_SPINS = 300;
 
 inline void NLX_CpuRelax() {
