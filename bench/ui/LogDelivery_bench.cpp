@@ -2,11 +2,11 @@
 // reach one sink on the Qt loop, batched while a delivery task waits, and
 // go to the paged text log. Its floor is the posting benchmark beside it
 // (BM_PostTaskFourThreads: 100,000 NLX_UIThread::PostTask calls of empty
-// tasks). "EntriesPerDelivery" is the average batch.
+// tasks), whose GUI thread runs its event loop the same way, sleeping until
+// woken. "EntriesPerDelivery" is the average batch.
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "GuiLoop.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "quendrel/shell/QuendrelModel.h"
@@ -28,13 +29,17 @@ class CountingSink : public NLX_QuendrelModelAttachment {
   public:
     NLX_Status OnLogEvent(NLX_ModelLogEvent& event) override {
         if (event.kind == NLX_LOG_EVENT_NEW_ENTRIES && event.queue) {
-            entries += static_cast<int64_t>(event.queue->GetEntries().size());
+            const auto count = static_cast<int64_t>(event.queue->GetEntries().size());
+            entries += count;
             ++deliveries;
+            if (loop != nullptr)
+                loop->Count(count);
         }
         return NLX_STATUS_OK;
     }
     int64_t entries = 0;
     int64_t deliveries = 0;
+    GuiLoopUntil* loop = nullptr;
 };
 
 // A log, a data folder of its own (in memory where the system has one) and
@@ -73,15 +78,17 @@ class LogDeliveryScene {
 void BM_LogDeliveryFourThreads(benchmark::State& state) {
     LogDeliveryScene scene;
     for (auto _ : state) {
-        const int64_t target = scene.sink.entries + kTotal;
+        GuiLoopUntil loop(kTotal);
+        scene.sink.loop = &loop;
         std::vector<std::thread> loggers;
         for (int t = 0; t < kThreads; ++t)
             loggers.emplace_back([t] {
                 for (int i = 0; i < kTotal / kThreads; ++i)
                     NLX_LOG(NLX_LOG_INFO, L"Worker %d entry %d", t, i);
             });
-        while (scene.sink.entries < target) QCoreApplication::processEvents();
+        loop.Run();
         for (std::thread& logger : loggers) logger.join();
+        scene.sink.loop = nullptr;
     }
     state.SetItemsProcessed(state.iterations() * kTotal);
     state.counters["EntriesPerDelivery"] =

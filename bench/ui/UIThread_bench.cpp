@@ -1,6 +1,7 @@
 // Posting to the GUI thread: 100,000 tasks from four worker threads through
 // NLX_UIThread::PostTask onto the Qt loop, beside the floor of the same
-// number of QCoreApplication::postEvent calls of an empty event.
+// number of QCoreApplication::postEvent calls of an empty event. The GUI
+// thread runs its event loop, sleeping until woken.
 
 #include <benchmark/benchmark.h>
 
@@ -8,11 +9,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "GuiLoop.h"
 #include "core/Task.h"
 #include "core/UIThread.h"
 #include "platform/ui/QtUIServices.h"
@@ -22,12 +23,13 @@ namespace {
 constexpr int kThreads = 4;
 constexpr int kTotal = 100000;
 
-std::atomic<int> g_done{0};
+// The loop of the current run; items are counted on the GUI thread.
+GuiLoopUntil* g_loop = nullptr;
 
 class CountTask : public NLX_Task {
   public:
     NLX_Status Run() override {
-        g_done.fetch_add(1, std::memory_order_relaxed);
+        g_loop->Count(1);
         return NLX_STATUS_OK;
     }
 };
@@ -37,7 +39,7 @@ class CountReceiver : public QObject {
     bool event(QEvent* event) override {
         if (event->type() != QEvent::User)
             return QObject::event(event);
-        g_done.fetch_add(1, std::memory_order_relaxed);
+        g_loop->Count(1);
         return true;
     }
 };
@@ -45,14 +47,16 @@ class CountReceiver : public QObject {
 // Runs the posters and the GUI loop until every item arrived.
 template <class Post>
 void PostAndDrain(Post post) {
-    g_done = 0;
+    GuiLoopUntil loop(kTotal);
+    g_loop = &loop;
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
         posters.emplace_back([post] {
             for (int i = 0; i < kTotal / kThreads; ++i) post();
         });
-    while (g_done.load(std::memory_order_relaxed) < kTotal) QCoreApplication::processEvents();
+    loop.Run();
     for (std::thread& poster : posters) poster.join();
+    g_loop = nullptr;
 }
 
 void BM_PostTaskFourThreads(benchmark::State& state) {

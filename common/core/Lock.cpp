@@ -26,7 +26,7 @@ std::once_flag g_listenerOnce;
 }  // namespace
 
 void NLX_Lock::Enter(int& token) {
-    m_section.lock();
+    NLX_TakeShortLock(m_section);
     m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     token = m_depth.fetch_add(1, std::memory_order_relaxed) + 1;
 }

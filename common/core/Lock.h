@@ -16,6 +16,33 @@
 // A time-out that never ends.
 inline constexpr int NLX_INFINITE = -1;
 
+// How often a lock held by another thread is tried again before the caller
+// sleeps on it (some 10 us).
+inline constexpr int NLX_LOCK_SPINS = 300;
+
+inline void NLX_CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Takes a lock (a mutex, a unique_lock) that guards short sections: a thread
+// that sleeps on it costs the holder a wake-up call at its leave, often more
+// than the section itself, so a taken lock is tried again for a while first.
+template <class Lockable>
+void NLX_TakeShortLock(Lockable& lock) {
+    if (lock.try_lock())
+        return;
+    for (int spin = 0; spin < NLX_LOCK_SPINS; ++spin) {
+        NLX_CpuRelax();
+        if (lock.try_lock())
+            return;
+    }
+    lock.lock();
+}
+
 // A counted critical section, re-entrant on the owning thread. A caller starts
 // with a token of 0, enters (the token receives the new depth) and leaves with
 // the same token on every path; a token that does not match the current depth,

@@ -174,8 +174,7 @@ void NLX_CallGate::WaitForOthers() {
 }
 
 NLX_Log::NLX_Log() {
-    for (bool& e : m_enabled) e = true;
-    m_format.reserve(NLX_LOG_TEXT_LIMIT + 1);
+    for (std::atomic<bool>& e : m_enabled) e = true;
 }
 
 NLX_Log::~NLX_Log() {
@@ -210,74 +209,80 @@ void NLX_Log::SetDeviceSinkFactory(NLX_LogDeviceSinkFactory factory) {
 }
 
 void NLX_Log::SetCallback(NLX_LogCallback* callback) {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_callback = callback;
-    }
+    m_callback.store(callback);
     m_callbackGate.WaitForOthers();
 }
 
 NLX_LogCallback* NLX_Log::EnterCallback() {
-    // Entered under the lock: SetCallback cannot swap the receiver between
-    // the read and the count.
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_callback != nullptr)
-        m_callbackGate.Enter();
-    return m_callback;
+    // Read after entering, as the program-wide log is: a call that read the
+    // previous receiver has entered before SetCallback waits.
+    if (m_callback.load() == nullptr)
+        return nullptr;
+    m_callbackGate.Enter();
+    NLX_LogCallback* callback = m_callback.load();
+    if (callback == nullptr)
+        m_callbackGate.Leave();
+    return callback;
+}
+
+bool NLX_Log::WantsTextNow(int32_t type) const {
+    return m_enabled[type] ||
+           (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG)) != 0;
+}
+
+void NLX_Log::FormatText(NLX_LogEntry& entry, std::wstring_view format,
+                         std::span<const NLX_FormatArg> args) const {
+    // One buffer per thread: the text costs no allocation but its own.
+    thread_local std::wstring text;
+    text.clear();
+    if (m_options & NLX_LOG_OPTION_THREAD_ID)
+        NLX_FormatAppend(text, L"T: % 7d ", static_cast<int32_t>(syscall(SYS_gettid)));
+    NLX_FormatArgsAppend(text, format, args);
+    if (text.size() > NLX_LOG_TEXT_LIMIT)
+        text.resize(NLX_LOG_TEXT_LIMIT);
+    entry.text = text;
 }
 
 void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wstring_view format,
                        std::span<const NLX_FormatArg> args) {
     if (!IsValidType(type) || t_inDeviceLog)
         return;
-    NLX_LogEntry* entry = nullptr;
+    // Made and formatted before the lock, which only numbers and lists it.
+    NLX_LogEntryHolder entry(new NLX_LogEntry());
+    entry->type = type;
+    entry->time = NLX_ClockUtcNow();
+    entry->sourcePath = path;
+    entry->shortName = ShortNameOf(path);
+    entry->line = line;
+    bool formatted = false;
+    if (!(m_options & NLX_LOG_OPTION_SUSPENDED) && WantsTextNow(type)) {
+        FormatText(*entry.get(), format, args);
+        formatted = true;
+    }
+    NLX_LogEntryHolder evicted;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        const uint64_t id = ++m_nextId;
+        entry->id = ++m_nextId;
         if (m_options & NLX_LOG_OPTION_SUSPENDED)
             return;
-        const bool format_text =
-            m_enabled[type] ||
-            (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
-        entry = new NLX_LogEntry();
-        entry->type = type;
-        entry->time = NLX_ClockUtcNow();
-        entry->id = id;
-        entry->sourcePath = path;
-        entry->shortName = ShortNameOf(path);
-        entry->line = line;
-        if (format_text) {
-            m_format.clear();
-            if (m_options & NLX_LOG_OPTION_THREAD_ID) {
-                NLX_FormatAppend(m_format, L"T: % 7d ", static_cast<int32_t>(syscall(SYS_gettid)));
-            }
-            NLX_FormatArgsAppend(m_format, format, args);
-            if (m_format.size() > NLX_LOG_TEXT_LIMIT)
-                m_format.resize(NLX_LOG_TEXT_LIMIT);
-            entry->text = m_format;
+        // The options may have changed since.
+        if (WantsTextNow(type)) {
+            if (!formatted)
+                FormatText(*entry.get(), format, args);
             if (m_options & NLX_LOG_OPTION_MEMORY_LIST) {
-                entry->AddRef();
-                m_list.push_back(entry);
+                m_list.push_back(NLX_LogEntryHolder::Share(entry.get()).Detach());
+                if (m_list.size() > NLX_LOG_LIST_LIMIT) {
+                    evicted = NLX_LogEntryHolder(m_list.front());
+                    m_list.pop_front();
+                }
             }
             if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && m_deviceLog && GoesToDeviceLog(type)) {
                 DeviceLogScope scope;
-                m_deviceLog->Append(*entry);
+                m_deviceLog->Append(*entry.get());
             }
         }
     }
-    OnEntry(*entry);
-    entry->Release();
-
-    NLX_LogEntry* evicted = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_list.size() > NLX_LOG_LIST_LIMIT) {
-            evicted = m_list.front();
-            m_list.pop_front();
-        }
-    }
-    if (evicted)
-        evicted->Release();
+    OnEntry(*entry.get());
 }
 
 void NLX_Log::OnEntry(NLX_LogEntry& entry) {
@@ -297,11 +302,7 @@ bool NLX_Log::IsTypeEnabled(int32_t type) const {
 bool NLX_Log::WantsText(int32_t type) const {
     if (!IsValidType(type))
         return false;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_options & NLX_LOG_OPTION_SUSPENDED)
-        return false;
-    return m_enabled[type] ||
-           (m_options & (NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG));
+    return !(m_options & NLX_LOG_OPTION_SUSPENDED) && WantsTextNow(type);
 }
 
 bool NLX_LogWantsText(int32_t type) {

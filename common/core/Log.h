@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Format.h"
 #include "core/Status.h"
@@ -112,6 +113,8 @@ class NLX_LogEntryHolder {
         return NLX_LogEntryHolder(entry);
     }
     NLX_LogEntry* get() const { return m_entry; }
+    // Gives up the reference without releasing it.
+    NLX_LogEntry* Detach() { return std::exchange(m_entry, nullptr); }
     NLX_LogEntry* operator->() const { return m_entry; }
     explicit operator bool() const { return m_entry != nullptr; }
 
@@ -228,16 +231,20 @@ class NLX_Log {
     NLX_LogCallback* EnterCallback();
     void NotifyOptionsChanged();
     void OpenDeviceLog(std::wstring& report);
+    bool WantsTextNow(int32_t type) const;
+    void FormatText(NLX_LogEntry& entry, std::wstring_view format,
+                    std::span<const NLX_FormatArg> args) const;
 
+    // The types and options are changed under m_lock and read without it
+    // where a stale value costs nothing (whether to format a text).
     mutable std::mutex m_lock;
-    bool m_enabled[NLX_LOG_TYPE_COUNT];
-    uint32_t m_options = 0;
+    std::atomic<bool> m_enabled[NLX_LOG_TYPE_COUNT];
+    std::atomic<uint32_t> m_options{0};
     std::deque<NLX_LogEntry*> m_list;
     uint64_t m_nextId = 0;
     std::unique_ptr<NLX_LogDeviceSink> m_deviceLog;
-    NLX_LogCallback* m_callback = nullptr;
+    std::atomic<NLX_LogCallback*> m_callback{nullptr};
     NLX_CallGate m_callbackGate;
-    std::wstring m_format;  // shared formatting buffer, used under the lock
 };
 
 // NLX_Log::WantsText of the installed log; false when there is none.

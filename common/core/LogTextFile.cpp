@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/FilePath.h"
 #include "core/Format.h"
+#include "core/Lock.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
 #include "platform/system/UserFolders.h"
@@ -19,16 +21,51 @@
 namespace {
 
 // Wide text to the file's 8-bit text: characters up to 255 as one byte of the
-// same value, others as "?".
+// same value, others as "?"; padded with spaces to the width.
+void AppendLatin1(std::string& out, std::wstring_view text, size_t width = 0) {
+    for (wchar_t c : text) out += (c >= 0 && c <= 255) ? static_cast<char>(c) : '?';
+    if (text.size() < width)
+        out.append(width - text.size(), ' ');
+}
+
 std::string ToLatin1(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text) out += (c >= 0 && c <= 255) ? static_cast<char>(c) : '?';
+    AppendLatin1(out, text);
     return out;
+}
+
+// As "%<width>d" with a fill of ' ', "%0<width>d" with '0'.
+void AppendNumber(std::string& out, int64_t value, size_t width, char fill) {
+    char digits[24];
+    const size_t size =
+        static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (size >= width) {
+        out.append(digits, size);
+    } else if (fill == '0' && value < 0) {
+        out += '-';
+        out.append(width - size, '0');
+        out.append(digits + 1, size - 1);
+    } else {
+        out.append(width - size, fill);
+        out.append(digits, size);
+    }
 }
 
 std::string ToBytes(const std::wstring& path) {
     return NLX_FileSystemPath(path);
+}
+
+void WriteText(int file, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(file, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
 }
 
 }  // namespace
@@ -37,6 +74,8 @@ NLX_LogTextFile::NLX_LogTextFile(uint32_t linesPerPage)
     : m_linesPerPage(linesPerPage == 0 ? NLX_LOG_TEXT_FILE_PAGE_LINES : linesPerPage) {}
 
 NLX_LogTextFile::~NLX_LogTextFile() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    Drain(guard);
     CloseFile();
 }
 
@@ -51,7 +90,8 @@ void NLX_LogTextFile::SetTitle(const std::wstring& title) {
 }
 
 void NLX_LogTextFile::SetFixedFileName(const std::wstring& path) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
+    Drain(guard);
     CloseFile();
     m_fileName = path;
     m_paging = false;
@@ -75,7 +115,8 @@ std::wstring NLX_LogTextFile::MakeFileName(int32_t slot) const {
 }
 
 void NLX_LogTextFile::Restart(bool force) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
+    Drain(guard);
     if (m_paging && !force) {
         m_newPageWanted = true;
         return;
@@ -97,11 +138,27 @@ bool NLX_LogTextFile::OpenFile() {
     return m_file >= 0;
 }
 
+void NLX_LogTextFile::Drain(std::unique_lock<std::mutex>& guard) {
+    m_writeEnded.wait(guard, [this] { return !m_isWriting.load(); });
+    if (m_file >= 0)
+        WriteText(m_file, m_queued);
+    m_queued.clear();
+    m_written = m_appended;
+}
+
+bool NLX_LogTextFile::PageEnds() const {
+    return !m_pageStarted || m_newPageWanted || m_linesInPage >= m_linesPerPage;
+}
+
 // Returns whether a new file must be created.
-bool NLX_LogTextFile::PreparePage() {
+bool NLX_LogTextFile::PreparePage(std::unique_lock<std::mutex>& guard) {
     if (!m_paging)
         return m_linesInPage == 0 && m_file < 0;
-    if (m_pageStarted && !m_newPageWanted && m_linesInPage < m_linesPerPage)
+    if (!PageEnds())
+        return false;
+    Drain(guard);
+    // Another thread may have begun a page while this one waited.
+    if (!PageEnds())
         return false;
     CloseFile();
     std::remove(ToBytes(MakeFileName(NLX_LOG_TEXT_FILE_PAGES)).c_str());
@@ -116,64 +173,100 @@ bool NLX_LogTextFile::PreparePage() {
     return true;
 }
 
-void NLX_LogTextFile::WriteText(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(m_file, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
+void NLX_LogTextFile::WriteEntry(const NLX_LogEntry& entry) {
+    Append(MakeLine(entry));
+    Flush(true);
 }
 
-void NLX_LogTextFile::WriteEntry(const NLX_LogEntry& entry) {
-    std::lock_guard<std::mutex> guard(m_lock);
+NLX_LogTextFile::Line NLX_LogTextFile::MakeLine(const NLX_LogEntry& entry) {
+    Line line;
+    line.dated = entry.time.IsDateValid();
+    line.tick = line.dated ? entry.tick : NLX_ClockTicks();
+    const NLX_Timestamp time = line.dated ? entry.time : NLX_ClockLocalNow();
+    // " %04d/%02d/%02d %02d:%02d:%02d.%03d %-12S %-50S%-7S%S", without the
+    // wide formatter: every line passes here.
+    std::string& out = line.body;
+    out.reserve(100 + entry.text.size());
+    const int32_t fields[] = {time.year, time.month, time.day, time.hour, time.minute, time.second};
+    const char before[] = {' ', '/', '/', ' ', ':', ':'};
+    for (size_t i = 0; i < 6; ++i) {
+        out += before[i];
+        AppendNumber(out, fields[i], i == 0 ? 4 : 2, '0');
+    }
+    out += '.';
+    AppendNumber(out, time.millisecond, 3, '0');
+    out += ' ';
+    AppendLatin1(out, NLX_LogTypeName(entry.type), 12);
+    out += ' ';
+    if (entry.shortName != nullptr) {
+        AppendLatin1(out, entry.shortName, 50);
+        const size_t at = out.size();
+        out += '(';
+        AppendNumber(out, entry.line, 0, ' ');
+        out += ") ";
+        if (out.size() - at < 7)
+            out.append(7 - (out.size() - at), ' ');
+    }
+    AppendLatin1(out, entry.text);
+    return line;
+}
+
+void NLX_LogTextFile::Append(const Line& line) {
+    std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+    NLX_TakeShortLock(guard);
     if (m_linesPerPage == 0)
         return;
-    const bool newFile = PreparePage();
-
-    NLX_Timestamp time = entry.time;
-    uint32_t tick = entry.tick;
-    if (time.IsDateValid()) {
-        if (m_linesInPage == 0)
-            m_lastTick = tick;
-    } else {
-        time = NLX_ClockLocalNow();
-        tick = NLX_ClockTicks();
-    }
-
-    std::wstring name, line;
-    int nameWidth = 0, lineWidth = 0;
-    if (entry.shortName != nullptr) {
-        name = entry.shortName;
-        line = NLX_Format(L"(%d) ", entry.line);
-        nameWidth = 50;
-        lineWidth = 7;
-    }
-
+    const bool newFile = PreparePage(guard);
+    if (line.dated && m_linesInPage == 0)
+        m_lastTick = line.tick;
     if (newFile) {
         if (!OpenFile())
             return;
         if (!m_title.empty())
-            WriteText(ToLatin1(NLX_Format(L"%S. Page %d of log\r\n", m_title, m_pageNumber)));
+            m_queued += ToLatin1(NLX_Format(L"%S. Page %d of log\r\n", m_title, m_pageNumber));
     }
     if (m_file < 0)
         return;
 
-    std::wstring text =
-        NLX_Format(L"%6d %04d/%02d/%02d %02d:%02d:%02d.%03d %-12S %-*S%-*S%S",
-                   static_cast<int32_t>(tick - m_lastTick), time.year, time.month, time.day,
-                   time.hour, time.minute, time.second, time.millisecond,
-                   NLX_LogTypeName(entry.type), nameWidth, name, lineWidth, line, entry.text);
-    std::string bytes = ToLatin1(text);
+    const size_t start = m_queued.size();
+    AppendNumber(m_queued, static_cast<int32_t>(line.tick - m_lastTick), 6, ' ');
     // A long line is cut, but keeps its line end so the next line starts on
     // its own.
-    if (bytes.size() > NLX_LOG_TEXT_FILE_LINE_LIMIT - 2)
-        bytes.resize(NLX_LOG_TEXT_FILE_LINE_LIMIT - 2);
-    bytes += "\r\n";
-    WriteText(bytes);
+    const size_t room = NLX_LOG_TEXT_FILE_LINE_LIMIT - 2 - (m_queued.size() - start);
+    m_queued.append(line.body, 0, room);
+    m_queued += "\r\n";
+    ++m_appended;
     ++m_linesInPage;
-    m_lastTick = tick;
+    m_lastTick = line.tick;
+}
+
+void NLX_LogTextFile::Flush(bool wait) {
+    // The writer clears the flag in the section that finds the queue empty:
+    // seen set after an Append, it is still to take that line.
+    if (!wait && m_isWriting.load())
+        return;
+    std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+    NLX_TakeShortLock(guard);
+    if (m_isWriting) {
+        const uint64_t mine = m_appended;
+        if (wait)
+            m_writeEnded.wait(guard, [&] { return m_written >= mine; });
+        return;
+    }
+    m_isWriting = true;
+    while (!m_queued.empty()) {
+        // Outside the lock; the file stays open until Drain has seen this
+        // write end.
+        m_writing.swap(m_queued);
+        const uint64_t through = m_appended;
+        const int file = m_file;
+        guard.unlock();
+        WriteText(file, m_writing);
+        m_writing.clear();
+        NLX_TakeShortLock(guard);
+        m_written = through;
+        m_writeEnded.notify_all();
+    }
+    m_isWriting = false;
+    m_writeEnded.notify_all();
 }

@@ -3,6 +3,8 @@
 // files <application data>/KVX/<base name>1.txt (newest) .. 4.txt (oldest),
 // or in one fixed file.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -36,6 +38,22 @@ class NLX_LogTextFile {
     // Writes one line; a line that cannot be written is dropped.
     void WriteEntry(const NLX_LogEntry& entry);
 
+    // WriteEntry in three steps, so that callers that serialise their
+    // entries under a lock of their own hold it only to fix the order:
+    // MakeLine formats outside every lock, Append queues the line behind
+    // those appended before, Flush writes the queue outside the caller's
+    // lock. While one thread writes, the lines queued meanwhile join its next
+    // write: Flush without wait then returns at once, with wait once they
+    // are written. A page switch, Restart and closing write the queue first.
+    struct Line {
+        std::string body;  // after the ticks column, without the line end
+        uint32_t tick = 0;
+        bool dated = false;
+    };
+    static Line MakeLine(const NLX_LogEntry& entry);
+    void Append(const Line& line);
+    void Flush(bool wait);
+
     // <folder>/<base name><slot>.txt; the folder is $XDG_DATA_HOME/KVX (or
     // ~/.local/share/KVX), created when missing.
     std::wstring MakeFileName(int32_t slot) const;
@@ -43,10 +61,13 @@ class NLX_LogTextFile {
     int32_t GetPageNumber() const { return m_pageNumber; }
 
   private:
-    bool PreparePage();
+    bool PageEnds() const;
+    bool PreparePage(std::unique_lock<std::mutex>& guard);
     bool OpenFile();
     void CloseFile();
-    void WriteText(const std::string& text);
+    // Under m_lock: waits for the write under way and writes the rest of the
+    // queue, before the file changes.
+    void Drain(std::unique_lock<std::mutex>& guard);
 
     uint32_t m_linesPerPage;
     uint32_t m_linesInPage = 0;
@@ -60,4 +81,14 @@ class NLX_LogTextFile {
     uint32_t m_lastTick = 0;
     std::mutex m_lock;
     int m_file = -1;
+    // Lines queued for m_file, and counts of the lines queued and of those
+    // whose write has ended (written or dropped).
+    std::string m_queued;
+    uint64_t m_appended = 0;
+    uint64_t m_written = 0;
+    // While set, one thread writes m_writing's text outside the lock (changed
+    // under the lock).
+    std::atomic<bool> m_isWriting{false};
+    std::string m_writing;
+    std::condition_variable m_writeEnded;
 };

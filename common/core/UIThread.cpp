@@ -24,6 +24,7 @@ NLX_Status NLX_UIThread::Initialize() {
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     m_services = services;
     m_uiThread = std::this_thread::get_id();
+    m_initialisedThread.store(m_uiThread);
     return NLX_STATUS_OK;
 }
 
@@ -35,6 +36,7 @@ NLX_Status NLX_UIThread::Shutdown() {
             return NLX_FAIL(NLX_STATUS_INVALID_CALL);
         m_services = nullptr;
         m_uiThread = std::thread::id();
+        m_initialisedThread.store(m_uiThread);
         dropped.swap(m_queued);
     }
     for (NLX_Task* task : dropped) task->Release();
@@ -42,8 +44,8 @@ NLX_Status NLX_UIThread::Shutdown() {
 }
 
 bool NLX_UIThread::IsUIThread() const {
-    NLX_LockObject hold(m_lock);
-    return m_services && m_uiThread == std::this_thread::get_id();
+    // No thread has the empty id.
+    return m_initialisedThread.load() == std::this_thread::get_id();
 }
 
 NLX_Status NLX_UIThread::PostTask(NLX_Task* task) {

@@ -4,6 +4,7 @@
 // runs at once inside PostTask; from any other thread it is queued and runs
 // there in the order posted.
 
+#include <atomic>
 #include <deque>
 #include <thread>
 
@@ -42,5 +43,7 @@ class NLX_UIThread {
     mutable NLX_Lock m_lock;
     NLX_UIServices* m_services = nullptr;  // null while not initialised
     std::thread::id m_uiThread;
+    // m_uiThread while initialised, for IsUIThread without the lock.
+    std::atomic<std::thread::id> m_initialisedThread{};
     std::deque<NLX_Task*> m_queued;
 };

@@ -8,9 +8,27 @@ NLX_ModelLogQueueEventTask::NLX_ModelLogQueueEventTask(NLX_ModelEventLogCallback
                                                        const NLX_ModelLogEvent& event)
     : NLX_ModelEventTask(callback.GetEventSource(), event), m_callback(callback) {}
 
+namespace {
+
+constexpr size_t kQueueRoom = 32;
+
+// An appending thread holds the queue's lock for one append: it is tried
+// again for a while before the delivery sleeps on it, which would cost the
+// appender a wake-up call.
+NLX_Status TakeQueueLock(NLX_Semaphore& lock) {
+    for (int spin = 0; spin < NLX_LOCK_SPINS; ++spin) {
+        if (lock.Wait(0) == NLX_STATUS_OK)
+            return NLX_STATUS_OK;
+        NLX_CpuRelax();
+    }
+    return lock.Wait(NLX_INFINITE);
+}
+
+}  // namespace
+
 NLX_Status NLX_ModelLogQueueEventTask::Run() {
     NLX_ModelLogQueue* queue = m_event.queue.get();
-    if (queue == nullptr || queue->GetLock().Wait(NLX_INFINITE) != NLX_STATUS_OK)
+    if (queue == nullptr || TakeQueueLock(queue->GetLock()) != NLX_STATUS_OK)
         return NLX_STATUS_OK;
     // What the sinks log while they handle the entries goes to the text log
     // only.
@@ -32,10 +50,17 @@ NLX_ModelEventLogCallback::NLX_ModelEventLogCallback(NLX_QuendrelModel* model,
 }
 
 void NLX_ModelEventLogCallback::OnLogEntry(NLX_LogEntry& entry) {
-    NLX_LockObject hold(m_lock);
-    if (!m_reentrant && !IsDelivering())
-        QueueEntry(entry);
-    m_textLog.WriteEntry(entry);
+    const NLX_LogTextFile::Line line = NLX_LogTextFile::MakeLine(entry);
+    {
+        // The lock decides the order of the sinks and of the text log alike.
+        NLX_LockObject hold(m_lock);
+        if (!m_reentrant && !IsDelivering())
+            QueueEntry(entry);
+        m_textLog.Append(line);
+    }
+    // Lines logged meanwhile join this write; an error's line is on disk
+    // when its call returns.
+    m_textLog.Flush(entry.type == NLX_LOG_ERROR || entry.type == NLX_LOG_ABORT);
 }
 
 void NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
@@ -60,6 +85,8 @@ void NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
         m_pending = std::shared_ptr<NLX_ModelLogQueue>(new (std::nothrow) NLX_ModelLogQueue);
         if (!m_pending)
             return;
+        // Room for a burst at once: the queue grows under the lock.
+        m_pending->GetEntries().reserve(kQueueRoom);
         m_pending->GetLock().Wait(NLX_INFINITE);
     }
     m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));

@@ -1,8 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -137,6 +148,119 @@ TEST_F(LogTextFileTest, EntryWithoutDateUsesLocalTimeNow) {
     NLX_Timestamp now = NLX_ClockLocalNow();
     std::string expected = NLX_Format("%04d/%02d/%02d", now.year, now.month, now.day);
     EXPECT_NE(ReadFile(Page(1)).find(expected), std::string::npos);
+}
+
+TEST_F(LogTextFileTest, LinesOfSeveralThreadsKeepTheirOrderAcrossPages) {
+    constexpr int kThreads = 4, kLines = 100;
+    {
+        NLX_LogTextFile file(kLines);
+        file.SetBaseName(L"_KVXQuendrelLog");
+        file.SetTitle(L"T");
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t)
+            writers.emplace_back([&, t] {
+                for (int i = 0; i < kLines; ++i) {
+                    file.Append(
+                        NLX_LogTextFile::MakeLine(*Entry(NLX_Format(L"w%d %d", t, i), 0).get()));
+                    file.Flush(false);
+                }
+            });
+        for (std::thread& writer : writers) writer.join();
+    }
+    std::vector<int> next(kThreads, 0);
+    for (int page = kThreads; page >= 1; --page) {
+        std::istringstream text(ReadFile(Page(page)));
+        std::string line;
+        ASSERT_TRUE(std::getline(text, line));
+        EXPECT_EQ(line, NLX_Format("T. Page %d of log\r", kThreads + 1 - page));
+        int lines = 0;
+        for (; std::getline(text, line); ++lines) {
+            int t = -1, i = -1;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(" w"), " w%d %d", &t, &i), 2) << line;
+            ASSERT_TRUE(t >= 0 && t < kThreads);
+            EXPECT_EQ(i, next[t]++) << "page " << page;
+        }
+        EXPECT_EQ(lines, kLines);
+    }
+}
+
+TEST_F(LogTextFileTest, QueuedLinesReachTheirPageAtASwitchAndAtClose) {
+    {
+        NLX_LogTextFile file(2);
+        file.SetBaseName(L"_KVXQuendrelLog");
+        for (const wchar_t* text : {L"a", L"b", L"c"})
+            file.Append(NLX_LogTextFile::MakeLine(*Entry(text, 0).get()));
+        file.Flush(false);
+        EXPECT_NE(ReadFile(Page(2)).find(" a\r\n"), std::string::npos);
+        EXPECT_NE(ReadFile(Page(2)).find(" b\r\n"), std::string::npos);
+        EXPECT_NE(ReadFile(Page(1)).find(" c\r\n"), std::string::npos);
+        file.Append(NLX_LogTextFile::MakeLine(*Entry(L"d", 0).get()));
+    }
+    EXPECT_NE(ReadFile(Page(1)).find(" d\r\n"), std::string::npos) << "closing writes the queue";
+}
+
+// Whether the thread is blocked in a futex wait (a lock or a condition).
+bool SleepsOnAFutex(pid_t thread) {
+    if (thread == 0)
+        return false;
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return (in >> number) && number == SYS_futex;
+}
+
+// A pipe that nobody reads holds the writer inside its write: a line queued
+// meanwhile is written by that writer, and a waiting Flush returns only then.
+TEST_F(LogTextFileTest, AWaitingFlushReturnsOnceAnotherWriterWroteTheLine) {
+    const std::string path = folder / "pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::mutex reading;
+    std::string got;
+    // Reads up to 'limit' bytes that are in the pipe now.
+    auto read_some = [&](size_t limit) {
+        char buffer[4096];
+        const ssize_t n = read(reader, buffer, std::min(limit, sizeof buffer));
+        if (n > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    };
+    {
+        NLX_LogTextFile file(NLX_LOG_TEXT_FILE_UNLIMITED);
+        file.SetFixedFileName(std::wstring(path.begin(), path.end()));
+        const auto capacity = static_cast<size_t>(fcntl(reader, F_GETPIPE_SZ));
+        // More than the pipe takes, in lines of the longest length.
+        for (size_t queued = 0; queued <= capacity; queued += NLX_LOG_TEXT_FILE_LINE_LIMIT)
+            file.Append(NLX_LogTextFile::MakeLine(*Entry(std::wstring(5000, L'x'), 0).get()));
+        std::thread writer([&] { file.Flush(false); });
+        for (int inPipe = 0; static_cast<size_t>(inPipe) < capacity;)
+            ASSERT_EQ(ioctl(reader, FIONREAD, &inPipe), 0);
+
+        file.Append(NLX_LogTextFile::MakeLine(*Entry(L"the error", 0).get()));
+        std::atomic<pid_t> waiting{0};
+        std::atomic<bool> returned{false};
+        std::thread waiter([&] {
+            waiting = gettid();
+            file.Flush(true);
+            // What the pipe holds now was written before the return.
+            std::lock_guard<std::mutex> guard(reading);
+            int inPipe = 0;
+            ioctl(reader, FIONREAD, &inPipe);
+            for (auto left = static_cast<size_t>(inPipe); left > 0;) left -= read_some(left);
+            returned = true;
+        });
+        // The pipe is read once the waiter sleeps (on the writer's end), or
+        // when it returned without.
+        while (!returned && !SleepsOnAFutex(waiting)) std::this_thread::yield();
+        while (!returned) {
+            std::lock_guard<std::mutex> guard(reading);
+            read_some(4096);
+        }
+        waiter.join();
+        EXPECT_NE(got.find(" the error\r\n"), std::string::npos);
+        writer.join();
+    }
+    close(reader);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ModelTestSupport.h"
 #include "core/SourceFile.h"
@@ -122,6 +123,32 @@ TEST_F(ModelLogTest, AModelThatGoesLeavesNoTaskBehind) {
     EXPECT_EQ(NLX_UIThread::Instance().GetQueuedCount(), 0u);
     nlx_test::Pump();
     EXPECT_TRUE(sink.deliveries.empty());
+}
+
+TEST_F(ModelLogTest, TheTextLogHasTheSinksOrderAcrossThreads) {
+    constexpr int kThreads = 4, kEntries = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < kEntries; ++i) NLX_LOG(NLX_LOG_INFO, L"order %d %d", t, i);
+        });
+    std::vector<std::string> delivered;
+    ASSERT_TRUE(nlx_test::PumpUntil([&] {
+        delivered.clear();
+        for (const Texts& texts : sink.deliveries)
+            for (const std::wstring& text : texts) delivered.push_back(nlx_test::Narrow(text));
+        return delivered.size() == kThreads * kEntries;
+    }));
+    for (std::thread& worker : workers) worker.join();
+
+    std::vector<std::string> written;
+    std::istringstream text(TextLog());
+    for (std::string line; std::getline(text, line);) {
+        const size_t at = line.find("order ");
+        if (at != std::string::npos)
+            written.push_back(line.substr(at, line.size() - at - 1));  // without the "\r"
+    }
+    EXPECT_EQ(written, delivered);
 }
 
 }  // namespace
