@@ -36,8 +36,10 @@ TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
     ASSERT_TRUE(nlx_test::PumpUntil(
         [&] {
             NLX_Camera* device = app->GetModel()->GetCamera();
+            // Connected as a found device: its whole state is read.
             return device != nullptr && device->GetProtocol() == NLX_PROTOCOL_SIMULATION &&
-                   frame->isVisible() && frame->windowTitle().toStdWString() == kSimulatedTitle;
+                   device->IsReadingFinished() && frame->isVisible() &&
+                   frame->windowTitle().toStdWString() == kSimulatedTitle;
         },
         5000))
         << frame->windowTitle().toStdString();
@@ -53,6 +55,8 @@ TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
     EXPECT_LT(startup, running);
     EXPECT_EQ(log.rfind("Info", running), log.find("Info", startup));
     EXPECT_EQ(log.find(" Error "), std::string::npos) << log;
+    EXPECT_NE(log.find("Model - Adding recent device: 'zidudo:///?prot=sim'"), std::string::npos)
+        << log;
 }
 
 TEST_F(AppTest, AStartWithoutADeviceNamesTheApplicationAndSavesItsSettings) {
