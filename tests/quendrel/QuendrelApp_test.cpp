@@ -159,6 +159,26 @@ TEST_F(AppTest, TheNetworkConnectionsCommandStartsTheConnectionEditorWhenThereIs
     EXPECT_EQ(CloseAndStop(), 0);
 }
 
+// The program as scripts/run starts it: the simulated device is connected
+// and read within 5 s.
+TEST_F(AppTest, TheProgramStartsOnItsSimulatedDevice) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QString::fromUtf8(nlx_test::QuendrelExecutable()), {QStringLiteral("--simulated")});
+    const std::string logFile = data / "KVX/_KVXQuendrelLog1.txt";
+    const bool read = nlx_test::PumpUntil(
+        [&] {
+            return ReadFile(logFile).find("Finished reading camera state") != std::string::npos;
+        },
+        5000);
+    child.terminate();
+    child.waitForFinished(30000);
+    const std::string log = ReadFile(logFile);
+    EXPECT_TRUE(read) << log << child.readAll().toStdString();
+    EXPECT_NE(log.find("Model - Adding recent device: 'zidudo:///?prot=sim'"), std::string::npos)
+        << log;
+}
+
 // The program itself: a register and an unregister run end at once, with
 // exit code 0 and no settings file.
 TEST_F(AppTest, TheProgramsRegisterRunsEndWithoutSettings) {
