@@ -27,6 +27,7 @@
 #include "quendrel/shell/QuendrelModel.h"
 #include "shell/ModelTestSupport.h"
 #include "support/DeviceSide.h"
+#include "support/LoopbackSocket.h"
 #include "support/gui/RunModal.h"
 
 namespace {
@@ -189,7 +190,19 @@ TEST_F(QuendrelBusTest, WhileADialogIsOpenTheControllerIsBusy) {
     EXPECT_EQ(app->GetModel()->GetCamera(), camera);
     EXPECT_FALSE(app->GetModel()->IsLearnRunning());
     EXPECT_EQ(sink.events.size(), seen);
+
+    // So is a controller whose connect is still learning: a port that
+    // never answers keeps it learning.
+    int silent = 0;
+    const int socket = nlx_test::BindLoopback(SOCK_DGRAM, silent);
+    ASSERT_GE(socket, 0);
+    const QStringList toSilent =
+        SelectArguments(3, 0, "Ethernet", "127.0.0.1:" + std::to_string(silent));
+    EXPECT_EQ(Reply(CallQuendrel(QStringLiteral("SelectDevice"), toSilent)), kOk);
+    EXPECT_TRUE(app->GetModel()->IsConnectPending());
+    EXPECT_EQ(Reply(CallQuendrel(QStringLiteral("SelectDevice"), toSilent)), kRejected);
     EXPECT_EQ(CloseAndStop(), 0);
+    close(socket);
 }
 
 TEST_F(QuendrelBusTest, ActivateWindowBringsTheFrameOrItsDialogForward) {
