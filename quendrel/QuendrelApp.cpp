@@ -182,10 +182,12 @@ void CQuendrelApp::StoreLogSettings() {
 }
 
 void CQuendrelApp::RunShellCommand() {
-    if (m_command == ShellCommand::kRegister)
-        automation::WriteServiceFile(QCoreApplication::applicationFilePath().toStdString());
-    else
-        automation::RemoveServiceFile();
+    const NLX_Status status =
+        m_command == ShellCommand::kRegister
+            ? automation::WriteServiceFile(QCoreApplication::applicationFilePath().toStdString())
+            : automation::RemoveServiceFile();
+    if (status != NLX_STATUS_OK)
+        SetExitCode(1);
 }
 
 void CQuendrelApp::StartAutomation() {

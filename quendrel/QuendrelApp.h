@@ -57,7 +57,7 @@ class CQuendrelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     void ApplyLogSettings();
     void StoreLogSettings();
     // The register and unregister runs: the automation service's
-    // activation file.
+    // activation file; a failure is the run's exit code 1.
     void RunShellCommand();
     // Serves the automation object on the session bus, when it can.
     void StartAutomation();

@@ -75,6 +75,18 @@ TEST_F(AppTest, AStartWithoutADeviceNamesTheApplicationAndSavesItsSettings) {
     EXPECT_NE(settings.find("LogFlags="), std::string::npos);
 }
 
+// A register run that cannot write the activation file ends with 1: a data
+// folder where a file stands.
+TEST_F(AppTest, ARegisterRunThatCannotWriteFails) {
+    const std::string blocked = data / "file";
+    std::ofstream(blocked) << "x";
+    nlx_test::ScopedEnvironment home("XDG_DATA_HOME", blocked);
+    EXPECT_FALSE(Start({L"--register"}));
+    ExpectErrors();
+    EXPECT_TRUE(Logged(L"Automation - Cannot write"));
+    EXPECT_EQ(Stop(), 1);
+}
+
 // The register and unregister runs show no window and store nothing.
 TEST_F(AppTest, RegisterRunsLeaveTheSettingsAsTheyWere) {
     for (const wchar_t* command : {L"--register", L"--unregister"}) {
