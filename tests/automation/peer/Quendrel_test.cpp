@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QMenu>
 #include <QWidget>
 
 #include "SessionBus.h"
@@ -170,7 +171,7 @@ TEST_F(QuendrelBusTest, SelectDeviceConnectsTheDeviceAndRefusalsLeaveItOpen) {
     EXPECT_EQ(CloseAndStop(), 0);
 }
 
-TEST_F(QuendrelBusTest, WhileADialogIsOpenTheControllerIsBusy) {
+TEST_F(QuendrelBusTest, BusyWhileADialogOrPopupIsOpenOrItsConnectLearns) {
     NLX_ON_OWN_SESSION_BUS();
     StartController();
     NLX_Camera* camera = ConnectOverUdp();
@@ -190,6 +191,17 @@ TEST_F(QuendrelBusTest, WhileADialogIsOpenTheControllerIsBusy) {
     EXPECT_EQ(app->GetModel()->GetCamera(), camera);
     EXPECT_FALSE(app->GetModel()->IsLearnRunning());
     EXPECT_EQ(sink.events.size(), seen);
+
+    // And while a popup is open.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+    EXPECT_EQ(Reply(CallQuendrel(QStringLiteral("SelectDevice"),
+                                 SelectArguments(3, 0, "Ethernet", "127.0.0.1:9"))),
+              kRejected);
+    menu.close();
+    EXPECT_EQ(app->GetModel()->GetCamera(), camera);
 
     // So is a controller whose connect is still learning: a port that
     // never answers keeps it learning.
