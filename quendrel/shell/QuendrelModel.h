@@ -190,6 +190,9 @@ class NLX_QuendrelModel {
                              NLX_DeviceReservation& handle);
     NLX_Status ReleaseDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
     bool IsDeviceReserved(NLX_Camera* device);
+    // Whether a file transfer to the device runs: the model controller's
+    // transfer-only reservation test, which is still to come; false until then.
+    bool IsFileTransferRunning(NLX_Camera*) const { return false; }
     bool IsDeviceSuspended(NLX_Camera* device);
     NLX_Status SuspendDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
     NLX_Status ResumeDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
