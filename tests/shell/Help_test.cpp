@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/FilePath.h"
 #include "core/UIServices.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-// The help folder the tests write into, beside the test program; removed
-// with the pages the test made.
+// The help folder beside the test program. Tests run in parallel processes:
+// each removes only the pages it made, and no folder another may be using.
 class HelpPages {
   public:
     HelpPages() {
@@ -33,13 +34,14 @@ class HelpPages {
     }
     ~HelpPages() {
         std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
+        for (const std::filesystem::path& page : m_made) std::filesystem::remove(page, error);
     }
     // "<folder>/help/<topic>/<page>", made with some text.
     std::wstring Add(const std::wstring& topic, const std::wstring& page) {
         const std::filesystem::path path = std::filesystem::path(m_folder) / topic / page;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << "<html></html>";
+        m_made.push_back(path);
         return path.wstring();
     }
     std::wstring PathOf(const std::wstring& relative) const {
@@ -48,6 +50,7 @@ class HelpPages {
 
   private:
     std::string m_folder;
+    std::vector<std::filesystem::path> m_made;
 };
 
 class HelpTest : public ::testing::Test {
