@@ -275,6 +275,25 @@ TEST_F(ModelConfigurationTest, TemplatesKeepTheOverlayAndTheAccessControlOfTheDe
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+TEST_F(ModelConfigurationTest, ANewConfigurationKeepsOnlyTheRefreshState) {
+    NLX_Camera* device = Open(MakerCamera(L"00-11-22-33-44-31", 2));
+    ASSERT_EQ(raw->SetConfigFileName(device, L"/sites/mast.kvxcfg"), NLX_STATUS_OK);
+    NLX_DeviceProperties& properties = *device->GetDeviceProperties();
+    {
+        NLX_LockObject hold(properties.GetLock());
+        properties.SetPropertiesRead(3);
+        properties.SetDeviceName(L"Mast");
+    }
+    sink.events.clear();
+    EXPECT_EQ(raw->NewConfiguration(device, &sink), NLX_STATUS_OK);
+    EXPECT_TRUE(sink.Settings().empty()) << "the excepted sink";
+    EXPECT_EQ(*raw->GetConfigFileName(device), L"");
+    EXPECT_EQ(OverlayObjects(*device), 0u);
+    NLX_LockObject hold(properties.GetLock());
+    EXPECT_EQ(properties.GetPropertiesRead(), 3);
+    EXPECT_EQ(properties.GetDeviceName(), L"");
+}
+
 TEST_F(ModelConfigurationTest, AFileThatIsNoConfigurationShowsTheLoadErrorBox) {
     log.ExpectErrors();
     Open(MakerCamera(L"00-11-22-33-44-0c"));
