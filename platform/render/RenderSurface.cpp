@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +25,14 @@ namespace {
 constexpr uint32_t kMaxSide = 16384;
 // Rows start on this many bytes, as drivers align them.
 constexpr int32_t kPitchAlignment = 32;
+// The scaler converts a row in whole blocks of pixels and may write up to a
+// block past its end, past the pitch too. What it writes into therefore ends
+// with this many spare bytes, and it writes whole rows down to the end only.
+constexpr size_t kScalerSlack = 256;
+
+int32_t AlignedPitch(int32_t rowBytes) {
+    return (rowBytes + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment;
+}
 
 bool NeedsEvenWidth(NLX_RenderFormat f) {
     return f == NLX_RenderFormat::UYVY || f == NLX_RenderFormat::YUY2 ||
@@ -118,12 +128,27 @@ Planes PlanesOf(const NLX_RenderSurface& s, const NLX_RenderRect& r) {
     return p;
 }
 
-// Copies rows of equal rectangles of one format.
-void CopyRows(const NLX_RenderSurface& from, const NLX_RenderRect& fr, NLX_RenderSurface& to,
-              const NLX_RenderRect& tr) {
-    const NLX_RenderFormat f = from.Desc().format;
-    Planes a = PlanesOf(from, fr), b = PlanesOf(to, tr);
-    const int32_t width = fr.right - fr.left, height = fr.bottom - fr.top;
+// Lays planes of (pitch, rows) out one after the other in the buffer, each
+// followed by the scaler's slack.
+Planes LayOut(std::vector<uint8_t>& buffer, std::initializer_list<std::pair<int, int>> planes) {
+    size_t size = 0;
+    for (const auto& [pitch, rows] : planes)
+        size += static_cast<size_t>(pitch) * rows + kScalerSlack;
+    buffer.resize(size);
+    Planes p;
+    uint8_t* at = buffer.data();
+    int i = 0;
+    for (const auto& [pitch, rows] : planes) {
+        p.data[i] = at;
+        p.pitch[i++] = pitch;
+        at += static_cast<size_t>(pitch) * rows + kScalerSlack;
+    }
+    return p;
+}
+
+// Copies the planes of equal rectangles of one format.
+void CopyPlanes(const Planes& a, const Planes& b, NLX_RenderFormat f, int32_t width,
+                int32_t height) {
     const size_t rowBytes = static_cast<size_t>(width) * NLX_RenderFormatBits(f) / 8;
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(b.data[0] + static_cast<size_t>(y) * b.pitch[0],
@@ -138,6 +163,12 @@ void CopyRows(const NLX_RenderSurface& from, const NLX_RenderRect& fr, NLX_Rende
                 std::memcpy(b.data[plane] + static_cast<size_t>(y) * b.pitch[plane],
                             a.data[plane] + static_cast<size_t>(y) * a.pitch[plane], width / 2);
     }
+}
+
+void CopyRows(const NLX_RenderSurface& from, const NLX_RenderRect& fr, NLX_RenderSurface& to,
+              const NLX_RenderRect& tr) {
+    CopyPlanes(PlanesOf(from, fr), PlanesOf(to, tr), from.Desc().format, fr.right - fr.left,
+               fr.bottom - fr.top);
 }
 
 // Repeats the pattern along the first row by doubling what is already
@@ -286,13 +317,7 @@ bool ScaleYuvThenConvert(const Planes& from, int sw, int sh, AVPixelFormat sf, P
                          int dh, AVPixelFormat df, int flags) {
     const int cw = (dw + 1) / 2, ch = (dh + 1) / 2;
     thread_local std::vector<uint8_t> between;
-    between.resize(static_cast<size_t>(dw) * dh + static_cast<size_t>(cw) * ch * 2);
-    Planes scaled;
-    scaled.data[0] = between.data();
-    scaled.data[1] = scaled.data[0] + static_cast<size_t>(dw) * dh;
-    scaled.data[2] = scaled.data[1] + static_cast<size_t>(cw) * ch;
-    scaled.pitch[0] = dw;
-    scaled.pitch[1] = scaled.pitch[2] = cw;
+    Planes scaled = LayOut(between, {{dw, dh}, {cw, ch}, {cw, ch}});
     return Scale(from, sw, sh, sf, scaled, dw, dh, AV_PIX_FMT_YUV420P, flags, Step::Planes) &&
            Scale(scaled, dw, dh, AV_PIX_FMT_YUV420P, to, dw, dh, df, flags, Step::Convert);
 }
@@ -337,11 +362,11 @@ std::shared_ptr<NLX_RenderSurface> NLX_RenderSurface::Make(uint32_t width, uint3
     if (!surface)
         return nullptr;
     const int32_t row = static_cast<int32_t>(width * bits / 8);
-    surface->m_pitch = (row + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment;
+    surface->m_pitch = AlignedPitch(row);
     size_t size = static_cast<size_t>(surface->m_pitch) * height;
     if (IsYuv420(format))
         size = size * 3 / 2;
-    surface->m_bits.reset(new (std::nothrow) uint8_t[size]());
+    surface->m_bits.reset(new (std::nothrow) uint8_t[size + kScalerSlack]());
     if (!surface->m_bits)
         return nullptr;
     surface->m_size = size;
@@ -452,11 +477,34 @@ NLX_RenderResult NLX_RenderStretch(const NLX_RenderSurface& source,
     if (from == AV_PIX_FMT_NONE || to == AV_PIX_FMT_NONE)
         return NLX_D3DERR_INVALIDCALL;
     const int flags = filter == NLX_RenderFilter::Linear ? SWS_BILINEAR : SWS_POINT;
-    Planes in = PlanesOf(source, sr), out = PlanesOf(destination, dr);
-    const bool scaled = IsYuv420(sf) && IsRgb32(df) && (sw != dw || sh != dh)
-                            ? ScaleYuvThenConvert(in, sw, sh, from, out, dw, dh, to, flags)
-                            : Scale(in, sw, sh, from, out, dw, dh, to, flags);
-    return scaled ? NLX_D3D_OK : NLX_D3DERR_INVALIDCALL;
+    const Planes in = PlanesOf(source, sr);
+    auto scale = [&](Planes& out) {
+        return IsYuv420(sf) && IsRgb32(df) && (sw != dw || sh != dh)
+                   ? ScaleYuvThenConvert(in, sw, sh, from, out, dw, dh, to, flags)
+                   : Scale(in, sw, sh, from, out, dw, dh, to, flags);
+    };
+    // Whole rows of one plane down to the end: a row's overrun is written
+    // over by the next, and the last one's lands in the surface's slack.
+    if (!IsYuv420(df) && dr.left == 0 &&
+        static_cast<uint32_t>(dr.right) == destination.Desc().width &&
+        static_cast<uint32_t>(dr.bottom) == destination.Desc().height) {
+        Planes out = PlanesOf(destination, dr);
+        return scale(out) ? NLX_D3D_OK : NLX_D3DERR_INVALIDCALL;
+    }
+    // Otherwise the overrun would land beside the rectangle or on a plane
+    // already written: the scaler fills planes of its own, which are then
+    // copied. Their rows are as long as a surface's, since the scaler
+    // converts a row's last block only where the pitch holds it.
+    thread_local std::vector<uint8_t> staging;
+    const int32_t pitch = AlignedPitch(dw * static_cast<int32_t>(NLX_RenderFormatBits(df) / 8));
+    Planes out = df == NLX_RenderFormat::NV12 ? LayOut(staging, {{pitch, dh}, {pitch, dh / 2}})
+                 : df == NLX_RenderFormat::YV12
+                     ? LayOut(staging, {{pitch, dh}, {pitch / 2, dh / 2}, {pitch / 2, dh / 2}})
+                     : LayOut(staging, {{pitch, dh}});
+    if (!scale(out))
+        return NLX_D3DERR_INVALIDCALL;
+    CopyPlanes(out, PlanesOf(destination, dr), df, dw, dh);
+    return NLX_D3D_OK;
 }
 
 bool NLX_RenderScaleBgra(const uint8_t* source, int32_t sourcePitch, int32_t sourceWidth,

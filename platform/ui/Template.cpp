@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QFontMetrics>
+#include <QLabel>
 #include <map>
 #include <vector>
 
@@ -80,11 +81,13 @@ QWidget* CreateControl(Window& window, const ControlTemplate& entry, QWidget* pa
 
 // Lays out the controls of one container (the window or a group box) in
 // rows, in table order: a row holds every control with its row number.
+// Controls are taken by table index, since several statics may share an id.
 void LayOut(const DialogTemplate& dialog, int group, QWidget* container,
-            const std::map<int, QWidget*>& made) {
+            const std::vector<QWidget*>& ordered) {
     auto* rows = new QVBoxLayout(container);
     std::map<int, QHBoxLayout*> byRow;
-    for (const ControlTemplate& entry : dialog.controls) {
+    for (size_t i = 0; i < dialog.controls.size(); ++i) {
+        const ControlTemplate& entry = dialog.controls[i];
         if (entry.group != group || entry.id == group)
             continue;
         QHBoxLayout*& line = byRow[entry.row];
@@ -92,9 +95,40 @@ void LayOut(const DialogTemplate& dialog, int group, QWidget* container,
             line = new QHBoxLayout;
             rows->addLayout(line);
         }
-        line->addWidget(made.at(entry.id));
+        line->addWidget(ordered[i]);
     }
     rows->addStretch(1);
+}
+
+// Whether a caption has a mnemonic: an "&" before anything but another "&".
+bool HasMnemonic(const wchar_t* caption) {
+    if (caption == nullptr)
+        return false;
+    for (const wchar_t* at = caption; *at != L'\0'; ++at)
+        if (*at == L'&') {
+            if (at[1] != L'&')
+                return at[1] != L'\0';
+            ++at;
+        }
+    return false;
+}
+
+// A static's mnemonic moves the focus to the next control in table order
+// that takes the focus; Qt shows the letter underlined only with a buddy.
+void SetBuddies(const DialogTemplate& dialog, const std::vector<QWidget*>& ordered) {
+    for (size_t i = 0; i < dialog.controls.size(); ++i) {
+        if (dialog.controls[i].kind != ControlKind::StaticText ||
+            !HasMnemonic(dialog.controls[i].caption))
+            continue;
+        for (size_t next = i + 1; next < ordered.size(); ++next) {
+            if (dialog.controls[next].kind == ControlKind::StaticText ||
+                dialog.controls[next].kind == ControlKind::GroupBox ||
+                !(ordered[next]->focusPolicy() & Qt::TabFocus))
+                continue;
+            static_cast<QLabel*>(ordered[i])->setBuddy(ordered[next]);
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -110,12 +144,13 @@ int DialogUnitsToPixelsY(const Window& window, int units) {
 void BuildFromTemplate(Window& window, const DialogTemplate& dialog) {
     window.setWindowTitle(dialog.caption ? ToQString(dialog.caption) : QString());
     // In table order: the layouts below move each control into its group box.
-    std::map<int, QWidget*> made;
+    std::map<int, QWidget*> groups;
     std::vector<QWidget*> ordered;
     QButtonGroup* radios = nullptr;
     for (const ControlTemplate& entry : dialog.controls) {
         QWidget* control = CreateControl(window, entry, &window);
-        made[entry.id] = control;
+        if (entry.kind == ControlKind::GroupBox)
+            groups.emplace(entry.id, control);
         // Radio buttons are exclusive within their run, as the layout
         // makes them all siblings.
         if (entry.kind == ControlKind::RadioButton) {
@@ -129,28 +164,23 @@ void BuildFromTemplate(Window& window, const DialogTemplate& dialog) {
             control->setEnabled(false);
         ordered.push_back(control);
     }
-    LayOut(dialog, 0, &window, made);
-    for (const ControlTemplate& entry : dialog.controls)
-        if (entry.kind == ControlKind::GroupBox)
-            LayOut(dialog, entry.id, made.at(entry.id), made);
+    SetBuddies(dialog, ordered);
+    LayOut(dialog, 0, &window, ordered);
+    for (const auto& [id, box] : groups) LayOut(dialog, id, box, ordered);
 
     // The first layout pass.
     QSize least(DialogUnitsToPixelsX(window, dialog.width),
                 DialogUnitsToPixelsY(window, dialog.height));
     window.resize(window.layout()->sizeHint().expandedTo(least));
     window.layout()->activate();
-    for (const ControlTemplate& entry : dialog.controls)
-        if (entry.kind == ControlKind::GroupBox)
-            made.at(entry.id)->layout()->activate();
+    for (const auto& [id, box] : groups) box->layout()->activate();
     std::vector<QRect> placed;
     for (QWidget* control : ordered)
         placed.push_back(
             QRect(control->parentWidget()->mapTo(&window, control->pos()), control->size()));
 
     // Release the layouts; group boxes go behind the controls.
-    for (const ControlTemplate& entry : dialog.controls)
-        if (entry.kind == ControlKind::GroupBox)
-            delete made.at(entry.id)->layout();
+    for (const auto& [id, box] : groups) delete box->layout();
     delete window.layout();
     QWidget* previous = nullptr;
     for (size_t i = 0; i < ordered.size(); ++i) {

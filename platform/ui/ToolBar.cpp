@@ -71,6 +71,10 @@ QAction* ToolBar::Button(int id) const {
     return nullptr;
 }
 
+int ToolBar::ButtonId(const QAction& action) {
+    return action.property(kIdProperty).toInt();
+}
+
 int ToolBar::GetButtonCount() const {
     return static_cast<int>(m_items.size());
 }

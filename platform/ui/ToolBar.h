@@ -45,6 +45,8 @@ class ToolBar : public QToolBar {
     // The buttons take their images in order from the strip.
     void Load(std::span<const ToolBarTemplate> buttons, const QImage& strip);
     QAction* Button(int id) const;
+    // The command of a button's action, 0 for a separator or another action.
+    static int ButtonId(const QAction& action);
     int GetButtonCount() const;
     // The separator at the index of the template becomes a space of the
     // width holding the widget (the tool bar takes it over).

@@ -16,30 +16,12 @@
 #include "camera/CameraGlobalOption.h"
 #include "camera/CameraWalkTestSupport.h"
 #include "core/Clock.h"
+#include "devtest/RecordingCamera.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-// Keeps every axis command it queues, for a reader on another thread.
-class RecordingCamera : public nlx_test::WalkCamera {
-  public:
-    using nlx_test::WalkCamera::SetAxisCommands;
-    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_commands.insert(m_commands.end(), commands, commands + count);
-        }
-        return nlx_test::WalkCamera::SetAxisCommands(commands, count);
-    }
-    std::vector<NLX_CameraAxisCommand> Commands() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_commands;
-    }
-
-  private:
-    std::mutex m_lock;
-    std::vector<NLX_CameraAxisCommand> m_commands;
-};
+using RecordingCamera = nlx_test::RecordingCamera<nlx_test::WalkCamera>;
 
 class DeveloperTestTest : public nlx_test::LogTest {
   protected:
@@ -113,6 +95,59 @@ TEST_F(DeveloperTestTest, ControlNumbersStopTheTestsAndFindNoGroup) {
             EXPECT_EQ(entry.type, NLX_LOG_ABORT);
         }
     }
+}
+
+// A test blocked in a camera call (its lock held here) outlives the stop's
+// 30 s: it is abandoned, its slot freed, and the stop-all waits for it
+// within a further bound.
+TEST_F(DeveloperTestTest, ATestStuckInTheCameraIsAbandonedAndWaitedFor) {
+    log.ExpectErrors();
+    ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 1000, nullptr), NLX_STATUS_OK);
+    ASSERT_TRUE(CountWaiters(1));
+    std::wstring name;
+    for (const auto& entry : log.Entries())
+        if (entry.text.starts_with(L"===== Starting TestThread_"))
+            name = entry.text.substr(15, entry.text.size() - 21);
+    const uint32_t serial = std::stoul(name.substr(11));
+    // Declared first: a failed check frees the lock before the join.
+    std::atomic<bool> stopped{false};
+    std::jthread stopper;
+    auto held = std::make_unique<NLX_LockObject>(camera->GetLock());
+    // Its pause ends; the stop command then waits for the lock.
+    clock.Advance(200);
+    ASSERT_TRUE(RunClockUntil([&] { return camera->Commands().size() == 2; }, 0));
+    auto stopAll = [&] {
+        stopped = false;
+        return std::jthread([&] {
+            NLX_StopDeveloperTests();
+            stopped = true;
+        });
+    };
+    // The whole further bound passes: the test is named and kept.
+    stopper = stopAll();
+    ASSERT_TRUE(RunClockUntil([&] { return stopped.load(); }));
+    stopper.join();
+    EXPECT_TRUE(Logged(L"Abandoning test 0"));
+    EXPECT_TRUE(Logged(L"Abandoned test \"" + name + L"\" is still running"));
+    EXPECT_EQ(NLX_GetAbandonedDeveloperTests(), std::vector<uint32_t>{serial});
+    EXPECT_EQ(Count(L"===== Exiting "), 0u);
+    // Its slot is free: ten new tests fit beside it.
+    for (int i = 0; i < DeveloperTestThread::DIM_TEST; ++i)
+        ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 850, nullptr), NLX_STATUS_OK);
+    EXPECT_EQ(NLX_RunDeveloperTest(camera.get(), 850, nullptr), NLX_STATUS_OPERATION_FAILED);
+    // Freed within the bound, it ends at its next pause and the stop-all
+    // deletes it.
+    log.Clear();
+    stopper = stopAll();
+    ASSERT_TRUE(RunClockUntil([&] { return Logged(L"Deleted 10 Tests."); }, 0));
+    ASSERT_TRUE(CountWaiters(1));
+    clock.Advance(10000);
+    held.reset();
+    ASSERT_TRUE(RunClockUntil([&] { return stopped.load(); }, 0));
+    stopper.join();
+    EXPECT_TRUE(Logged(L"===== Exiting " + name + L" ====="));
+    EXPECT_FALSE(Logged(L"is still running"));
+    EXPECT_TRUE(NLX_GetAbandonedDeveloperTests().empty());
 }
 
 TEST_F(DeveloperTestTest, ThreadNamesCountTheStarts) {
@@ -263,21 +298,58 @@ TEST_F(DeveloperTestTest, PresetCycleNamesSevenPresetsThenVisitsThemInOrder) {
     EXPECT_TRUE(Logged(L"SHUTTING_DOWN"));
 }
 
-TEST_F(DeveloperTestTest, NinePresetGridNamesItsPresets) {
+// Rows of a tilt and a row of pans each, from 350.00 degrees and 80.00
+// degrees in steps of 10.00, a named preset at each stop.
+TEST_F(DeveloperTestTest, PresetGridsNameEveryPreset) {
     log.ExpectErrors();
-    ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 409, nullptr), NLX_STATUS_OK);
-    ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }));
-    for (int32_t i = 0; i < 9; ++i) {
-        std::wstring name;
-        camera->GetPresetNameText(i, name);
-        EXPECT_EQ(name, L"My Nine Preset Grid " + std::to_wstring(i + 1));
+    const struct {
+        uint32_t test;
+        const wchar_t* line;
+        const wchar_t* prefix;
+        int32_t rows, columns, lastTilt, lastPan;
+    } cases[] = {
+        {409, L"Set Presets for Tours Tests", L"My Nine Preset Grid ", 3, 3, 1000, 10000},
+        {464, L"Set All 64 Presets to get ride of errors", L"My 64 Preset Grid ", 8, 8, 6000,
+         15000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        log.Clear();
+        const size_t before = camera->Commands().size();
+        ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), c.test, nullptr), NLX_STATUS_OK);
+        ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }, 5000));
+        EXPECT_TRUE(Logged(c.line));
+        for (int32_t i = 0; i < c.rows * c.columns; ++i) {
+            std::wstring name;
+            camera->GetPresetNameText(i, name);
+            EXPECT_EQ(name, c.prefix + std::to_wstring(i + 1));
+        }
+        auto commands = camera->Commands();
+        commands.erase(commands.begin(), commands.begin() + static_cast<ptrdiff_t>(before));
+        const size_t row = static_cast<size_t>(c.columns) + 1;
+        ASSERT_EQ(commands.size(), c.rows * row);
+        EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{1, 3, 127, 35000}));
+        EXPECT_EQ(commands[1], (NLX_CameraAxisCommand{0, 3, 127, 8000}));
+        EXPECT_EQ(commands[row], (NLX_CameraAxisCommand{1, 3, 127, 0}));
+        EXPECT_EQ(commands[(c.rows - 1) * row], (NLX_CameraAxisCommand{1, 3, 127, c.lastTilt}));
+        EXPECT_EQ(commands.back(), (NLX_CameraAxisCommand{0, 3, 127, c.lastPan}));
     }
-    const auto commands = camera->Commands();
-    ASSERT_EQ(commands.size(), 12u);  // three rows of a tilt and three pans
-    EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{1, 3, 127, 35000}));
-    EXPECT_EQ(commands[1], (NLX_CameraAxisCommand{0, 3, 127, 8000}));
-    EXPECT_EQ(commands[4], (NLX_CameraAxisCommand{1, 3, 127, 0}));
-    EXPECT_EQ(commands[11], (NLX_CameraAxisCommand{0, 3, 127, 10000}));
+}
+
+TEST_F(DeveloperTestTest, ReadPresetNamesMarksTheModelsPresetsForReading) {
+    log.ExpectErrors();
+    NLX_CameraPresetTable& presets = camera->GetPresets();
+    presets.count = 5;
+    for (auto& preset : presets.entries) preset.nameReadState = NLX_STATUS_OK;
+    presets.namesReadState = NLX_STATUS_OK;
+    ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 600, nullptr), NLX_STATUS_OK);
+    ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }));
+    EXPECT_TRUE(Logged(L"Read Preset Names"));
+    for (int32_t i = 0; i < NLX_CAMERA_PRESET_COUNT; ++i)
+        EXPECT_EQ(presets.entries[i].nameReadState.load(),
+                  i < 5 ? NLX_STATUS_COM_READ_STATUS_NOT_READ : NLX_STATUS_OK)
+            << i;
+    EXPECT_EQ(presets.namesReadState.load(), NLX_STATUS_COM_READ_STATUS_NOT_READ);
 }
 
 TEST_F(DeveloperTestTest, TourTestsRunTheirTour) {
@@ -298,6 +370,36 @@ TEST_F(DeveloperTestTest, RandomPatternDrawsAndPauses) {
     EXPECT_EQ(NLX_DeveloperTestRandomPause(0, 0), 80);
     EXPECT_EQ(NLX_DeveloperTestRandomPause(0, 65535), 20);
     EXPECT_EQ(NLX_DeveloperTestRandomPause(-32768, 0), 20);
+}
+
+TEST_F(DeveloperTestTest, PanZoomCrossingGoesToTheOtherSideAndAnEighthOfTheZoom) {
+    log.ExpectErrors();
+    NLX_CameraParameters& p = *camera->GetCameraParameters();
+    const struct {
+        int32_t maximum;
+        int32_t zoom;
+        int32_t pan;
+        int32_t zoomTarget;
+        int32_t panTarget;
+    } cases[] = {
+        {3200, 300, 0, 400, 18000}, {3200, 500, 18000, 100, 0},    {2000, 200, 17999, 250, 18000},
+        {2000, 250, 35000, 100, 0}, {2000, 249, 9000, 250, 18000},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        p.zoomTeleMagnification = c.maximum;
+        p.digitalZoomMaximum.value = 100;
+        p.GetAxis(NLX_CameraParameters::kZoom).position = c.zoom;
+        p.GetAxis(NLX_CameraParameters::kPan).position = c.pan;
+        const size_t before = camera->Commands().size();
+        ASSERT_EQ(NLX_RunDeveloperTest(camera.get(), 1010, nullptr), NLX_STATUS_OK);
+        ASSERT_TRUE(RunClockUntil([&] { return Count(L"===== Exiting ") == 1; }, 100));
+        const auto commands = camera->Commands();
+        ASSERT_EQ(commands.size(), before + 2) << c.zoom;
+        EXPECT_EQ(commands[before], (NLX_CameraAxisCommand{0, 3, 65535, c.panTarget})) << c.pan;
+        EXPECT_EQ(commands[before + 1], (NLX_CameraAxisCommand{2, 3, 65535, c.zoomTarget}))
+            << c.maximum << " " << c.zoom;
+    }
 }
 
 TEST_F(DeveloperTestTest, PanSpeedTestParksWhenStopped) {

@@ -124,7 +124,8 @@ TEST(RenderSurfaceTest, ScaleBgraIsBilinearInEveryChannel) {
 
 // 4:2:0 video stretched onto 32-bit RGB of another size goes through scaled
 // planes: the colours, the channel order and the rectangle must survive odd
-// sizes, where the chroma planes are rounded up.
+// sizes, where the chroma planes are rounded up, and widths the scaler
+// converts in larger blocks.
 TEST(RenderSurfaceTest, YuvStretchOntoRgbKeepsColoursPlacesAndRectangle) {
     struct Case {
         NLX_RenderFormat source, destination;
@@ -134,6 +135,9 @@ TEST(RenderSurfaceTest, YuvStretchOntoRgbKeepsColoursPlacesAndRectangle) {
         {NLX_RenderFormat::YV12, NLX_RenderFormat::X8R8G8B8, 33, 17},  // up, odd
         {NLX_RenderFormat::NV12, NLX_RenderFormat::X8R8G8B8, 48, 24},  // up by 1.5
         {NLX_RenderFormat::YV12, NLX_RenderFormat::A8B8G8R8, 21, 5},   // down, odd
+        // the scaler's blocks reach past these rows, and past their planes
+        {NLX_RenderFormat::YV12, NLX_RenderFormat::X8R8G8B8, 36, 18},
+        {NLX_RenderFormat::YV12, NLX_RenderFormat::X8R8G8B8, 6, 8},
     };
     constexpr uint32_t kLeft = 0xFF3060C0, kRight = 0xFFD0A020;
     for (const Case& c : cases) {

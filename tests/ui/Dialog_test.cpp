@@ -252,4 +252,30 @@ TEST(DialogTemplate, LayoutIsReleasedAndGroupBoxesLieBehindTheirControls) {
     EXPECT_TRUE(dialog.Control<ui::RadioButton>(kNetwork)->isChecked());
 }
 
+constexpr int kNameEdit = 1201;
+constexpr int kNote = 1202;
+
+const ui::ControlTemplate kLabelled[] = {
+    {-1, ControlKind::StaticText, L"&Name:", 0, 0, 0},
+    {kNameEdit, ControlKind::Edit, L"", 0, 0, 0},
+    {-1, ControlKind::StaticText, L"Fish && chips", 0, 0, 1},
+    {kNote, ControlKind::Edit, L"", 0, 0, 1},
+    {-1, ControlKind::StaticText, L"Second line", 0, 0, 2},
+};
+
+TEST(DialogTemplate, StaticsSharingAnIdAreAllLaidOutAndAMnemonicFocusesTheNextControl) {
+    QWidget host;
+    ui::Dialog dialog({L"Labelled", kLabelled});
+    dialog.CreatePanel(&host);
+    QList<ui::StaticText*> statics = dialog.findChildren<ui::StaticText*>();
+    ASSERT_EQ(statics.size(), 3);
+    // Each has its own place, one per row.
+    EXPECT_LT(statics[0]->geometry().bottom(), statics[1]->geometry().top());
+    EXPECT_LT(statics[1]->geometry().bottom(), statics[2]->geometry().top());
+    // "&N" has the edit after it as its buddy; "&&" is no mnemonic.
+    EXPECT_EQ(statics[0]->buddy(), dialog.GetControl(kNameEdit));
+    EXPECT_EQ(statics[1]->buddy(), nullptr);
+    EXPECT_EQ(statics[2]->buddy(), nullptr);
+}
+
 }  // namespace

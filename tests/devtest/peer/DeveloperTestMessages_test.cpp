@@ -1,14 +1,16 @@
 // The developer tests' device messages over loopback UDP to the simulator:
-// a failing reply ends the test at once, and a stop ends a wait for a reply
-// that never comes.
+// the tilt readings steer test 1002, a failing reply ends the test at once,
+// and a stop ends a wait for a reply that never comes.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 
 #include "camera/peer/SimulatorLink.h"
 #include "core/Clock.h"
 #include "devtest/CameraDeveloperTest.h"
+#include "devtest/RecordingCamera.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -23,6 +25,23 @@ class FailingTiltDevice : public nlx_test::SimulatedDevice {
             return NLX_STATUS_CAMERA_INCORRECT_MODE;
         return nlx_test::SimulatedDevice::SimulateResponse(message);
     }
+};
+
+// Answers the tilt position from a list, its last value once the list ends.
+class TiltReadingsDevice : public nlx_test::SimulatedDevice {
+  public:
+    explicit TiltReadingsDevice(std::deque<uint32_t> readings) : m_readings(std::move(readings)) {}
+    NLX_Status SimulateResponse(NLX_Message& message) override {
+        if (message.GetMessageId() != kTiltPositionGet)
+            return nlx_test::SimulatedDevice::SimulateResponse(message);
+        const uint32_t reading = m_readings.front();
+        if (m_readings.size() > 1)
+            m_readings.pop_front();
+        return message.SetResponseUInt(reading);
+    }
+
+  private:
+    std::deque<uint32_t> m_readings;  // the peer thread's
 };
 
 class DeveloperTestMessagesTest : public nlx_test::LogTest {
@@ -67,7 +86,7 @@ class DeveloperTestMessagesTest : public nlx_test::LogTest {
 
     NLX_TestClock clock;
     nlx_test::LoopbackSimulator peer;
-    nlx_test::LinkedCamera camera;
+    nlx_test::RecordingCamera<nlx_test::LinkedCamera> camera;
 };
 
 TEST_F(DeveloperTestMessagesTest, AStopEndsTheWaitForAReplyThatNeverComes) {
@@ -79,6 +98,48 @@ TEST_F(DeveloperTestMessagesTest, AStopEndsTheWaitForAReplyThatNeverComes) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(log.Contains(L"TEST_1002 ====="));
     EXPECT_FALSE(log.Contains(L"Abandoning test"));
+}
+
+// The readings: at the bounds of each rule, then across them.
+class TiltReversalTest : public DeveloperTestMessagesTest {
+  protected:
+    TiltReversalTest()
+        : DeveloperTestMessagesTest(std::make_unique<TiltReadingsDevice>(
+              std::deque<uint32_t>{27000, 27001, 27500, 9000, 18000, 9001, 10000, 30000})) {}
+    // The tilt speeds of the moves so far.
+    std::vector<int32_t> TiltMoves() {
+        std::vector<int32_t> speeds;
+        for (const NLX_CameraAxisCommand& command : camera.Commands())
+            if (command.axis == 1 && command.command == 4)
+                speeds.push_back(command.speed);
+        return speeds;
+    }
+};
+
+TEST_F(TiltReversalTest, TiltReadingsReverseTest1002) {
+    ASSERT_EQ(NLX_RunDeveloperTest(&camera, 1002, nullptr), NLX_STATUS_OK);
+    // The clock moves only through the pauses, before each reading is out:
+    // a step at most every 50 ms, the reply wait's 10 s left alone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto stepped = std::chrono::steady_clock::now();
+    while (TiltMoves().size() < 9 && std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (TiltMoves().size() > peer.RequestsOf(kTiltPositionGet).size() &&
+            NLX_ClockWaiterCount() > 0 && now - stepped > std::chrono::milliseconds(50)) {
+            clock.Advance(100);
+            stepped = now;
+        }
+        std::this_thread::yield();
+    }
+    NLX_StopDeveloperTests();
+    const std::vector<int32_t> speeds = TiltMoves();
+    ASSERT_GE(speeds.size(), 9u);
+    const int32_t up = 65535;
+    const int32_t down = -65535;
+    EXPECT_EQ(std::vector<int32_t>(speeds.begin(), speeds.begin() + 9),
+              (std::vector<int32_t>{up, up, down, down, down, down, up, up, down}));
+    EXPECT_EQ(camera.GetAxisStates()[1].position.load(), 30000);
+    EXPECT_FALSE(log.Contains(L"NLX_STATUS_TIME_OUT"));
 }
 
 class FailingReplyTest : public DeveloperTestMessagesTest {
