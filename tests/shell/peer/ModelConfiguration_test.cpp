@@ -53,10 +53,11 @@ std::unique_ptr<Camera> MakerCamera(const std::wstring& mac, size_t overlayObjec
         EXPECT_EQ(address.Parse(mac), NLX_STATUS_OK);
         EXPECT_EQ(camera->SetMacAddress(address), NLX_STATUS_OK);
     }
+    // The camera's lock before the configuration's.
+    const NLX_MacAddress own = camera->GetMacAddress();
     NLX_DeviceProperties& properties = *camera->GetDeviceProperties();
     NLX_LockObject hold(properties.GetLock());
-    EXPECT_EQ(properties.GetAccessControl()->FillIdentityDefaults(camera->GetMacAddress(), L""),
-              NLX_STATUS_OK);
+    EXPECT_EQ(properties.GetAccessControl()->FillIdentityDefaults(own, L""), NLX_STATUS_OK);
     NLX_DevicePropertiesVideo& video = *properties.GetVideo();
     if (video.GetOverlay() == nullptr) {
         EXPECT_EQ(video.ResetOverlay(), NLX_STATUS_OK);

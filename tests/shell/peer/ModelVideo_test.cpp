@@ -185,10 +185,14 @@ TEST_F(ModelVideoTest, TheDisplayIsSharedUntilItIsRecreated) {
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(model->GetDisplay(again, false), NLX_STATUS_OK);
     EXPECT_EQ(again, first);
+    // A recreated display is initialised afresh (it may take the old one's
+    // address) and is the one handed out from then on.
     NLX_VideoDisplayD3D* fresh = nullptr;
     ASSERT_EQ(model->GetDisplay(fresh, true), NLX_STATUS_OK);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, first);
+    EXPECT_NE(fresh->GetRenderSystem(), nullptr);
+    ASSERT_EQ(model->GetDisplay(again, false), NLX_STATUS_OK);
+    EXPECT_EQ(again, fresh);
 }
 
 TEST_F(ModelVideoTest, TheClipboardGetsTheVideoAddressWithoutItsCredentials) {
