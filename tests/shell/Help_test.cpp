@@ -13,6 +13,7 @@
 #include "core/UIServices.h"
 #include "core/UserTexts.h"
 #include "core/Version.h"
+#include "platform/ui/Statics.h"
 #include "quendrel/shell/AboutDlg.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/shell/EnterTextDialog.h"
@@ -83,10 +84,16 @@ TEST_F(HelpTest, F1InTheAboutBoxOpensItsPageAndTheBoxShowsVersionAndFFmpeg) {
                                                 0),
                                      0u);
                            QTest::keyClick(&modal, Qt::Key_F1);
+                           auto* link = dialog.Control<ui::LinkText>(CAboutDlg::kFFmpegLink);
+                           ASSERT_NE(link, nullptr);
+                           const QPoint at = nlx_test::LinkPoint(*link, 0);
+                           ASSERT_GE(at.x(), 0);
+                           QTest::mouseClick(link, Qt::LeftButton, {}, at);
                            nlx_test::ClickControl(dialog, NLX_IDOK);
                        }});
-    ASSERT_EQ(desktop.opened.size(), 1u);
+    ASSERT_EQ(desktop.opened.size(), 2u);
     EXPECT_EQ(desktop.opened[0], page);
+    EXPECT_EQ(desktop.opened[1], NLX_FFMPEG_PROJECT_URL);
     EXPECT_TRUE(page.ends_with(L"/help/shell_unit_tests/dialog_about.htm"));
     ASSERT_EQ(log.EntriesOfType(NLX_LOG_DEV).size(), 1u);
     EXPECT_EQ(log.EntriesOfType(NLX_LOG_DEV)[0].text, L"Help - Launch file path: '" + page + L"'");

@@ -326,6 +326,17 @@ TEST_F(ModelConfigurationTest, TheBackupIsPrivateAndItsOverlayComesBackOnConnect
     ExpectWellFormed(backup);
     EXPECT_TRUE(log.Contains(L"DevCfg - Saving backup configuration for device '"));
     EXPECT_TRUE(log.Contains(L"DevCfg - Done saving backup configuration"));
+    // Loaded whole, it gives the properties back.
+    NLX_DeviceProperties& properties = *device->GetDeviceProperties();
+    {
+        NLX_LockObject hold(properties.GetLock());
+        properties.SetDeviceName(L"Changed");
+    }
+    EXPECT_EQ(raw->GetLocalStorage().LoadBackup(*device, true), NLX_STATUS_OK);
+    {
+        NLX_LockObject hold(properties.GetLock());
+        EXPECT_EQ(properties.GetDeviceName(), L"");
+    }
     ASSERT_EQ(raw->CloseDevice(device), NLX_STATUS_OK);
 
     // The same device connects again with an empty overlay.
