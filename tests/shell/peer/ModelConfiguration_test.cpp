@@ -163,6 +163,13 @@ TEST_F(ModelConfigurationTest, TheDialogsProposeTheDevicesFileNameWithTheKindsEx
         EXPECT_EQ(request.filter.rfind(L"Device Configuration (*.kvxcfg)|*.kvxcfg|", 0), 0u);
     }
     EXPECT_EQ(*raw->GetConfigFileName(device), L"Mast 4.kvxcfg");
+    // The save command proposes it; cancelled, nothing is written.
+    dialogs.Choose(L"");
+    app->SaveConfigurationFile(NLX_CONFIG_KIND_OVERLAY);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_TRUE(dialogs.Shown()[0].save);
+    EXPECT_EQ(dialogs.Shown()[0].fileName, L"Mast 4.kvxoverlay");
+    EXPECT_TRUE(boxes.Shown().empty());
     raw->SetCurrentDevice(nullptr);
     ui::FileDialogRequest none;
     EXPECT_FALSE(app->GetFileDialogSettings(NLX_CONFIG_KIND_WHOLE, none));
