@@ -27,6 +27,7 @@
 #include "protocols/Protocols.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
+#include "quendrel/panels/EditorHelp.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/Quendrel.h"
 #include "quendrel/shell/QuendrelModel.h"
@@ -123,6 +124,7 @@ int CQuendrelApp::ExitInstance() {
         m_settings->Save();
     m_settings.reset();
     m_profile.reset();
+    NLX_SetHelpTopicHandler(nullptr);
     return NLX_AppBaseUI::ExitInstance();
 }
 
@@ -157,6 +159,8 @@ void CQuendrelApp::SetUpFramework() {
     NLX_Log::SetDeviceSinkFactory(NLX_OpenPersistentDeviceLog);
     NLX_RegisterStringTable(NLX_QuendrelStringTable());
     InstallDeveloperTests();
+    // The editors' help pages open through the help of the application.
+    NLX_SetHelpTopicHandler([this](std::wstring_view page) { ShowHelpTopic(std::wstring(page)); });
 }
 
 // The developer tests serve the camera's own forms and the model's runner.

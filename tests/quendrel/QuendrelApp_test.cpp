@@ -7,13 +7,18 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <QTest>
 #include "AppTest.h"
+
 #include "camera/Camera.h"
 #include "comms/MessageFactory.h"
 #include "core/SettingsQuendrel.h"
+#include "core/UIServices.h"
 #include "quendrel/Resources.h"
+#include "quendrel/panels/EditVideoSourceRtpDialog.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "support/gui/RunModal.h"
 
 namespace {
 
@@ -204,6 +209,24 @@ TEST_F(AppTest, TheProgramsRegisterRunsEndWithoutSettings) {
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
         EXPECT_FALSE(std::filesystem::exists(SettingsPath())) << command;
     }
+}
+
+// An editor's F1 reaches the application's help, which looks for the page
+// beside the program (the tree ships none).
+TEST_F(AppTest, AnEditorsHelpKeyOpensItsPageThroughTheApplication) {
+    ASSERT_TRUE(Start());
+    nlx_test::ScriptedDesktop desktop;
+    NLX_EditVideoSourceRtpDialog editor;
+    nlx_test::RunModal(editor, {[](QWidget& modal) {
+                           QTest::keyClick(&modal, Qt::Key_F1);
+                           nlx_test::ClickControl(dynamic_cast<ui::Dialog&>(modal), NLX_IDCANCEL);
+                       }});
+    EXPECT_TRUE(Logged(L"Help - Launch file path: '"));
+    EXPECT_TRUE(Logged(L"/help/quendrel_unit_tests/dialog_editvideosourcertp.htm"));
+    EXPECT_TRUE(Logged(L"Help - Failed to launch file path '"));
+    EXPECT_TRUE(desktop.opened.empty());
+    app->ExitInstance();
+    app.reset();
 }
 
 }  // namespace
