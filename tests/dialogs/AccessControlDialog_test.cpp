@@ -251,6 +251,34 @@ TEST_F(AccessControlTest, TheLastRowAddsUsersAndEmptyNamesDeleteThem) {
     EXPECT_EQ(list->GetItemText(0, 0), L"tech");
 }
 
+TEST_F(AccessControlTest, KeysAndClicksOpenAndCloseTheEditors) {
+    AddDeviceUser("op", "secret1");
+    Open();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_EQ(Editor()->text(), QStringLiteral("op"));
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(list->IsEditing());
+    // Enter commits and goes on to the password, whose typed text Escape drops.
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_EQ(Editor()->text(), ui::ToQString(kMask));
+    Editor()->setText(QStringLiteral("typed"));
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_EQ(Editor()->text(), QString());
+    EXPECT_EQ(UserNamed("op").GetPasswords().size(), 2u);
+
+    const QRect cell = list->GetSubItemRect(0, Access::kLevelColumn);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      cell.center() - list->viewport()->pos());
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_TRUE(list->ComboBox()->isVisible());
+}
+
 TEST_F(AccessControlTest, TheActivePolicyChecksPasswordsAndCannotBeDropped) {
     AddDeviceUser("op", "secret1");
     NLX_DevicePropertiesPasswordPolicy& policy = group->GetPasswordPolicy();

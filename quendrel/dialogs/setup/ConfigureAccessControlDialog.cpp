@@ -505,6 +505,9 @@ bool NLX_ConfigureAccessControlDialog::ListKey(int key) {
     }
     if (key == Qt::Key_Escape && m_list->IsEditing()) {
         m_list->CancelEdit(true);
+        // A password typed and dropped stays in no editor.
+        if (QLineEdit* edit = m_list->EditBox())
+            edit->clear();
         return true;
     }
     if (key == Qt::Key_F2) {
