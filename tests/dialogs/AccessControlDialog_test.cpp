@@ -216,6 +216,12 @@ TEST_F(AccessControlTest, ATypedPasswordBecomesTheStoredFormsAndLeavesNoCopy) {
     EXPECT_EQ(list->GetItemText(0, Access::kPasswordColumn), kMask);
     EXPECT_EQ(Editor()->text(), QString());
     EXPECT_FALSE(log.Contains(L"Hunter2!"));
+
+    // A password outside 7-bit text is refused, never stored with stand-ins.
+    const NLX_User::Passwords before = user.GetPasswords();
+    EXPECT_FALSE(Commit(Access::kPasswordColumn, 0, L"P\u00e4sswort"));
+    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_EQ(user.GetPasswords(), before);
 }
 
 TEST_F(AccessControlTest, TheLastRowAddsUsersAndEmptyNamesDeleteThem) {
@@ -223,6 +229,7 @@ TEST_F(AccessControlTest, TheLastRowAddsUsersAndEmptyNamesDeleteThem) {
     Open();
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemText(1, 0), L"Click here to add a new user");
+    EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), 16);
     // Only the name column of the last row opens, empty.
     dialog->StartEdit(Access::kPasswordColumn, 1);
     EXPECT_FALSE(list->IsEditing());
