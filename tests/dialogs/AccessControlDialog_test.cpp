@@ -185,6 +185,24 @@ TEST_F(AccessControlTest, ANameAnotherUserHasBeepsAndKeepsTheEditor) {
     EXPECT_EQ(dialog->GetUsers()[1]->GetUserName(), "admin");
 }
 
+// Passwords are bound to the realm: another realm marks them all until each
+// is typed again.
+TEST_F(AccessControlTest, ChangingTheRealmInvalidatesEveryPassword) {
+    AddDeviceUser("op", "secret1");
+    AddDeviceUser("admin", "secret2");
+    Open();
+    EXPECT_FALSE(dialog->ArePasswordsInvalid());
+    ASSERT_TRUE(nlx_test::TypeInto(*dialog, Access::kRealm, QStringLiteral("2")));
+    EXPECT_TRUE(Red(0));
+    EXPECT_TRUE(Red(1));
+    ExpectRefusal(456, Access::kUsers);
+    ASSERT_TRUE(Commit(Access::kPasswordColumn, 0, L"secret1"));
+    ASSERT_TRUE(Commit(Access::kPasswordColumn, 1, L"secret2"));
+    EXPECT_FALSE(dialog->ArePasswordsInvalid());
+    ExpectAccepted();
+    EXPECT_EQ(dialog->GetAuthRealm(), "KVX-Test2");
+}
+
 TEST_F(AccessControlTest, TheUnchangedMaskKeepsTheStoredDigests) {
     AddDeviceUser("op", "secret1");
     Open();
