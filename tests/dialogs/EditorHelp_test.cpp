@@ -7,6 +7,7 @@
 #include "quendrel/dialogs/tasks/EditExposureDialog.h"
 #include "quendrel/dialogs/tasks/EditIdleConditionDialog.h"
 #include "quendrel/dialogs/tasks/EditScheduleDialog.h"
+#include "quendrel/dialogs/tasks/EditTriggersDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorDisplayDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorEncoderDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorParamsDialog.h"
@@ -44,6 +45,8 @@ TEST_F(EditorHelpTest, F1OpensEachEditorsOwnPage) {
          L"Edit Idle Trigger"},
         {[] { return std::make_unique<NLX_EditPresetTriggerDialog>(); },
          L"dialog_triggerpreset.htm", L"Edit Preset Trigger"},
+        {[] { return std::make_unique<NLX_EditTriggersWnd>(); }, L"dialog_triggerset.htm",
+         L"Edit Task Trigger Set"},
     };
     std::vector<std::wstring> pages;
     NLX_HelpTopicHandler previous =
