@@ -159,6 +159,24 @@ TEST_F(TriggerSetEditorTest, DeletingTheLastItemSelectsTheNewLast) {
     EXPECT_EQ(editor.GetTriggerSet().GetCount(), 0u);
 }
 
+// The name column takes at most a quarter of the list, and a fifth at least
+// while the list is empty; the description has the rest.
+TEST_F(TriggerSetEditorTest, TheColumnsShareTheListsWidth) {
+    NLX_DevicePropertiesTriggerSet set = MakeSet({NLX_TRIGGER_PRESET});
+    set.GetItem(0)->SetName(std::wstring(120, L'N'));
+    OpenSet(set);
+    editor.resize(700, 400);
+    const int width = List().contentsRect().width();
+    EXPECT_EQ(List().columnWidth(0), width / 4);
+    EXPECT_EQ(List().columnWidth(0) + List().columnWidth(1), width);
+    ASSERT_TRUE(nlx_test::ClickControl(editor, Triggers::kDelete));
+    editor.resize(720, 400);
+    const int wider = List().contentsRect().width();
+    EXPECT_GE(List().columnWidth(0), wider / 5);
+    EXPECT_LE(List().columnWidth(0), wider / 4);
+    EXPECT_EQ(List().columnWidth(0) + List().columnWidth(1), wider);
+}
+
 TEST_F(TriggerSetEditorTest, OkWithNothingLeftGivesAnEmptySet) {
     OpenSet(MakeSet({NLX_TRIGGER_SCHEDULE}));
     ASSERT_TRUE(nlx_test::ClickControl(editor, Triggers::kDelete));
