@@ -18,6 +18,8 @@
 #include "core/UserTexts.h"
 #include "core/WorkerThread.h"
 #include "devtest/CameraDeveloperTest.h"
+#include "platform/automation/ApplicationService.h"
+#include "platform/automation/ServiceFile.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/QtUIServices.h"
@@ -25,7 +27,9 @@
 #include "protocols/Protocols.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
+#include "quendrel/panels/EditorHelp.h"
 #include "quendrel/shell/DeveloperTests.h"
+#include "quendrel/shell/Quendrel.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
 #include "video-pipeline/FFmpegSetup.h"
@@ -72,6 +76,8 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     // run writes and an unregister run removes; neither loads the settings.
     if (m_command == ShellCommand::kRun)
         InitRegistry(*m_settings, 0);
+    else
+        RunShellCommand();
     ApplyLogSettings();
     NLX_VideoApiFFmpegStartup();
 
@@ -83,6 +89,8 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
         return false;
     m_mainWindow = std::make_unique<CMainFrame>(*m_settings, *this);
     m_mainWindow->AttachModel(m_model.get());
+    m_connector.AttachModel(m_model.get(), nullptr);
+    StartAutomation();
     m_mainWindow->UpdateTitle(nullptr);
 
     NLX_Timestamp start;
@@ -95,7 +103,11 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
 }
 
 int CQuendrelApp::ExitInstance() {
-    // The frame goes first, as the loop's end destroys it.
+    // No more calls from the bus; then the frame, as the loop's end
+    // destroys it.
+    m_service.reset();
+    m_automation.reset();
+    m_connector.AttachModel(nullptr, nullptr);
     m_mainWindow.reset();
     NLX_UIThread::Instance().Shutdown();
     if (m_model)
@@ -112,6 +124,7 @@ int CQuendrelApp::ExitInstance() {
         m_settings->Save();
     m_settings.reset();
     m_profile.reset();
+    NLX_SetHelpTopicHandler(nullptr);
     return NLX_AppBaseUI::ExitInstance();
 }
 
@@ -146,6 +159,8 @@ void CQuendrelApp::SetUpFramework() {
     NLX_Log::SetDeviceSinkFactory(NLX_OpenPersistentDeviceLog);
     NLX_RegisterStringTable(NLX_QuendrelStringTable());
     InstallDeveloperTests();
+    // The editors' help pages open through the help of the application.
+    NLX_SetHelpTopicHandler([this](std::wstring_view page) { ShowHelpTopic(std::wstring(page)); });
 }
 
 // The developer tests serve the camera's own forms and the model's runner.
@@ -171,12 +186,24 @@ void CQuendrelApp::StoreLogSettings() {
     m_settings->logShowTimeOfDay.value = stored.showTimeOfDay ? 1 : 0;
 }
 
+void CQuendrelApp::RunShellCommand() {
+    const NLX_Status status =
+        m_command == ShellCommand::kRegister
+            ? automation::WriteServiceFile(QCoreApplication::applicationFilePath().toStdString())
+            : automation::RemoveServiceFile();
+    if (status != NLX_STATUS_OK)
+        SetExitCode(1);
+}
+
+void CQuendrelApp::StartAutomation() {
+    m_automation = std::make_unique<NLX_Quendrel>(*this, m_mainWindow.get());
+    m_service = std::make_unique<automation::ApplicationService>(*m_automation);
+    m_service->Register();
+}
+
 NLX_Status CQuendrelApp::AddSimulatedDevice() {
-    auto camera = std::make_unique<NLX_CameraLearn>(NLX_PROTOCOL_SIMULATION);
-    NLX_Camera* device = camera.get();
-    NLX_Status status = m_model->AddDevice(std::move(camera));
-    if (status == NLX_STATUS_OK)
-        status = m_model->SetCurrentDevice(device);
+    const NLX_Status status =
+        m_model->CompleteConnection(std::make_unique<NLX_CameraLearn>(NLX_PROTOCOL_SIMULATION));
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;

@@ -9,10 +9,16 @@
 
 #include "platform/ui/Commands.h"
 #include "quendrel/shell/AppBaseUI.h"
+#include "quendrel/shell/LearnConnector.h"
 
 class CMainFrame;
 class NLX_SettingsProfile;
+class NLX_Quendrel;
 class NLX_SettingsQuendrel;
+
+namespace automation {
+class ApplicationService;
+}
 
 namespace ui {
 class QtKeyState;
@@ -50,7 +56,13 @@ class CQuendrelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     void InstallDeveloperTests();
     void ApplyLogSettings();
     void StoreLogSettings();
-    // The first start: a camera on the simulation protocol, made current.
+    // The register and unregister runs: the automation service's
+    // activation file; a failure is the run's exit code 1.
+    void RunShellCommand();
+    // Serves the automation object on the session bus, when it can.
+    void StartAutomation();
+    // The first start: a camera on the simulation protocol, connected as a
+    // learn's found device is.
     NLX_Status AddSimulatedDevice();
     void OnOpenLogFolder();
     void OnOpenNetworkConnections();
@@ -62,4 +74,7 @@ class CQuendrelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     std::unique_ptr<ui::QtUIServices> m_uiServices;
     std::unique_ptr<ui::QtKeyState> m_keyState;
     std::unique_ptr<CMainFrame> m_mainWindow;
+    NLX_LearnConnector m_connector;
+    std::unique_ptr<NLX_Quendrel> m_automation;
+    std::unique_ptr<automation::ApplicationService> m_service;
 };

@@ -4,7 +4,7 @@
 
 #include "core/SourceFile.h"
 
-uint32_t NLX_GetDefaultPort(NLX_eMessageProtocol protocol) {
+uint32_t NLX_FindDefaultPort(NLX_eMessageProtocol protocol) {
     switch (static_cast<int32_t>(protocol)) {
         case 0:
             return 53935;
@@ -31,9 +31,16 @@ uint32_t NLX_GetDefaultPort(NLX_eMessageProtocol protocol) {
         case 19:
             return 55004;
         default:
-            NLX_TRACE(NLX_STATUS_INVALID_CALL);
             return 0;
     }
+}
+
+uint32_t NLX_GetDefaultPort(NLX_eMessageProtocol protocol) {
+    const uint32_t port = NLX_FindDefaultPort(protocol);
+    constexpr int32_t kSerialInstaller = 10;
+    if (port == 0 && static_cast<int32_t>(protocol) != kSerialInstaller)
+        NLX_TRACE(NLX_STATUS_INVALID_CALL);
+    return port;
 }
 
 int32_t NLX_GetCompassSector(int32_t mode, int32_t pan, int32_t tilt, int32_t reversed) {

@@ -19,6 +19,8 @@
 // The port a protocol's devices listen on; 0 (with a trace of 201 for a
 // protocol that has none and is not the serial installer).
 uint32_t NLX_GetDefaultPort(NLX_eMessageProtocol protocol);
+// The same without the trace, for callers that take "none" as an answer.
+uint32_t NLX_FindDefaultPort(NLX_eMessageProtocol protocol);
 
 // Sector 0..15 of the direction (mode 0: eight sectors on the even indexes,
 // 1: sixteen, other: always 0), angles in 1/100 degree; -1 out of range.

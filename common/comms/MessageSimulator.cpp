@@ -15,7 +15,9 @@
 namespace {
 
 // What a Get answers: one number, a pair, a text; an entry of a table
-// (the index asked for, then its text or number); the interface replies
+// (the index asked for, then its text or number, or a list: a tour's
+// preset and dwell pairs, none when empty); a byte string (the uptime's
+// eight bytes); the interface replies
 // (a type word, then two words and a packed version; then a part-number
 // text; then a word and the major and minor number) and the analytics
 // model (a number and two identity texts).
@@ -25,6 +27,8 @@ enum Shape {
     kText,
     kIndexText,
     kIndexOne,
+    kIndexList,
+    kBytes,
     kVideoInterface,
     kCameraInterface,
     kInternalCamera,
@@ -56,14 +60,14 @@ const IdName kNames[] = {
     {128, L"PresetSave", kOne},
     {129, L"PresetGoto", kOne},
     {130, L"PresetNameSet", kOne},
-    {131, L"PresetNameGet", kOne},
+    {131, L"PresetNameGet", kIndexText},
     {132, L"PresetIndexGet", kOne},
-    {145, L"TourGet", kOne},
+    {145, L"TourGet", kIndexList},
     {147, L"TourStop", kOne},
     {160, L"ZoneDelete", kOne},
     {161, L"ZoneLeftSave", kOne},
     {162, L"ZoneRightSave", kOne},
-    {166, L"ZoneTextGet", kOne},
+    {166, L"ZoneTextGet", kIndexText},
     {168, L"IRTypeGet", kOne},
     {172, L"BrightnessGet", kOne},
     {174, L"CameraPowerGet", kOne},
@@ -72,11 +76,11 @@ const IdName kNames[] = {
     {177, L"VideoOutputSet", kOne},
     {178, L"VideoOutputGet", kOne},
     {180, L"WhiteBalanceGet", kOne},
-    {182, L"DirectionLabelGet", kText},
-    {184, L"PositionLabelGet", kText},
-    {186, L"PresetLabelGet", kText},
+    {182, L"DirectionLabelGet", kOne},
+    {184, L"PositionLabelGet", kOne},
+    {186, L"PresetLabelGet", kOne},
     {187, L"PresetLabelSet", kOne},
-    {188, L"SectorLabelGet", kText},
+    {188, L"SectorLabelGet", kOne},
     {189, L"SectorLabelSet", kOne},
     {190, L"IDCountGet", kOne},
     {192, L"IDTextGet", kIndexText},
@@ -106,8 +110,8 @@ const IdName kNames[] = {
     {222, L"InVoltage", kOne},
     {223, L"PowerDissipation", kOne},
     {224, L"CommProtocolGet", kOne},
-    {226, L"UtcTimeGet", kOne},
-    {228, L"UptimeGet", kOne},
+    {226, L"UtcTimeGet", kText},
+    {228, L"UptimeGet", kBytes},
     {230, L"DeviceModeGet", kOne},
     {231, L"GetSerialNumber", kText},
     {233, L"RefreshState", kOne},
@@ -269,6 +273,12 @@ void NeutralValues(Shape shape, std::vector<NLX_Variant>& values) {
             values.emplace_back(0u);
             values.emplace_back(0u);
             return;
+        case kIndexList:
+            return;  // an empty list
+        case kBytes:
+            values.emplace_back();
+            values.back().SetOctetString(std::string(8, '\0'));
+            return;
         case kVideoInterface:
             values.insert(values.end(), 4, NLX_Variant(0u));
             return;
@@ -290,14 +300,21 @@ void NeutralValues(Shape shape, std::vector<NLX_Variant>& values) {
     }
 }
 
+// The neutral answer to the request; a table entry answers with the index
+// that was asked for.
+void NeutralReply(const NLX_Message& request, Shape shape, std::vector<NLX_Variant>& values) {
+    if (shape == kIndexText || shape == kIndexOne || shape == kIndexList) {
+        uint32_t index = 0;
+        request.GetRequestArgUInt(0, index);
+        values.emplace_back(index);
+    }
+    NeutralValues(shape, values);
+}
+
 void AnswerSetting(NLX_MessageDevice& device, NLX_Message& m, int32_t getId, Shape shape) {
     std::vector<NLX_Variant> values;
-    if (shape == kIndexText || shape == kIndexOne) {
-        // A table entry answers with the index that was asked for.
-        uint32_t index = 0;
-        m.GetRequestArgUInt(0, index);
-        values.emplace_back(index);
-        NeutralValues(shape, values);
+    if (shape == kIndexText || shape == kIndexOne || shape == kIndexList) {
+        NeutralReply(m, shape, values);
     } else if (!device.GetSettingValues(getId, values)) {
         values.clear();
         NeutralValues(shape, values);
@@ -629,12 +646,11 @@ NLX_Status NLX_MessageSimulatorResponseTask::Run() {
                 auto it = SimulatedSettings().find(id);
                 if (it != SimulatedSettings().end()) {
                     for (const NLX_Variant& v : it->second) response->AppendResponseValue(v);
-                } else if (entry->shape == kText) {
-                    response->AppendResponseString(L"");
                 } else {
-                    response->AppendResponseUInt(0);
-                    if (entry->shape == kPair)
-                        response->AppendResponseUInt(0);
+                    // Every value of the reply's shape, as the device reads it.
+                    std::vector<NLX_Variant> values;
+                    NeutralReply(request, entry->shape, values);
+                    for (const NLX_Variant& v : values) response->AppendResponseValue(v);
                 }
             } else if (const int32_t get = GetOfSet(entry->name)) {
                 std::vector<NLX_Variant> values;

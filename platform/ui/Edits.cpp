@@ -5,7 +5,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QRegularExpressionValidator>
+
+#include "platform/ui/Template.h"
 
 namespace ui {
 
@@ -143,9 +146,33 @@ void IpAddress::SetFieldFocus(int field) {
     m_fields[field]->selectAll();
 }
 
-TimePicker::TimePicker(Window* owner, int id, bool timeOnly, QWidget* parent)
-    : QDateTimeEdit(parent), Control(owner, id, this) {
-    setDisplayFormat(timeOnly ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+namespace {
+constexpr int kDayYear = 2000;
+}  // namespace
+
+TimePicker::Form PickerForm(uint32_t flags) {
+    if (flags & style::kDayOfYear)
+        return TimePicker::Form::kDayOfYear;
+    return flags & style::kTimeOnly ? TimePicker::Form::kTimeOnly : TimePicker::Form::kDateTime;
+}
+
+TimePicker::TimePicker(Window* owner, int id, Form form, QWidget* parent)
+    : QDateTimeEdit(parent), Control(owner, id, this), m_form(form) {
+    switch (form) {
+        case Form::kDateTime:
+            setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            break;
+        case Form::kTimeOnly:
+            setDisplayFormat(QStringLiteral("HH:mm:ss"));
+            break;
+        case Form::kDayOfYear:
+            // The month names come from the picker's own locale.
+            setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+            setDisplayFormat(QStringLiteral("MMMM dd"));
+            setDateRange(QDate(kDayYear, 1, 1), QDate(kDayYear, 12, 31));
+            setDate(QDate(kDayYear, 1, 1));
+            break;
+    }
     QObject::connect(this, &QDateTimeEdit::dateTimeChanged, [this] {
         if (!m_setting)
             SendNotify(code::kTimeChange);
@@ -168,6 +195,13 @@ NLX_Timestamp TimePicker::GetTime() const {
 
 void TimePicker::SetTime(const NLX_Timestamp& time) {
     m_setting = true;
+    if (m_form == Form::kDayOfYear) {
+        const QDate day(kDayYear, time.month, time.day);
+        if (day.isValid())
+            setDate(day);
+        m_setting = false;
+        return;
+    }
     QDate date = time.year > 0 ? QDate(time.year, time.month, time.day) : this->date();
     setDateTime(QDateTime(
         date, QTime(std::max(time.hour, 0), std::max(time.minute, 0), std::max(time.second, 0))));

@@ -54,16 +54,24 @@ class IpAddress : public QWidget, public Control {
     std::array<QLineEdit*, 4> m_fields{};
 };
 
-// Sends kTimeChange when the user changes the time.
+// Sends kTimeChange when the user changes the time. The day form picks a
+// month and day of the leap year 2000 (so February 29 is there), shows no
+// year and names the months in English whatever the locale.
 class TimePicker : public QDateTimeEdit, public Control {
   public:
-    TimePicker(Window* owner, int id, bool timeOnly, QWidget* parent);
+    enum class Form { kDateTime, kTimeOnly, kDayOfYear };
+
+    TimePicker(Window* owner, int id, Form form, QWidget* parent);
     NLX_Timestamp GetTime() const;
-    // Sends nothing.
+    // Sends nothing. The day form takes the month and day only.
     void SetTime(const NLX_Timestamp& time);
 
   private:
+    Form m_form;
     bool m_setting = false;
 };
+
+// The picker form of a template style.
+TimePicker::Form PickerForm(uint32_t style);
 
 }  // namespace ui

@@ -70,7 +70,7 @@ QWidget* CreateControl(Window& window, const ControlTemplate& entry, QWidget* pa
         case ControlKind::IpAddress:
             return new IpAddress(&window, id, parent);
         case ControlKind::TimePicker:
-            return new TimePicker(&window, id, s & style::kTimeOnly, parent);
+            return new TimePicker(&window, id, PickerForm(s), parent);
         case ControlKind::TabBar:
             return new TabBar(&window, id, parent);
         case ControlKind::Led:

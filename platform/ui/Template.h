@@ -36,16 +36,17 @@ enum class ControlKind {
 };
 
 namespace style {
-inline constexpr uint32_t kDefault = 0x1;     // the default push button
-inline constexpr uint32_t kThreeState = 0x2;  // check box
-inline constexpr uint32_t kGroup = 0x4;       // starts a group of radio buttons
-inline constexpr uint32_t kNumber = 0x10;     // edit: digits only
-inline constexpr uint32_t kPassword = 0x20;   // edit
-inline constexpr uint32_t kReadOnly = 0x40;   // edit, multi-line edit
-inline constexpr uint32_t kVertical = 0x80;   // slider
-inline constexpr uint32_t kTimeOnly = 0x100;  // time picker
-inline constexpr uint32_t kCenter = 0x200;    // static text
-inline constexpr uint32_t kRight = 0x400;     // static text
+inline constexpr uint32_t kDefault = 0x1;      // the default push button
+inline constexpr uint32_t kThreeState = 0x2;   // check box
+inline constexpr uint32_t kGroup = 0x4;        // starts a group of radio buttons
+inline constexpr uint32_t kNumber = 0x10;      // edit: digits only
+inline constexpr uint32_t kPassword = 0x20;    // edit
+inline constexpr uint32_t kReadOnly = 0x40;    // edit, multi-line edit
+inline constexpr uint32_t kVertical = 0x80;    // slider
+inline constexpr uint32_t kTimeOnly = 0x100;   // time picker
+inline constexpr uint32_t kCenter = 0x200;     // static text
+inline constexpr uint32_t kRight = 0x400;      // static text
+inline constexpr uint32_t kDayOfYear = 0x800;  // time picker: month and day of 2000
 inline constexpr uint32_t kDisabled = 0x1000;
 inline constexpr uint32_t kHidden = 0x2000;
 }  // namespace style

@@ -302,16 +302,11 @@ NLX_Status NLX_ModelController::DeleteSelectedTour() {
 // ---- video
 
 NLX_Status NLX_ModelController::GetVideoState(NLX_Camera* device, int32_t& state) {
-    state = -1;
-    (void)device;
-    // The model's video services are not in this tree yet: no video runs.
-    return NLX_STATUS_INTERNAL_ERROR;
+    return m_model->GetVideoState(device, state);
 }
 
 NLX_Status NLX_ModelController::SetVideoState(NLX_Camera* device, int32_t request) {
-    (void)device;
-    (void)request;
-    return NLX_FAIL(NLX_STATUS_INTERNAL_ERROR);
+    return m_model->SetVideoState(device, request);
 }
 
 NLX_Status NLX_ModelController::RestartVideo(NLX_Camera* device) {
@@ -573,10 +568,8 @@ void NLX_ModelController::UpdateFileTransferState(NLX_Camera* device, NLX_Status
 // ---- reservations
 
 bool NLX_ModelController::IsDeviceReserved(NLX_Camera* device, bool transferOnly) {
-    NLX_DeviceRecord* record = nullptr;
-    if (m_model->GetDeviceRecord(device, record) != NLX_STATUS_OK || !record->IsReserved())
-        return false;
-    return !transferOnly || record->transfer.state != NLX_TRANSFER_STATE_FINISHED;
+    return transferOnly ? m_model->IsFileTransferRunning(device)
+                        : m_model->IsDeviceReserved(device);
 }
 
 bool NLX_ModelController::IsReservationValid(NLX_Camera* device, NLX_DeviceReservation handle) {
@@ -619,8 +612,7 @@ bool NLX_ModelController::ConfirmDiscard(NLX_Camera* device, int32_t questionId)
     NLX_DeviceRecord* record = nullptr;
     if (NLX_TRACED(m_model->GetDeviceRecord(device, record)) != NLX_STATUS_OK)
         record = nullptr;
-    const bool transferRunning = record != nullptr && record->IsReserved() &&
-                                 record->transfer.state != NLX_TRANSFER_STATE_FINISHED;
+    const bool transferRunning = record != nullptr && record->IsTransferRunning();
     if (transferRunning && ShowBox(kBoxCancelTransfer, NLX_MB_YESNO | NLX_MB_ICONWARNING |
                                                            NLX_MB_DEFBUTTON2) != NLX_IDYES)
         return false;

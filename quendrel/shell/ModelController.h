@@ -27,10 +27,6 @@ struct NLX_SoftwareInstallRequest;
 inline constexpr int32_t NLX_TRANSFER_KIND_CONFIGURATION = 5;
 inline constexpr int32_t NLX_TRANSFER_KIND_DEVICE_LOG = 6;
 inline constexpr int32_t NLX_TRANSFER_KIND_MULTI_FILE = 8;
-// Transfer states of a device's file reports.
-inline constexpr int32_t NLX_TRANSFER_STATE_STARTED = 2;
-inline constexpr int32_t NLX_TRANSFER_STATE_REBOOTING = 8;
-inline constexpr int32_t NLX_TRANSFER_STATE_FINISHED = 10;
 
 class NLX_ModelController {
   public:

@@ -13,6 +13,7 @@
 #include "script/DeviceScript.h"
 #include "video-pipeline/VideoDeviceD3D.h"
 #include "video-pipeline/VideoPipeline.h"
+#include "video-pipeline/VideoSceneEdit.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ NLX_Status NLX_QuendrelModel::Shutdown() {
     StopLearn();
     for (auto& pipeline : m_pipelines) pipeline->Shutdown();
     m_pipelines.clear();
+    m_retiredEditors.clear();
     CloseAllDevices();
     m_devices.clear();
     if (m_display) {
@@ -88,6 +90,7 @@ NLX_Status NLX_QuendrelModel::CloseDevice(NLX_Camera* device) {
         m_selection.clear();
         FireSetting(NLX_MODEL_SETTING_SELECTION);
     }
+    ReleaseSceneEditor(device);
     m_records.erase(device);
     std::unique_ptr<NLX_Camera> closing = std::move(*it);
     m_devices.erase(it);
@@ -307,6 +310,11 @@ NLX_Status NLX_QuendrelModel::ReleaseDevice(NLX_Camera* device, NLX_DeviceReserv
 bool NLX_QuendrelModel::IsDeviceReserved(NLX_Camera* device) {
     NLX_DeviceRecord* record = nullptr;
     return GetDeviceRecord(device, record) == NLX_STATUS_OK && record->IsReserved();
+}
+
+bool NLX_QuendrelModel::IsFileTransferRunning(NLX_Camera* device) {
+    NLX_DeviceRecord* record = nullptr;
+    return GetDeviceRecord(device, record) == NLX_STATUS_OK && record->IsTransferRunning();
 }
 
 bool NLX_QuendrelModel::IsDeviceSuspended(NLX_Camera* device) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Timestamp.h"
@@ -24,9 +25,12 @@
 
 class NLX_Camera;
 class NLX_DeviceScript;
+class NLX_VideoDevice;
 class NLX_VideoDisplayD3D;
 class NLX_VideoPipeline;
+class NLX_VideoScene;
 class NLX_VideoSceneEdit;
+struct NLX_VideoSourceRequest;
 
 // The name of the persistent developer/factory-mode marker in the
 // application-data folder.
@@ -181,6 +185,39 @@ class NLX_QuendrelModel {
     NLX_Status SetConfigFileName(NLX_Camera* device, const std::wstring& path);
     NLX_LocalDeviceStorage& GetLocalStorage() { return m_localStorage; }
 
+    // ---- video (NLX_VIDEO_REQUEST_... requests)
+    // The device's source for the request, a decoder and an output into the
+    // scene, drawn on the display; listed and the model's until released.
+    // Video-state kind 3 comes first, then the pipeline's own reports. The
+    // record's video URL is the request's.
+    NLX_Status BuildVideoPipeline(NLX_Camera* device, NLX_VideoDevice* display,
+                                  NLX_VideoScene* scene, NLX_VideoSourceRequest& request,
+                                  NLX_VideoPipeline*& pipeline);
+    // Stops it and clears the variable; a listed one is deleted, any other
+    // gives 200. 102 for none.
+    NLX_Status ReleaseVideoPipeline(NLX_VideoPipeline*& pipeline);
+    NLX_Status SetPipelineState(NLX_VideoPipeline* pipeline, int32_t request);
+    // The state of the pipeline that feeds the device's scene editor; -1
+    // with 0 when there is none.
+    NLX_Status GetVideoState(NLX_Camera* device, int32_t& state);
+    // The request to that pipeline and a video-state event of kind 0 with
+    // it; 105 without a scene editor (the event goes all the same).
+    NLX_Status SetVideoState(NLX_Camera* device, int32_t request);
+    NLX_Status SetHardwareDecoding(NLX_Camera* device, bool on);
+    // 106 when the device has one already.
+    NLX_Status CreateSceneEditor(NLX_Camera* device, NLX_VideoSceneEdit*& editor);
+    // Stops the pipeline feeding it, which stays listed (and keeps the
+    // editor it draws into until it goes); 200 for null.
+    NLX_Status ReleaseSceneEditor(NLX_Camera* device);
+    NLX_Status SetSceneEditMode(NLX_Camera* device, bool mode);
+    bool GetSceneEditMode(NLX_Camera* device);
+    NLX_Status GetVideoUrl(NLX_Camera* device, std::wstring& url);
+    // The URL without user and password on the clipboard.
+    NLX_Status CopyVideoUrl(NLX_Camera* device);
+    // The display all video windows share, made on first use; recreate
+    // releases the one there is first.
+    NLX_Status GetDisplay(NLX_VideoDisplayD3D*& display, bool recreate);
+
     // ---- device records
     // The device's record, made on first request; 200 when the device is
     // not open, 101 when no record can be made. Null on failure.
@@ -190,6 +227,9 @@ class NLX_QuendrelModel {
                              NLX_DeviceReservation& handle);
     NLX_Status ReleaseDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
     bool IsDeviceReserved(NLX_Camera* device);
+    // Whether a file transfer to the device runs: reserved and not
+    // finished (the model controller's transfer-only reservation test).
+    bool IsFileTransferRunning(NLX_Camera* device);
     bool IsDeviceSuspended(NLX_Camera* device);
     NLX_Status SuspendDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
     NLX_Status ResumeDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
@@ -254,6 +294,10 @@ class NLX_QuendrelModel {
     std::vector<NLX_Camera*> m_selection;  // a subset of m_devices
     int32_t m_multiDevice = 0;
     NLX_ModelEventCameraCallback m_cameraCallback{this};
+    // Editors of closed devices that a listed pipeline still draws into;
+    // they go after the pipelines.
+    std::vector<std::pair<NLX_VideoPipeline*, std::unique_ptr<NLX_VideoSceneEdit>>>
+        m_retiredEditors;
     std::vector<std::unique_ptr<NLX_VideoPipeline>> m_pipelines;
     NLX_ModelEventVideoStateCallback m_videoCallback{this};
     std::map<NLX_Camera*, std::unique_ptr<NLX_DeviceRecord>> m_records;

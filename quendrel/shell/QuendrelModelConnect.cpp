@@ -7,6 +7,7 @@
 
 #include "camera/Camera.h"
 #include "camera/CameraTypes.h"
+#include "comms/MessageFactory.h"
 #include "comms/Transport.h"
 #include "comms/UrlDevice.h"
 #include "core/Log.h"
@@ -71,13 +72,13 @@ std::wstring DeviceName(const NLX_Camera& device) {
 }
 
 // The address as the list keeps it: a port only for a network device off
-// its protocol's default port.
+// its protocol's default port (or of a protocol without one).
 NLX_Address StoredAddress(const NLX_Camera& device) {
     NLX_Address address = device.GetLinkParams()->GetAddress();
     const bool keepPort =
         address.GetType() == NLX_ADDRESS_IPV4 &&
         static_cast<uint32_t>(address.GetPort()) !=
-            NLX_GetDefaultPort(static_cast<NLX_eMessageProtocol>(device.GetProtocol()));
+            NLX_FindDefaultPort(static_cast<NLX_eMessageProtocol>(device.GetProtocol()));
     if (!keepPort)
         address.SetPort(0);
     return address;
@@ -106,6 +107,9 @@ NLX_Status NLX_QuendrelModel::CompleteConnection(std::unique_ptr<NLX_Camera> dev
 
 void NLX_QuendrelModel::HookTransport(NLX_Camera& device) {
     auto* transport = dynamic_cast<NLX_Transport*>(device.GetLinkParams()->GetTransport());
+    // The simulation protocol without a link answers in the program.
+    if (transport == nullptr && device.GetProtocol() == NLX_PROTOCOL_SIMULATION)
+        return;
     if (transport == nullptr) {
         NLX_LOG(NLX_LOG_ERROR, L"Learn - No transport for camera");
         return;

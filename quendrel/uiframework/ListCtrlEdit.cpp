@@ -119,6 +119,14 @@ void NLX_ListCtrlEdit::RemoveCellColor(int column, int row) {
     m_cellColors.erase(ColorKey(column, row));
 }
 
+bool NLX_ListCtrlEdit::GetCellColor(int column, int row, uint32_t& color) const {
+    auto found = m_cellColors.find(ColorKey(column, row));
+    if (found == m_cellColors.end())
+        return false;
+    color = found->second;
+    return true;
+}
+
 void NLX_ListCtrlEdit::GreyUneditableCells() {
     m_greyCells = true;
     viewport()->update();

@@ -58,6 +58,8 @@ class NLX_ListCtrlEdit : public ui::ReportList {
     // The text colour of a password cell, 0x00BBGGRR.
     void SetCellColor(int column, int row, uint32_t color);
     void RemoveCellColor(int column, int row);
+    // False for a cell without its own colour.
+    bool GetCellColor(int column, int row, uint32_t& color) const;
     void GreyUneditableCells();
     void SetCellText(int column, int row, std::wstring_view text);
 

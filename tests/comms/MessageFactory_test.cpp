@@ -124,6 +124,43 @@ TEST_F(FactoryTest, SimulatorAnswersAFullSettingsRead) {
     }
 }
 
+// Reads the camera checks value by value: a table entry echoes its index
+// (then its text, -1 here, or nothing for an empty tour), an interface reply
+// has every word, a label setting is a number, the time a text and the
+// uptime a byte string.
+TEST_F(FactoryTest, SimulatorAnswersEachReadInTheShapeTheCameraReads) {
+    NLX_GetSimulatedDeviceState().Reset();
+    nlx_test::FakeDevice device(NLX_PROTOCOL_SIMULATION);
+    const std::pair<int32_t, std::vector<int32_t>> cases[] = {
+        {131, {5, -1}},       // PresetNameGet
+        {166, {5, -1}},       // ZoneTextGet
+        {192, {5, -1}},       // IDTextGet
+        {145, {5}},           // TourGet
+        {182, {0}},           // DirectionLabelGet
+        {188, {0}},           // SectorLabelGet
+        {226, {-1}},          // UtcTimeGet: a text
+        {228, {-1}},          // UptimeGet: eight bytes
+        {339, {0, 0, 0, 0}},  // VideoInterfaceGet
+        {340, {0, -1}},       // CameraInterfaceGet
+        {341, {0, 0, 0}},     // InternalCameraGet
+    };
+    for (const auto& [id, values] : cases) {
+        NLX_Message* m = nullptr;
+        ASSERT_EQ(NLX_CreateDeviceMessage1(&device, id, 5, m), NLX_STATUS_OK);
+        device.AddChild(m);
+        m->RunAsync(0);
+    }
+    ASSERT_TRUE(Eventually([&] { return device.CompletionCount() == std::size(cases); }));
+    for (const auto& [id, values] : cases) {
+        const auto done = device.Completions();
+        auto it = std::find_if(done.begin(), done.end(),
+                               [id = id](const auto& c) { return c.messageId == id; });
+        ASSERT_NE(it, done.end()) << id;
+        EXPECT_EQ(it->status, NLX_STATUS_OK) << id;
+        EXPECT_EQ(it->values, values) << id;
+    }
+}
+
 TEST_F(FactoryTest, SetsTraceTheirTextArguments) {
     nlx_test::FakeDevice device(NLX_PROTOCOL_JAVELIN);
     for (int32_t id : {187, 189}) {

@@ -5,6 +5,9 @@
 
 #include "EditorTest.h"
 #include "quendrel/dialogs/tasks/EditExposureDialog.h"
+#include "quendrel/dialogs/tasks/EditIdleConditionDialog.h"
+#include "quendrel/dialogs/tasks/EditScheduleDialog.h"
+#include "quendrel/dialogs/tasks/EditTriggersDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorDisplayDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorEncoderDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorParamsDialog.h"
@@ -34,6 +37,16 @@ TEST_F(EditorHelpTest, F1OpensEachEditorsOwnPage) {
          L"Edit Exposure Control Action"},
         {[] { return std::make_unique<NLX_EditWhiteBalanceDialog>(); },
          L"dialog_actionsetwhitebalance.htm", L"Edit White Balance Action"},
+        {[] { return std::make_unique<NLX_EditScheduleDialog>(); }, L"dialog_schedule.htm",
+         L"Edit Schedule"},
+        {[] { return std::make_unique<NLX_EditIdleConditionDialog>(); },
+         L"dialog_taskconditions.htm", L"Task Conditions"},
+        {[] { return std::make_unique<NLX_EditIdleTriggerDialog>(); }, L"dialog_triggeridle.htm",
+         L"Edit Idle Trigger"},
+        {[] { return std::make_unique<NLX_EditPresetTriggerDialog>(); },
+         L"dialog_triggerpreset.htm", L"Edit Preset Trigger"},
+        {[] { return std::make_unique<NLX_EditTriggersWnd>(); }, L"dialog_triggerset.htm",
+         L"Edit Task Trigger Set"},
     };
     std::vector<std::wstring> pages;
     NLX_HelpTopicHandler previous =

@@ -60,7 +60,8 @@ class AppTest : public ::testing::Test {
     // The config folder is the given one when not empty (a child test's).
     explicit AppTest(const std::string& configHome = {})
         : m_config("XDG_CONFIG_HOME", configHome.empty() ? config.Path().string() : configHome),
-          m_data("XDG_DATA_HOME", data.Path().string()) {}
+          m_data("XDG_DATA_HOME", data.Path().string()),
+          m_bus("DBUS_SESSION_BUS_ADDRESS", SessionBusAddress()) {}
     ~AppTest() override {
         if (app)
             Stop();
@@ -93,8 +94,12 @@ class AppTest : public ::testing::Test {
         }
         return entries;
     }
+    // The test provokes Error entries itself.
+    void ExpectErrors() { m_errorsExpected = true; }
     void ExpectNoErrors() {
         ASSERT_NE(app->GetLog(), nullptr);
+        if (m_errorsExpected)
+            return;
         for (const Entry& entry : Entries())
             EXPECT_NE(entry.type, NLX_LOG_ERROR) << Narrow(entry.text);
     }
@@ -136,8 +141,20 @@ class AppTest : public ::testing::Test {
     std::unique_ptr<CQuendrelApp> app;
 
   private:
+    // A test's own bus (tests/automation) or none: the user's session bus
+    // is no place for a test's controller.
+    static std::string SessionBusAddress() {
+        const char* own = std::getenv("NLX_TEST_OWN_SESSION_BUS");
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (own != nullptr && address != nullptr)
+            return address;
+        return "unix:path=/nonexistent/nlx-test-bus";
+    }
+
     ScopedEnvironment m_config;
     ScopedEnvironment m_data;
+    ScopedEnvironment m_bus;
+    bool m_errorsExpected = false;
 };
 
 }  // namespace nlx_test

@@ -7,13 +7,18 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <QTest>
 #include "AppTest.h"
+
 #include "camera/Camera.h"
 #include "comms/MessageFactory.h"
 #include "core/SettingsQuendrel.h"
+#include "core/UIServices.h"
 #include "quendrel/Resources.h"
+#include "quendrel/panels/EditVideoSourceRtpDialog.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "support/gui/RunModal.h"
 
 namespace {
 
@@ -36,8 +41,10 @@ TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
     ASSERT_TRUE(nlx_test::PumpUntil(
         [&] {
             NLX_Camera* device = app->GetModel()->GetCamera();
+            // Connected as a found device: its whole state is read.
             return device != nullptr && device->GetProtocol() == NLX_PROTOCOL_SIMULATION &&
-                   frame->isVisible() && frame->windowTitle().toStdWString() == kSimulatedTitle;
+                   device->IsReadingFinished() && frame->isVisible() &&
+                   frame->windowTitle().toStdWString() == kSimulatedTitle;
         },
         5000))
         << frame->windowTitle().toStdString();
@@ -53,6 +60,8 @@ TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
     EXPECT_LT(startup, running);
     EXPECT_EQ(log.rfind("Info", running), log.find("Info", startup));
     EXPECT_EQ(log.find(" Error "), std::string::npos) << log;
+    EXPECT_NE(log.find("Model - Adding recent device: 'zidudo:///?prot=sim'"), std::string::npos)
+        << log;
 }
 
 TEST_F(AppTest, AStartWithoutADeviceNamesTheApplicationAndSavesItsSettings) {
@@ -69,6 +78,18 @@ TEST_F(AppTest, AStartWithoutADeviceNamesTheApplicationAndSavesItsSettings) {
     EXPECT_NE(settings.find("SoftwareDate="), std::string::npos);
     EXPECT_NE(settings.find("MainWndLeft="), std::string::npos) << settings;
     EXPECT_NE(settings.find("LogFlags="), std::string::npos);
+}
+
+// A register run that cannot write the activation file ends with 1: a data
+// folder where a file stands.
+TEST_F(AppTest, ARegisterRunThatCannotWriteFails) {
+    const std::string blocked = data / "file";
+    std::ofstream(blocked) << "x";
+    nlx_test::ScopedEnvironment home("XDG_DATA_HOME", blocked);
+    EXPECT_FALSE(Start({L"--register"}));
+    ExpectErrors();
+    EXPECT_TRUE(Logged(L"Automation - Cannot write"));
+    EXPECT_EQ(Stop(), 1);
 }
 
 // The register and unregister runs show no window and store nothing.
@@ -155,6 +176,26 @@ TEST_F(AppTest, TheNetworkConnectionsCommandStartsTheConnectionEditorWhenThereIs
     EXPECT_EQ(CloseAndStop(), 0);
 }
 
+// The program as scripts/run starts it: the simulated device is connected
+// and read within 5 s.
+TEST_F(AppTest, TheProgramStartsOnItsSimulatedDevice) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QString::fromUtf8(nlx_test::QuendrelExecutable()), {QStringLiteral("--simulated")});
+    const std::string logFile = data / "KVX/_KVXQuendrelLog1.txt";
+    const bool read = nlx_test::PumpUntil(
+        [&] {
+            return ReadFile(logFile).find("Finished reading camera state") != std::string::npos;
+        },
+        5000);
+    child.terminate();
+    child.waitForFinished(30000);
+    const std::string log = ReadFile(logFile);
+    EXPECT_TRUE(read) << log << child.readAll().toStdString();
+    EXPECT_NE(log.find("Model - Adding recent device: 'zidudo:///?prot=sim'"), std::string::npos)
+        << log;
+}
+
 // The program itself: a register and an unregister run end at once, with
 // exit code 0 and no settings file.
 TEST_F(AppTest, TheProgramsRegisterRunsEndWithoutSettings) {
@@ -168,6 +209,24 @@ TEST_F(AppTest, TheProgramsRegisterRunsEndWithoutSettings) {
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
         EXPECT_FALSE(std::filesystem::exists(SettingsPath())) << command;
     }
+}
+
+// An editor's F1 reaches the application's help, which looks for the page
+// beside the program (the tree ships none).
+TEST_F(AppTest, AnEditorsHelpKeyOpensItsPageThroughTheApplication) {
+    ASSERT_TRUE(Start());
+    nlx_test::ScriptedDesktop desktop;
+    NLX_EditVideoSourceRtpDialog editor;
+    nlx_test::RunModal(editor, {[](QWidget& modal) {
+                           QTest::keyClick(&modal, Qt::Key_F1);
+                           nlx_test::ClickControl(dynamic_cast<ui::Dialog&>(modal), NLX_IDCANCEL);
+                       }});
+    EXPECT_TRUE(Logged(L"Help - Launch file path: '"));
+    EXPECT_TRUE(Logged(L"/help/quendrel_unit_tests/dialog_editvideosourcertp.htm"));
+    EXPECT_TRUE(Logged(L"Help - Failed to launch file path '"));
+    EXPECT_TRUE(desktop.opened.empty());
+    app->ExitInstance();
+    app.reset();
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/FilePath.h"
 #include "core/UIServices.h"
 #include "core/UserTexts.h"
 #include "core/Version.h"
+#include "platform/ui/Statics.h"
 #include "quendrel/shell/AboutDlg.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/shell/EnterTextDialog.h"
@@ -22,8 +24,8 @@
 
 namespace {
 
-// The help folder the tests write into, beside the test program; removed
-// with the pages the test made.
+// The help folder beside the test program. Tests run in parallel processes:
+// each removes only the pages it made, and no folder another may be using.
 class HelpPages {
   public:
     HelpPages() {
@@ -33,13 +35,14 @@ class HelpPages {
     }
     ~HelpPages() {
         std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
+        for (const std::filesystem::path& page : m_made) std::filesystem::remove(page, error);
     }
     // "<folder>/help/<topic>/<page>", made with some text.
     std::wstring Add(const std::wstring& topic, const std::wstring& page) {
         const std::filesystem::path path = std::filesystem::path(m_folder) / topic / page;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << "<html></html>";
+        m_made.push_back(path);
         return path.wstring();
     }
     std::wstring PathOf(const std::wstring& relative) const {
@@ -48,6 +51,7 @@ class HelpPages {
 
   private:
     std::string m_folder;
+    std::vector<std::filesystem::path> m_made;
 };
 
 class HelpTest : public ::testing::Test {
@@ -80,10 +84,16 @@ TEST_F(HelpTest, F1InTheAboutBoxOpensItsPageAndTheBoxShowsVersionAndFFmpeg) {
                                                 0),
                                      0u);
                            QTest::keyClick(&modal, Qt::Key_F1);
+                           auto* link = dialog.Control<ui::LinkText>(CAboutDlg::kFFmpegLink);
+                           ASSERT_NE(link, nullptr);
+                           const QPoint at = nlx_test::LinkPoint(*link, 0);
+                           ASSERT_GE(at.x(), 0);
+                           QTest::mouseClick(link, Qt::LeftButton, {}, at);
                            nlx_test::ClickControl(dialog, NLX_IDOK);
                        }});
-    ASSERT_EQ(desktop.opened.size(), 1u);
+    ASSERT_EQ(desktop.opened.size(), 2u);
     EXPECT_EQ(desktop.opened[0], page);
+    EXPECT_EQ(desktop.opened[1], NLX_FFMPEG_PROJECT_URL);
     EXPECT_TRUE(page.ends_with(L"/help/shell_unit_tests/dialog_about.htm"));
     ASSERT_EQ(log.EntriesOfType(NLX_LOG_DEV).size(), 1u);
     EXPECT_EQ(log.EntriesOfType(NLX_LOG_DEV)[0].text, L"Help - Launch file path: '" + page + L"'");

@@ -111,6 +111,8 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
     NLX_Status OnLearnStatusEvent(NLX_ModelLearnStatusEvent& event) override {
         if (event.learnStatus == 4 && event.sequence != nullptr)
             learnEnds.push_back(event.sequence->GetStatus());
+        if (onLearn)
+            onLearn(event);
         return Seen({"learn", event.foundDevice, event.learnStatus});
     }
     NLX_Status OnSettingEvent(NLX_ModelSettingEvent& event) override {
@@ -165,6 +167,7 @@ class RecordingSink : public NLX_QuendrelModelAttachment {
     std::vector<NLX_Status> learnEnds;
     std::vector<std::vector<std::wstring>> deliveries;
     std::function<void(NLX_ModelLogEvent&)> onLog;
+    std::function<void(NLX_ModelLearnStatusEvent&)> onLearn;
     NLX_Status result = NLX_STATUS_OK;
     bool veto = false;
 };

@@ -25,13 +25,27 @@
 #include "support/gui/GuiTest.h"
 #include "video/VideoOverlayObject.h"
 #include "xml/XmlTestUtil.h"
+#include "xml/XmlWriter.h"
 
 namespace {
 
+// A camera whose configuration element fails to write once asked to.
+class FailingCamera : public NLX_CameraQuillarborII {
+  public:
+    explicit FailingCamera(NLX_eMessageProtocol protocol) : NLX_CameraQuillarborII(protocol) {}
+    NLX_Status WriteConfiguration(NLX_XmlWriter& writer) override {
+        if (failWrite)
+            return NLX_STATUS_INTERNAL_ERROR;
+        return NLX_CameraQuillarborII::WriteConfiguration(writer);
+    }
+    bool failWrite = false;
+};
+
 // A camera of the maker's second line on its own protocol, with its
 // MAC address and the property protocol's feature.
-std::unique_ptr<NLX_Camera> MakerCamera(const std::wstring& mac, size_t overlayObjects = 0) {
-    auto camera = std::make_unique<NLX_CameraQuillarborII>(NLX_PROTOCOL_KVX);
+template <class Camera = NLX_CameraQuillarborII>
+std::unique_ptr<Camera> MakerCamera(const std::wstring& mac, size_t overlayObjects = 0) {
+    auto camera = std::make_unique<Camera>(NLX_PROTOCOL_KVX);
     camera->SetCameraModel(28, true);
     camera->SetFeature(NLX_FEATURE_DEVICE_PROPERTIES, true);
     if (!mac.empty()) {
@@ -39,10 +53,11 @@ std::unique_ptr<NLX_Camera> MakerCamera(const std::wstring& mac, size_t overlayO
         EXPECT_EQ(address.Parse(mac), NLX_STATUS_OK);
         EXPECT_EQ(camera->SetMacAddress(address), NLX_STATUS_OK);
     }
+    // The camera's lock before the configuration's.
+    const NLX_MacAddress own = camera->GetMacAddress();
     NLX_DeviceProperties& properties = *camera->GetDeviceProperties();
     NLX_LockObject hold(properties.GetLock());
-    EXPECT_EQ(properties.GetAccessControl()->FillIdentityDefaults(camera->GetMacAddress(), L""),
-              NLX_STATUS_OK);
+    EXPECT_EQ(properties.GetAccessControl()->FillIdentityDefaults(own, L""), NLX_STATUS_OK);
     NLX_DevicePropertiesVideo& video = *properties.GetVideo();
     if (video.GetOverlay() == nullptr) {
         EXPECT_EQ(video.ResetOverlay(), NLX_STATUS_OK);
@@ -148,6 +163,13 @@ TEST_F(ModelConfigurationTest, TheDialogsProposeTheDevicesFileNameWithTheKindsEx
         EXPECT_EQ(request.filter.rfind(L"Device Configuration (*.kvxcfg)|*.kvxcfg|", 0), 0u);
     }
     EXPECT_EQ(*raw->GetConfigFileName(device), L"Mast 4.kvxcfg");
+    // The save command proposes it; cancelled, nothing is written.
+    dialogs.Choose(L"");
+    app->SaveConfigurationFile(NLX_CONFIG_KIND_OVERLAY);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_TRUE(dialogs.Shown()[0].save);
+    EXPECT_EQ(dialogs.Shown()[0].fileName, L"Mast 4.kvxoverlay");
+    EXPECT_TRUE(boxes.Shown().empty());
     raw->SetCurrentDevice(nullptr);
     ui::FileDialogRequest none;
     EXPECT_FALSE(app->GetFileDialogSettings(NLX_CONFIG_KIND_WHOLE, none));
@@ -234,6 +256,52 @@ TEST_F(ModelConfigurationTest, AnotherDevicesAccessControlIsKeptOutAndReported) 
     EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
+// Templates of one device applied to another: a streams template keeps the
+// overlay, an access-control template of another device is refused.
+TEST_F(ModelConfigurationTest, TemplatesKeepTheOverlayAndTheAccessControlOfTheDevice) {
+    NLX_Camera* source = Open(MakerCamera(L"00-11-22-33-44-21"));
+    const std::wstring streams = File("s.kvxstreams");
+    const std::wstring access = File("a.kvxaccess");
+    ASSERT_EQ(raw->WriteConfiguration(source, streams, NLX_CONFIG_KIND_STREAMS), NLX_STATUS_OK);
+    ASSERT_EQ(raw->WriteConfiguration(source, access, NLX_CONFIG_KIND_ACCESS), NLX_STATUS_OK);
+    ExpectWellFormed(streams);
+    ExpectWellFormed(access);
+    ASSERT_EQ(raw->CloseDevice(source), NLX_STATUS_OK);
+
+    NLX_Camera* device = Open(MakerCamera(L"00-11-22-33-44-22", 2));
+    const std::wstring ownId = AccessId(*device);
+    std::string document;
+    ASSERT_EQ(NLX_ReadConfigFileBytes(streams, document), NLX_STATUS_OK);
+    EXPECT_EQ(raw->ApplyConfiguration(device, document, NLX_CONFIG_KIND_STREAMS, false, nullptr),
+              NLX_STATUS_OK);
+    EXPECT_EQ(OverlayObjects(*device), 2u);
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(NLX_ReadConfigFileBytes(access, document), NLX_STATUS_OK);
+    EXPECT_EQ(raw->ApplyConfiguration(device, document, NLX_CONFIG_KIND_ACCESS, false, nullptr),
+              NLX_STATUS_OK);
+    EXPECT_EQ(AccessId(*device), ownId);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(ModelConfigurationTest, ANewConfigurationKeepsOnlyTheRefreshState) {
+    NLX_Camera* device = Open(MakerCamera(L"00-11-22-33-44-31", 2));
+    ASSERT_EQ(raw->SetConfigFileName(device, L"/sites/mast.kvxcfg"), NLX_STATUS_OK);
+    NLX_DeviceProperties& properties = *device->GetDeviceProperties();
+    {
+        NLX_LockObject hold(properties.GetLock());
+        properties.SetPropertiesRead(3);
+        properties.SetDeviceName(L"Mast");
+    }
+    sink.events.clear();
+    EXPECT_EQ(raw->NewConfiguration(device, &sink), NLX_STATUS_OK);
+    EXPECT_TRUE(sink.Settings().empty()) << "the excepted sink";
+    EXPECT_EQ(*raw->GetConfigFileName(device), L"");
+    EXPECT_EQ(OverlayObjects(*device), 0u);
+    NLX_LockObject hold(properties.GetLock());
+    EXPECT_EQ(properties.GetPropertiesRead(), 3);
+    EXPECT_EQ(properties.GetDeviceName(), L"");
+}
+
 TEST_F(ModelConfigurationTest, AFileThatIsNoConfigurationShowsTheLoadErrorBox) {
     log.ExpectErrors();
     Open(MakerCamera(L"00-11-22-33-44-0c"));
@@ -265,6 +333,17 @@ TEST_F(ModelConfigurationTest, TheBackupIsPrivateAndItsOverlayComesBackOnConnect
     ExpectWellFormed(backup);
     EXPECT_TRUE(log.Contains(L"DevCfg - Saving backup configuration for device '"));
     EXPECT_TRUE(log.Contains(L"DevCfg - Done saving backup configuration"));
+    // Loaded whole, it gives the properties back.
+    NLX_DeviceProperties& properties = *device->GetDeviceProperties();
+    {
+        NLX_LockObject hold(properties.GetLock());
+        properties.SetDeviceName(L"Changed");
+    }
+    EXPECT_EQ(raw->GetLocalStorage().LoadBackup(*device, true), NLX_STATUS_OK);
+    {
+        NLX_LockObject hold(properties.GetLock());
+        EXPECT_EQ(properties.GetDeviceName(), L"");
+    }
     ASSERT_EQ(raw->CloseDevice(device), NLX_STATUS_OK);
 
     // The same device connects again with an empty overlay.
@@ -274,6 +353,22 @@ TEST_F(ModelConfigurationTest, TheBackupIsPrivateAndItsOverlayComesBackOnConnect
     raw->CompleteConnection(std::move(again));
     EXPECT_EQ(OverlayObjects(*connected), 3u);
     EXPECT_TRUE(log.Contains(L"DevCfg - Done loading backup configuration"));
+}
+
+TEST_F(ModelConfigurationTest, ABackupThatFailsToWriteKeepsThePreviousOne) {
+    log.ExpectErrors();
+    const std::wstring mac = L"00-11-22-33-44-88";
+    auto camera = MakerCamera<FailingCamera>(mac, 2);
+    FailingCamera* device = camera.get();
+    Open(std::move(camera));
+    ASSERT_EQ(raw->SaveBackupIfSupported(device), NLX_STATUS_OK);
+    std::string before;
+    ASSERT_EQ(NLX_ReadConfigFileBytes(BackupPath(mac), before), NLX_STATUS_OK);
+    device->failWrite = true;
+    EXPECT_EQ(raw->SaveBackupIfSupported(device), NLX_STATUS_INTERNAL_ERROR);
+    std::string after;
+    ASSERT_EQ(NLX_ReadConfigFileBytes(BackupPath(mac), after), NLX_STATUS_OK);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ModelConfigurationTest, ABackupWithoutOverlayIsLoggedAndNoMacWritesNothing) {

@@ -21,13 +21,16 @@ namespace {
 
 class ModelConnectTest : public nlx_test::ModelTest {
   protected:
-    ModelConnectTest() : profile(L"KVX", L"Quendrel", config.Path()), settings(&profile) {
+    ModelConnectTest()
+        : profile(L"KVX", L"Quendrel", config.Path()),
+          settings(&profile),
+          m_simulator(NLX_GetMessageCreator(NLX_CREATE_SIMULATOR)) {
         NLX_SettingsQuendrel::SetInstance(&settings);
     }
     ~ModelConnectTest() override {
         model->Shutdown();
         NLX_SettingsQuendrel::SetInstance(nullptr);
-        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
+        NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, m_simulator);
     }
     // The model's learn option names the link: a learn-and-connect on it,
     // stopped at once (it may have ended already: nothing listens at its
@@ -64,6 +67,9 @@ class ModelConnectTest : public nlx_test::ModelTest {
     nlx_test::TempFolder config;
     NLX_SettingsProfile profile;
     NLX_SettingsQuendrel settings;
+
+  private:
+    NLX_MessageCreator m_simulator;  // the program's, which a test may replace
 };
 
 TEST_F(ModelConnectTest, TheRecentListKeepsOneEntryPerDeviceNewestFirst) {
@@ -91,6 +97,26 @@ TEST_F(ModelConnectTest, TheRecentListKeepsOneEntryPerDeviceNewestFirst) {
     EXPECT_TRUE(log.Contains(L"Model - Adding recent device: '"));
     EXPECT_FALSE(model->IsLearnInProgress());
     EXPECT_EQ(model->GetDeviceCount(), 1u);
+}
+
+TEST_F(ModelConnectTest, ADeviceOfAProtocolWithoutADefaultPortKeepsItsPort) {
+    log.ExpectErrors();  // the simulator does not answer every read the camera makes
+    // The simulation protocol, which needs no transport: no default port,
+    // and asking for one is no failure.
+    auto device = std::make_unique<nlx_test::ShellCamera>();
+    NLX_Address at;
+    ASSERT_EQ(at.ParseQuiet(L"127.0.0.1:4000"), NLX_STATUS_OK);
+    device->GetLinkParams()->SetAddress(at);
+    NLX_Camera* camera = device.get();
+    model->CompleteConnection(std::move(device));
+    // Its state is read in the program.
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return camera->IsReadingFinished(); }));
+    ASSERT_EQ(Recent().size(), 1u);
+    EXPECT_NE(Recent()[0].find(L"127.0.0.1:4000"), std::wstring::npos)
+        << nlx_test::Narrow(Recent()[0]);
+    EXPECT_EQ(model->GetDeviceCount(), 1u);
+    EXPECT_FALSE(log.Contains(L"at CameraTypes.cpp"));
+    EXPECT_FALSE(log.Contains(L"Learn - No transport for camera"));
 }
 
 TEST_F(ModelConnectTest, ARenamedDeviceKeepsItsOneEntryAndTheOldestGoesPastTheLimit) {

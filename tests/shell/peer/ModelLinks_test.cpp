@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +90,51 @@ TEST_F(ModelLinksTest, AddingAListedLinkChangesNothingAndTheAnyAdapterLinkGoesFi
     EXPECT_EQ(model->AddLink(any), NLX_STATUS_OK);
     EXPECT_EQ(Names(),
               (std::vector<std::wstring>{NLX_COMM_LINK_ANY_ADAPTER, L"ttyS0", L"ttyUSB0"}));
+}
+
+// Opening a tty can toggle DTR and RTS and reset what hangs on it: the scan
+// reads the folder only.
+TEST_F(ModelLinksTest, TheScanOpensNoPort) {
+    namespace fs = std::filesystem;
+    if (access("/dev", W_OK) != 0)
+        GTEST_SKIP() << "no right to make device nodes under /dev";
+    const std::string tag = std::to_string(getpid());
+    std::vector<std::string> nodes;
+    struct Remove {
+        std::vector<std::string>& nodes;
+        ~Remove() {
+            for (const std::string& node : nodes) std::filesystem::remove(node);
+        }
+    } removeNodes{nodes};
+    for (const char* kind : {"a", "b"}) {
+        const std::string name = "ttyNLXW" + tag + kind;
+        fs::create_directories(ttys.Path() / name / "device");
+        nodes.push_back("/dev/" + name);
+        std::ofstream(nodes.back()).put('\0');
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const std::string& node : nodes)
+        ASSERT_GE(inotify_add_watch(watch, node.c_str(), IN_OPEN), 0);
+    auto opens = [watch] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                ++count;
+                at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len;
+            }
+        return count;
+    };
+    ASSERT_EQ(model->RescanLinks(), NLX_STATUS_OK);
+    const std::vector<std::wstring> names = Names();
+    for (const std::string& node : nodes)
+        EXPECT_NE(std::find(names.begin(), names.end(), std::wstring(node.begin() + 5, node.end())),
+                  names.end());
+    EXPECT_EQ(opens(), 0);
+    std::ifstream(nodes[0]).get();  // the watch does see an open
+    EXPECT_EQ(opens(), 1);
+    close(watch);
 }
 
 }  // namespace
