@@ -24,6 +24,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/QtColor.h"
 #include "platform/ui/QtString.h"
+#include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/MenuMnemonicForwarder.h"
 #include "video-pipeline/UiTheme.h"
@@ -139,10 +140,33 @@ NLX_Status NLX_ModelViewDialog::OnModelAttached(NLX_QuendrelModel* model) {
 }
 
 NLX_Status NLX_ModelViewDialog::OnModelDetached(NLX_QuendrelModel* model) {
+    NLX_Camera* device = model->GetCamera();
+    NLX_ModelController* controller = GetController();
+    if (device != nullptr && controller != nullptr &&
+        controller->IsReservationValid(device, m_reservation))
+        controller->ReleaseReservation(device, m_reservation);
     NLX_Status status = NLX_STATUS_OK;
     for (NLX_ModelEventSource* source : PanelSources(*model))
         status = source->RemoveSink(&m_modelView);
     return status;
+}
+
+NLX_Status NLX_ModelViewDialog::ReserveDevice(std::span<const int32_t> kinds,
+                                              NLX_FileTransferRecord& record) {
+    if (m_reservation != 0)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    record = {0, 0, 0, 0, 0, 0};
+    NLX_Camera* device = GetModel() ? GetModel()->GetCamera() : nullptr;
+    NLX_ModelController* controller = GetController();
+    if (device == nullptr || controller == nullptr)
+        return NLX_STATUS_OK;
+    for (int32_t kind : kinds) {
+        if (controller->Reserve(device, kind, m_reservation) == NLX_STATUS_OK) {
+            controller->GetFileTransferState(device, record);
+            break;
+        }
+    }
+    return NLX_STATUS_OK;
 }
 
 bool NLX_ModelViewDialog::OnInitDialog() {

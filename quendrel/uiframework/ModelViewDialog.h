@@ -51,6 +51,11 @@ class NLX_ModelViewDialog : public ui::Dialog,
     NLX_DialogModelView& GetModelView() { return m_modelView; }
     // The handle that device operations started by the panel fill in.
     NLX_DeviceReservation& GetReservation() { return m_reservation; }
+    // Takes back the open device's suspended reservation of the first kind
+    // it was made for and copies the device's transfer record; the record
+    // stays zero when no kind was granted (or no device is open). 201 while
+    // the panel holds a reservation.
+    NLX_Status ReserveDevice(std::span<const int32_t> kinds, NLX_FileTransferRecord& record);
 
     // The control's tip is its whole string-table entry, or the text.
     void AddToolTip(QWidget* control);

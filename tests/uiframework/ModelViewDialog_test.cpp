@@ -514,3 +514,83 @@ TEST_F(ModelViewDialogTest, AClickOnThePanelFocusesItsFirstControlAndItKeepsTheW
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int32_t kDeviceLogRead = 6;
+
+class ReservationTest : public ModelViewDialogTest {
+  protected:
+    // A device-log read whose panel went: the device's reservation is
+    // suspended with its transfer record.
+    // Kinds not granted and a second reservation are traced.
+    void SetUp() override {
+        log.ExpectErrors();
+        camera = OpenCamera();
+        NLX_DeviceReservation owner = 0;
+        ASSERT_EQ(model->ReserveDevice(camera, kDeviceLogRead, 1, owner), NLX_STATUS_OK);
+        ASSERT_EQ(model->SetFileTransfer(camera, 0, 2, 40, 7), NLX_STATUS_OK);
+        ASSERT_EQ(model->SuspendDevice(camera, owner), NLX_STATUS_OK);
+    }
+    NLX_DeviceReservation Held() {
+        NLX_DeviceRecord* record = nullptr;
+        EXPECT_EQ(model->GetDeviceRecord(camera, record), NLX_STATUS_OK);
+        return record ? record->reservation : 0;
+    }
+
+    nlx_test::ShellCamera* camera = nullptr;
+    const int32_t kinds[2] = {3, kDeviceLogRead};
+};
+
+TEST_F(ReservationTest, ReserveDevicePicksUpASuspendedTransferOfItsKindOnce) {
+    auto* panel = MakePanel<Panel>();
+    NLX_FileTransferRecord record;
+    EXPECT_EQ(panel->ReserveDevice(kinds, record), NLX_STATUS_OK);
+    EXPECT_EQ(record.kind, kDeviceLogRead);
+    EXPECT_EQ(record.direction, 1);
+    EXPECT_EQ(record.state, 2);
+    EXPECT_EQ(record.progress1, 40);
+    EXPECT_EQ(record.progress2, 7);
+    EXPECT_NE(panel->GetReservation(), 0u);
+    EXPECT_EQ(panel->GetReservation(), Held());
+    EXPECT_EQ(panel->ReserveDevice(kinds, record), NLX_STATUS_INVALID_CALL);
+}
+
+TEST_F(ReservationTest, WithoutADeviceOrAGrantedKindTheRecordStaysZero) {
+    auto* panel = MakePanel<Panel>();
+    NLX_FileTransferRecord record;
+    const int32_t other[] = {3};
+    EXPECT_EQ(panel->ReserveDevice(other, record), NLX_STATUS_OK);
+    EXPECT_EQ(record.kind, 0);
+    EXPECT_EQ(record.direction, 0);
+    EXPECT_EQ(panel->GetReservation(), 0u);
+    ASSERT_EQ(model->SetCurrentDevice(nullptr), NLX_STATUS_OK);
+    record.state = 9;
+    EXPECT_EQ(panel->ReserveDevice(kinds, record), NLX_STATUS_OK);
+    EXPECT_EQ(record.state, 0);
+    EXPECT_EQ(panel->GetReservation(), 0u);
+}
+
+TEST_F(ReservationTest, DetachingSuspendsOnlyAReservationThatIsStillTheDevices) {
+    auto* panel = MakePanel<Panel>();
+    NLX_FileTransferRecord record;
+    ASSERT_EQ(panel->ReserveDevice(kinds, record), NLX_STATUS_OK);
+    panel->AttachModel(nullptr, nullptr);
+    EXPECT_TRUE(model->IsDeviceSuspended(camera));
+    EXPECT_EQ(panel->GetReservation(), 0u);
+
+    // Taken back, then the device finished it and gave it to someone else.
+    panel->AttachModel(model.get(), &controller);
+    ASSERT_EQ(panel->ReserveDevice(kinds, record), NLX_STATUS_OK);
+    NLX_DeviceReservation handle = panel->GetReservation();
+    ASSERT_EQ(model->ReleaseDevice(camera, handle), NLX_STATUS_OK);
+    clock.Advance(10);
+    NLX_DeviceReservation other = 0;
+    ASSERT_EQ(model->ReserveDevice(camera, kDeviceLogRead, 1, other), NLX_STATUS_OK);
+    ASSERT_NE(other, panel->GetReservation());
+    panel->AttachModel(nullptr, nullptr);
+    EXPECT_FALSE(model->IsDeviceSuspended(camera));
+    EXPECT_EQ(Held(), other);
+}
+
+}  // namespace

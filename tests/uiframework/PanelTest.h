@@ -1,11 +1,12 @@
 #pragma once
 // The surroundings of a panel under test as the program gives them: the
-// model with its recording sink (shell/ModelTestSupport.h), a camera on the
+// model with its recording sink (shell/ModelTestSupport.h), the model
+// controller on it, a camera on the
 // simulation protocol whose features and read states the test sets, the
 // controller's string table, a shown host, a temporary settings folder and
 // the scripted message boxes, file dialogs and desktop. Panels are made as
 // the component registry makes them: the Geometry layout over the panel's
-// class, a child panel of the host, attached to the model.
+// class, a child panel of the host, attached to the model and controller.
 
 #include <cstdlib>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/UserTexts.h"
+#include "quendrel/shell/ModelController.h"
 #include "quendrel/uiframework/Geometry.h"
 #include "quendrel/uiframework/ModelViewDialog.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
@@ -32,6 +34,7 @@ class PanelTest : public ModelTest {
             m_previousConfig = previous;
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
         NLX_RegisterStringTable(NLX_QuendrelStringTable());
+        controller.SetModel(model.get());
         host.resize(800, 600);
         host.show();
     }
@@ -53,7 +56,7 @@ class PanelTest : public ModelTest {
     Geometry::CGeometryWnd<Panel>* MakePanel(A&&... args) {
         auto* panel = new Geometry::CGeometryWnd<Panel>(std::forward<A>(args)...);
         panel->CreatePanel(&host);
-        panel->AttachModel(model.get(), nullptr);
+        panel->AttachModel(model.get(), &controller);
         m_panels.push_back(panel);
         return panel;
     }
@@ -71,6 +74,7 @@ class PanelTest : public ModelTest {
     }
 
     TempFolder config;
+    NLX_ModelController controller;
     QWidget host;
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs files;
