@@ -119,6 +119,8 @@ NLX_SettingsQuendrel::NLX_SettingsQuendrel(NLX_SettingsProfile* profile)
              &mailClientPath,
              &mailTrustFile,
              &mailClientTimeout,
+             &developerModeCode,
+             &factoryModeCode,
          }) {
         Register(setting);
     }

@@ -131,6 +131,10 @@ class NLX_SettingsQuendrel : public NLX_ProgramSettings {
     NLX_SettingString mailClientPath{L"MailClientPath", L"/usr/bin/msmtp"};
     NLX_SettingString mailTrustFile{L"MailTrustFile", L"/etc/ssl/certs/ca-certificates.crt"};
     NLX_SettingInt32 mailClientTimeout{L"MailClientTimeout", 60000};
+    // The developer dialog's access codes: the developer mode (toggled) and
+    // the persistent factory mode. Secrets: never logged.
+    NLX_SettingString developerModeCode{L"DeveloperModeCode", L"quelvin"};
+    NLX_SettingString factoryModeCode{L"FactoryModeCode", L"brastomeki"};
 
   private:
     NLX_SettingsSerializer m_serializer;

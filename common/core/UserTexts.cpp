@@ -49,8 +49,16 @@ constexpr Resource kStrings[] = {
     {178, L"The Network Mask is set to zero."},
     {179, L"The IP Address is assigned to the address used for localhost.  Change the IP Address."},
     {180, L"The Network Mask is illegal."},
+    {181, L"Properties have been modified but not saved.  Are you sure you want to exit?"},
+    {193, L"An error occurred while installing software"},
     {205, L"Enter Text Here"},
+    {213, L"An error occurred while saving the preset position to the device"},
+    {214, L"An error occurred while moving the device to the preset position"},
     {224, L"Auto"},
+    {238, L"An error occurred while saving the tour to the device"},
+    {239, L"An error occurred while starting the tour on the device"},
+    {240, L"An error occurred while stopping the tour on the device"},
+    {241, L"An error occurred while deleting the tour data on the device"},
     {249, L"Auto (Sodium Vapor Lighting)"},
     {250, L"Auto (Mercury Vapor Lighting)"},
     {251, L"Manual"},
@@ -63,6 +71,9 @@ constexpr Resource kStrings[] = {
     {297, L"1/15"},
     {298, L"1/30"},
     {299, L"1/60"},
+    {325,
+     L"Properties have been modified but not saved.  Are you sure you want to disconnect from the "
+     L"device?"},
     {336, L"KVX"},
     {337, L"KVX HDLC"},
     {338, L"Simulation"},
@@ -98,6 +109,10 @@ constexpr Resource kStrings[] = {
     {405, L"TCP"},
     {409, L"Serial"},
     {411, L"Testing UDP communication transport"},
+    {414,
+     L"You must upgrade the configuration on the device before downloading new software.\n\nTo "
+     L"upgrade, make sure the configuration is correct, then select Send Configuration from the "
+     L"Device menu."},
     {415, L"ONVIF"},
     {416, L"Quillarbor QZ720P-H.264 HD"},
     {419,
@@ -113,12 +128,22 @@ constexpr Resource kStrings[] = {
      L"The video output resolution specified is invalid for this hardware model.  The maximum "
      L"supported resolution is 720x480."},
     {424, L"The specified bit rate is invalid."},
+    {432,
+     L"Properties have been modified but not saved.  Are you sure you want to read the device "
+     L"configuration?"},
     {433, L"The maximum number of unique HD video output resolutions is 1."},
+    {434,
+     L"The selected Software File does not contain the requested Software Type.  Please make sure "
+     L"you have the correct Software File and Software Type selected."},
+    {435, L"The selected Software File is not a valid KVX software file."},
     {436, L"Erasing File"},
     {439,
      L"The software on the device is too old to send a new configuration to.  Please either "
      L"upgrade the "
      L"software on the device or install the correct version of KVX Quendrel then try again."},
+    {440,
+     L"You must upgrade the boot loader software on this device before installing new application "
+     L"or kernel software."},
     {441, L"Quillarbor H.264 Encoder"},
     {444, L"The specified destination is not a valid unicast destination address."},
     {445, L"The specified destination is not a valid multicast destination address."},
@@ -168,6 +193,10 @@ constexpr Resource kStrings[] = {
     {507, L"Auto Slow Shutter"},
     {508, L"Day/Night Priority"},
     {519, L"VORN IIIR"},
+    {522,
+     L"The specified file was created for a different hardware model and cannot be downloaded to "
+     L"this device."},
+    {523, L"The device must be in normal mode before the specified software can be installed."},
     {534,
      L"If there is no DHCP server on your network, the device will boot using a default IP address "
      L"of "
@@ -183,6 +212,14 @@ constexpr Resource kStrings[] = {
     {541, L"1080p/59.94"},
     {542, L"Auto"},
     {543, L"Manual"},
+    {549,
+     L"A file transfer is in-progress.  Stopping the file transfer could cause the device to "
+     L"become inoperable."},
+    {550,
+     L"A file transfer is in-progress.  Stopping the file transfer could cause the device to "
+     L"become inoperable.  Are you sure you want to cancel the file transfer?\n\nClick Yes to "
+     L"cancel the in-progress file transfer.\nClick No to allow the file transfer to continue.  "
+     L"This is the recommended action."},
     {551, L"Javelin"},
     {552, L"Bosch"},
     {553, L"Diamond"},

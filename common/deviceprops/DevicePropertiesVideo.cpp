@@ -252,6 +252,22 @@ NLX_DevicePropertiesVideoStreaming* NLX_DevicePropertiesVideo::GetStream(uint32_
     return nullptr;
 }
 
+int32_t NLX_DevicePropertiesVideo::GetPreviousStreamIndex(int32_t index) const {
+    NLX_LockObject hold(GetLock());
+    const int32_t count = static_cast<int32_t>(CountOutputsOfType(NLX_VIDEO_OUTPUT_STREAM));
+    if (index == -1)
+        return count - 1;
+    return index > 0 && index <= count ? index - 1 : -1;
+}
+
+int32_t NLX_DevicePropertiesVideo::GetNextStreamIndex(int32_t index) const {
+    NLX_LockObject hold(GetLock());
+    const int32_t count = static_cast<int32_t>(CountOutputsOfType(NLX_VIDEO_OUTPUT_STREAM));
+    if (index == -1)
+        return count > 0 ? 0 : -1;
+    return index >= 0 && index + 1 < count ? index + 1 : -1;
+}
+
 NLX_DevicePropertiesVideoDisplay* NLX_DevicePropertiesVideo::GetDisplay() const {
     NLX_LockObject hold(GetLock());
     for (const auto& item : m_outputs) {

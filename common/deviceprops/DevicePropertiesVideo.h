@@ -88,6 +88,10 @@ class NLX_DevicePropertiesVideo : public NLX_DevicePropertiesBase {
     NLX_DevicePropertiesVideoProfile* FindProfile(const std::wstring& id) const;
     // The index-th encoder stream, counting encoder streams only.
     NLX_DevicePropertiesVideoStreaming* GetStream(uint32_t index) const;
+    // The neighbouring encoder-stream index, -1 when there is none; from -1
+    // the last (previous) or the first (next).
+    int32_t GetPreviousStreamIndex(int32_t index) const;
+    int32_t GetNextStreamIndex(int32_t index) const;
     NLX_DevicePropertiesVideoDisplay* GetDisplay() const;
     NLX_DevicePropertiesVideoStreaming* FindStreamByCodec(int32_t codec) const;
 

@@ -21,6 +21,11 @@ using NLX_DeviceReservation = uint32_t;
 inline constexpr NLX_DeviceReservation NLX_RESERVATION_SUSPENDED = 0x80000000u;
 inline constexpr uint32_t NLX_RESERVATION_NUMBER_MIN = 5;
 
+// Transfer states of a device's file reports.
+inline constexpr int32_t NLX_TRANSFER_STATE_STARTED = 2;
+inline constexpr int32_t NLX_TRANSFER_STATE_REBOOTING = 8;
+inline constexpr int32_t NLX_TRANSFER_STATE_FINISHED = 10;
+
 struct NLX_FileTransferRecord {
     int32_t status = 0;
     int32_t kind = 0;
@@ -72,6 +77,10 @@ class NLX_DeviceRecord {
     NLX_Status Release(NLX_DeviceReservation& handle);
     bool IsReserved() const { return reservation != 0; }
     bool IsSuspended() const { return (reservation & NLX_RESERVATION_SUSPENDED) != 0; }
+    // Reserved, and the transfer has not reported its end.
+    bool IsTransferRunning() const {
+        return IsReserved() && transfer.state != NLX_TRANSFER_STATE_FINISHED;
+    }
     // A held reservation that is not suspended: the handle becomes 0. Else 201.
     NLX_Status Suspend(NLX_DeviceReservation& handle);
     // A suspended reservation: the handle is the reservation again. Else 201.

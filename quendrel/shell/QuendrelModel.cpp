@@ -312,6 +312,11 @@ bool NLX_QuendrelModel::IsDeviceReserved(NLX_Camera* device) {
     return GetDeviceRecord(device, record) == NLX_STATUS_OK && record->IsReserved();
 }
 
+bool NLX_QuendrelModel::IsFileTransferRunning(NLX_Camera* device) {
+    NLX_DeviceRecord* record = nullptr;
+    return GetDeviceRecord(device, record) == NLX_STATUS_OK && record->IsTransferRunning();
+}
+
 bool NLX_QuendrelModel::IsDeviceSuspended(NLX_Camera* device) {
     NLX_DeviceRecord* record = nullptr;
     return GetDeviceRecord(device, record) == NLX_STATUS_OK && record->IsSuspended();

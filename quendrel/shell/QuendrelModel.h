@@ -227,9 +227,9 @@ class NLX_QuendrelModel {
                              NLX_DeviceReservation& handle);
     NLX_Status ReleaseDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
     bool IsDeviceReserved(NLX_Camera* device);
-    // Whether a file transfer to the device runs: the model controller's
-    // transfer-only reservation test, which is still to come; false until then.
-    bool IsFileTransferRunning(NLX_Camera*) const { return false; }
+    // Whether a file transfer to the device runs: reserved and not
+    // finished (the model controller's transfer-only reservation test).
+    bool IsFileTransferRunning(NLX_Camera* device);
     bool IsDeviceSuspended(NLX_Camera* device);
     NLX_Status SuspendDevice(NLX_Camera* device, NLX_DeviceReservation& handle);
     NLX_Status ResumeDevice(NLX_Camera* device, NLX_DeviceReservation& handle);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "core/Settings.h"
 #include "core/SettingsProfile.h"
@@ -180,7 +182,14 @@ TEST_F(SettingsTest, FreshProfileGivesEveryControllerDefault) {
     EXPECT_EQ(settings.ntcipCommunityAlt.value, L"Tarvok");
     EXPECT_EQ(settings.ntcipModuleMake.value, L"Quillarbor");
     EXPECT_EQ(settings.onvifManufacturerName.value, L"KVX");
-    EXPECT_EQ(settings.GetSettings().size(), 98u) << "every key is registered";
+    // The developer dialog's access codes: 7 and 10 lower-case letters.
+    for (const auto& [code, length] : {std::pair{settings.developerModeCode.value, size_t{7}},
+                                       std::pair{settings.factoryModeCode.value, size_t{10}}}) {
+        EXPECT_EQ(code.size(), length);
+        EXPECT_TRUE(std::all_of(code.begin(), code.end(),
+                                [](wchar_t c) { return c >= L'a' && c <= L'z'; }));
+    }
+    EXPECT_EQ(settings.GetSettings().size(), 100u) << "every key is registered";
     EXPECT_EQ(profile->ReadString(L"", L"SoftwareDate", L""), L"2024/05/06 07:08:09");
 }
 

@@ -45,6 +45,14 @@ class ShellLog : public NLX_Log {
         }
         return false;
     }
+    size_t Count(std::wstring_view fragment) const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        size_t count = 0;
+        for (const std::wstring& text : m_texts)
+            if (text.find(fragment) != std::wstring::npos)
+                ++count;
+        return count;
+    }
 
   protected:
     void OnEntry(NLX_LogEntry& entry) override {

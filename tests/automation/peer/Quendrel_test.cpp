@@ -217,6 +217,28 @@ TEST_F(QuendrelBusTest, BusyWhileADialogOrPopupIsOpenOrItsConnectLearns) {
     close(socket);
 }
 
+// A configuration read holds the open device's reservation (kind 5, from
+// the device) until its end: closing the device in mid-transfer could
+// leave it unusable.
+TEST_F(QuendrelBusTest, BusyWhileAFileTransferToTheOpenDeviceRuns) {
+    NLX_ON_OWN_SESSION_BUS();
+    StartController();
+    NLX_Camera* camera = ConnectOverUdp();
+    ASSERT_NE(camera, nullptr);
+    NLX_QuendrelModel& model = *app->GetModel();
+    NLX_DeviceReservation handle = 0;
+    ASSERT_EQ(model.ReserveDevice(camera, 5, 0, handle), NLX_STATUS_OK);
+    ASSERT_EQ(model.SetFileTransfer(camera, 0, NLX_TRANSFER_STATE_STARTED, 0, 0), NLX_STATUS_OK);
+    EXPECT_EQ(Reply(CallQuendrel(QStringLiteral("SelectDevice"),
+                                 SelectArguments(3, 0, "Ethernet", "127.0.0.1:9"))),
+              kRejected);
+    EXPECT_EQ(model.GetCamera(), camera);
+    EXPECT_EQ(model.GetDeviceCount(), 1u);
+    EXPECT_FALSE(model.IsLearnRunning());
+    EXPECT_EQ(model.ReleaseDevice(camera, handle), NLX_STATUS_OK);
+    EXPECT_EQ(CloseAndStop(), 0);
+}
+
 TEST_F(QuendrelBusTest, ActivateWindowBringsTheFrameOrItsDialogForward) {
     NLX_ON_OWN_SESSION_BUS();
     StartController();
