@@ -2,7 +2,8 @@
 // built from the interface file: SelectDevice answers with the code given as
 // the first argument (0 without one), ActivateWindow with 0. Each call joins
 // a record that com.kvx.Test.Record.Calls on /Record returns, one line a
-// call.
+// call. With the arguments "error NAME" every call gets that D-Bus error,
+// without a message, instead.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/automation/ApplicationService.h"
+#include "platform/automation/AutomationNames.h"
 
 namespace {
 
@@ -57,10 +60,35 @@ class RecordObject : public QDBusVirtualObject {
     const Recorder& m_recorder;
 };
 
+class FailingObject : public QDBusVirtualObject {
+  public:
+    explicit FailingObject(QString name) : m_name(std::move(name)) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        return connection.send(message.createErrorReply(m_name, QString()));
+    }
+
+  private:
+    QString m_name;
+};
+
+int Fail(const QString& name) {
+    FailingObject failing(name);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerVirtualObject(QString::fromLatin1(automation::kObjectPath), &failing) ||
+        !bus.registerService(QString::fromLatin1(automation::kServiceName))) {
+        std::fputs("fake controller: cannot serve\n", stderr);
+        return 1;
+    }
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "error")
+        return Fail(QString::fromUtf8(argv[2]));
     const int32_t selectResult =
         argc > 1 ? static_cast<int32_t>(std::strtoll(argv[1], nullptr, 0)) : 0;
     Recorder recorder(selectResult);

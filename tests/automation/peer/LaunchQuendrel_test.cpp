@@ -15,9 +15,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "SessionBus.h"
 #include "comms/IoHandleSocket.h"
+#include "core/UserTexts.h"
 #include "peer/FakeQuendrel.h"
 #include "platform/automation/AutomationNames.h"
 #include "support/TempFolder.h"
@@ -71,9 +73,9 @@ class LaunchQuendrelTest : public ::testing::Test {
         fake.waitForFinished();
     }
     // The stand-in answers SelectDevice with the code.
-    void StartFake(int32_t selectResult) {
-        fake.start(QString::fromUtf8(nlx_test::FakeQuendrelExecutable()),
-                   {QString::number(selectResult)});
+    void StartFake(int32_t selectResult) { StartFake(QStringList{QString::number(selectResult)}); }
+    void StartFake(const QStringList& arguments) {
+        fake.start(QString::fromUtf8(nlx_test::FakeQuendrelExecutable()), arguments);
         ASSERT_TRUE(nlx_test::PumpUntil(NameOwned, 30000));
     }
     std::vector<std::wstring> Texts() const {
@@ -107,14 +109,30 @@ TEST_F(LaunchQuendrelTest, ARejectedCallIsShownAndTheWindowStillActivated) {
     EXPECT_EQ(ui.Shown()[0].style, NLX_MB_OK);
 }
 
+// The service's own codes read as its table gives them, others as the
+// system's error texts.
 TEST_F(LaunchQuendrelTest, AFailingResultIsShownWithItsText) {
     NLX_ON_OWN_SESSION_BUS();
-    StartFake(automation::kResultInvalidArgument);
-    EXPECT_EQ(NLX_LaunchQuendrel(DeviceAddress(L"127.0.0.1:55001"), 0),
-              NLX_STATUS_OPERATION_FAILED);
-    EXPECT_EQ(Record(), RecordOf(Calls("127.0.0.1:55001")));
-    const std::wstring text = automation::FindResult(automation::kResultInvalidArgument)->text;
-    EXPECT_EQ(Texts(), std::vector<std::wstring>{kConnectError + text});
+    constexpr int32_t kUnexpected = static_cast<int32_t>(0x8000FFFFu);
+    std::wstring unexpectedText;
+    NLX_GetWindowsErrorText(kUnexpected, unexpectedText);
+    const std::pair<int32_t, std::wstring> cases[] = {
+        {automation::kResultInvalidArgument,
+         automation::FindResult(automation::kResultInvalidArgument)->text},
+        {kUnexpected, unexpectedText},
+    };
+    for (const auto& [code, text] : cases) {
+        SCOPED_TRACE(code);
+        StartFake(code);
+        EXPECT_EQ(NLX_LaunchQuendrel(DeviceAddress(L"127.0.0.1:55001"), 0),
+                  NLX_STATUS_OPERATION_FAILED);
+        EXPECT_EQ(Record(), RecordOf(Calls("127.0.0.1:55001")));
+        ASSERT_FALSE(Texts().empty());
+        EXPECT_EQ(Texts().back(), kConnectError + text);
+        fake.kill();
+        fake.waitForFinished();
+        ASSERT_TRUE(nlx_test::PumpUntil([] { return !NameOwned(); }, 30000));
+    }
 }
 
 TEST_F(LaunchQuendrelTest, WithoutControllerOrActivationFileTheControllerIsNotRegistered) {
@@ -147,6 +165,15 @@ TEST_F(LaunchQuendrelTest, TheBusStartsTheRegisteredController) {
     ASSERT_GT(pid, 0u);
     ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGTERM), 0);
     EXPECT_TRUE(nlx_test::PumpUntil([] { return !NameOwned(); }, 30000));
+}
+
+TEST_F(LaunchQuendrelTest, AnErrorWithoutMessageIsShownByItsName) {
+    NLX_ON_OWN_SESSION_BUS();
+    StartFake(QStringList{QStringLiteral("error"), QStringLiteral("com.kvx.Test.Error.Broken")});
+    EXPECT_EQ(NLX_LaunchQuendrel(DeviceAddress(L"127.0.0.1:55001"), 0),
+              NLX_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{kLaunchError +
+                                                 L"com.kvx.Test.Error.Broken - Unknown error"});
 }
 
 TEST_F(LaunchQuendrelTest, AControllerThatNeverAnswersEndsInTheTimeOut) {
