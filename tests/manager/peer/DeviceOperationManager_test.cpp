@@ -170,9 +170,15 @@ TEST_F(DeviceOperationManagerTest, TheNestedFileStateEventFinishesTheDeviceOnce)
         FileState(device, kTransferComplete, status);
     };
     ASSERT_EQ(StartInstall(Devices(0, 6)), NLX_STATUS_OK);
+    // A batch that removal finished waits for the end of the outer dispatch.
+    ASSERT_EQ(StartInstall(Devices(6, 1)), NLX_STATUS_OK);
+    EXPECT_EQ(manager.RemoveDevices(Set(Devices(6, 1))), NLX_STATUS_OK);
     Complete(0);
     EXPECT_EQ(controller.finishedTransfers, Devices(0, 1));
-    EXPECT_EQ(controller.started, Devices(0, 6));
+    std::vector<NLX_Camera*> started = Devices(0, 5);
+    started.push_back(Device(6));
+    started.push_back(Device(5));  // in the slot the first left
+    EXPECT_EQ(controller.started, started);
     for (size_t i = 1; i < 6; ++i) Complete(i);
     EXPECT_EQ(controller.finishedTransfers, Devices(0, 6));
     EXPECT_FALSE(manager.HasBatches());
