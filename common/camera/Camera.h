@@ -136,6 +136,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
 
     // ---- connection lifecycle
     NLX_Status Connect(const NLX_Address& address);
+    // Connect to the device's own link address.
+    NLX_Status OpenTransportForLink();
     NLX_Status StopTransport();
     NLX_Status AttachTransport(std::unique_ptr<NLX_CameraTransportLink> transport,
                                const NLX_Address& address);

@@ -134,6 +134,17 @@ void NLX_Camera::TakeHttpAccount() {
         m_commParams->SetHttpUser(std::move(account), context);
 }
 
+NLX_Status NLX_Camera::OpenTransportForLink() {
+    if (!m_commParams)
+        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    NLX_Address address;
+    {
+        NLX_LockObject hold(m_lock);
+        address = m_commParams->GetAddress();
+    }
+    return NLX_TRACED(Connect(address));
+}
+
 NLX_Status NLX_Camera::Connect(const NLX_Address& target) {
     const NLX_Address address = target;
     if (!m_commParams)
