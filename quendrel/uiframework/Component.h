@@ -18,7 +18,8 @@ class NLX_ModelController;
 
 namespace ui {
 class CommandUpdate;
-}
+class Window;
+}  // namespace ui
 
 enum : int32_t { NLX_COMPONENT_EXPANDED = 1, NLX_COMPONENT_CONTRACTED = 2 };
 
@@ -41,7 +42,7 @@ class NLX_ComponentWindowIterator {
 
 // What a component is created from.
 struct NLX_ComponentDescriptor {
-    QWidget* parent = nullptr;
+    ui::Window* parent = nullptr;  // the host
     int32_t controlId = 0;
     std::wstring name;
     int32_t titleStringId = 0;
