@@ -1,0 +1,246 @@
+#include "quendrel/uiframework/ComponentHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComponentStandIns.h"
+#include "PanelTest.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using nlx_test::StandInPanel;
+
+constexpr int kAdvanced = NLX_ID_COMPONENT_UI_0;  // first in key order
+constexpr int kLog = NLX_ID_COMPONENT_UI_0 + 7;   // "Dialog_Log"
+constexpr int kVideoSources = NLX_ID_COMPONENT_UI_0 + 16;
+
+// The host's parent: answers the relayout request and counts notifications.
+class Outer : public ui::Window {
+  public:
+    using ui::Window::Window;
+    intptr_t relayoutAnswer = 0;
+    int relayoutRequests = 0;
+    std::vector<int> notifications;
+
+  protected:
+    intptr_t OnAppMessage(uint32_t message, intptr_t, intptr_t) override {
+        if (message != NLX_WM_COMPONENT_RELAYOUT)
+            return 0;
+        ++relayoutRequests;
+        return relayoutAnswer;
+    }
+    intptr_t OnNotify(int, int code, ui::NotifyRecord&) override {
+        notifications.push_back(code);
+        return 0;
+    }
+};
+
+class ComponentHostTest : public nlx_test::PanelTest {
+  protected:
+    ComponentHostTest() {
+        nlx_test::RegisterStandInPanels();
+        outer.resize(400, 200);
+        outer.show();
+        componentHost = std::make_unique<NLX_ComponentHost>();
+        componentHost->CreatePanel(&outer);
+        componentHost->setGeometry(0, 0, 400, 200);
+        componentHost->AttachModel(model.get(), nullptr);
+    }
+    ~ComponentHostTest() override {
+        componentHost->AttachModel(nullptr, nullptr);
+        componentHost.reset();
+    }
+
+    void Add(const std::wstring& name, int column, int row,
+             int32_t state = NLX_COMPONENT_EXPANDED) {
+        ASSERT_EQ(componentHost->AddComponent(name, column, row, 100, 100, state), NLX_STATUS_OK);
+    }
+    bool Choose(int id) { return componentHost->OnCmdMsg(id, nullptr); }
+    ui::CommandUpdate Update(int id) {
+        ui::CommandUpdate update(id);
+        componentHost->OnCmdMsg(id, &update);
+        return update;
+    }
+    StandInPanel* PanelOf(const std::wstring& name) {
+        auto* component =
+            dynamic_cast<NLX_ComponentModelViewDialog*>(componentHost->FindComponent(name));
+        return component ? dynamic_cast<StandInPanel*>(component->GetPanel()) : nullptr;
+    }
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        for (const auto& component : componentHost->Components())
+            names.push_back(component->GetName());
+        return names;
+    }
+
+    Outer outer{&host};
+    std::unique_ptr<NLX_ComponentHost> componentHost;
+};
+
+TEST_F(ComponentHostTest, CaptionsAndMarginsFollowThePanelCount) {
+    // DejaVu Sans 9, the test font.
+    EXPECT_EQ(componentHost->GetCaptionFontSize(), 9);
+    Add(L"Dialog_Log", 0, 0);
+    const auto& params = componentHost->GetLayoutParams();
+    EXPECT_EQ(params.captionHeight, 0);
+    EXPECT_EQ(params.outerMarginX, 0);
+    EXPECT_EQ(params.innerLeft, 3);
+    Add(L"Dialog_Video", 1, 0);
+    EXPECT_EQ(params.captionHeight, 21);
+    EXPECT_EQ(params.outerMarginX, 4);
+    EXPECT_EQ(params.outerMarginY, 4);
+    EXPECT_EQ(params.innerLeft, 6);
+    EXPECT_EQ(params.columns, 2);
+    EXPECT_EQ(params.rows, 1);
+    componentHost->RemoveComponentByName(L"Dialog_Video");
+    EXPECT_EQ(params.captionHeight, 0);
+    EXPECT_EQ(params.outerMarginX, 0);
+    componentHost->SetShowCaptions(true);
+    EXPECT_EQ(params.captionHeight, 21);
+    EXPECT_EQ(outer.notifications,
+              (std::vector<int>{NLX_HOSTN_COMPONENT_ADDED, NLX_HOSTN_COMPONENT_ADDED,
+                                NLX_HOSTN_COMPONENT_REMOVED}));
+}
+
+TEST_F(ComponentHostTest, FindIgnoresCaseButAddDoesNot) {
+    Add(L"Dialog_Log", 0, 0);
+    ASSERT_NE(componentHost->FindComponent(L"dialog_log"), nullptr);
+    EXPECT_EQ(componentHost->FindComponent(L"dialog_log")->GetName(), L"Dialog_Log");
+    log.ExpectErrors();
+    Add(L"dialog_log", 0, 1);
+    EXPECT_TRUE(log.Contains(L"Component not found: 'dialog_log'"));
+    Add(L"Dialog_Video", -1, 2);
+    EXPECT_TRUE(log.Contains(L"Component invalid column or row: (-1, 2)"));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Dialog_Log"});
+}
+
+TEST_F(ComponentHostTest, ComponentsStaySortedByRowThenColumn) {
+    Add(L"Dialog_Video", 1, 1);
+    Add(L"Dialog_Log", 0, 1);
+    Add(L"Dialog_Tour", 2, 0);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dialog_Tour", L"Dialog_Log", L"Dialog_Video"}));
+    EXPECT_EQ(componentHost->FindComponentAt(0, 1)->GetName(), L"Dialog_Log");
+    EXPECT_EQ(componentHost->CountInRow(1), 2);
+    EXPECT_EQ(componentHost->CountInColumn(2), 1);
+    // Tab order follows the list: the panels' buttons in focus-chain order.
+    std::vector<QWidget*> panels;
+    QWidget* at = componentHost.get();
+    do {
+        at = at->nextInFocusChain();
+        if (ui::Window::ControlId(at) == nlx_test::kStandInButton)
+            panels.push_back(at->parentWidget());
+    } while (at != componentHost.get());
+    // The chain is a ring: read it from the first panel.
+    const auto first = std::find(panels.begin(), panels.end(), PanelOf(L"Dialog_Tour"));
+    std::rotate(panels.begin(), first, panels.end());
+    EXPECT_EQ(panels, (std::vector<QWidget*>{PanelOf(L"Dialog_Tour"), PanelOf(L"Dialog_Log"),
+                                             PanelOf(L"Dialog_Video")}));
+}
+
+TEST_F(ComponentHostTest, MenuCommandsFollowTheRegistryOrder) {
+    EXPECT_TRUE(Choose(kAdvanced));
+    EXPECT_TRUE(componentHost->HasComponent(L"Dialog_Advanced"));
+    EXPECT_TRUE(Choose(kVideoSources));
+    EXPECT_TRUE(componentHost->HasComponent(L"Dialog_VideoSources"));
+    // Beyond the registry: not handled, and disabled.
+    EXPECT_FALSE(Choose(kVideoSources + 1));
+    ui::CommandUpdate beyond = Update(kVideoSources + 1);
+    EXPECT_EQ(beyond.enabled, std::optional<bool>(false));
+
+    EXPECT_EQ(Update(kLog).check, 0);
+    EXPECT_EQ(Update(kAdvanced).check, 1);
+    componentHost->SetLocked(true);
+    EXPECT_EQ(Update(kAdvanced).enabled, std::optional<bool>(false));
+    EXPECT_EQ(Update(kAdvanced).check, 1);
+    EXPECT_EQ(Update(kLog).enabled, std::optional<bool>(false));
+}
+
+TEST_F(ComponentHostTest, ChoosingAnAbsentPanelAddsABottomRow) {
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0);
+    componentHost->ShowComponents(true);
+    ASSERT_TRUE(Choose(kAdvanced));
+    NLX_Component* added = componentHost->FindComponent(L"Dialog_Advanced");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetColumn(), 0);
+    EXPECT_EQ(added->GetRow(), 1);
+    EXPECT_EQ(added->GetWidthPercent(), 100);
+    EXPECT_EQ(added->GetHeightPercent(), 100);
+    EXPECT_EQ(added->GetState(), NLX_COMPONENT_EXPANDED);
+    EXPECT_TRUE(PanelOf(L"Dialog_Advanced")->isVisible());
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return added->HasFocus(); }));
+}
+
+TEST_F(ComponentHostTest, RemovingALonePanelClosesItsRowOrColumn) {
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0);
+    Add(L"Dialog_Tour", 0, 1);
+    Add(L"Dialog_Lens", 0, 2);
+    ASSERT_TRUE(Choose(NLX_ID_COMPONENT_UI_0 + 13));  // "Dialog_Tour", alone in row 1
+    EXPECT_EQ(componentHost->FindComponent(L"Dialog_Lens")->GetRow(), 1);
+    EXPECT_EQ(componentHost->GetLayoutParams().rows, 2);
+    Add(L"Dialog_Status", 2, 0);
+    ASSERT_TRUE(Choose(NLX_ID_COMPONENT_UI_0 + 14));  // "Dialog_Video", alone in column 1
+    EXPECT_EQ(componentHost->FindComponent(L"Dialog_Status")->GetColumn(), 1);
+    EXPECT_EQ(componentHost->GetLayoutParams().columns, 2);
+}
+
+TEST_F(ComponentHostTest, LayoutPlacesPanelsInTheirCells) {
+    Add(L"Dialog_Log", 0, 0);
+    componentHost->RecalcLayoutToClient();
+    ASSERT_EQ(componentHost->Cells().size(), 1u);
+    EXPECT_EQ(PanelOf(L"Dialog_Log")->geometry().topLeft(), QPoint(3, 4));
+    Add(L"Dialog_Video", 1, 0);
+    componentHost->RecalcLayoutToClient();
+    ASSERT_EQ(componentHost->Cells().size(), 2u);
+    EXPECT_EQ(PanelOf(L"Dialog_Log")->geometry().topLeft(), QPoint(10, 4 + 21 + 4));
+}
+
+TEST_F(ComponentHostTest, RelayoutRequestGoesUpAndIsAnswered) {
+    Add(L"Dialog_Log", 0, 0);
+    StandInPanel* panel = PanelOf(L"Dialog_Log");
+    panel->setGeometry(0, 0, 10, 10);
+    outer.relayoutAnswer = 1;
+    EXPECT_EQ(componentHost->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT), 1);
+    EXPECT_EQ(outer.relayoutRequests, 1);
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 10, 10));  // the parent lays out
+    outer.relayoutAnswer = 0;
+    EXPECT_EQ(componentHost->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT), 1);
+    EXPECT_EQ(outer.relayoutRequests, 2);
+    EXPECT_EQ(panel->geometry().topLeft(), QPoint(3, 4));
+}
+
+TEST_F(ComponentHostTest, CommandRoutingSkipsExitAndComesBackUnhandled) {
+    Add(L"Dialog_Log", 0, 0);
+    StandInPanel* panel = PanelOf(L"Dialog_Log");
+    EXPECT_TRUE(Choose(nlx_test::kStandInCommand));
+    EXPECT_EQ(panel->commands, 1);
+    int exits = 0;
+    panel->Commands().On(57665, [&] { ++exits; });
+    componentHost->OnCmdMsg(57665, nullptr);
+    EXPECT_EQ(exits, 0);
+    // A panel that routes the command back to the host while the guard is set.
+    bool cameBack = true;
+    panel->Commands().On(40002, [&] { cameBack = componentHost->OnCmdMsg(kAdvanced, nullptr); });
+    EXPECT_TRUE(Choose(40002));
+    EXPECT_FALSE(cameBack);
+    EXPECT_FALSE(componentHost->HasComponent(L"Dialog_Advanced"));
+}
+
+TEST_F(ComponentHostTest, NameAndUniqueId) {
+    componentHost->SetName(L"&Main && more");
+    EXPECT_EQ(componentHost->GetName(), L"&Main && more");
+    EXPECT_EQ(componentHost->windowTitle(), QString("Main & more"));
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    const std::wstring first = componentHost->GetUniqueId();
+    EXPECT_FALSE(first.empty());
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    EXPECT_NE(componentHost->GetUniqueId(), first);
+}
+
+}  // namespace
