@@ -12,11 +12,16 @@
 #include "core/SourceFile.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/uiframework/ComponentFactoryMap.h"
+#include "xml/TokenTables.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlWriter.h"
 
 namespace {
 
 constexpr int kExitCommand = 57665;
 constexpr int kFocusSinkId = 65535;
+constexpr const wchar_t* kExpanded = L"expanded";
+constexpr const wchar_t* kContracted = L"contracted";
 
 const ui::DialogTemplate kHostTemplate{L"", {}, 224, 49};
 
@@ -439,4 +444,188 @@ bool NLX_ComponentHost::OnHelp(const ui::HelpRequest& request) {
         NLX_LOG(NLX_LOG_ERROR, L"Component - Unknown help context type %d", request.contextType);
     }
     return true;
+}
+
+NLX_Status NLX_ComponentHost::WriteToken(NLX_XmlWriter& writer) {
+    NLX_TokenComponentHost token;
+    token.SetWriter(&writer);
+    NLX_Status status =
+        token.SetElement(NLX_TokenComponentHostId::componenthost).WriteStartElement();
+    const std::wstring name = m_name.empty() ? windowTitle().toStdWString() : m_name;
+    if (status == NLX_STATUS_OK && !name.empty())
+        status = token.SetElementString(NLX_TokenComponentHostId::name, name).WriteElement();
+    if (status == NLX_STATUS_OK && !m_uniqueId.empty())
+        status =
+            token.SetElementString(NLX_TokenComponentHostId::uniqueid, m_uniqueId).WriteElement();
+    if (status == NLX_STATUS_OK)
+        status = WriteComponents(writer);
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ComponentHost::WriteComponents(NLX_XmlWriter& writer) {
+    NLX_TokenComponents token;
+    token.SetWriter(&writer);
+    NLX_Status status = token.SetElement(NLX_TokenComponentsId::components).WriteStartElement();
+    for (const auto& component : m_components) {
+        if (status == NLX_STATUS_OK)
+            status = WriteComponent(*component, writer);
+    }
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ComponentHost::WriteComponent(const NLX_Component& component,
+                                             NLX_XmlWriter& writer) {
+    using namespace NLX_TokenComponentId;
+    NLX_TokenComponent token;
+    token.SetWriter(&writer);
+    NLX_Status status = token.SetElement(NLX_TokenComponentId::component).WriteStartElement();
+    if (status == NLX_STATUS_OK)
+        status = token.SetElementString(id, component.GetName()).WriteElement();
+    for (const auto& [tokenId, value] :
+         {std::pair{column, component.GetColumn()}, std::pair{row, component.GetRow()},
+          std::pair{widthpct, component.GetWidthPercent()},
+          std::pair{heightpct, component.GetHeightPercent()}}) {
+        if (status == NLX_STATUS_OK)
+            status = token.SetElementInt(tokenId, value).WriteElement();
+    }
+    const wchar_t* stateText =
+        component.GetState() == NLX_COMPONENT_CONTRACTED ? kContracted : kExpanded;
+    if (status == NLX_STATUS_OK)
+        status = token.SetElementText(state, stateText).WriteElement();
+    if (status == NLX_STATUS_OK)
+        status = token.WriteEndElement();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ComponentHost::ReadToken(NLX_XmlReader& reader) {
+    m_params.columns = m_params.rows = 0;
+    RemoveAllComponents();
+    NLX_TokenComponentHost token;
+    for (;;) {
+        if (const NLX_Status status = token.ReadNext(reader); status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        const NLX_XmlNodeKind kind = token.Element().Kind();
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        const bool ends = token.Id() == NLX_TokenComponentHostId::componenthost ||
+                          token.Id() == NLX_TokenComponentHostId::panel;
+        if (kind == NLX_XML_NODE_END && ends)
+            return NLX_STATUS_OK;
+        if (kind == NLX_XML_NODE_END || ends)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        NLX_Status status = NLX_STATUS_OK;
+        switch (token.Id()) {
+            case NLX_TokenComponentHostId::uniqueid:
+                m_uniqueId = token.Text();
+                status = token.ReadEndElement(reader);
+                break;
+            case NLX_TokenComponentHostId::name:
+                SetName(token.Text());
+                status = token.ReadEndElement(reader);
+                break;
+            case NLX_TokenComponentHostId::components:
+                status = token.IsEmptyElement() ? NLX_STATUS_OK : ReadComponents(reader);
+                break;
+            default:
+                status = token.SkipElement(reader);
+                break;
+        }
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+}
+
+NLX_Status NLX_ComponentHost::ReadComponents(NLX_XmlReader& reader) {
+    const size_t before = m_components.size();
+    NLX_TokenComponents token;
+    for (;;) {
+        if (const NLX_Status status = token.ReadNext(reader); status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        const NLX_XmlNodeKind kind = token.Element().Kind();
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == NLX_TokenComponentsId::components)
+            break;
+        if (kind == NLX_XML_NODE_END || token.Id() == NLX_TokenComponentsId::components)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        NLX_Status status = NLX_STATUS_OK;
+        if (token.Id() == NLX_TokenComponentsId::component && !token.IsEmptyElement())
+            status = ReadComponent(reader);
+        else
+            status = token.SkipElement(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+    // A lone panel is always shown in full.
+    if (m_components.size() == before + 1)
+        m_components.back()->SetState(NLX_COMPONENT_EXPANDED);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_ComponentHost::ReadComponent(NLX_XmlReader& reader) {
+    using namespace NLX_TokenComponentId;
+    std::wstring name;
+    int32_t columnValue = -1;
+    int32_t rowValue = -1;
+    int32_t widthPercent = 100;
+    int32_t heightPercent = 100;
+    int32_t stateValue = NLX_COMPONENT_EXPANDED;
+    NLX_TokenComponent token;
+    for (;;) {
+        if (const NLX_Status status = token.ReadNext(reader); status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        const NLX_XmlNodeKind kind = token.Element().Kind();
+        if (kind == NLX_XML_NODE_COMMENT)
+            continue;
+        if (kind == NLX_XML_NODE_END && token.Id() == component)
+            break;
+        if (kind == NLX_XML_NODE_END || token.Id() == component)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+        NLX_Status status = NLX_STATUS_OK;
+        int32_t number = 0;
+        switch (token.Id()) {
+            case id:
+                name = token.Text();
+                break;
+            case column:
+                status = token.GetTextInt(columnValue);
+                break;
+            case row:
+                status = token.GetTextInt(rowValue);
+                break;
+            case widthpct:
+                status = token.GetTextInt(widthPercent);
+                break;
+            case heightpct:
+                status = token.GetTextInt(heightPercent);
+                break;
+            case widthcolumns:
+                status = token.GetTextInt(number);
+                widthPercent = number * 100;
+                break;
+            case heightrows:
+                status = token.GetTextInt(number);
+                heightPercent = number * 100;
+                break;
+            case state:
+                // Anything but "contracted" reads as the default, expanded.
+                stateValue =
+                    token.Text() == kContracted ? NLX_COMPONENT_CONTRACTED : NLX_COMPONENT_EXPANDED;
+                break;
+            default:
+                status = token.SkipElement(reader);
+                if (status != NLX_STATUS_OK)
+                    return NLX_FAIL(status);
+                continue;
+        }
+        if (status == NLX_STATUS_OK)
+            status = token.ReadEndElement(reader);
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+    }
+    return AddComponent(name, columnValue, rowValue, widthPercent, heightPercent, stateValue);
 }

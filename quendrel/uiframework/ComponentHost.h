@@ -16,6 +16,8 @@
 #include "quendrel/uiframework/ComponentLayoutAlgorithm.h"
 
 class QLabel;
+class NLX_XmlReader;
+class NLX_XmlWriter;
 
 // The relayout request a panel sends up its parents.
 inline constexpr uint32_t NLX_WM_COMPONENT_RELAYOUT = ui::kAppMessage + 1;
@@ -70,6 +72,15 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget {
     const std::wstring& GetUniqueId() const { return m_uniqueId; }
     // Opens "<name>.htm".
     void ShowHelp(const NLX_Component& component);
+
+    // The "componenthost" element; reading starts after its start tag,
+    // adds the panels hidden and does not lay out.
+    virtual NLX_Status ReadToken(NLX_XmlReader& reader);
+    virtual NLX_Status WriteToken(NLX_XmlWriter& writer);
+    virtual NLX_Status ReadComponents(NLX_XmlReader& reader);
+    virtual NLX_Status WriteComponents(NLX_XmlWriter& writer);
+    virtual NLX_Status ReadComponent(NLX_XmlReader& reader);
+    virtual NLX_Status WriteComponent(const NLX_Component& component, NLX_XmlWriter& writer);
 
     void RecalcLayout(int32_t width, int32_t height);
     void RecalcLayoutToClient() { RecalcLayout(width(), height()); }

@@ -10,6 +10,10 @@
 #include "ComponentStandIns.h"
 #include "PanelTest.h"
 #include "platform/ui/Window.h"
+#include "xml/TokenTables.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlTestUtil.h"
+#include "xml/XmlWriter.h"
 
 namespace {
 
@@ -76,6 +80,38 @@ class ComponentHostTest : public nlx_test::PanelTest {
         for (const auto& component : componentHost->Components())
             names.push_back(component->GetName());
         return names;
+    }
+
+    static std::string Write(NLX_ComponentHost& from) {
+        std::string document;
+        NLX_XmlWriter writer;
+        EXPECT_EQ(writer.Open(&document, NLX_XML_FORM_INTERNAL_10, L""), NLX_STATUS_OK);
+        EXPECT_EQ(from.WriteToken(writer), NLX_STATUS_OK);
+        EXPECT_EQ(writer.Close(), NLX_STATUS_OK);
+        return document;
+    }
+    // A plain document whose first element is the host's.
+    static NLX_Status Read(NLX_ComponentHost& into, const std::string& document) {
+        NLX_XmlReader reader;
+        NLX_Status status = reader.Open(document, NLX_XML_FORM_NONE);
+        NLX_TokenComponentHost start;
+        if (status == NLX_STATUS_OK)
+            status = start.ReadNext(reader);
+        if (status == NLX_STATUS_OK && start.Id() != NLX_TokenComponentHostId::componenthost)
+            status = NLX_STATUS_FILE_INVALID_FORMAT;
+        if (status == NLX_STATUS_OK)
+            status = into.ReadToken(reader);
+        if (status == NLX_STATUS_OK)
+            status = reader.Close();
+        return status;
+    }
+    static inline const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    static std::string Component(const std::string& children) {
+        return "<component>" + children + "</component>";
+    }
+    static std::string Host(const std::string& components) {
+        return kDeclaration + "<componenthost><components>" + components +
+               "</components></componenthost>";
     }
 
     Outer outer{&host};
@@ -241,6 +277,57 @@ TEST_F(ComponentHostTest, NameAndUniqueId) {
     EXPECT_FALSE(first.empty());
     ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
     EXPECT_NE(componentHost->GetUniqueId(), first);
+}
+
+TEST_F(ComponentHostTest, WrittenHostReadsBackWhole) {
+    componentHost->SetName(L"Main & more");
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0, NLX_COMPONENT_CONTRACTED);
+    ASSERT_EQ(componentHost->AddComponent(L"Dialog_Tour", 0, 1, 50, 75, NLX_COMPONENT_EXPANDED),
+              NLX_STATUS_OK);
+    const std::string document = Write(*componentHost);
+    EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", "-"}, nullptr, document), 0) << document;
+
+    NLX_ComponentHost copy;
+    copy.CreatePanel(&outer);
+    ASSERT_EQ(Read(copy, document), NLX_STATUS_OK);
+    EXPECT_EQ(copy.GetName(), L"Main & more");
+    EXPECT_EQ(copy.GetUniqueId(), componentHost->GetUniqueId());
+    ASSERT_EQ(copy.Components().size(), 3u);
+    for (size_t at = 0; at < 3; ++at) {
+        const NLX_Component& read = *copy.Components()[at];
+        const NLX_Component& written = *componentHost->Components()[at];
+        EXPECT_EQ(read.GetName(), written.GetName());
+        EXPECT_EQ(read.GetColumn(), written.GetColumn());
+        EXPECT_EQ(read.GetRow(), written.GetRow());
+        EXPECT_EQ(read.GetWidthPercent(), written.GetWidthPercent());
+        EXPECT_EQ(read.GetHeightPercent(), written.GetHeightPercent());
+        EXPECT_EQ(read.GetState(), written.GetState());
+    }
+}
+
+TEST_F(ComponentHostTest, ReadingLeavesOutInvalidComponentsAndGoesOn) {
+    log.ExpectErrors();
+    const std::string document =
+        Host(Component("<id>Dialog_Log</id><row>2</row>") +
+             Component("<id>Dialog_Video</id><column>0</column><row>0</row>"
+                       "<widthcolumns>1</widthcolumns><state>contracted</state>"));
+    ASSERT_EQ(Read(*componentHost, document), NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"Component invalid column or row: (-1, 2)"));
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"Dialog_Video"});
+    const NLX_Component& video = *componentHost->Components().front();
+    EXPECT_EQ(video.GetWidthPercent(), 100);
+    // The only panel read is expanded whatever was saved.
+    EXPECT_EQ(video.GetState(), NLX_COMPONENT_EXPANDED);
+}
+
+TEST_F(ComponentHostTest, NestedHostIsAnError) {
+    log.ExpectErrors();
+    EXPECT_EQ(Read(*componentHost,
+                   "<?xml version=\"1.0\"?><componenthost><componenthost/></componenthost>"),
+              NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(Read(*componentHost, Host("<components/>")), NLX_STATUS_FILE_INVALID_FORMAT);
 }
 
 }  // namespace
