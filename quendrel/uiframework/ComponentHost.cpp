@@ -7,9 +7,11 @@
 #include <cwctype>
 #include <iterator>
 
+#include "core/Clipboard.h"
 #include "core/Guid.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
+#include "core/StringConvert.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/uiframework/ComponentFactoryMap.h"
 #include "xml/TokenTables.h"
@@ -628,4 +630,65 @@ NLX_Status NLX_ComponentHost::ReadComponent(NLX_XmlReader& reader) {
             return NLX_FAIL(status);
     }
     return AddComponent(name, columnValue, rowValue, widthPercent, heightPercent, stateValue);
+}
+
+NLX_Status NLX_ComponentHost::CopyLayoutToClipboard() {
+    std::string document;
+    NLX_XmlWriter writer;
+    NLX_Status status = writer.Open(&document, NLX_XML_FORM_INTERNAL_10, L"");
+    if (status == NLX_STATUS_OK)
+        status = WriteToken(writer);
+    if (status == NLX_STATUS_OK)
+        status = writer.Close();
+    std::wstring text;
+    if (status == NLX_STATUS_OK)
+        status = NLX_Utf8ToWide(document, text, NLX_CONVERT_REPLACE_SILENT);
+    NLX_Clipboard clipboard;
+    if (status == NLX_STATUS_OK)
+        status = clipboard.Open();
+    if (status == NLX_STATUS_OK)
+        status = clipboard.SetText(text);
+    if (clipboard.IsOpen() && status == NLX_STATUS_OK)
+        status = clipboard.Close();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+NLX_Status NLX_ComponentHost::PasteLayoutFromClipboard() {
+    std::string document;
+    NLX_Clipboard clipboard;
+    NLX_Status status = clipboard.Open();
+    if (status == NLX_STATUS_OK)
+        status = clipboard.GetTextUtf8(document);
+    if (clipboard.IsOpen()) {
+        const NLX_Status closed = clipboard.Close();
+        if (status == NLX_STATUS_OK)
+            status = closed;
+    }
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    // Outside input: read only through the bounded reader.
+    NLX_XmlReader reader;
+    status = reader.Open(document, NLX_XML_FORM_NONE);
+    NLX_TokenComponentHost start;
+    if (status == NLX_STATUS_OK)
+        status = start.ReadNext(reader);
+    if (status == NLX_STATUS_OK && (start.Id() != NLX_TokenComponentHostId::componenthost ||
+                                    start.Element().Kind() != NLX_XML_NODE_START))
+        status = NLX_STATUS_FILE_INVALID_FORMAT;
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    const std::wstring uniqueId = m_uniqueId;
+    const std::wstring name = m_name;
+    status = ReadToken(reader);
+    m_uniqueId = uniqueId;
+    if (!name.empty())
+        SetName(name);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    StackComponentWindows();
+    RecalcLayoutToClient();
+    ShowComponents(true);
+    update();
+    status = reader.Close();
+    return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

@@ -82,6 +82,12 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget {
     virtual NLX_Status ReadComponent(NLX_XmlReader& reader);
     virtual NLX_Status WriteComponent(const NLX_Component& component, NLX_XmlWriter& writer);
 
+    // The host as an internal-format document, as Unicode text.
+    NLX_Status CopyLayoutToClipboard();
+    // A copied host replaces the panels; the unique id and a non-empty
+    // name stay. 602 when the text is not a host.
+    NLX_Status PasteLayoutFromClipboard();
+
     void RecalcLayout(int32_t width, int32_t height);
     void RecalcLayoutToClient() { RecalcLayout(width(), height()); }
     const NLX_ComponentLayoutParams& GetLayoutParams() const { return m_params; }

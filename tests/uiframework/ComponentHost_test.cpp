@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -328,6 +330,33 @@ TEST_F(ComponentHostTest, NestedHostIsAnError) {
                    "<?xml version=\"1.0\"?><componenthost><componenthost/></componenthost>"),
               NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(Read(*componentHost, Host("<components/>")), NLX_STATUS_FILE_INVALID_FORMAT);
+}
+
+TEST_F(ComponentHostTest, CopyAndPasteThroughTheClipboard) {
+    componentHost->SetName(L"Source");
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 0, 1);
+    ASSERT_EQ(componentHost->CopyLayoutToClipboard(), NLX_STATUS_OK);
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied.rfind("<?KVX internal XML format version 1.0?>", 0), 0u) << copied;
+    EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", "-"}, nullptr, copied), 0) << copied;
+
+    NLX_ComponentHost other;
+    other.CreatePanel(&outer);
+    other.SetName(L"Target");
+    ASSERT_EQ(other.GenerateUniqueId(), NLX_STATUS_OK);
+    const std::wstring otherId = other.GetUniqueId();
+    ASSERT_EQ(other.PasteLayoutFromClipboard(), NLX_STATUS_OK);
+    EXPECT_EQ(other.GetUniqueId(), otherId);
+    EXPECT_EQ(other.GetName(), L"Target");
+    ASSERT_EQ(other.Components().size(), 2u);
+    EXPECT_EQ(other.Components()[1]->GetName(), L"Dialog_Video");
+
+    QApplication::clipboard()->setText("hello");
+    log.ExpectErrors();
+    EXPECT_EQ(other.PasteLayoutFromClipboard(), NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(other.Components().size(), 2u);
 }
 
 }  // namespace
