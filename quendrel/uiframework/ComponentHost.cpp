@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <algorithm>
 #include <cwctype>
 #include <iterator>
 
+#include "camera/CameraGlobalOption.h"
 #include "core/Clipboard.h"
 #include "core/Guid.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
+#include "core/UserTexts.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/uiframework/ComponentFactoryMap.h"
 #include "xml/TokenTables.h"
@@ -26,6 +29,25 @@ constexpr const wchar_t* kExpanded = L"expanded";
 constexpr const wchar_t* kContracted = L"contracted";
 
 const ui::DialogTemplate kHostTemplate{L"", {}, 224, 49};
+constexpr uint32_t kDeveloperOption = 8;
+
+// Menu 171's popup; the tab and panel commands are the owners'.
+constexpr ui::MenuTemplate kPanelMenu[] = {
+    {ui::MenuTemplate::kSeparator, 0, nullptr},
+    {ui::MenuTemplate::kItem, 33363, L"&Add Tab"},
+    {ui::MenuTemplate::kItem, 33364, L"Remo&ve Tab"},
+    {ui::MenuTemplate::kItem, 33366, L"Re&name Tab"},
+    {ui::MenuTemplate::kSeparator, 0, nullptr},
+    {ui::MenuTemplate::kItem, 33147, L"&Copy Panel Layout"},
+    {ui::MenuTemplate::kItem, 33149, L"&Paste Panel Layout"},
+    {ui::MenuTemplate::kSeparator, 0, nullptr},
+    {ui::MenuTemplate::kItem, 33153, L"&Rename Panel"},
+    {ui::MenuTemplate::kSeparator, 0, nullptr},
+    {ui::MenuTemplate::kItem, 33145, L"H&ide Panel"},
+    {ui::MenuTemplate::kItem, 33144, L"&Delete Panel"},
+    {ui::MenuTemplate::kSeparator, 0, nullptr},
+    {ui::MenuTemplate::kItem, NLX_ID_COMPONENT_HELP, L"&Help...\tF1"},
+};
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
@@ -691,4 +713,29 @@ NLX_Status NLX_ComponentHost::PasteLayoutFromClipboard() {
     update();
     status = reader.Close();
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
+}
+
+void NLX_ComponentHost::BuildComponentMenu(QMenu& menu) {
+    ui::BuildMenu(menu, kPanelMenu, *this);
+    const bool developer = NLX_IsGlobalOptionSet(kDeveloperOption);
+    int position = 0;
+    int index = 0;
+    for (const auto& [name, entry] : NLX_GetComponentFactoryMap()) {
+        const int id = NLX_ID_COMPONENT_UI_0 + index++;
+        if (entry.developerOnly && !developer && !HasComponent(name))
+            continue;
+        std::wstring title;
+        NLX_LoadStringResource(entry.titleStringId, title);
+        ui::InsertMenuItem(menu, position++, id, title);
+    }
+}
+
+void NLX_ComponentHost::OnContextMenu(QWidget*, QPoint screenPoint) {
+    if (!isAncestorOf(QApplication::focusWidget()))
+        FocusComponents();
+    if (screenPoint == QPoint(-1, -1))
+        screenPoint = mapToGlobal(QPoint(5, 5));
+    QMenu menu(this);
+    BuildComponentMenu(menu);
+    ui::TrackPopupMenu(menu, screenPoint, *this);
 }

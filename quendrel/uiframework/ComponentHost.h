@@ -12,6 +12,7 @@
 
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Menus.h"
 #include "quendrel/uiframework/Component.h"
 #include "quendrel/uiframework/ComponentLayoutAlgorithm.h"
 
@@ -29,7 +30,7 @@ inline constexpr int NLX_ID_COMPONENT_UI_0 = 33060;
 inline constexpr int NLX_ID_COMPONENT_UI_64 = 33124;
 inline constexpr int NLX_ID_COMPONENT_HELP = 33350;
 
-class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget {
+class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui::MenuOwner {
   public:
     explicit NLX_ComponentHost(QWidget* parent = nullptr);
     ~NLX_ComponentHost() override;
@@ -95,11 +96,15 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget {
     int32_t GetCaptionFontSize() const { return m_captionFontSize; }
 
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
+    ui::CommandTarget& MenuCommands() override { return *this; }
+    // The context menu: the registry's entries, then menu 171.
+    void BuildComponentMenu(QMenu& menu);
 
   protected:
     bool OnInitDialog() override;
     intptr_t OnAppMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
     bool OnHelp(const ui::HelpRequest& request) override;
+    void OnContextMenu(QWidget* over, QPoint screenPoint) override;
 
   private:
     void UpdateMetrics();

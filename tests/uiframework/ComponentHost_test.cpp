@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "ComponentStandIns.h"
 #include "PanelTest.h"
+#include "camera/CameraGlobalOption.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Window.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
@@ -357,6 +360,53 @@ TEST_F(ComponentHostTest, CopyAndPasteThroughTheClipboard) {
     log.ExpectErrors();
     EXPECT_EQ(other.PasteLayoutFromClipboard(), NLX_STATUS_FILE_INVALID_FORMAT);
     EXPECT_EQ(other.Components().size(), 2u);
+}
+
+// The component entries of the context menu, in order, after the update pass.
+struct MenuEntry {
+    int id;
+    QString text;
+    bool enabled;
+    bool checked;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+TEST_F(ComponentHostTest, ContextMenuListsTheRegistryInKeyOrder) {
+    const auto entries = [&] {
+        QMenu menu;
+        componentHost->BuildComponentMenu(menu);
+        std::vector<MenuEntry> found;
+        for (QAction* action : menu.actions()) {
+            const int id = ui::MenuItemId(*action);
+            if (id < NLX_ID_COMPONENT_UI_0 || id > NLX_ID_COMPONENT_UI_64)
+                continue;
+            ui::UpdateAction(*action, id, *componentHost);
+            found.push_back({id, action->text(), action->isEnabled(), action->isChecked()});
+        }
+        return found;
+    };
+    auto listed = entries();
+    ASSERT_EQ(listed.size(), 15u);
+    EXPECT_EQ(listed.front().id, kAdvanced);
+    EXPECT_EQ(listed.front().text, QString("Advanced"));
+    EXPECT_EQ(listed.back().id, kVideoSources);
+    EXPECT_EQ(listed.back().text, QString("Video Sources"));
+    EXPECT_EQ(listed[1].id, kAdvanced + 2);  // "Dialog_BurnInPresets" left out
+
+    Add(L"Dialog_Diagnostics", 0, 0);
+    listed = entries();
+    ASSERT_EQ(listed.size(), 16u);
+    EXPECT_EQ(listed[2], (MenuEntry{kAdvanced + 3, "Diagnostics", true, true}));
+
+    NLX_SetGlobalOption(8, true);
+    EXPECT_EQ(entries().size(), 17u);
+    NLX_SetGlobalOption(8, false);
+
+    componentHost->SetLocked(true);
+    for (const MenuEntry& entry : entries()) {
+        EXPECT_FALSE(entry.enabled) << entry.text.toStdString();
+        EXPECT_EQ(entry.checked, entry.id == kAdvanced + 3) << entry.text.toStdString();
+    }
 }
 
 }  // namespace
