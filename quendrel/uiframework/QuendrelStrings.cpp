@@ -19,7 +19,16 @@ constexpr NLX_StringResource kStrings[] = {
      L"existing users."},
     {46, L".kvxaccess"},
     {47, L".kvxstreams"},
+    {129, L"Device Log"},
+    {130, L"Pan/Tilt Joystick"},
+    {131, L"Connection"},
+    {139, L"Lens"},
+    {145, L"Advanced"},
+    {153, L"Video"},
+    {155, L"Properties"},
     {156, L"Unnamed Device"},
+    {157, L"Install Software"},
+    {184, L"Exposure"},
     {190,
      L"Device Configuration (*.kvxcfg)|*.kvxcfg|Overlay Template (*.kvxoverlay)|*.kvxoverlay|"
      L"Tasks Template (*.kvxtasks)|*.kvxtasks|Access Control Template (*.kvxaccess)|*.kvxaccess|"
@@ -29,7 +38,10 @@ constexpr NLX_StringResource kStrings[] = {
     {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
     {195, L"An error occurred while loading the device configuration"},
     {196, L"An error occurred while saving the device configuration"},
+    {212, L"Position Setup"},
+    {277, L"Tours"},
     {351, L"Please enter a port number between 1 and 65535."},
+    {354, L"Status"},
     {393, L"<None>"},
     {410, L"Broadcast"},
     {452,
@@ -43,6 +55,8 @@ constexpr NLX_StringResource kStrings[] = {
      L"The specified configuration contained Access Control information from a different "
      L"device.\n\nThis information cannot be shared between devices and will need to be "
      L"re-entered for the current device."},
+    {475, L"Video Outputs"},
+    {574, L"Pan/Tilt Position"},
     {598,
      L"This software uses libraries from the FFmpeg project under the LGPLv2.1.\r\n\r\nThe "
      L"FFmpeg libraries were compiled using the following switches:\r\n%s"},
@@ -52,6 +66,7 @@ constexpr NLX_StringResource kStrings[] = {
     {639, L"The repeat interval is invalid."},
     {642, L"Name"},
     {650, L"You must select either Daily or Weekly recurrence."},
+    {664, L"Video Sources"},
     {678, L".kvxoverlay"},
     {682, L"The RTP payload type must be between 0 and 127."},
     {683, L"The RTP clock rate must be greater than zero."},
@@ -75,6 +90,8 @@ constexpr NLX_StringResource kStrings[] = {
     {694, L"The selected authentication type is not valid."},
     {695, L"The external AAA server port is invalid.  Valid port values are between 1 and 65535."},
     {713, L"The camera address is invalid.  Valid values are between 1 and 16383."},
+    {714, L"Burn In Setup"},
+    {719, L"Diagnostics"},
     {728, L".kvxtasks"},
     {733, L"The selected video resolution value is invalid."},
     {738, L"The selected aspect ratio value is invalid."},

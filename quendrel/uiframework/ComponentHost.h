@@ -1,0 +1,130 @@
+#pragma once
+// The child window that holds the controller's panels in a grid of rows and
+// columns, one panel per cell, with a caption bar over each when it holds
+// more than one. Panels are created by registry name; the host keeps them
+// sorted by row, then column, and routes commands through them.
+
+#include <QFont>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Commands.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menus.h"
+#include "quendrel/uiframework/Component.h"
+#include "quendrel/uiframework/ComponentLayoutAlgorithm.h"
+
+class QLabel;
+class NLX_XmlReader;
+class NLX_XmlWriter;
+
+// The relayout request a panel sends up its parents.
+inline constexpr uint32_t NLX_WM_COMPONENT_RELAYOUT = ui::kAppMessage + 1;
+// Notification codes to the host's parent.
+inline constexpr int NLX_HOSTN_COMPONENT_ADDED = -1;
+inline constexpr int NLX_HOSTN_COMPONENT_REMOVED = -2;
+// The menu's component commands, one per registry entry.
+inline constexpr int NLX_ID_COMPONENT_UI_0 = 33060;
+inline constexpr int NLX_ID_COMPONENT_UI_64 = 33124;
+inline constexpr int NLX_ID_COMPONENT_HELP = 33350;
+
+class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui::MenuOwner {
+  public:
+    explicit NLX_ComponentHost(QWidget* parent = nullptr);
+    ~NLX_ComponentHost() override;
+
+    NLX_Status AddComponent(const std::wstring& name, int32_t column, int32_t row,
+                            int32_t widthPercent, int32_t heightPercent, int32_t state);
+    NLX_Status RemoveComponent(NLX_Component* component);
+    NLX_Status RemoveComponentByName(const std::wstring& name);
+    NLX_Status RemoveAllComponents();
+    // Names compare without regard to case.
+    NLX_Component* FindComponent(const std::wstring& name) const;
+    bool HasComponent(const std::wstring& name) const { return FindComponent(name) != nullptr; }
+    NLX_Component* FindComponentAt(int32_t column, int32_t row) const;
+    int32_t CountInRow(int32_t row) const;
+    int32_t CountInColumn(int32_t column) const;
+    void InsertRow(int32_t row);
+    // For a row (column) without components: those after it move back.
+    void DeleteRow(int32_t row);
+    void DeleteColumn(int32_t column);
+    void SortComponents();
+    // Z and tab order follow the list.
+    void StackComponentWindows();
+    // True shows every panel that is not contracted; false hides all.
+    void ShowComponents(bool show);
+    void NotifyComponentsVisible(bool visible);
+    // Expands, shows and focuses it; false when absent.
+    bool ShowComponent(const std::wstring& name);
+    NLX_Component* GetFocusedComponent() const;
+    const std::vector<std::unique_ptr<NLX_Component>>& Components() const { return m_components; }
+
+    virtual void AttachModel(NLX_QuendrelModel* model, NLX_ModelController* controller);
+    virtual void FocusComponents();
+    // The window text drops mnemonic ampersands.
+    void SetName(const std::wstring& name);
+    const std::wstring& GetName() const { return m_name; }
+    void SetShowCaptions(bool show);
+    void SetLocked(bool locked) { m_locked = locked; }
+    bool IsLocked() const { return m_locked; }
+    NLX_Status GenerateUniqueId();
+    const std::wstring& GetUniqueId() const { return m_uniqueId; }
+    // Opens "<name>.htm".
+    void ShowHelp(const NLX_Component& component);
+
+    // The "componenthost" element; reading starts after its start tag,
+    // adds the panels hidden and does not lay out.
+    virtual NLX_Status ReadToken(NLX_XmlReader& reader);
+    virtual NLX_Status WriteToken(NLX_XmlWriter& writer);
+    virtual NLX_Status ReadComponents(NLX_XmlReader& reader);
+    virtual NLX_Status WriteComponents(NLX_XmlWriter& writer);
+    virtual NLX_Status ReadComponent(NLX_XmlReader& reader);
+    virtual NLX_Status WriteComponent(const NLX_Component& component, NLX_XmlWriter& writer);
+
+    // The host as an internal-format document, as Unicode text.
+    NLX_Status CopyLayoutToClipboard();
+    // A copied host replaces the panels; the unique id and a non-empty
+    // name stay. 602 when the text is not a host.
+    NLX_Status PasteLayoutFromClipboard();
+
+    void RecalcLayout(int32_t width, int32_t height);
+    void RecalcLayoutToClient() { RecalcLayout(width(), height()); }
+    const NLX_ComponentLayoutParams& GetLayoutParams() const { return m_params; }
+    const std::vector<NLX_ComponentCell>& Cells() const { return m_cells; }
+    int32_t GetCaptionFontSize() const { return m_captionFontSize; }
+
+    bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
+    ui::CommandTarget& MenuCommands() override { return *this; }
+    // The context menu: the registry's entries, then menu 171.
+    void BuildComponentMenu(QMenu& menu);
+
+  protected:
+    bool OnInitDialog() override;
+    intptr_t OnAppMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+    bool OnHelp(const ui::HelpRequest& request) override;
+    void OnContextMenu(QWidget* over, QPoint screenPoint) override;
+
+  private:
+    void UpdateMetrics();
+    void NotifyParent(int code);
+    bool OnComponentCommand(int id);
+    void OnUpdateComponentCommand(ui::CommandUpdate& update);
+    intptr_t OnRelayoutRequest();
+
+    NLX_QuendrelModel* m_model = nullptr;
+    NLX_ModelController* m_controller = nullptr;
+    bool m_locked = false;
+    std::vector<std::unique_ptr<NLX_Component>> m_components;
+    NLX_ComponentLayoutParams m_params;
+    std::wstring m_uniqueId;
+    QFont m_captionFont;
+    int32_t m_captionFontSize = 0;
+    std::wstring m_name;
+    bool m_showCaptions = false;
+    QLabel* m_focusSink = nullptr;  // a child, made on demand
+    bool m_routing = false;
+    std::vector<NLX_ComponentCell> m_cells;
+    ui::CommandMap m_commands;
+};

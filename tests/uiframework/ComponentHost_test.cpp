@@ -1,0 +1,412 @@
+#include "quendrel/uiframework/ComponentHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComponentStandIns.h"
+#include "PanelTest.h"
+#include "camera/CameraGlobalOption.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Window.h"
+#include "xml/TokenTables.h"
+#include "xml/XmlReader.h"
+#include "xml/XmlTestUtil.h"
+#include "xml/XmlWriter.h"
+
+namespace {
+
+using nlx_test::StandInPanel;
+
+constexpr int kAdvanced = NLX_ID_COMPONENT_UI_0;  // first in key order
+constexpr int kLog = NLX_ID_COMPONENT_UI_0 + 7;   // "Dialog_Log"
+constexpr int kVideoSources = NLX_ID_COMPONENT_UI_0 + 16;
+
+// The host's parent: answers the relayout request and counts notifications.
+class Outer : public ui::Window {
+  public:
+    using ui::Window::Window;
+    intptr_t relayoutAnswer = 0;
+    int relayoutRequests = 0;
+    std::vector<int> notifications;
+
+  protected:
+    intptr_t OnAppMessage(uint32_t message, intptr_t, intptr_t) override {
+        if (message != NLX_WM_COMPONENT_RELAYOUT)
+            return 0;
+        ++relayoutRequests;
+        return relayoutAnswer;
+    }
+    intptr_t OnNotify(int, int code, ui::NotifyRecord&) override {
+        notifications.push_back(code);
+        return 0;
+    }
+};
+
+class ComponentHostTest : public nlx_test::PanelTest {
+  protected:
+    ComponentHostTest() {
+        nlx_test::RegisterStandInPanels();
+        outer.resize(400, 200);
+        outer.show();
+        componentHost = std::make_unique<NLX_ComponentHost>();
+        componentHost->CreatePanel(&outer);
+        componentHost->setGeometry(0, 0, 400, 200);
+        componentHost->AttachModel(model.get(), nullptr);
+    }
+    ~ComponentHostTest() override {
+        componentHost->AttachModel(nullptr, nullptr);
+        componentHost.reset();
+    }
+
+    void Add(const std::wstring& name, int column, int row,
+             int32_t state = NLX_COMPONENT_EXPANDED) {
+        ASSERT_EQ(componentHost->AddComponent(name, column, row, 100, 100, state), NLX_STATUS_OK);
+    }
+    bool Choose(int id) { return componentHost->OnCmdMsg(id, nullptr); }
+    ui::CommandUpdate Update(int id) {
+        ui::CommandUpdate update(id);
+        componentHost->OnCmdMsg(id, &update);
+        return update;
+    }
+    StandInPanel* PanelOf(const std::wstring& name) {
+        auto* component =
+            dynamic_cast<NLX_ComponentModelViewDialog*>(componentHost->FindComponent(name));
+        return component ? dynamic_cast<StandInPanel*>(component->GetPanel()) : nullptr;
+    }
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        for (const auto& component : componentHost->Components())
+            names.push_back(component->GetName());
+        return names;
+    }
+
+    static std::string Write(NLX_ComponentHost& from) {
+        std::string document;
+        NLX_XmlWriter writer;
+        EXPECT_EQ(writer.Open(&document, NLX_XML_FORM_INTERNAL_10, L""), NLX_STATUS_OK);
+        EXPECT_EQ(from.WriteToken(writer), NLX_STATUS_OK);
+        EXPECT_EQ(writer.Close(), NLX_STATUS_OK);
+        return document;
+    }
+    // A plain document whose first element is the host's.
+    static NLX_Status Read(NLX_ComponentHost& into, const std::string& document) {
+        NLX_XmlReader reader;
+        NLX_Status status = reader.Open(document, NLX_XML_FORM_NONE);
+        NLX_TokenComponentHost start;
+        if (status == NLX_STATUS_OK)
+            status = start.ReadNext(reader);
+        if (status == NLX_STATUS_OK && start.Id() != NLX_TokenComponentHostId::componenthost)
+            status = NLX_STATUS_FILE_INVALID_FORMAT;
+        if (status == NLX_STATUS_OK)
+            status = into.ReadToken(reader);
+        if (status == NLX_STATUS_OK)
+            status = reader.Close();
+        return status;
+    }
+    static inline const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    static std::string Component(const std::string& children) {
+        return "<component>" + children + "</component>";
+    }
+    static std::string Host(const std::string& components) {
+        return kDeclaration + "<componenthost><components>" + components +
+               "</components></componenthost>";
+    }
+
+    Outer outer{&host};
+    std::unique_ptr<NLX_ComponentHost> componentHost;
+};
+
+TEST_F(ComponentHostTest, CaptionsAndMarginsFollowThePanelCount) {
+    // DejaVu Sans 9, the test font.
+    EXPECT_EQ(componentHost->GetCaptionFontSize(), 9);
+    Add(L"Dialog_Log", 0, 0);
+    const auto& params = componentHost->GetLayoutParams();
+    EXPECT_EQ(params.captionHeight, 0);
+    EXPECT_EQ(params.outerMarginX, 0);
+    EXPECT_EQ(params.innerLeft, 3);
+    Add(L"Dialog_Video", 1, 0);
+    EXPECT_EQ(params.captionHeight, 21);
+    EXPECT_EQ(params.outerMarginX, 4);
+    EXPECT_EQ(params.outerMarginY, 4);
+    EXPECT_EQ(params.innerLeft, 6);
+    EXPECT_EQ(params.columns, 2);
+    EXPECT_EQ(params.rows, 1);
+    componentHost->RemoveComponentByName(L"Dialog_Video");
+    EXPECT_EQ(params.captionHeight, 0);
+    EXPECT_EQ(params.outerMarginX, 0);
+    componentHost->SetShowCaptions(true);
+    EXPECT_EQ(params.captionHeight, 21);
+    EXPECT_EQ(outer.notifications,
+              (std::vector<int>{NLX_HOSTN_COMPONENT_ADDED, NLX_HOSTN_COMPONENT_ADDED,
+                                NLX_HOSTN_COMPONENT_REMOVED}));
+}
+
+TEST_F(ComponentHostTest, FindIgnoresCaseButAddDoesNot) {
+    Add(L"Dialog_Log", 0, 0);
+    ASSERT_NE(componentHost->FindComponent(L"dialog_log"), nullptr);
+    EXPECT_EQ(componentHost->FindComponent(L"dialog_log")->GetName(), L"Dialog_Log");
+    log.ExpectErrors();
+    Add(L"dialog_log", 0, 1);
+    EXPECT_TRUE(log.Contains(L"Component not found: 'dialog_log'"));
+    Add(L"Dialog_Video", -1, 2);
+    EXPECT_TRUE(log.Contains(L"Component invalid column or row: (-1, 2)"));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Dialog_Log"});
+}
+
+TEST_F(ComponentHostTest, ComponentsStaySortedByRowThenColumn) {
+    Add(L"Dialog_Video", 1, 1);
+    Add(L"Dialog_Log", 0, 1);
+    Add(L"Dialog_Tour", 2, 0);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dialog_Tour", L"Dialog_Log", L"Dialog_Video"}));
+    EXPECT_EQ(componentHost->FindComponentAt(0, 1)->GetName(), L"Dialog_Log");
+    EXPECT_EQ(componentHost->CountInRow(1), 2);
+    EXPECT_EQ(componentHost->CountInColumn(2), 1);
+    // Tab order follows the list: the panels' buttons in focus-chain order.
+    std::vector<QWidget*> panels;
+    QWidget* at = componentHost.get();
+    do {
+        at = at->nextInFocusChain();
+        if (ui::Window::ControlId(at) == nlx_test::kStandInButton)
+            panels.push_back(at->parentWidget());
+    } while (at != componentHost.get());
+    // The chain is a ring: read it from the first panel.
+    const auto first = std::find(panels.begin(), panels.end(), PanelOf(L"Dialog_Tour"));
+    std::rotate(panels.begin(), first, panels.end());
+    EXPECT_EQ(panels, (std::vector<QWidget*>{PanelOf(L"Dialog_Tour"), PanelOf(L"Dialog_Log"),
+                                             PanelOf(L"Dialog_Video")}));
+}
+
+TEST_F(ComponentHostTest, MenuCommandsFollowTheRegistryOrder) {
+    EXPECT_TRUE(Choose(kAdvanced));
+    EXPECT_TRUE(componentHost->HasComponent(L"Dialog_Advanced"));
+    EXPECT_TRUE(Choose(kVideoSources));
+    EXPECT_TRUE(componentHost->HasComponent(L"Dialog_VideoSources"));
+    // Beyond the registry: not handled, and disabled.
+    EXPECT_FALSE(Choose(kVideoSources + 1));
+    ui::CommandUpdate beyond = Update(kVideoSources + 1);
+    EXPECT_EQ(beyond.enabled, std::optional<bool>(false));
+
+    EXPECT_EQ(Update(kLog).check, 0);
+    EXPECT_EQ(Update(kAdvanced).check, 1);
+    componentHost->SetLocked(true);
+    EXPECT_EQ(Update(kAdvanced).enabled, std::optional<bool>(false));
+    EXPECT_EQ(Update(kAdvanced).check, 1);
+    EXPECT_EQ(Update(kLog).enabled, std::optional<bool>(false));
+}
+
+TEST_F(ComponentHostTest, ChoosingAnAbsentPanelAddsABottomRow) {
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0);
+    componentHost->ShowComponents(true);
+    ASSERT_TRUE(Choose(kAdvanced));
+    NLX_Component* added = componentHost->FindComponent(L"Dialog_Advanced");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetColumn(), 0);
+    EXPECT_EQ(added->GetRow(), 1);
+    EXPECT_EQ(added->GetWidthPercent(), 100);
+    EXPECT_EQ(added->GetHeightPercent(), 100);
+    EXPECT_EQ(added->GetState(), NLX_COMPONENT_EXPANDED);
+    EXPECT_TRUE(PanelOf(L"Dialog_Advanced")->isVisible());
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return added->HasFocus(); }));
+}
+
+TEST_F(ComponentHostTest, RemovingALonePanelClosesItsRowOrColumn) {
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0);
+    Add(L"Dialog_Tour", 0, 1);
+    Add(L"Dialog_Lens", 0, 2);
+    ASSERT_TRUE(Choose(NLX_ID_COMPONENT_UI_0 + 13));  // "Dialog_Tour", alone in row 1
+    EXPECT_EQ(componentHost->FindComponent(L"Dialog_Lens")->GetRow(), 1);
+    EXPECT_EQ(componentHost->GetLayoutParams().rows, 2);
+    Add(L"Dialog_Status", 2, 0);
+    ASSERT_TRUE(Choose(NLX_ID_COMPONENT_UI_0 + 14));  // "Dialog_Video", alone in column 1
+    EXPECT_EQ(componentHost->FindComponent(L"Dialog_Status")->GetColumn(), 1);
+    EXPECT_EQ(componentHost->GetLayoutParams().columns, 2);
+}
+
+TEST_F(ComponentHostTest, LayoutPlacesPanelsInTheirCells) {
+    Add(L"Dialog_Log", 0, 0);
+    componentHost->RecalcLayoutToClient();
+    ASSERT_EQ(componentHost->Cells().size(), 1u);
+    EXPECT_EQ(PanelOf(L"Dialog_Log")->geometry().topLeft(), QPoint(3, 4));
+    Add(L"Dialog_Video", 1, 0);
+    componentHost->RecalcLayoutToClient();
+    ASSERT_EQ(componentHost->Cells().size(), 2u);
+    EXPECT_EQ(PanelOf(L"Dialog_Log")->geometry().topLeft(), QPoint(10, 4 + 21 + 4));
+}
+
+TEST_F(ComponentHostTest, RelayoutRequestGoesUpAndIsAnswered) {
+    Add(L"Dialog_Log", 0, 0);
+    StandInPanel* panel = PanelOf(L"Dialog_Log");
+    panel->setGeometry(0, 0, 10, 10);
+    outer.relayoutAnswer = 1;
+    EXPECT_EQ(componentHost->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT), 1);
+    EXPECT_EQ(outer.relayoutRequests, 1);
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 10, 10));  // the parent lays out
+    outer.relayoutAnswer = 0;
+    EXPECT_EQ(componentHost->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT), 1);
+    EXPECT_EQ(outer.relayoutRequests, 2);
+    EXPECT_EQ(panel->geometry().topLeft(), QPoint(3, 4));
+}
+
+TEST_F(ComponentHostTest, CommandRoutingSkipsExitAndComesBackUnhandled) {
+    Add(L"Dialog_Log", 0, 0);
+    StandInPanel* panel = PanelOf(L"Dialog_Log");
+    EXPECT_TRUE(Choose(nlx_test::kStandInCommand));
+    EXPECT_EQ(panel->commands, 1);
+    int exits = 0;
+    panel->Commands().On(57665, [&] { ++exits; });
+    componentHost->OnCmdMsg(57665, nullptr);
+    EXPECT_EQ(exits, 0);
+    // A panel that routes the command back to the host while the guard is set.
+    bool cameBack = true;
+    panel->Commands().On(40002, [&] { cameBack = componentHost->OnCmdMsg(kAdvanced, nullptr); });
+    EXPECT_TRUE(Choose(40002));
+    EXPECT_FALSE(cameBack);
+    EXPECT_FALSE(componentHost->HasComponent(L"Dialog_Advanced"));
+}
+
+TEST_F(ComponentHostTest, NameAndUniqueId) {
+    componentHost->SetName(L"&Main && more");
+    EXPECT_EQ(componentHost->GetName(), L"&Main && more");
+    EXPECT_EQ(componentHost->windowTitle(), QString("Main & more"));
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    const std::wstring first = componentHost->GetUniqueId();
+    EXPECT_FALSE(first.empty());
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    EXPECT_NE(componentHost->GetUniqueId(), first);
+}
+
+TEST_F(ComponentHostTest, WrittenHostReadsBackWhole) {
+    componentHost->SetName(L"Main & more");
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0, NLX_COMPONENT_CONTRACTED);
+    ASSERT_EQ(componentHost->AddComponent(L"Dialog_Tour", 0, 1, 50, 75, NLX_COMPONENT_EXPANDED),
+              NLX_STATUS_OK);
+    const std::string document = Write(*componentHost);
+    EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", "-"}, nullptr, document), 0) << document;
+
+    NLX_ComponentHost copy;
+    copy.CreatePanel(&outer);
+    ASSERT_EQ(Read(copy, document), NLX_STATUS_OK);
+    EXPECT_EQ(copy.GetName(), L"Main & more");
+    EXPECT_EQ(copy.GetUniqueId(), componentHost->GetUniqueId());
+    ASSERT_EQ(copy.Components().size(), 3u);
+    for (size_t at = 0; at < 3; ++at) {
+        const NLX_Component& read = *copy.Components()[at];
+        const NLX_Component& written = *componentHost->Components()[at];
+        EXPECT_EQ(read.GetName(), written.GetName());
+        EXPECT_EQ(read.GetColumn(), written.GetColumn());
+        EXPECT_EQ(read.GetRow(), written.GetRow());
+        EXPECT_EQ(read.GetWidthPercent(), written.GetWidthPercent());
+        EXPECT_EQ(read.GetHeightPercent(), written.GetHeightPercent());
+        EXPECT_EQ(read.GetState(), written.GetState());
+    }
+}
+
+TEST_F(ComponentHostTest, ReadingLeavesOutInvalidComponentsAndGoesOn) {
+    log.ExpectErrors();
+    const std::string document =
+        Host(Component("<id>Dialog_Log</id><row>2</row>") +
+             Component("<id>Dialog_Video</id><column>0</column><row>0</row>"
+                       "<widthcolumns>1</widthcolumns><state>contracted</state>"));
+    ASSERT_EQ(Read(*componentHost, document), NLX_STATUS_OK);
+    EXPECT_TRUE(log.Contains(L"Component invalid column or row: (-1, 2)"));
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"Dialog_Video"});
+    const NLX_Component& video = *componentHost->Components().front();
+    EXPECT_EQ(video.GetWidthPercent(), 100);
+    // The only panel read is expanded whatever was saved.
+    EXPECT_EQ(video.GetState(), NLX_COMPONENT_EXPANDED);
+}
+
+TEST_F(ComponentHostTest, NestedHostIsAnError) {
+    log.ExpectErrors();
+    EXPECT_EQ(Read(*componentHost,
+                   "<?xml version=\"1.0\"?><componenthost><componenthost/></componenthost>"),
+              NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(Read(*componentHost, Host("<components/>")), NLX_STATUS_FILE_INVALID_FORMAT);
+}
+
+TEST_F(ComponentHostTest, CopyAndPasteThroughTheClipboard) {
+    componentHost->SetName(L"Source");
+    ASSERT_EQ(componentHost->GenerateUniqueId(), NLX_STATUS_OK);
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 0, 1);
+    ASSERT_EQ(componentHost->CopyLayoutToClipboard(), NLX_STATUS_OK);
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied.rfind("<?KVX internal XML format version 1.0?>", 0), 0u) << copied;
+    EXPECT_EQ(nlx_test::RunProgram({"xmllint", "--noout", "-"}, nullptr, copied), 0) << copied;
+
+    NLX_ComponentHost other;
+    other.CreatePanel(&outer);
+    other.SetName(L"Target");
+    ASSERT_EQ(other.GenerateUniqueId(), NLX_STATUS_OK);
+    const std::wstring otherId = other.GetUniqueId();
+    ASSERT_EQ(other.PasteLayoutFromClipboard(), NLX_STATUS_OK);
+    EXPECT_EQ(other.GetUniqueId(), otherId);
+    EXPECT_EQ(other.GetName(), L"Target");
+    ASSERT_EQ(other.Components().size(), 2u);
+    EXPECT_EQ(other.Components()[1]->GetName(), L"Dialog_Video");
+
+    QApplication::clipboard()->setText("hello");
+    log.ExpectErrors();
+    EXPECT_EQ(other.PasteLayoutFromClipboard(), NLX_STATUS_FILE_INVALID_FORMAT);
+    EXPECT_EQ(other.Components().size(), 2u);
+}
+
+// The component entries of the context menu, in order, after the update pass.
+struct MenuEntry {
+    int id;
+    QString text;
+    bool enabled;
+    bool checked;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+TEST_F(ComponentHostTest, ContextMenuListsTheRegistryInKeyOrder) {
+    const auto entries = [&] {
+        QMenu menu;
+        componentHost->BuildComponentMenu(menu);
+        std::vector<MenuEntry> found;
+        for (QAction* action : menu.actions()) {
+            const int id = ui::MenuItemId(*action);
+            if (id < NLX_ID_COMPONENT_UI_0 || id > NLX_ID_COMPONENT_UI_64)
+                continue;
+            ui::UpdateAction(*action, id, *componentHost);
+            found.push_back({id, action->text(), action->isEnabled(), action->isChecked()});
+        }
+        return found;
+    };
+    auto listed = entries();
+    ASSERT_EQ(listed.size(), 15u);
+    EXPECT_EQ(listed.front().id, kAdvanced);
+    EXPECT_EQ(listed.front().text, QString("Advanced"));
+    EXPECT_EQ(listed.back().id, kVideoSources);
+    EXPECT_EQ(listed.back().text, QString("Video Sources"));
+    EXPECT_EQ(listed[1].id, kAdvanced + 2);  // "Dialog_BurnInPresets" left out
+
+    Add(L"Dialog_Diagnostics", 0, 0);
+    listed = entries();
+    ASSERT_EQ(listed.size(), 16u);
+    EXPECT_EQ(listed[2], (MenuEntry{kAdvanced + 3, "Diagnostics", true, true}));
+
+    NLX_SetGlobalOption(8, true);
+    EXPECT_EQ(entries().size(), 17u);
+    NLX_SetGlobalOption(8, false);
+
+    componentHost->SetLocked(true);
+    for (const MenuEntry& entry : entries()) {
+        EXPECT_FALSE(entry.enabled) << entry.text.toStdString();
+        EXPECT_EQ(entry.checked, entry.id == kAdvanced + 3) << entry.text.toStdString();
+    }
+}
+
+}  // namespace
