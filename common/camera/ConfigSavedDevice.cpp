@@ -478,20 +478,28 @@ NLX_Status NLX_ReadConfigFileBytes(const std::wstring& path, std::string& bytes)
     return NLX_TRACED(ReadWholeFile(path, bytes));
 }
 
-NLX_Status NLX_ReadConfigDocument(const std::string& document, NLX_ConfigSavedDevice& content) {
-    if (content.GetKind() < NLX_CONFIG_KIND_WHOLE || content.GetKind() > NLX_CONFIG_KIND_STREAMS)
-        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    NLX_XmlReader reader;
+NLX_Status NLX_OpenConfigDocument(const std::string& document, NLX_XmlReader& reader,
+                                  NLX_TokenConfig& root) {
     NLX_Status status = reader.Open(document, NLX_XML_FORM_NONE);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    NLX_TokenConfig root;
     status = root.ReadNext(reader);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (root.Id() != NLX_TokenConfigId::kvxconfiguration ||
         root.Element().Kind() != NLX_XML_NODE_START)
         return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_ReadConfigDocument(const std::string& document, NLX_ConfigSavedDevice& content) {
+    if (content.GetKind() < NLX_CONFIG_KIND_WHOLE || content.GetKind() > NLX_CONFIG_KIND_STREAMS)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    NLX_XmlReader reader;
+    NLX_TokenConfig root;
+    NLX_Status status = NLX_OpenConfigDocument(document, reader, root);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
     status = content.Read(reader);
     if (status == NLX_STATUS_OK)
         status = reader.Close();

@@ -20,6 +20,7 @@ class NLX_DevicePropertiesVideo;
 class NLX_DevicePropertiesVideoOverlay;
 class NLX_Token;
 class NLX_XmlReader;
+class NLX_TokenConfig;
 class NLX_XmlWriter;
 
 // What a file holds.
@@ -113,3 +114,7 @@ NLX_Status NLX_LoadConfigFile(const std::wstring& path, NLX_ConfigSavedDevice& c
 NLX_Status NLX_ReadConfigFileBytes(const std::wstring& path, std::string& bytes);
 // The same for a document in memory (the file's bytes).
 NLX_Status NLX_ReadConfigDocument(const std::string& document, NLX_ConfigSavedDevice& content);
+// Opens a configuration document and reads its root's start into root; 602
+// unless the root is "kvxconfiguration".
+NLX_Status NLX_OpenConfigDocument(const std::string& document, NLX_XmlReader& reader,
+                                  NLX_TokenConfig& root);

@@ -107,16 +107,10 @@ NLX_Status NLX_LocalDeviceStorage::LoadOverlay(NLX_Camera& device, const std::st
     if (properties == nullptr)
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
     NLX_XmlReader reader;
-    NLX_Status status = reader.Open(document, NLX_XML_FORM_NONE);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
     NLX_TokenConfig root;
-    status = root.ReadNext(reader);
+    NLX_Status status = NLX_OpenConfigDocument(document, reader, root);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    if (root.Id() != NLX_TokenConfigId::kvxconfiguration ||
-        root.Element().Kind() != NLX_XML_NODE_START)
-        return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
     NLX_LockObject hold(properties->GetLock());
     NLX_DevicePropertiesVideo* video = properties->GetVideo();
     NLX_DevicePropertiesVideoOverlay* overlay = video ? video->GetOverlay() : nullptr;
