@@ -28,19 +28,27 @@ inline void NLX_CpuRelax() {
 #endif
 }
 
+// Calls tryOnce until it succeeds, relaxing between tries, for about
+// NLX_LOCK_SPINS tries; whether one succeeded.
+template <class Try>
+bool NLX_SpinTry(Try tryOnce) {
+    if (tryOnce())
+        return true;
+    for (int spin = 0; spin < NLX_LOCK_SPINS; ++spin) {
+        NLX_CpuRelax();
+        if (tryOnce())
+            return true;
+    }
+    return false;
+}
+
 // Takes a lock (a mutex, a unique_lock) that guards short sections: a thread
 // that sleeps on it costs the holder a wake-up call at its leave, often more
 // than the section itself, so a taken lock is tried again for a while first.
 template <class Lockable>
 void NLX_TakeShortLock(Lockable& lock) {
-    if (lock.try_lock())
-        return;
-    for (int spin = 0; spin < NLX_LOCK_SPINS; ++spin) {
-        NLX_CpuRelax();
-        if (lock.try_lock())
-            return;
-    }
-    lock.lock();
+    if (!NLX_SpinTry([&lock] { return lock.try_lock(); }))
+        lock.lock();
 }
 
 // A counted critical section, re-entrant on the owning thread. A caller starts

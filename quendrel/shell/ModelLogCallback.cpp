@@ -16,11 +16,8 @@ constexpr size_t kQueueRoom = 32;
 // again for a while before the delivery sleeps on it, which would cost the
 // appender a wake-up call.
 NLX_Status TakeQueueLock(NLX_Semaphore& lock) {
-    for (int spin = 0; spin < NLX_LOCK_SPINS; ++spin) {
-        if (lock.Wait(0) == NLX_STATUS_OK)
-            return NLX_STATUS_OK;
-        NLX_CpuRelax();
-    }
+    if (NLX_SpinTry([&lock] { return lock.Wait(0) == NLX_STATUS_OK; }))
+        return NLX_STATUS_OK;
     return lock.Wait(NLX_INFINITE);
 }
 

@@ -230,7 +230,7 @@ ui::Window& AsWindow(QWidget& dialog) {
 
 // The part editors run on top of the action editor; what they accept comes
 // back into its parts and summaries, what they cancel does not.
-TEST_F(ActionEditorTest, ThePartEditorsEditTheirPartsInTurn) {
+TEST_F(ActionEditorTest, TheSourceEncoderAndDisplayEditorsEditInTurn) {
     using Encoder = NLX_EditVideoProcessorEncoderDialog;
     using Display = NLX_EditVideoProcessorDisplayDialog;
     using Source = NLX_EditVideoProcessorSourceDialog;
