@@ -27,11 +27,14 @@
 #include "protocols/Protocols.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
+#include "quendrel/dialogs/RegisterQuendrelDialogs.h"
 #include "quendrel/panels/EditorHelp.h"
+#include "quendrel/panels/RegisterQuendrelPanels.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/Quendrel.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
+#include "quendrel/uiframework/RegisterUiFrameworkPanels.h"
 #include "video-pipeline/FFmpegSetup.h"
 #include "video-pipeline/VideoSourceRTSP.h"
 
@@ -158,6 +161,10 @@ void CQuendrelApp::SetUpFramework() {
     NLX_InstallVideoSourceRTSPFactory(true);
     NLX_Log::SetDeviceSinkFactory(NLX_OpenPersistentDeviceLog);
     NLX_RegisterStringTable(NLX_QuendrelStringTable());
+    // The panel kinds, before any host reads the registry.
+    NLX_RegisterUiFrameworkPanels();
+    NLX_RegisterQuendrelPanels();
+    NLX_RegisterQuendrelDialogs();
     InstallDeveloperTests();
     // The editors' help pages open through the help of the application.
     NLX_SetHelpTopicHandler([this](std::wstring_view page) { ShowHelpTopic(std::wstring(page)); });

@@ -21,6 +21,7 @@
 #include "quendrel/uiframework/Geometry.h"
 #include "quendrel/uiframework/ModelViewDialog.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
+#include "quendrel/uiframework/RegisterUiFrameworkPanels.h"
 #include "shell/ModelTestSupport.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -34,6 +35,7 @@ class PanelTest : public ModelTest {
             m_previousConfig = previous;
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
         NLX_RegisterStringTable(NLX_QuendrelStringTable());
+        NLX_RegisterUiFrameworkPanels();
         controller.SetModel(model.get());
         host.resize(800, 600);
         host.show();

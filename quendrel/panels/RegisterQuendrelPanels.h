@@ -1,0 +1,5 @@
+#pragma once
+// The panel kinds of nlx_quendrel_panels, registered once at start-up and by
+// the test fixtures (see quendrel/uiframework/RegisterUiFrameworkPanels.h).
+
+void NLX_RegisterQuendrelPanels();
