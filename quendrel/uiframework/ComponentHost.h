@@ -5,6 +5,7 @@
 // sorted by row, then column, and routes commands through them.
 
 #include <QFont>
+#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "quendrel/uiframework/ComponentLayoutAlgorithm.h"
 
 class QLabel;
+class QPainter;
 class QScrollBar;
 class NLX_XmlReader;
 class NLX_XmlWriter;
@@ -123,7 +125,15 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     void ScrollToComponent(const std::wstring& name);
     void EnsureComponentVisible(const std::wstring& name);
     // The point in client coordinates.
-    int32_t HitTest(QPoint point, NLX_ComponentHitInfo* info) const;
+    int32_t HitTest(QPoint point, NLX_ComponentHitInfo* info) const {
+        return HitTest(point, m_params, m_cells, info);
+    }
+    // Over the cells of a pass with its parameters.
+    static int32_t HitTest(QPoint point, const NLX_ComponentLayoutParams& params,
+                           const std::vector<NLX_ComponentCell>& cells, NLX_ComponentHitInfo* info);
+    // The caption bar of one cell.
+    void PaintComponentFrame(QPainter& painter, const NLX_ComponentLayoutParams& params,
+                             const NLX_ComponentCell& cell);
     const NLX_ComponentLayoutParams& GetLayoutParams() const { return m_params; }
     const std::vector<NLX_ComponentCell>& Cells() const { return m_cells; }
     int32_t GetCaptionFontSize() const { return m_captionFontSize; }
@@ -139,8 +149,12 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     bool OnHelp(const ui::HelpRequest& request) override;
     void OnContextMenu(QWidget* over, QPoint screenPoint) override;
 
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -156,6 +170,8 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     void PlaceScrollBars();
     void OnCaptionReleased(const NLX_ComponentHitInfo& release);
     void OnScrollTopReleased(const NLX_ComponentHitInfo& release);
+    // The press lost its hold on the mouse.
+    void OnCancelMode();
 
     NLX_QuendrelModel* m_model = nullptr;
     NLX_ModelController* m_controller = nullptr;
@@ -165,12 +181,14 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     std::wstring m_uniqueId;
     QFont m_captionFont;
     int32_t m_captionFontSize = 0;
+    QImage m_buttonImages;  // six of 16 x 16 side by side
     std::wstring m_name;
     bool m_showCaptions = false;
     QLabel* m_focusSink = nullptr;  // a child, made on demand
     bool m_routing = false;
     std::vector<NLX_ComponentCell> m_cells;
     NLX_ComponentHitInfo m_press;
+    bool m_holdingMouse = false;
     ui::CommandMap m_commands;
     QScrollBar* m_vScroll = nullptr;  // children of the host
     QScrollBar* m_hScroll = nullptr;
