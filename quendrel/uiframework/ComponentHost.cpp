@@ -164,9 +164,44 @@ void NLX_ComponentHost::UpdateMetrics() {
     m_params.innerTop = m_params.innerRight = m_params.innerBottom = 4;
 }
 
+// A tab control between them is no window.
+ui::Window* NLX_ComponentHost::ParentWindow() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* window = dynamic_cast<ui::Window*>(up))
+            return window;
+    }
+    return nullptr;
+}
+
 void NLX_ComponentHost::NotifyParent(int code) {
-    if (auto* parent = dynamic_cast<ui::Window*>(parentWidget()))
-        parent->Notify(ControlId(this), code);
+    if (ui::Window* parent = ParentWindow()) {
+        ui::NotifyRecord record;
+        record.from = this;
+        parent->Notify(ControlId(this), code, record);
+    }
+}
+
+ui::CommandTarget& NLX_ComponentHost::MenuCommands() {
+    ui::CommandTarget* outermost = this;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* target = dynamic_cast<ui::CommandTarget*>(up))
+            outermost = target;
+    }
+    return *outermost;
+}
+
+intptr_t NLX_SendRelayoutToParent(const QWidget& from) {
+    for (QWidget* up = from.parentWidget(); up; up = up->parentWidget()) {
+        if (auto* target = dynamic_cast<NLX_RelayoutTarget*>(up))
+            return target->OnComponentRelayout();
+        if (auto* window = dynamic_cast<ui::Window*>(up))
+            return window->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT, 0, 0);
+    }
+    return 0;
+}
+
+std::span<const ui::MenuTemplate> NLX_ComponentPanelMenu() {
+    return kPanelMenu;
 }
 
 NLX_Status NLX_ComponentHost::AddComponent(const std::wstring& name, int32_t column, int32_t row,
@@ -952,8 +987,7 @@ intptr_t NLX_ComponentHost::OnAppMessage(uint32_t message, intptr_t wParam, intp
 
 // The outermost window that lays out handles it; the levels below repaint.
 intptr_t NLX_ComponentHost::OnRelayoutRequest() {
-    auto* parent = dynamic_cast<ui::Window*>(parentWidget());
-    if (!parent || parent->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT, 0, 0) == 0)
+    if (NLX_SendRelayoutToParent(*this) == 0)
         RecalcLayoutToClient();
     update();
     return 1;
@@ -1233,6 +1267,10 @@ void NLX_ComponentHost::BuildComponentMenu(QMenu& menu) {
 }
 
 void NLX_ComponentHost::OnContextMenu(QWidget*, QPoint screenPoint) {
+    ShowContextMenu(screenPoint);
+}
+
+void NLX_ComponentHost::ShowContextMenu(QPoint screenPoint) {
     if (!isAncestorOf(QApplication::focusWidget()))
         FocusComponents();
     if (screenPoint == QPoint(-1, -1))

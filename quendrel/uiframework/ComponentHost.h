@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ inline constexpr int NLX_HOSTN_COMPONENT_REMOVED = -2;
 inline constexpr int NLX_ID_COMPONENT_UI_0 = 33060;
 inline constexpr int NLX_ID_COMPONENT_UI_64 = 33124;
 inline constexpr int NLX_ID_COMPONENT_HELP = 33350;
+
+// A window above the hosts that is no ui::Window (a docking pane) and
+// answers the relayout request: 1 when it laid out.
+class NLX_RelayoutTarget {
+  public:
+    virtual ~NLX_RelayoutTarget() = default;
+    virtual intptr_t OnComponentRelayout() = 0;
+};
+
+// The relayout request to the nearest window above that takes it; 0 when
+// none does.
+intptr_t NLX_SendRelayoutToParent(const QWidget& from);
+
+// Menu 171's popup, with its leading separator.
+std::span<const ui::MenuTemplate> NLX_ComponentPanelMenu();
 
 // Where a point of the host falls.
 enum : int32_t {
@@ -91,6 +107,7 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     void SetLocked(bool locked) { m_locked = locked; }
     bool IsLocked() const { return m_locked; }
     NLX_Status GenerateUniqueId();
+    void SetUniqueId(const std::wstring& id) { m_uniqueId = id; }
     const std::wstring& GetUniqueId() const { return m_uniqueId; }
     // Opens "<name>.htm".
     void ShowHelp(const NLX_Component& component);
@@ -139,9 +156,14 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     int32_t GetCaptionFontSize() const { return m_captionFontSize; }
 
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
-    ui::CommandTarget& MenuCommands() override { return *this; }
-    // The context menu: the registry's entries, then menu 171.
+    // The menu's commands take the window's command route: from the
+    // outermost command target above the host (a pane, a tabbed host), else
+    // the host itself.
+    ui::CommandTarget& MenuCommands() override;
+    // The context menu: the registry's entries, then menu 171. At the
+    // screen point, or (-1, -1) for the keyboard.
     void BuildComponentMenu(QMenu& menu);
+    void ShowContextMenu(QPoint screenPoint);
 
   protected:
     bool OnInitDialog() override;
@@ -159,6 +181,8 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
 
   private:
     void UpdateMetrics();
+    // The nearest window above the host.
+    ui::Window* ParentWindow() const;
     void NotifyParent(int code);
     bool OnComponentCommand(int id);
     void OnUpdateComponentCommand(ui::CommandUpdate& update);
