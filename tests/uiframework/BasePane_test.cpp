@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <memory>
 #include <string>
 
 #include "ComponentStandIns.h"
 #include "PanelTest.h"
+#include "PopupItemIds.h"
 #include "platform/ui/Window.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
@@ -139,6 +142,17 @@ TEST_F(BasePaneTest, RelayoutGoesUpOnceAndCommandsSkipExit) {
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(pane->OnCmdMsg(nlx_test::kStandInCommand, nullptr));
     EXPECT_EQ(panel->commands, 1);
+
+    // The pane's context menu is its tabbed host's, and its commands take
+    // the pane's route.
+    EXPECT_EQ(&componentHost.MenuCommands(), pane.get());
+    const std::vector<int> ids = nlx_test::PopupItemIds([&] {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                  pane->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(pane.get(), &request);
+    });
+    ASSERT_FALSE(ids.empty());
+    EXPECT_GE(ids.front(), NLX_ID_COMPONENT_UI_0);
 
     // Hidden and shown, the pane tells the current tab's panels.
     pane->hide();

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ComponentStandIns.h"
 #include "PanelTest.h"
+#include "PopupItemIds.h"
 #include "core/UIServices.h"
 #include "platform/ui/QtColor.h"
 #include "quendrel/shell/EnterTextDialog.h"
@@ -178,6 +180,25 @@ TEST_F(ComponentHostTabbedTest, AddAndRenameTabThroughThePrompt) {
                        {answer(QString::fromStdWString(longName))});
     EXPECT_EQ(tabbed->GetHost(0)->GetName(), longName);
     EXPECT_EQ(TabText(0).size(), NLX_ComponentHostTabbed::kMostCaptionLength);
+}
+
+TEST_F(ComponentHostTabbedTest, TheContextMenuIsTheTabMenuUntilATabIsSelected) {
+    const auto offers = [](const std::vector<int>& ids, int id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    std::vector<int> ids = nlx_test::PopupItemIds([&] { tabbed->ShowContextMenu({-1, -1}); });
+    ASSERT_EQ(ids.size(), 13u);
+    EXPECT_EQ(ids.front(), NLX_ID_ADD_TAB);  // the leading separator left out
+    EXPECT_EQ(ids.back(), NLX_ID_COMPONENT_HELP);
+
+    Tabs({L"One"});
+    ids = nlx_test::PopupItemIds([&] { tabbed->ShowContextMenu({-1, -1}); });
+    ASSERT_FALSE(ids.empty());
+    EXPECT_GE(ids.front(), NLX_ID_COMPONENT_UI_0);  // the host's panel entries
+    EXPECT_LE(ids.front(), NLX_ID_COMPONENT_UI_64);
+    EXPECT_TRUE(offers(ids, NLX_ID_ADD_TAB));
+    // The host's menu takes the tabbed host's command route.
+    EXPECT_EQ(&tabbed->GetHost(0)->MenuCommands(), tabbed.get());
 }
 
 TEST_F(ComponentHostTabbedTest, PanelsGoToTheSelectedTabAndSwitchItsCaptions) {
