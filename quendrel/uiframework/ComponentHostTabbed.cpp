@@ -464,10 +464,10 @@ NLX_Status NLX_ComponentHostTabbed::ReadHostTab(NLX_XmlReader* reader) {
 }
 
 NLX_Status NLX_ComponentHostTabbed::ReadSingleHost(NLX_XmlReader& reader) {
-    return ReadSingleHost(&reader);
+    return ReadSingleHostFrom(&reader);
 }
 
-NLX_Status NLX_ComponentHostTabbed::ReadSingleHost(NLX_XmlReader* reader) {
+NLX_Status NLX_ComponentHostTabbed::ReadSingleHostFrom(NLX_XmlReader* reader) {
     if (const NLX_Status status = ReadHostTab(reader); status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     if (m_hosts.empty())

@@ -93,7 +93,7 @@ class NLX_ComponentHostTabbed : public ui::Dialog, public ui::CommandTarget, pub
     // single tab.
     virtual NLX_Status ReadSingleHost(NLX_XmlReader& reader);
     // The same for an empty "componenthost" element.
-    NLX_Status ReadEmptySingleHost() { return ReadSingleHost(nullptr); }
+    NLX_Status ReadEmptySingleHost() { return ReadSingleHostFrom(nullptr); }
 
     // Only to the selected tab's host, never the exit command.
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
@@ -112,7 +112,7 @@ class NLX_ComponentHostTabbed : public ui::Dialog, public ui::CommandTarget, pub
   private:
     // Null: an empty "componenthost" element, one tab without panels.
     NLX_Status ReadHostTab(NLX_XmlReader* reader);
-    NLX_Status ReadSingleHost(NLX_XmlReader* reader);
+    NLX_Status ReadSingleHostFrom(NLX_XmlReader* reader);
     int CurrentIndex() const;
     QRect TabControlRect() const;
     void AddTabItem(int index, const std::wstring& name);

@@ -114,6 +114,12 @@ TEST_F(BasePaneTest, LayoutElementWritesAndReadsBack) {
     EXPECT_EQ(pane->GetName(), L"Read && kept");
     EXPECT_EQ(pane->windowTitle(), QString("Read & kept"));
 
+    // An empty element: one tab without panels.
+    ASSERT_EQ(Read("<?xml version=\"1.0\" encoding=\"UTF-8\"?><panel><componenthost/></panel>"),
+              NLX_STATUS_OK);
+    ASSERT_EQ(pane->Host().GetTabCount(), 1);
+    EXPECT_TRUE(pane->Host().GetHost(0)->Components().empty());
+
     log.ExpectErrors();
     EXPECT_EQ(Read("<?xml version=\"1.0\" "
                    "encoding=\"UTF-8\"?><panel><other><panel></panel></other></panel>"),
