@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -90,28 +91,29 @@ void PutLe32(Bytes& out, size_t at, uint32_t value) {
 // A bottom-up BMP file of 8 bits (with its palette) or 32 bits a pixel;
 // 'pixel' gives a palette index or 0xAARRGGBB, top row first.
 template <class Pixel>
-Bytes MakeBmp(int32_t size, uint16_t bits, const std::vector<uint32_t>& palette, Pixel pixel) {
+Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& palette,
+              Pixel pixel) {
     constexpr size_t kHeaders = 54;
-    const size_t pitch = (static_cast<size_t>(size) * bits / 8 + 3) / 4 * 4;
+    const size_t pitch = (static_cast<size_t>(width) * bits / 8 + 3) / 4 * 4;
     const size_t paletteBytes = palette.size() * 4;
-    const size_t pixelBytes = pitch * static_cast<size_t>(size);
+    const size_t pixelBytes = pitch * static_cast<size_t>(height);
     Bytes out(kHeaders + paletteBytes + pixelBytes, 0);
     out[0] = 'B';
     out[1] = 'M';
     PutLe32(out, 2, static_cast<uint32_t>(out.size()));
     PutLe32(out, 10, static_cast<uint32_t>(kHeaders + paletteBytes));
     PutLe32(out, 14, 40);
-    PutLe32(out, 18, static_cast<uint32_t>(size));
-    PutLe32(out, 22, static_cast<uint32_t>(size));
+    PutLe32(out, 18, static_cast<uint32_t>(width));
+    PutLe32(out, 22, static_cast<uint32_t>(height));
     PutLe16(out, 26, 1);
     PutLe16(out, 28, bits);
     PutLe32(out, 34, static_cast<uint32_t>(pixelBytes));
     PutLe32(out, 46, static_cast<uint32_t>(palette.size()));
     for (size_t i = 0; i < palette.size(); ++i) PutLe32(out, kHeaders + i * 4, palette[i]);
     uint8_t* rows = out.data() + kHeaders + paletteBytes;
-    for (int32_t y = 0; y < size; ++y) {
-        uint8_t* row = rows + static_cast<size_t>(size - 1 - y) * pitch;
-        for (int32_t x = 0; x < size; ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = rows + static_cast<size_t>(height - 1 - y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
             const uint32_t value = pixel(x, y);
             if (bits == 8) {
                 row[x] = static_cast<uint8_t>(value);
@@ -138,7 +140,7 @@ Bytes MakeBusyFrame(int32_t frame) {
         const uint32_t level = static_cast<uint32_t>(255 - age * 200 / (dots - 1));
         palette[static_cast<size_t>(age) + 1] = level << 16 | level << 8 | level;
     }
-    return MakeBmp(kSize, 8, palette, [&](int32_t x, int32_t y) -> uint32_t {
+    return MakeBmp(kSize, kSize, 8, palette, [&](int32_t x, int32_t y) -> uint32_t {
         for (int32_t dot = 0; dot < dots; ++dot) {
             const double angle = 2 * kPi * dot / dots - kPi / 2;
             const double cx = 16 + 11 * std::cos(angle), cy = 16 + 11 * std::sin(angle);
@@ -152,7 +154,7 @@ Bytes MakeBusyFrame(int32_t frame) {
 // An orange disc with a white exclamation mark, its edge smoothed in alpha.
 Bytes MakeStatusIcon() {
     constexpr int32_t kSize = 24;
-    return MakeBmp(kSize, 32, {}, [](int32_t x, int32_t y) -> uint32_t {
+    return MakeBmp(kSize, kSize, 32, {}, [](int32_t x, int32_t y) -> uint32_t {
         const double d = Distance(x + 0.5, y + 0.5, 12, 12);
         const double coverage = std::clamp(11.5 - d, 0.0, 1.0);
         if (coverage <= 0)
@@ -163,9 +165,58 @@ Bytes MakeStatusIcon() {
     });
 }
 
+// One caption button's ink at (x, y) of its 16 x 16 square.
+bool ButtonInk(int32_t image, int32_t x, int32_t y) {
+    // A chevron pointing down with its tip at row 'tip', two pixels thick.
+    const auto chevron = [](int32_t x, int32_t y, int32_t tip) {
+        const int32_t rise = tip - y;
+        return rise >= 0 && rise <= 3 &&
+               (x == 7 - rise || x == 8 + rise || x == 6 - rise || x == 9 + rise);
+    };
+    switch (image) {
+        case 0:  // expand: double chevron down
+            return chevron(x, y, 7) || chevron(x, y, 12);
+        case 1:  // collapse: double chevron up
+            return chevron(x, 15 - y, 7) || chevron(x, 15 - y, 12);
+        case 2:  // double chevron left
+            return chevron(y, 15 - x, 7) || chevron(y, 15 - x, 12);
+        case 3:  // double chevron right
+            return chevron(y, x, 7) || chevron(y, x, 12);
+        case 4: {  // up-and-down arrows
+            const int32_t head = std::min(y - 2, 13 - y);
+            return ((x == 7 || x == 8) && y >= 2 && y <= 13) ||
+                   (head >= 0 && head <= 3 && std::abs(2 * x - 15) <= 2 * head + 1 && head > 0);
+        }
+        case 5: {  // question mark
+            static constexpr const char* kMark[] = {
+                "....####....", "...######...", "..##....##..", "........##..",
+                ".......##...", "......##....", ".....##.....", ".....##.....",
+                "............", ".....##.....", ".....##.....",
+            };
+            const int32_t row = y - 2;
+            const int32_t column = x - 2;
+            return row >= 0 && row < static_cast<int32_t>(std::size(kMark)) && column >= 0 &&
+                   column < 12 && kMark[row][column] == '#';
+        }
+        default:
+            return false;
+    }
+}
+
+// Palette 0 is the key colour, opaque magenta; 1 the ink.
+Bytes MakeCaptionButtons() {
+    constexpr int32_t kCount = 6;
+    return MakeBmp(
+        NLX_CAPTION_BUTTON_SIZE * kCount, NLX_CAPTION_BUTTON_SIZE, 8, {0xFF00FF, 0x404040},
+        [](int32_t x, int32_t y) -> uint32_t {
+            return ButtonInk(x / NLX_CAPTION_BUTTON_SIZE, x % NLX_CAPTION_BUTTON_SIZE, y) ? 1 : 0;
+        });
+}
+
 struct Art {
     std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
     Bytes status;
+    Bytes captionButtons;
 };
 
 const Art& GetArt() {
@@ -174,6 +225,7 @@ const Art& GetArt() {
         for (int32_t i = 0; i < NLX_RESOURCE_BITMAP_BUSY_COUNT; ++i)
             made.busy[i] = MakeBusyFrame(i);
         made.status = MakeStatusIcon();
+        made.captionButtons = MakeCaptionButtons();
         return made;
     }();
     return art;
@@ -185,6 +237,8 @@ const Bytes* FindArt(int32_t id) {
         return &GetArt().busy[static_cast<size_t>(id - NLX_RESOURCE_BITMAP_BUSY_FIRST)];
     if (id == NLX_RESOURCE_BITMAP_STATUS)
         return &GetArt().status;
+    if (id == NLX_RESOURCE_BITMAP_CAPTION_BUTTONS)
+        return &GetArt().captionButtons;
     return nullptr;
 }
 
