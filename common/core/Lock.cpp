@@ -93,34 +93,59 @@ NLX_Semaphore::~NLX_Semaphore() {
     while (m_waking.load(std::memory_order_acquire) != 0) std::this_thread::yield();
 }
 
+bool NLX_Semaphore::TakeCount() {
+    int32_t count = m_count.load();
+    while (count > 0)
+        if (m_count.compare_exchange_weak(count, count - 1))
+            return true;
+    return false;
+}
+
+template <class Blocking>
+bool NLX_Semaphore::Sleep(Blocking wait) {
+    m_sleepers.fetch_add(1);
+    const bool ready = wait();
+    m_sleepers.fetch_sub(1);
+    return ready;
+}
+
 NLX_Status NLX_Semaphore::Wait(int milliseconds) {
     if (!m_valid)
         return NLX_STATUS_INTERNAL_ERROR;
-    bool taken = NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] {
-        if (m_count == 0)
-            return false;
-        --m_count;
-        return true;
-    });
+    if (TakeCount())
+        return NLX_STATUS_OK;
+    if (milliseconds == 0)
+        return NLX_STATUS_TIME_OUT;
+    const bool taken = Sleep(
+        [&] { return NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return TakeCount(); }); });
     return taken ? NLX_STATUS_OK : NLX_STATUS_TIME_OUT;
 }
 
 NLX_Status NLX_Semaphore::Release(int32_t count) {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (!m_valid || count <= 0 || count > m_maximum - m_count)
+    if (!m_valid || count <= 0)
+        return NLX_STATUS_INTERNAL_ERROR;
+    // The destructor waits for this call to end: a waiter may destroy the
+    // semaphore as soon as it took the count.
+    m_waking.fetch_add(1);
+    int32_t now = m_count.load();
+    do {
+        if (count > m_maximum - now) {
+            m_waking.fetch_sub(1, std::memory_order_release);
             return NLX_STATUS_INTERNAL_ERROR;
-        m_count += count;
-        // Counted under the mutex, so a waiter that takes the count sees it.
-        m_waking.fetch_add(1, std::memory_order_relaxed);
-    }
-    // Woken after the mutex is left: a waiter woken under it would only
-    // block on the mutex and be woken a second time. The destructor waits
-    // for this wake-up to end.
-    if (count == 1) {
-        m_cv.notify_one();
-    } else {
-        m_cv.notify_all();
+        }
+    } while (!m_count.compare_exchange_weak(now, now + count));
+    // Both orders are total: a sleeper that this load misses counted itself
+    // after the count rose, and sees it when it tests. One seen here tests
+    // under the mutex, so once the mutex is taken it is asleep or sees it.
+    if (m_sleepers.load() != 0) {
+        { std::lock_guard<std::mutex> guard(m_mutex); }
+        // Woken after the mutex is left: a waiter woken under it would only
+        // block on the mutex and be woken a second time.
+        if (count == 1) {
+            m_cv.notify_one();
+        } else {
+            m_cv.notify_all();
+        }
     }
     m_waking.fetch_sub(1, std::memory_order_release);
     return NLX_STATUS_OK;
@@ -131,17 +156,21 @@ bool NLX_Semaphore::TakeAvailable() {
         m_interrupted = false;
         return true;
     }
-    return m_count > 0;
+    return m_count.load() > 0;
 }
 
 bool NLX_Semaphore::WaitUntilAvailable(int milliseconds) {
-    return NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return TakeAvailable(); });
+    return Sleep([&] {
+        return NLX_WaitFor(m_mutex, m_cv, milliseconds, [this] { return TakeAvailable(); });
+    });
 }
 
 bool NLX_Semaphore::WaitUntilAvailableRealTime(int milliseconds) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cv.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)),
-                         [this] { return TakeAvailable(); });
+    return Sleep([&] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)),
+                             [this] { return TakeAvailable(); });
+    });
 }
 
 void NLX_Semaphore::Interrupt() {
@@ -155,6 +184,5 @@ void NLX_Semaphore::Interrupt() {
 }
 
 int32_t NLX_Semaphore::GetCount() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_count;
+    return m_count.load();
 }

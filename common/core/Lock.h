@@ -210,14 +210,23 @@ class NLX_Semaphore {
     void Interrupt();
 
   private:
+    // Takes a count when there is one, without the mutex.
+    bool TakeCount();
     // Under the mutex: a count is there, or an interrupt (taken) ends the wait.
     bool TakeAvailable();
+    // The waits that sleep on the condition count themselves in m_sleepers
+    // before they test, so that a Release that finds none need not wake.
+    template <class Blocking>
+    bool Sleep(Blocking wait);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
-    int32_t m_count;
+    // Taken and released without the mutex: a one-owner lock costs no mutex
+    // while no one sleeps on it.
+    std::atomic<int32_t> m_count;
     int32_t m_maximum;
     bool m_valid;
     bool m_interrupted = false;
+    std::atomic<int32_t> m_sleepers{0};
     std::atomic<int32_t> m_waking{0};  // Release calls between the count and the wake-up
 };

@@ -58,6 +58,16 @@ std::string ToBytes(const std::wstring& path) {
     return NLX_FileSystemPath(path);
 }
 
+std::wstring PageFileName(const std::wstring& folder, const std::wstring& baseName, int32_t slot) {
+    std::wstring name = folder;
+    NLX_FormatAppend(name, L"%S%d.txt", baseName, slot);
+    return name;
+}
+
+int OpenFileNamed(const std::wstring& name) {
+    return open(ToBytes(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
 void WriteText(int file, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -71,6 +81,25 @@ void WriteText(int file, const std::string& text) {
 }
 
 }  // namespace
+
+// Each page ends with its last lines; the older pages move up a slot and the
+// new page opens in slot 1.
+int NLX_LogTextFile::SwitchPages(int file, const std::vector<EndedPage>& pages) {
+    for (const EndedPage& page : pages) {
+        if (file >= 0) {
+            WriteText(file, page.lines);
+            close(file);
+        }
+        std::remove(
+            ToBytes(PageFileName(page.folder, page.baseName, NLX_LOG_TEXT_FILE_PAGES)).c_str());
+        for (int32_t slot = NLX_LOG_TEXT_FILE_PAGES - 1; slot >= 1; --slot) {
+            std::rename(ToBytes(PageFileName(page.folder, page.baseName, slot)).c_str(),
+                        ToBytes(PageFileName(page.folder, page.baseName, slot + 1)).c_str());
+        }
+        file = OpenFileNamed(PageFileName(page.folder, page.baseName, 1));
+    }
+    return file;
+}
 
 NLX_LogTextFile::NLX_LogTextFile(uint32_t linesPerPage)
     : m_linesPerPage(linesPerPage == 0 ? NLX_LOG_TEXT_FILE_PAGE_LINES : linesPerPage) {}
@@ -101,20 +130,23 @@ void NLX_LogTextFile::SetFixedFileName(const std::wstring& path) {
     m_linesInPage = 0;
 }
 
-std::wstring NLX_LogTextFile::MakeFileName(int32_t slot) const {
+std::wstring NLX_LogTextFile::PageFolder() const {
     // Nothing here logs: the log's receiver writes through this object.
     // Without a data folder the files go beside the executable.
-    NLX_FilePath name;
+    NLX_FilePath folder;
     const std::string data = NLX_UserDataHome();
     if (data.empty()) {
-        name.SetToFolder(NLX_FOLDER_PROGRAM);
+        folder.SetToFolder(NLX_FOLDER_PROGRAM);
     } else {
         NLX_MakeProgramFolders(data + "/KVX");
-        NLX_Utf8ToWide(data + "/KVX/", name, NLX_CONVERT_REPLACE_SILENT);
+        NLX_Utf8ToWide(data + "/KVX/", folder, NLX_CONVERT_REPLACE_SILENT);
     }
-    name.EnsureTrailingSeparator();
-    NLX_FormatAppend(name, L"%S%d.txt", m_baseName, slot);
-    return name;
+    folder.EnsureTrailingSeparator();
+    return folder;
+}
+
+std::wstring NLX_LogTextFile::MakeFileName(int32_t slot) const {
+    return PageFileName(PageFolder(), m_baseName, slot);
 }
 
 void NLX_LogTextFile::Restart(bool force) {
@@ -137,12 +169,14 @@ void NLX_LogTextFile::CloseFile() {
 }
 
 bool NLX_LogTextFile::OpenFile() {
-    m_file = open(ToBytes(m_fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_file = OpenFileNamed(m_fileName);
     return m_file >= 0;
 }
 
 void NLX_LogTextFile::Drain(std::unique_lock<std::mutex>& guard) {
     m_writeEnded.wait(guard, [this] { return !m_isWriting.load(); });
+    m_file = SwitchPages(m_file, m_endedPages);
+    m_endedPages.clear();
     if (m_file >= 0)
         WriteText(m_file, m_queued);
     m_queued.clear();
@@ -154,25 +188,21 @@ bool NLX_LogTextFile::PageEnds() const {
 }
 
 // Returns whether a new file must be created.
-bool NLX_LogTextFile::PreparePage(std::unique_lock<std::mutex>& guard) {
+bool NLX_LogTextFile::PreparePage() {
     if (!m_paging)
         return m_linesInPage == 0 && m_file < 0;
     if (!PageEnds())
         return false;
-    Drain(guard);
-    // Another thread may have begun a page while this one waited.
-    if (!PageEnds())
-        return false;
-    CloseFile();
-    std::remove(ToBytes(MakeFileName(NLX_LOG_TEXT_FILE_PAGES)).c_str());
-    for (int32_t slot = NLX_LOG_TEXT_FILE_PAGES - 1; slot >= 1; --slot) {
-        std::rename(ToBytes(MakeFileName(slot)).c_str(), ToBytes(MakeFileName(slot + 1)).c_str());
-    }
+    // The queued lines end the page before; the page files change when they
+    // are written.
+    const std::wstring folder = PageFolder();
+    m_endedPages.push_back({std::move(m_queued), folder, m_baseName});
+    m_queued.clear();
     ++m_pageNumber;
     m_pageStarted = true;
     m_newPageWanted = false;
     m_linesInPage = 0;
-    m_fileName = MakeFileName(1);
+    m_fileName = PageFileName(folder, m_baseName, 1);
     return true;
 }
 
@@ -219,16 +249,16 @@ void NLX_LogTextFile::Append(const Line& line) {
     NLX_TakeShortLock(guard);
     if (m_linesPerPage == 0)
         return;
-    const bool newFile = PreparePage(guard);
+    const bool newFile = PreparePage();
     if (line.dated && m_linesInPage == 0)
         m_lastTick = line.tick;
     if (newFile) {
-        if (!OpenFile())
+        if (!m_paging && !OpenFile())
             return;
         if (!m_title.empty())
             m_queued += ToLatin1(NLX_Format(L"%S. Page %d of log\r\n", m_title, m_pageNumber));
     }
-    if (m_file < 0)
+    if (!m_paging && m_file < 0)
         return;
 
     const size_t start = m_queued.size();
@@ -251,7 +281,7 @@ void NLX_LogTextFile::Flush(bool wait) {
     std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
     NLX_TakeShortLock(guard);
     if (!wait) {
-        if (m_queued.empty() || m_writerAwake.load() || m_stopping)
+        if ((m_queued.empty() && m_endedPages.empty()) || m_writerAwake.load() || m_stopping)
             return;
         if (!m_writer.joinable())
             m_writer = std::thread([this] { RunWriter(); });
@@ -269,16 +299,23 @@ void NLX_LogTextFile::Flush(bool wait) {
 
 void NLX_LogTextFile::WriteQueue(std::unique_lock<std::mutex>& guard) {
     m_isWriting = true;
-    while (!m_queued.empty()) {
+    std::vector<EndedPage> ended;
+    while (!m_queued.empty() || !m_endedPages.empty()) {
         // Outside the lock; the file stays open until Drain has seen this
-        // write end.
+        // write end, and only this writer switches pages meanwhile.
+        ended.swap(m_endedPages);
         m_writing.swap(m_queued);
         const uint64_t through = m_appended;
-        const int file = m_file;
+        const bool switching = !ended.empty();
+        int file = m_file;
         guard.unlock();
+        file = SwitchPages(file, ended);
+        ended.clear();
         WriteText(file, m_writing);
         m_writing.clear();
         NLX_TakeShortLock(guard);
+        if (switching)
+            m_file = file;
         m_written = through;
         m_writeEnded.notify_all();
     }

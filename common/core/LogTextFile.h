@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class NLX_LogEntry;
 
@@ -46,7 +47,8 @@ class NLX_LogTextFile {
     // lock. Flush without wait hands the queue to the log's writer thread,
     // which lets a burst gather for a millisecond so that one write carries
     // it, and returns at once. Flush with wait returns once the queue is
-    // written. A page switch, Restart and closing write the queue first.
+    // written. Restart and closing write the queue first; a page switch is
+    // made by the queue's writer, after the page's last lines.
     struct Line {
         std::string body;  // after the ticks column, without the line end
         uint32_t tick = 0;
@@ -64,11 +66,13 @@ class NLX_LogTextFile {
 
   private:
     bool PageEnds() const;
-    bool PreparePage(std::unique_lock<std::mutex>& guard);
+    bool PreparePage();
+    // The folder of the page files, created when missing.
+    std::wstring PageFolder() const;
     bool OpenFile();
     void CloseFile();
     // Under m_lock: waits for the write under way and writes the rest of the
-    // queue, before the file changes.
+    // queue, with its page switches, before the file changes.
     void Drain(std::unique_lock<std::mutex>& guard);
     // Under m_lock: writes the queue outside it, as the one writer.
     void WriteQueue(std::unique_lock<std::mutex>& guard);
@@ -90,6 +94,18 @@ class NLX_LogTextFile {
     // Lines queued for m_file, and counts of the lines queued and of those
     // whose write has ended (written or dropped).
     std::string m_queued;
+    // Page switches not yet made, oldest first: the last lines of the page
+    // before, then the new page's folder and base name. The one writer of
+    // the queue makes them, so that no appending thread waits on the files.
+    struct EndedPage {
+        std::string lines;
+        std::wstring folder;
+        std::wstring baseName;
+    };
+    std::vector<EndedPage> m_endedPages;
+    // Makes the switches, after the last lines of each page; returns the file
+    // now written (-1 when it could not be opened: its lines are dropped).
+    static int SwitchPages(int file, const std::vector<EndedPage>& pages);
     uint64_t m_appended = 0;
     uint64_t m_written = 0;
     // While set, one thread writes m_writing's text outside the lock (changed

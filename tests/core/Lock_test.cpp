@@ -154,15 +154,40 @@ TEST(Semaphore, RealTimeWaitEndsWithoutTheTestClock) {
 // while the releasing thread may still be in its wake-up (ASan sees a use
 // after the delete).
 TEST(Semaphore, AWaiterMayDestroyItOnceItTookTheCount) {
-    for (int i = 0; i < 500; ++i) {
-        auto* semaphore = new NLX_Semaphore(0, 1);
-        std::thread waiter([semaphore] {
-            EXPECT_EQ(semaphore->Wait(NLX_INFINITE), NLX_STATUS_OK);
-            delete semaphore;
-        });
-        EXPECT_EQ(semaphore->Release(1), NLX_STATUS_OK);
-        waiter.join();
+    // A sleeping wait, and a polling one that takes the count without the
+    // mutex.
+    for (const int wait : {NLX_INFINITE, 0}) {
+        for (int i = 0; i < 500; ++i) {
+            auto* semaphore = new NLX_Semaphore(0, 1);
+            std::thread waiter([semaphore, wait] {
+                while (semaphore->Wait(wait) != NLX_STATUS_OK) std::this_thread::yield();
+                delete semaphore;
+            });
+            EXPECT_EQ(semaphore->Release(1), NLX_STATUS_OK);
+            waiter.join();
+        }
     }
+}
+
+// Two threads hand a count back and forth, each sleeping on its own
+// semaphore: a release that misses a waiter about to sleep hangs the test.
+TEST(Semaphore, HandingACountBackAndForthLosesNoWakeUp) {
+    constexpr int kRounds = 20000;
+    NLX_Semaphore ping(0, 1);
+    NLX_Semaphore pong(0, 1);
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            ASSERT_EQ(ping.Wait(NLX_INFINITE), NLX_STATUS_OK);
+            ASSERT_EQ(pong.Release(1), NLX_STATUS_OK);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_EQ(ping.Release(1), NLX_STATUS_OK);
+        ASSERT_EQ(pong.Wait(NLX_INFINITE), NLX_STATUS_OK);
+    }
+    other.join();
+    EXPECT_EQ(ping.GetCount(), 0);
+    EXPECT_EQ(pong.GetCount(), 0);
 }
 
 TEST(TimedWait, EndsWhenTheTestClockPassesTheDeadline) {
