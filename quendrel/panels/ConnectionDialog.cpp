@@ -1228,6 +1228,7 @@ NLX_Status NLX_ConnectionDialog::OnCameraOpenEvent(NLX_ModelCameraOpenEvent&) {
     m_awaitingOpen = false;
     SetButtonCaption(kConnect);
     EnableControlById(NLX_IDOK, true);
+    EnableControlById(kFindDevices, true);
     UpdateLinkControls(true);
     return NLX_STATUS_OK;
 }
