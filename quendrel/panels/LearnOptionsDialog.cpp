@@ -306,6 +306,7 @@ bool NLX_LearnOptionsDialog::OnInitDialog() {
             protocols->SetCheck(index, entry.checked ? ui::kChecked : ui::kUnchecked);
             protocols->SetItemData(index, entry.protocol);
         }
+        protocols->UpdateHorizontalExtent();
     }
     SetChecked(*this, kBroadcast, m_choices.broadcast);
     SetChecked(*this, kRecover, m_choices.recover);

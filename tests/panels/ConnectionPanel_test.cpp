@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <cerrno>
 #include <filesystem>
 
 #include "camera/CameraModels.h"
@@ -20,10 +21,12 @@
 #include "core/SettingsQuendrel.h"
 #include "core/UIServices.h"
 #include "core/UserTexts.h"
+#include "platform/ui/Frame.h"
 #include "protocols-other/MessageSequenceLearn.h"
 #include "quendrel/panels/ConnectionDialog.h"
 #include "quendrel/panels/RegisterQuendrelPanels.h"
 #include "quendrel/uiframework/ComponentFactoryMap.h"
+#include "quendrel/uiframework/MenuMnemonicForwarder.h"
 #include "quendrel/uiframework/ModelViewComboBox.h"
 #include "support/ClockPump.h"
 #include "support/LoopbackSocket.h"
@@ -48,8 +51,13 @@ class ConnectionPanelTest : public nlx_test::PanelTest {
         QApplication::setActiveWindow(&host);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
         m_socket = nlx_test::BindLoopback(SOCK_DGRAM, silentPort);
+        // The main frame's commands the panel runs.
+        for (int command : {Panel::kCommandViewLog, Panel::kCommandNetworkConnections})
+            frame.Commands().On(command, [this, command] { commands.push_back(command); });
+        NLX_MenuMnemonicForwarder::Instance().SetFrame(&frame);
     }
     ~ConnectionPanelTest() override {
+        NLX_MenuMnemonicForwarder::Instance().SetFrame(nullptr);
         if (model && model->IsLearnRunning())
             model->StopLearn();
         if (m_socket >= 0)
@@ -122,6 +130,8 @@ class ConnectionPanelTest : public nlx_test::PanelTest {
 
     NLX_SettingsQuendrel settings{nullptr};
     nlx_test::TempFolder ttys;
+    ui::Frame frame;
+    std::vector<int> commands;
     int silentPort = 0;
     size_t seen = 0;
 
@@ -271,6 +281,11 @@ TEST_F(ConnectionPanelTest, EachOutcomeOfAConnectIsReportedOnce) {
         if (c.focus != 0) {
             EXPECT_TRUE(HasFocus(panel, c.focus));
         }
+        // Only a device at another address opens the log.
+        EXPECT_EQ(commands, c.status == NLX_STATUS_COM_RESPONSE_FROM_WRONG_ADDRESS
+                                ? std::vector<int>{Panel::kCommandViewLog}
+                                : std::vector<int>{});
+        commands.clear();
         EXPECT_EQ(Caption(panel), L"C&onnect");
         EXPECT_TRUE(panel->IsControlEnabled(Panel::kFindDevices));
         // The same connect's next finish reports nothing.
@@ -283,6 +298,24 @@ TEST_F(ConnectionPanelTest, EachOutcomeOfAConnectIsReportedOnce) {
         model->AcknowledgeLearn();
         model->ClearLearnInProgress();
     }
+}
+
+TEST_F(ConnectionPanelTest, LinkPropertiesOpenTheNetworkConnectionsOrLogThatSerialHasNone) {
+    log.ExpectErrors();
+    Panel* panel = Open();
+    ui::NotifyRecord click;
+    panel->Notify(Panel::kLinkProperties, ui::code::kPrivate3, click);
+    EXPECT_EQ(commands, std::vector<int>{Panel::kCommandNetworkConnections});
+    Type(panel, Panel::kLink, "ttyUSB3");
+    panel->Notify(Panel::kLinkProperties, ui::code::kPrivate3, click);
+    std::wstring reason;
+    NLX_GetWindowsErrorText(EOPNOTSUPP, reason);
+    EXPECT_EQ(log.Count(L"Failed to launch the communications link configuration window for port "
+                        L"'ttyUSB3': " +
+                        reason + L" (" + std::to_wstring(EOPNOTSUPP) + L")"),
+              1u);
+    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_TRUE(desktop.started.empty());
 }
 
 TEST_F(ConnectionPanelTest, CancelStopsThePendingConnect) {
