@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -251,13 +252,15 @@ bool SubnetHolds(const NLX_NetworkInterface& adapter, const NLX_Address& address
 }
 
 // The key under which an address's entry is kept: equal addresses give the
-// same key.
-std::wstring EntryKey(const NLX_Address& address) {
-    std::wstring key =
-        std::to_wstring(address.GetType()) + L"|" + std::to_wstring(address.GetTransport()) + L"|";
+// same key (unequal ones may share one).
+size_t EntryKey(const NLX_Address& address) {
+    size_t key = static_cast<size_t>(address.GetType()) * 31u +
+                 static_cast<size_t>(static_cast<uint32_t>(address.GetTransport()));
     if (address.GetType() == NLX_ADDRESS_IPV4)
-        return key + std::to_wstring(address.GetIpv4()) + L":" + std::to_wstring(address.GetPort());
-    return key + address.GetText() + L";" + std::to_wstring(address.GetDeviceAddress());
+        return key * 1000003u ^ (static_cast<size_t>(address.GetIpv4()) << 16 ^
+                                 static_cast<size_t>(static_cast<uint32_t>(address.GetPort())));
+    return key * 1000003u ^ std::hash<std::wstring>()(address.GetText()) ^
+           static_cast<size_t>(static_cast<uint32_t>(address.GetDeviceAddress()));
 }
 
 NLX_Address CommAddress(const NLX_Camera* device) {
@@ -273,17 +276,17 @@ std::wstring DeviceName(const NLX_Camera& device) {
     return properties->GetDeviceName();
 }
 
-std::wstring EntryText(const NLX_Camera& device) {
+// The device's texts, of its comm address.
+std::wstring EntryText(const NLX_Camera& device, const NLX_Address& address) {
     std::wstring name = DeviceName(device);
     if (name.empty())
         name = L"<Unnamed>";
     return name + L" - " + NLX_CameraModelText(device.GetCameraModel()) + L" (" +
            NLX_MessageProtocolText(device.GetProtocol()) + L"/" +
-           NLX_EthernetTransportText(CommAddress(&device).GetTransport()) + L")";
+           NLX_EthernetTransportText(address.GetTransport()) + L")";
 }
 
-std::wstring AddressEntryText(const NLX_Camera& device) {
-    NLX_Address address = CommAddress(&device);
+std::wstring AddressEntryText(const NLX_Camera& device, NLX_Address address) {
     if (address.GetType() != NLX_ADDRESS_IPV4)
         return std::to_wstring(address.GetDeviceAddress());
     if (static_cast<uint32_t>(address.GetPort()) == NLX_FindDefaultPort(device.GetProtocol())) {
@@ -331,13 +334,13 @@ NLX_Status NLX_ConnectionChoiceToProtocol(int32_t choice, int32_t addressType, i
 NLX_ConnectionDialog::NLX_ConnectionDialog() : NLX_ModelViewDialog(kTemplate) {}
 
 ui::ComboBox* NLX_ConnectionDialog::Links() const {
-    return Control<ui::ComboBox>(kLink);
+    return m_linkBox;
 }
 ui::ComboBox* NLX_ConnectionDialog::Names() const {
-    return Control<ui::ComboBox>(kName);
+    return m_nameBox;
 }
 ui::ComboBox* NLX_ConnectionDialog::Addresses() const {
-    return Control<ui::ComboBox>(kAddress);
+    return m_addressBox;
 }
 NLX_ComboBoxEnum* NLX_ConnectionDialog::Enum(int id) const {
     return Control<NLX_ComboBoxEnum>(id);
@@ -364,6 +367,9 @@ void NLX_ConnectionDialog::DoDataExchange(ui::DataExchange& exchange) {
 
 bool NLX_ConnectionDialog::OnInitDialog() {
     const bool result = NLX_ModelViewDialog::OnInitDialog();
+    m_linkBox = Control<ui::ComboBox>(kLink);
+    m_nameBox = Control<ui::ComboBox>(kName);
+    m_addressBox = Control<ui::ComboBox>(kAddress);
     for (const Constraint& bound : kConstraints) {
         Geometry::CConstraint constraint;
         constraint.ParseConstraint(bound.expression);
@@ -521,12 +527,15 @@ NLX_Camera* NLX_ConnectionDialog::EntryDevice(int index) const {
 }
 
 int NLX_ConnectionDialog::FindDeviceEntry(const NLX_Camera* device) const {
+    return device != nullptr ? FindEntry(CommAddress(device)) : -1;
+}
+
+int NLX_ConnectionDialog::FindEntry(const NLX_Address& address) const {
     ui::ComboBox* names = Names();
     ui::ComboBox* addresses = Addresses();
-    if (device == nullptr || names == nullptr || addresses == nullptr)
+    if (names == nullptr || addresses == nullptr)
         return -1;
     const int limit = std::min(names->GetCount(), addresses->GetCount());
-    const NLX_Address address = CommAddress(device);
     int found = -1;
     const auto [first, last] = m_entryIndex.equal_range(EntryKey(address));
     for (auto it = first; it != last; ++it) {
@@ -546,14 +555,14 @@ void NLX_ConnectionDialog::AddDeviceEntry(NLX_Camera* device, bool select) {
     ui::ComboBox* links = Links();
     if (device == nullptr || names == nullptr || addresses == nullptr || links == nullptr)
         return;
-    int index = FindDeviceEntry(device);
     const NLX_Address address = CommAddress(device);
+    int index = FindEntry(address);
     if (index < 0) {
-        index = names->AddString(EntryText(*device));
+        index = names->AddString(EntryText(*device, address));
         names->SetItemData(index, reinterpret_cast<intptr_t>(device));
         m_entryIndex.emplace(EntryKey(address), index);
         if (address.GetType() == NLX_ADDRESS_IPV4) {
-            addresses->AddString(AddressEntryText(*device));
+            addresses->AddString(AddressEntryText(*device, address));
             const int32_t interface =
                 device->GetLinkParams()->GetLocalAddress().GetInterfaceIndex();
             bool matched = false;
@@ -580,7 +589,7 @@ void NLX_ConnectionDialog::AddDeviceEntry(NLX_Camera* device, bool select) {
             }
         }
     } else {
-        names->InsertString(index, EntryText(*device));
+        names->InsertString(index, EntryText(*device, address));
         names->SetItemData(index, reinterpret_cast<intptr_t>(device));
         names->DeleteString(index + 1);
     }

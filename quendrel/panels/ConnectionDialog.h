@@ -111,11 +111,16 @@ class NLX_ConnectionDialog : public NLX_ModelViewDialog {
     void OnConnectFinished(NLX_ModelLearnStatusEvent& event);
     void OnSearchFound(NLX_ModelLearnStatusEvent& event);
     NLX_Camera* EntryDevice(int index) const;
+    int FindEntry(const NLX_Address& address) const;
 
+    // The three lists, looked up once.
+    ui::ComboBox* m_linkBox = nullptr;
+    ui::ComboBox* m_nameBox = nullptr;
+    ui::ComboBox* m_addressBox = nullptr;
     std::vector<NLX_CommLink> m_links;
-    // The entries by a key of their comm address (NLX_Address equality),
-    // so that filling the lists stays linear.
-    std::unordered_multimap<std::wstring, int> m_entryIndex;
+    // The entries by a hash of their comm address (consistent with
+    // NLX_Address equality), so that filling the lists stays linear.
+    std::unordered_multimap<size_t, int> m_entryIndex;
     bool m_errorReported = false;
     bool m_knownDevice = false;
     // A connect found its device, whose opening is still to be reported.
