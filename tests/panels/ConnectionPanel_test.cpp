@@ -30,6 +30,7 @@
 #include "quendrel/uiframework/ModelViewComboBox.h"
 #include "support/ClockPump.h"
 #include "support/LoopbackSocket.h"
+#include "support/gui/RunModal.h"
 #include "uiframework/PanelTest.h"
 
 namespace {
@@ -328,6 +329,35 @@ TEST_F(ConnectionPanelTest, CancelStopsThePendingConnect) {
     EXPECT_FALSE(model->IsLearnRunning());
     EXPECT_EQ(Caption(panel), L"C&onnect");
     EXPECT_TRUE(panel->IsControlEnabled(NLX_IDOK));
+}
+
+TEST_F(ConnectionPanelTest, StopLearnCancelsASearch) {
+    log.ExpectErrors();  // the probe's time-outs are traced
+    // Pelco D searched at the silent port alone, from every adapter.
+    settings.learnEnAdvanced.value = 1;
+    settings.learnSearchAddress.value = SilentAddress();
+    settings.learnProtocol.value = NLX_PROTOCOL_PELCO_D;
+    Panel* panel = Open();
+    SelectValue(panel, Panel::kProtocol, 5);
+    nlx_test::RunModal([&] { nlx_test::ClickControl(*panel, Panel::kFindDevices); },
+                       {[](QWidget& dialog) {
+                           nlx_test::ClickControl(static_cast<ui::Window&>(dialog), NLX_IDOK);
+                       }});
+    ASSERT_EQ(Caption(panel), L"St&op Learn");
+    EXPECT_FALSE(panel->IsControlEnabled(Panel::kFindDevices));
+    ASSERT_TRUE(model->IsLearnRunning());
+    EXPECT_FALSE(model->IsConnectPending());
+    {
+        nlx_test::ClockPump pump(clock, 50);
+        nlx_test::ClickControl(*panel, NLX_IDOK);
+        ASSERT_TRUE(nlx_test::PumpUntil(
+            [&] { return !model->IsLearnRunning() && Caption(panel) == L"C&onnect"; }, 30000));
+    }
+    EXPECT_TRUE(panel->IsControlEnabled(NLX_IDOK));
+    EXPECT_TRUE(panel->IsControlEnabled(Panel::kFindDevices));
+    EXPECT_FALSE(model->IsLearnInProgress());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(settings.learnSearchAddress.value, SilentAddress());
 }
 
 TEST_F(ConnectionPanelTest, AUnicastTimeOutOfAKnownDeviceOffersBroadcast) {
