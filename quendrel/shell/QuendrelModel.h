@@ -81,6 +81,10 @@ class NLX_QuendrelModel {
     // The first whose address's port name is the text, with its port as it
     // is, then with port 0; null when none.
     NLX_Camera* FindKnownDeviceByPort(const std::wstring& portName) const;
+    // In the order they were added.
+    const std::vector<std::unique_ptr<NLX_Camera>>& GetKnownDevices() const {
+        return m_knownDevices;
+    }
 
     // ---- learning
     // Learn-and-connect with exactly one option (else 200): fires model

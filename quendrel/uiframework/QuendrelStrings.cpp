@@ -12,6 +12,9 @@ constexpr NLX_StringResource kStrings[] = {
     {7, L"Restart the task if the device becomes non-idle"},
     {8, L"Restart the task if the device becomes idle"},
     {15, L"Description"},
+    {31,
+     L"The search address must be either blank or a valid unicast IP address with an optional "
+     L"colon-separated port."},
     {36, L"Row %u; Col %u Source:"},
     {43, L"The selected output frame rate is invalid."},
     {45,
@@ -23,6 +26,10 @@ constexpr NLX_StringResource kStrings[] = {
     {130, L"Pan/Tilt Joystick"},
     {131, L"Connection"},
     {139, L"Lens"},
+    {143, L"An error occurred while connecting:\n\n%s"},
+    {144,
+     L"The model of the connected camera does not match the selected model.  Please select the "
+     L"correct model."},
     {145, L"Advanced"},
     {153, L"Video"},
     {155, L"Properties"},
@@ -38,12 +45,38 @@ constexpr NLX_StringResource kStrings[] = {
     {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
     {195, L"An error occurred while loading the device configuration"},
     {196, L"An error occurred while saving the device configuration"},
+    {206,
+     L"No device was found at the specified address.  However, a device responded from a different "
+     L"address on the same communications link.\n\nPlease check the program log for details and "
+     L"try again."},
     {212, L"Position Setup"},
     {277, L"Tours"},
     {326, L"Right click to add a component to this panel"},
+    {345, L"You must select at least one communications link and at least one protocol."},
+    {346,
+     L"In order to find devices on an ethernet communications link you must select at least one "
+     L"ethernet based protocol."},
+    {347,
+     L"In order to find devices using an ethernet based protocol you must select at least one "
+     L"ethernet communications link."},
+    {348,
+     L"In order to find devices on a serial communications link you must select at least one "
+     L"serial based protocol."},
+    {349,
+     L"In order to find devices using a serial based protocol you must select at least one serial "
+     L"communications link."},
     {351, L"Please enter a port number between 1 and 65535."},
     {354, L"Status"},
+    {366,
+     L"No device was found at the specified address.  This may be because the device's IP Address "
+     L"is not configured correctly for your network.  Would you like to attempt to connect to this "
+     L"device using broadcast messages?\n\nIf you select Yes, be aware that broadcasting messages "
+     L"will increase the load on other devices connected to your network."},
+    {375, L"The address is not valid for the selected communications link."},
+    {377, L"The selected communications link is invalid."},
     {393, L"<None>"},
+    {407, L"Camera &Address:"},
+    {408, L"Camera IP &Address:"},
     {410, L"Broadcast"},
     {452,
      L"The authorization realm must not be blank, and must contain only the characters A-Z, a-z, "
@@ -56,6 +89,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"The specified configuration contained Access Control information from a different "
      L"device.\n\nThis information cannot be shared between devices and will need to be "
      L"re-entered for the current device."},
+    {471, L"St&op Learn"},
     {475, L"Video Outputs"},
     {568, L"Add Tab to Panel"},
     {569, L"Enter a name for the new tab:"},
@@ -97,6 +131,7 @@ constexpr NLX_StringResource kStrings[] = {
     {695, L"The external AAA server port is invalid.  Valid port values are between 1 and 65535."},
     {713, L"The camera address is invalid.  Valid values are between 1 and 16383."},
     {714, L"Burn In Setup"},
+    {718, L"Launch the configuration or status window for the selected communications link"},
     {719, L"Diagnostics"},
     {728, L".kvxtasks"},
     {733, L"The selected video resolution value is invalid."},
@@ -105,8 +140,13 @@ constexpr NLX_StringResource kStrings[] = {
     {743, L"No Auto Refresh"},
     {744, L"Every 1 Second"},
     {745, L"Every %u Seconds"},
+    {1022, L"Find all available communications links on this computer"},
+    {1023, L"Search for devices"},
     {1042, L"Exposure Compensation"},
     {1049, L"Lower threshold values cause the camera to tend to stay in color/day mode."},
+    {1121, L"Byte Size"},
+    {1124, L"Parity"},
+    {1126, L"Stop Bits"},
     {1392, L"Wide Dynamic Range"},
     {32771, L"Connect to the specified device\nConnect To Device"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},

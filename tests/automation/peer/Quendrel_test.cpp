@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QMenu>
@@ -25,7 +26,10 @@
 #include "platform/automation/AutomationNames.h"
 #include "platform/ui/Dialog.h"
 #include "quendrel/AppTest.h"
+#include "quendrel/panels/ConnectionDialog.h"
+#include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "quendrel/uiframework/Geometry.h"
 #include "shell/ModelTestSupport.h"
 #include "support/DeviceSide.h"
 #include "support/LoopbackSocket.h"
@@ -215,6 +219,45 @@ TEST_F(QuendrelBusTest, BusyWhileADialogOrPopupIsOpenOrItsConnectLearns) {
     EXPECT_EQ(Reply(CallQuendrel(QStringLiteral("SelectDevice"), toSilent)), kRejected);
     EXPECT_EQ(CloseAndStop(), 0);
     close(socket);
+}
+
+// The connection panel open beside the controller shows the connection that
+// a SelectDevice started (model setting 5).
+TEST_F(QuendrelBusTest, SelectDeviceFillsTheFieldsOfAnOpenConnectionPanel) {
+    NLX_ON_OWN_SESSION_BUS();
+    StartController();
+    ExpectErrors();  // as in ConnectOverUdp
+    NLX_ModelController controller;
+    controller.SetModel(app->GetModel());
+    QWidget host;
+    host.show();
+    auto panel = std::make_unique<Geometry::CGeometryWnd<NLX_ConnectionDialog>>();
+    ASSERT_TRUE(panel->CreatePanel(&host));
+    panel->AttachModel(app->GetModel(), &controller);
+    auto* names = panel->Control<QComboBox>(NLX_ConnectionDialog::kName);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return names->count() > 0; }));
+    // Other values than the call's, which replaces them.
+    panel->SetControlText(NLX_ConnectionDialog::kTimeout, L"700");
+    panel->Control<QComboBox>(NLX_ConnectionDialog::kTransport)->setCurrentIndex(2);  // TCP
+    panel->Control<QComboBox>(NLX_ConnectionDialog::kLink)->setEditText(QStringLiteral("ttyS9"));
+
+    const int port = StartUdpDevice();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(Reply(CallQuendrel(QStringLiteral("SelectDevice"),
+                                 SelectArguments(3, 0, "Ethernet", address))),
+              kOk);
+    auto text = [&](int id) { return panel->Control<QComboBox>(id)->currentText().toStdString(); };
+    EXPECT_EQ(text(NLX_ConnectionDialog::kProtocol), "Pelco D");
+    EXPECT_EQ(text(NLX_ConnectionDialog::kLink), "Ethernet (any adapter)");
+    EXPECT_EQ(text(NLX_ConnectionDialog::kTransport), "UDP");
+    EXPECT_EQ(text(NLX_ConnectionDialog::kAddress), address);
+    EXPECT_EQ(panel->GetControlText(NLX_ConnectionDialog::kTimeout),
+              std::to_wstring(app->GetModel()->GetLearnOption().GetResponseTimeoutOverride()));
+    EXPECT_EQ(names->currentIndex(), -1);
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return Connected(); }, 30000));
+    panel->AttachModel(nullptr, nullptr);
+    panel.reset();
+    EXPECT_EQ(CloseAndStop(), 0);
 }
 
 // A configuration read holds the open device's reservation (kind 5, from
