@@ -17,6 +17,7 @@
 #include "deviceprops/DevicePropertiesBehavior.h"
 #include "quendrel/dialogs/tasks/ConfigureTasksDialog.h"
 #include "quendrel/dialogs/tasks/EditActionListDialog.h"
+#include "quendrel/dialogs/tasks/EditTriggersDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorParamsDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorSourceDialog.h"
 #include "quendrel/shell/EnterTextDialog.h"
@@ -316,6 +317,38 @@ TEST_F(TasksDialogTest, ToggleEnabledRedrawsTheRowInItsStyle) {
     EXPECT_TRUE(dialog.GetRows()[1].enabled);
     List().SelectItem(1, false);
     EXPECT_EQ(grab(), enabled);
+}
+
+// A double click edits the part of its column; Run Actions runs the
+// selected row's list on the camera.
+TEST_F(TasksDialogTest, ColumnsOpenTheirEditorsAndRunActionsRunsTheRow) {
+    OpenTasks();
+    dialog.resize(700, 400);
+    auto doubleClick = [&](int item, int column) {
+        const QPoint point =
+            List().viewport()->mapFrom(&List(), List().GetSubItemRect(item, column).center());
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, point);
+    };
+    nlx_test::RunModal([&] { doubleClick(1, 0); }, {});
+    std::vector<std::wstring> opened;
+    std::wstring setShown;
+    const nlx_test::ModalSteps record = [&](QWidget& modal) {
+        opened.push_back(Title(modal));
+        if (opened.size() == 1)
+            setShown = nlx_test::ReadText(AsWindow(modal), NLX_EditTriggersDialog::kName);
+        nlx_test::ClickControl(AsWindow(modal), NLX_IDCANCEL);
+    };
+    for (int column : {1, 2, 3}) nlx_test::RunModal([&] { doubleClick(1, column); }, {record});
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"Edit Task Trigger Set", L"Task Conditions",
+                                                 L"Edit Action List"}));
+    EXPECT_EQ(setShown, L"Presets");
+
+    camera->GetPresets().count = 16;
+    Select(0);
+    log.ExpectErrors();  // the camera has no link: the walk the preset starts fails
+    ASSERT_TRUE(dialog.MenuCommands().OnCmdMsg(Tasks::kRunActions, nullptr));
+    EXPECT_EQ(camera->GetLastGotoPreset(), 4);
 }
 
 TEST_F(TasksDialogTest, DeletingTheLastSelectsTheNewLast) {
