@@ -161,6 +161,10 @@ void NLX_stTaskRow::SetActionList(const NLX_Camera* camera, const std::wstring& 
                                   const NLX_CameraActionList& list) {
     actionListName = name;
     actionList = list;
+    DescribeActions(camera);
+}
+
+void NLX_stTaskRow::DescribeActions(const NLX_Camera* camera) {
     actionsText.clear();
     actionList.Describe(actionsText, camera);
 }
@@ -204,10 +208,12 @@ void NLX_ConfigureTasksDialog::LoadTasks(const NLX_DevicePropertiesBehavior& gro
             row.taskId = task->GetId();
             row.taskName = task->GetName();
             row.actionListId = task->GetActionListId();
-            row.idleCondition = task->GetIdleCondition();
+            row.SetIdleCondition(task->GetIdleCondition());
             if (const auto* set = group.FindTriggerSetById(task->GetTriggerSetId())) {
                 NLX_LockObject holdSet(set->GetLock());
-                row.triggerSet = *set;
+                row.SetTriggerSet(m_camera, *set);
+            } else {
+                row.SetTriggerSet(m_camera, NLX_DevicePropertiesTriggerSet());
             }
             if (const auto* list = group.FindActionListById(task->GetActionListId())) {
                 row.actionListName = list->GetName();
@@ -216,13 +222,9 @@ void NLX_ConfigureTasksDialog::LoadTasks(const NLX_DevicePropertiesBehavior& gro
             m_rows.push_back(std::move(row));
         }
     }
-    // The descriptions may ask the camera for names: outside the lock.
-    for (NLX_stTaskRow& row : m_rows) {
-        row.SetTriggerSet(m_camera, NLX_DevicePropertiesTriggerSet(row.triggerSet));
-        row.SetIdleCondition(NLX_TaskIdleConditionInfo(row.idleCondition));
-        row.SetActionList(m_camera, std::wstring(row.actionListName),
-                          NLX_CameraActionList(row.actionList));
-    }
+    // The actions' descriptions may ask the camera for names: outside the
+    // lock.
+    for (NLX_stTaskRow& row : m_rows) row.DescribeActions(m_camera);
 }
 
 std::unique_ptr<NLX_DevicePropertiesCameraActionList> NLX_ConfigureTasksDialog::NewActionList() {

@@ -36,6 +36,9 @@ struct NLX_stTaskRow {
     void SetIdleCondition(const NLX_TaskIdleConditionInfo& condition);
     void SetActionList(const NLX_Camera* camera, const std::wstring& name,
                        const NLX_CameraActionList& list);
+    // The actions' text alone; the description may ask the camera for the
+    // names of video objects.
+    void DescribeActions(const NLX_Camera* camera);
 
     bool enabled = true;
     std::wstring taskId;  // empty for a task added in the dialog
