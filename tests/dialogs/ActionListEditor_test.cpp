@@ -6,6 +6,7 @@
 
 #include "EditorTest.h"
 #include "camera/Camera.h"
+#include "camera/CameraParameters.h"
 #include "comms/User.h"
 #include "core/SettingsProfile.h"
 #include "core/SettingsQuendrel.h"
@@ -208,6 +209,37 @@ TEST_F(ActionListEditorTest, AnEditedItemKeepsItsPlaceAndACancelledOneItsText) {
             Cancel()(dialog);
         }});
     EXPECT_EQ(Texts().back(), L"Start tour 8");
+}
+
+// White balance and exposure actions start from the camera's current values;
+// the exposure action sets only the mode until more is ticked.
+TEST_F(ActionListEditorTest, NewBalanceAndExposureActionsStartFromTheCamera) {
+    OpenList({});
+    camera->GetRedGain().readValue = 120;
+    camera->GetBlueGain().readValue = 80;
+    NLX_CameraParameters& parameters = *camera->GetCameraParameters();
+    parameters.GetAxis(NLX_CameraParameters::kBrightness).position = 40;
+    parameters.GetAxis(NLX_CameraParameters::kContrast).position = 9;
+    std::vector<std::wstring> titles;
+    const nlx_test::ModalSteps accept = [&](QWidget& dialog) {
+        titles.push_back(Title(dialog));
+        nlx_test::ClickControl(AsWindow(dialog), NLX_IDOK);
+    };
+    AddThroughMenu(3, {accept});
+    AddThroughMenu(4, {accept});
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"Edit White Balance Action",
+                                                 L"Edit Exposure Control Action"}));
+    ASSERT_EQ(editor.GetActionList().GetCount(), 2u);
+    const auto& balance = static_cast<const NLX_CameraActionSetWhiteBalance&>(
+        *editor.GetActionList().GetActions()[0]);
+    EXPECT_EQ(balance.GetSetting().redGain, 120);
+    EXPECT_EQ(balance.GetSetting().blueGain, 80);
+    const auto& exposure =
+        static_cast<const NLX_CameraActionSetExposure&>(*editor.GetActionList().GetActions()[1]);
+    EXPECT_EQ(exposure.GetSetting().flags, NLX_EXP_FLAG_MODE);
+    EXPECT_EQ(exposure.GetSetting().brightness, 40);
+    EXPECT_EQ(exposure.GetSetting().contrast, 9);
+    EXPECT_EQ(List().currentRow(), 1);
 }
 
 TEST_F(ActionListEditorTest, DeletingTheLastSelectsTheNewLast) {
