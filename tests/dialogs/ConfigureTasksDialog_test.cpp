@@ -315,8 +315,17 @@ TEST_F(TasksDialogTest, ToggleEnabledRedrawsTheRowInItsStyle) {
               (std::vector<std::wstring>{L"Toggle &Enabled", L"&Triggers...", L"&Conditions...",
                                          L"&Actions...", L"&Run Actions", L"&Delete"}));
     EXPECT_TRUE(dialog.GetRows()[1].enabled);
+    EXPECT_EQ(offeredAt, List().mapToGlobal(QPoint(5, 5)));
     List().SelectItem(1, false);
     EXPECT_EQ(grab(), enabled);
+    // From the mouse it opens where the mouse is.
+    Select(1);
+    ChooseFromNextPopup(0);
+    const QPoint clicked = List().viewport()->mapToGlobal(row.center());
+    QContextMenuEvent menuMouse(QContextMenuEvent::Mouse, row.center(), clicked);
+    QApplication::sendEvent(List().viewport(), &menuMouse);
+    EXPECT_EQ(offeredAt, clicked);
+    EXPECT_FALSE(dialog.GetRows()[1].enabled);
 }
 
 // A double click edits the part of its column; Run Actions runs the

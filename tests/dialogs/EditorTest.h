@@ -87,7 +87,7 @@ class EditorTest : public testing::Test {
     }
 
     // Chooses the menu item (0-based, separators not counted) of the next
-    // popup that opens, and records the items it offered.
+    // popup that opens, and records the items it offered and where.
     void ChooseFromNextPopup(int item) {
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, [this, poll, item] {
@@ -97,6 +97,7 @@ class EditorTest : public testing::Test {
             poll->stop();
             poll->deleteLater();
             offered.clear();
+            offeredAt = popup->pos();
             for (QAction* action : popup->actions())
                 if (!action->isSeparator())
                     offered.push_back(ui::MenuItemText(*action).toStdWString());
@@ -108,6 +109,7 @@ class EditorTest : public testing::Test {
 
     QWidget host;
     std::vector<std::wstring> offered;
+    QPoint offeredAt;
 };
 
 }  // namespace nlx_test
