@@ -89,14 +89,12 @@ TEST_F(TasksRunActionsTest, TheSelectedRowsActionsGoToTheDevice) {
     const int32_t tours = camera->GetTours().count.load();
     ASSERT_GT(tours, 0);
     ASSERT_GT(camera->GetPresetCount(), 4u);
+    // Not shown: painting would start Qt's own picture threads.
     QWidget host;
-    host.resize(700, 500);
-    host.show();
     NLX_ConfigureTasksWnd dialog;
     dialog.SetCamera(camera.get());
     dialog.LoadTasks(*camera->GetDeviceProperties()->GetBehavior());
     ASSERT_TRUE(dialog.CreatePanel(&host));
-    dialog.show();
 
     ASSERT_TRUE(dialog.MenuCommands().OnCmdMsg(Tasks::kRunActions, nullptr));
     ASSERT_TRUE(nlx_test::PumpUntil(
