@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEngine>
+#include <QPainter>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,59 @@ class RefusingTasksDialog : public NLX_ConfigureTasksWnd {
     bool Allowed() { return ++m_made != m_refused; }
     int m_refused;
     int m_made = 0;
+};
+
+// A paint device that keeps the texts drawn on it, with their font and pen.
+class TextRecorder : public QPaintDevice {
+  public:
+    struct Drawn {
+        QString text;
+        bool italic;
+        QColor colour;
+    };
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Drawn>& Texts() const { return m_engine.drawn; }
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return 400;
+            case PdmHeight:
+                return 40;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+  private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyPen)
+                pen = state.pen();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            drawn.push_back({item.text(), item.font().italic(), pen.color()});
+        }
+        Type type() const override { return User; }
+        QPen pen;
+        std::vector<Drawn> drawn;
+    };
+    mutable Engine m_engine;
 };
 
 class TasksDialogTest : public nlx_test::EditorTest {
@@ -305,6 +360,20 @@ TEST_F(TasksDialogTest, ToggleEnabledRedrawsTheRowInItsStyle) {
         }
     EXPECT_TRUE(greyText);
     EXPECT_FALSE(normalText);
+    // The cells' text is drawn italic in the grey.
+    auto paintCell = [&](TextRecorder& device, int column) {
+        QPainter painter(&device);
+        return List().GetCellPainter()(painter, QRect(0, 0, 400, 40), 1, column, false);
+    };
+    for (int column : {0, 3}) {
+        TextRecorder device;
+        ASSERT_TRUE(paintCell(device, column)) << column;
+        ASSERT_FALSE(device.Texts().empty()) << column;
+        for (const TextRecorder::Drawn& drawn : device.Texts()) {
+            EXPECT_TRUE(drawn.italic) << drawn.text.toStdString();
+            EXPECT_EQ(drawn.colour, grey) << drawn.text.toStdString();
+        }
+    }
     // The context menu from the keyboard carries the check mark of the row.
     Select(1);
     ChooseFromNextPopup(0);
@@ -318,6 +387,9 @@ TEST_F(TasksDialogTest, ToggleEnabledRedrawsTheRowInItsStyle) {
     EXPECT_EQ(offeredAt, List().mapToGlobal(QPoint(5, 5)));
     List().SelectItem(1, false);
     EXPECT_EQ(grab(), enabled);
+    TextRecorder plain;
+    EXPECT_FALSE(paintCell(plain, 0));
+    EXPECT_TRUE(plain.Texts().empty());
     // From the mouse it opens where the mouse is.
     Select(1);
     ChooseFromNextPopup(0);
