@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "EditorTest.h"
+#include "quendrel/dialogs/tasks/ConfigureTasksDialog.h"
+#include "quendrel/dialogs/tasks/EditActionListDialog.h"
 #include "quendrel/dialogs/tasks/EditExposureDialog.h"
 #include "quendrel/dialogs/tasks/EditIdleConditionDialog.h"
 #include "quendrel/dialogs/tasks/EditScheduleDialog.h"
@@ -47,6 +49,10 @@ TEST_F(EditorHelpTest, F1OpensEachEditorsOwnPage) {
          L"dialog_triggerpreset.htm", L"Edit Preset Trigger"},
         {[] { return std::make_unique<NLX_EditTriggersWnd>(); }, L"dialog_triggerset.htm",
          L"Edit Task Trigger Set"},
+        {[] { return std::make_unique<NLX_EditActionListWnd>(); }, L"dialog_actionlist.htm",
+         L"Edit Action List"},
+        {[] { return std::make_unique<NLX_ConfigureTasksWnd>(); }, L"dialog_tasks.htm",
+         L"Configure Scheduled Tasks"},
     };
     std::vector<std::wstring> pages;
     NLX_HelpTopicHandler previous =

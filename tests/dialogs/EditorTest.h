@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "camera/CameraModels.h"
 #include "camera/ConfigSavedDevice.h"
@@ -20,6 +23,7 @@
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Menus.h"
 #include "quendrel/uiframework/ModelViewComboBox.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
 #include "support/TestSourceDir.h"
@@ -82,7 +86,30 @@ class EditorTest : public testing::Test {
         ASSERT_EQ(Selected(editor, id), text);
     }
 
+    // Chooses the menu item (0-based, separators not counted) of the next
+    // popup that opens, and records the items it offered and where.
+    void ChooseFromNextPopup(int item) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [this, poll, item] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (popup == nullptr)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            offered.clear();
+            offeredAt = popup->pos();
+            for (QAction* action : popup->actions())
+                if (!action->isSeparator())
+                    offered.push_back(ui::MenuItemText(*action).toStdWString());
+            for (int i = 0; i <= item; ++i) QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        poll->start(5);
+    }
+
     QWidget host;
+    std::vector<std::wstring> offered;
+    QPoint offeredAt;
 };
 
 }  // namespace nlx_test

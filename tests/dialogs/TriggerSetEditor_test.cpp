@@ -52,25 +52,6 @@ class TriggerSetEditorTest : public nlx_test::EditorTest {
         for (int i = 0; i < List().GetItemCount(); ++i) names.push_back(List().GetItemText(i, 0));
         return names;
     }
-    // Chooses the menu item (0-based, separators not counted) of the next
-    // popup that opens, and records the items it offered.
-    void ChooseFromNextPopup(int item) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [this, poll, item] {
-            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (popup == nullptr)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            offered.clear();
-            for (QAction* action : popup->actions())
-                if (!action->isSeparator())
-                    offered.push_back(ui::MenuItemText(*action).toStdWString());
-            for (int i = 0; i <= item; ++i) QTest::keyClick(popup, Qt::Key_Down);
-            QTest::keyClick(popup, Qt::Key_Return);
-        });
-        poll->start(5);
-    }
     // Adds a trigger through Add Trigger's menu item and its editor's OK.
     static void AddThroughMenu(TriggerSetEditorTest& test, ui::Window& window, int item) {
         test.ChooseFromNextPopup(item);
@@ -82,7 +63,6 @@ class TriggerSetEditorTest : public nlx_test::EditorTest {
 
     NLX_TestClock clock{1767225600000 + 9 * 3600000LL + 1234567};
     nlx_test::LogCapture log;
-    std::vector<std::wstring> offered;
     NLX_EditTriggersWnd editor;
 };
 
