@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -90,28 +92,29 @@ void PutLe32(Bytes& out, size_t at, uint32_t value) {
 // A bottom-up BMP file of 8 bits (with its palette) or 32 bits a pixel;
 // 'pixel' gives a palette index or 0xAARRGGBB, top row first.
 template <class Pixel>
-Bytes MakeBmp(int32_t size, uint16_t bits, const std::vector<uint32_t>& palette, Pixel pixel) {
+Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& palette,
+              Pixel pixel) {
     constexpr size_t kHeaders = 54;
-    const size_t pitch = (static_cast<size_t>(size) * bits / 8 + 3) / 4 * 4;
+    const size_t pitch = (static_cast<size_t>(width) * bits / 8 + 3) / 4 * 4;
     const size_t paletteBytes = palette.size() * 4;
-    const size_t pixelBytes = pitch * static_cast<size_t>(size);
+    const size_t pixelBytes = pitch * static_cast<size_t>(height);
     Bytes out(kHeaders + paletteBytes + pixelBytes, 0);
     out[0] = 'B';
     out[1] = 'M';
     PutLe32(out, 2, static_cast<uint32_t>(out.size()));
     PutLe32(out, 10, static_cast<uint32_t>(kHeaders + paletteBytes));
     PutLe32(out, 14, 40);
-    PutLe32(out, 18, static_cast<uint32_t>(size));
-    PutLe32(out, 22, static_cast<uint32_t>(size));
+    PutLe32(out, 18, static_cast<uint32_t>(width));
+    PutLe32(out, 22, static_cast<uint32_t>(height));
     PutLe16(out, 26, 1);
     PutLe16(out, 28, bits);
     PutLe32(out, 34, static_cast<uint32_t>(pixelBytes));
     PutLe32(out, 46, static_cast<uint32_t>(palette.size()));
     for (size_t i = 0; i < palette.size(); ++i) PutLe32(out, kHeaders + i * 4, palette[i]);
     uint8_t* rows = out.data() + kHeaders + paletteBytes;
-    for (int32_t y = 0; y < size; ++y) {
-        uint8_t* row = rows + static_cast<size_t>(size - 1 - y) * pitch;
-        for (int32_t x = 0; x < size; ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = rows + static_cast<size_t>(height - 1 - y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
             const uint32_t value = pixel(x, y);
             if (bits == 8) {
                 row[x] = static_cast<uint8_t>(value);
@@ -138,7 +141,7 @@ Bytes MakeBusyFrame(int32_t frame) {
         const uint32_t level = static_cast<uint32_t>(255 - age * 200 / (dots - 1));
         palette[static_cast<size_t>(age) + 1] = level << 16 | level << 8 | level;
     }
-    return MakeBmp(kSize, 8, palette, [&](int32_t x, int32_t y) -> uint32_t {
+    return MakeBmp(kSize, kSize, 8, palette, [&](int32_t x, int32_t y) -> uint32_t {
         for (int32_t dot = 0; dot < dots; ++dot) {
             const double angle = 2 * kPi * dot / dots - kPi / 2;
             const double cx = 16 + 11 * std::cos(angle), cy = 16 + 11 * std::sin(angle);
@@ -152,7 +155,7 @@ Bytes MakeBusyFrame(int32_t frame) {
 // An orange disc with a white exclamation mark, its edge smoothed in alpha.
 Bytes MakeStatusIcon() {
     constexpr int32_t kSize = 24;
-    return MakeBmp(kSize, 32, {}, [](int32_t x, int32_t y) -> uint32_t {
+    return MakeBmp(kSize, kSize, 32, {}, [](int32_t x, int32_t y) -> uint32_t {
         const double d = Distance(x + 0.5, y + 0.5, 12, 12);
         const double coverage = std::clamp(11.5 - d, 0.0, 1.0);
         if (coverage <= 0)
@@ -163,9 +166,133 @@ Bytes MakeStatusIcon() {
     });
 }
 
+// ---- the controller's tool-bar images and arrows: 20 x 20 cells of 8 bits
+// on the magenta key, drawn from simple shapes.
+
+constexpr int32_t kCell = 20;
+enum Ink : uint32_t { kKey, kBlack, kGrey, kWhite, kBlue, kGreen, kRed, kYellow, kLight };
+const std::vector<uint32_t> kInks = {0xFF00FF, 0x000000, 0x606060, 0xFFFFFF, 0x2060C0,
+                                     0x209040, 0xC02020, 0xE0B020, 0xC8C8C8};
+
+using Cell = uint32_t (*)(int32_t x, int32_t y);
+
+bool Inside(int32_t v, int32_t low, int32_t high) {
+    return v >= low && v <= high;
+}
+
+// A page with a folded corner and text lines of the ink.
+uint32_t Page(int32_t x, int32_t y, uint32_t lines) {
+    if (!Inside(x, 4, 15) || !Inside(y, 2, 17) || x - 11 > y - 2 + 0)
+        return kKey;
+    if (x == 4 || x == 15 || y == 2 || y == 17 || x - 11 == y - 2)
+        return kBlack;
+    if (Inside(x, 6, 13) && (y == 7 || y == 10 || y == 13))
+        return lines;
+    return kWhite;
+}
+
+uint32_t SaveImage(int32_t x, int32_t y) {
+    if (!Inside(x, 2, 17) || !Inside(y, 2, 17))
+        return kKey;
+    if (x == 2 || x == 17 || y == 2 || y == 17)
+        return kBlack;
+    if (Inside(x, 5, 14) && Inside(y, 3, 8))
+        return kWhite;
+    if (Inside(x, 6, 13) && Inside(y, 12, 16))
+        return Inside(x, 10, 11) && Inside(y, 13, 15) ? kBlue : kLight;
+    return kBlue;
+}
+
+uint32_t ClearImage(int32_t x, int32_t y) {
+    if (!Inside(x, 4, 15) || !Inside(y, 4, 15))
+        return kKey;
+    return std::abs(x - y) <= 1 || std::abs(x + y - 19) <= 1 ? kRed : kKey;
+}
+
+uint32_t RefreshImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    // The arrow head at the ring's open end, top right.
+    if (Inside(y, 2, 8) && Inside(x, 11, 17) && x - 11 >= y - 2 && 17 - x >= y - 2 - 0 && y <= 8 &&
+        x + y >= 17 && x - y <= 11)
+        return kGreen;
+    if (d >= 4.5 && d <= 7.0 && !(x >= 10 && y < 10))
+        return kGreen;
+    return kKey;
+}
+
+uint32_t ProgramLogImage(int32_t x, int32_t y) {
+    return Page(x, y, kGrey);
+}
+uint32_t RecentLogImage(int32_t x, int32_t y) {
+    return Page(x, y, kBlue);
+}
+uint32_t PersistentLogImage(int32_t x, int32_t y) {
+    if (Inside(x, 11, 17) && Inside(y, 12, 18))
+        return x == 11 || x == 17 || y == 12 || y == 18 ? kBlack : kYellow;
+    return Page(x, y, kGreen);
+}
+
+// Camera presets: recall (a frame with an arrow out), save (an arrow in),
+// reset (a circle with a bar).
+uint32_t Frame(int32_t x, int32_t y) {
+    if (Inside(x, 2, 13) && Inside(y, 5, 15) &&
+        (x == 2 || x == 13 || y == 5 || y == 15 || (Inside(x, 6, 9) && Inside(y, 8, 12))))
+        return kBlack;
+    return kKey;
+}
+uint32_t RecallPresetImage(int32_t x, int32_t y) {
+    if ((y == 10 && Inside(x, 10, 17)) || (Inside(x, 14, 17) && std::abs(y - 10) <= 17 - x))
+        return kGreen;
+    return Frame(x, y);
+}
+uint32_t SavePresetImage(int32_t x, int32_t y) {
+    if ((y == 10 && Inside(x, 11, 18)) || (Inside(x, 11, 14) && std::abs(y - 10) <= x - 11))
+        return kBlue;
+    return Frame(x, y);
+}
+uint32_t ResetPresetImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d >= 5.5 && d <= 7.5)
+        return kRed;
+    if (Inside(x, 9, 10) && Inside(y, 5, 12))
+        return kRed;
+    return kKey;
+}
+
+// Arrows of the on-screen menu: a solid triangle pointing the way.
+uint32_t ArrowUp(int32_t x, int32_t y) {
+    return Inside(y, 5, 14) && std::abs(2 * x - 19) <= 2 * (y - 5) + 1 ? kBlack : kKey;
+}
+uint32_t ArrowDown(int32_t x, int32_t y) {
+    return ArrowUp(x, 19 - y);
+}
+uint32_t ArrowLeft(int32_t x, int32_t y) {
+    return ArrowUp(y, x);
+}
+uint32_t ArrowRight(int32_t x, int32_t y) {
+    return ArrowUp(y, 19 - x);
+}
+uint32_t EnterImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d <= 4.5)
+        return kBlack;
+    return d <= 7.0 ? kGrey : kKey;
+}
+
+Bytes MakeStrip(std::initializer_list<Cell> cells) {
+    std::vector<Cell> list(cells);
+    const auto count = static_cast<int32_t>(list.size());
+    return MakeBmp(kCell * count, kCell, 8, kInks, [&](int32_t x, int32_t y) -> uint32_t {
+        return list[static_cast<size_t>(x / kCell)](x % kCell, y);
+    });
+}
+
 struct Art {
     std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
     Bytes status;
+    Bytes logToolBar;
+    Bytes presetToolBar;
+    Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
 };
 
 const Art& GetArt() {
@@ -174,6 +301,14 @@ const Art& GetArt() {
         for (int32_t i = 0; i < NLX_RESOURCE_BITMAP_BUSY_COUNT; ++i)
             made.busy[i] = MakeBusyFrame(i);
         made.status = MakeStatusIcon();
+        made.logToolBar = MakeStrip({SaveImage, ClearImage, RefreshImage, ProgramLogImage,
+                                     RecentLogImage, PersistentLogImage});
+        made.presetToolBar = MakeStrip({RecallPresetImage, SavePresetImage, ResetPresetImage});
+        made.arrowLeft = MakeStrip({ArrowLeft});
+        made.arrowRight = MakeStrip({ArrowRight});
+        made.arrowDown = MakeStrip({ArrowDown});
+        made.arrowUp = MakeStrip({ArrowUp});
+        made.enter = MakeStrip({EnterImage});
         return made;
     }();
     return art;
@@ -183,9 +318,26 @@ const Bytes* FindArt(int32_t id) {
     if (id >= NLX_RESOURCE_BITMAP_BUSY_FIRST &&
         id < NLX_RESOURCE_BITMAP_BUSY_FIRST + NLX_RESOURCE_BITMAP_BUSY_COUNT)
         return &GetArt().busy[static_cast<size_t>(id - NLX_RESOURCE_BITMAP_BUSY_FIRST)];
-    if (id == NLX_RESOURCE_BITMAP_STATUS)
-        return &GetArt().status;
-    return nullptr;
+    switch (id) {
+        case NLX_RESOURCE_BITMAP_STATUS:
+            return &GetArt().status;
+        case NLX_RESOURCE_TOOLBAR_LOG:
+            return &GetArt().logToolBar;
+        case NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS:
+            return &GetArt().presetToolBar;
+        case NLX_RESOURCE_BITMAP_ARROW_LEFT:
+            return &GetArt().arrowLeft;
+        case NLX_RESOURCE_BITMAP_ARROW_RIGHT:
+            return &GetArt().arrowRight;
+        case NLX_RESOURCE_BITMAP_ARROW_DOWN:
+            return &GetArt().arrowDown;
+        case NLX_RESOURCE_BITMAP_ARROW_UP:
+            return &GetArt().arrowUp;
+        case NLX_RESOURCE_BITMAP_ENTER:
+            return &GetArt().enter;
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace

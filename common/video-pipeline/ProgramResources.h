@@ -12,5 +12,15 @@ inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_FIRST = 311;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_COUNT = 12;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_STATUS = 324;
 
+// The controller's tool-bar strips (20 x 20 images side by side) and the
+// advanced panel's arrows (20 x 20); magenta is transparent in each.
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_LOG = 248;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS = 253;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_LEFT = 249;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_RIGHT = 250;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_DOWN = 251;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_UP = 252;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ENTER = 431;
+
 // False (and no bytes) for an id the table does not hold.
 bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count);

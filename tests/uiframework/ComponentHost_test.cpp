@@ -52,7 +52,6 @@ class Outer : public ui::Window {
 class ComponentHostTest : public nlx_test::PanelTest {
   protected:
     ComponentHostTest() {
-        nlx_test::RegisterStandInPanels();
         outer.resize(400, 200);
         outer.show();
         componentHost = std::make_unique<NLX_ComponentHost>();
@@ -119,6 +118,7 @@ class ComponentHostTest : public nlx_test::PanelTest {
                "</components></componenthost>";
     }
 
+    nlx_test::StandInRegistry standIns;
     Outer outer{&host};
     std::unique_ptr<NLX_ComponentHost> componentHost;
 };
