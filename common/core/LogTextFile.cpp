@@ -1,11 +1,13 @@
 #include "core/LogTextFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,6 +76,7 @@ NLX_LogTextFile::NLX_LogTextFile(uint32_t linesPerPage)
     : m_linesPerPage(linesPerPage == 0 ? NLX_LOG_TEXT_FILE_PAGE_LINES : linesPerPage) {}
 
 NLX_LogTextFile::~NLX_LogTextFile() {
+    StopWriter();
     std::unique_lock<std::mutex> guard(m_lock);
     Drain(guard);
     CloseFile();
@@ -243,16 +246,28 @@ void NLX_LogTextFile::Append(const Line& line) {
 void NLX_LogTextFile::Flush(bool wait) {
     // The writer clears the flag in the section that finds the queue empty:
     // seen set after an Append, it is still to take that line.
-    if (!wait && m_isWriting.load())
+    if (!wait && m_writerAwake.load())
         return;
     std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
     NLX_TakeShortLock(guard);
-    if (m_isWriting) {
-        const uint64_t mine = m_appended;
-        if (wait)
-            m_writeEnded.wait(guard, [&] { return m_written >= mine; });
+    if (!wait) {
+        if (m_queued.empty() || m_writerAwake.load() || m_stopping)
+            return;
+        if (!m_writer.joinable())
+            m_writer = std::thread([this] { RunWriter(); });
+        m_writerAwake = true;
+        m_handedOver.notify_one();
         return;
     }
+    if (m_isWriting) {
+        const uint64_t mine = m_appended;
+        m_writeEnded.wait(guard, [&] { return m_written >= mine; });
+        return;
+    }
+    WriteQueue(guard);
+}
+
+void NLX_LogTextFile::WriteQueue(std::unique_lock<std::mutex>& guard) {
     m_isWriting = true;
     while (!m_queued.empty()) {
         // Outside the lock; the file stays open until Drain has seen this
@@ -269,4 +284,32 @@ void NLX_LogTextFile::Flush(bool wait) {
     }
     m_isWriting = false;
     m_writeEnded.notify_all();
+}
+
+void NLX_LogTextFile::RunWriter() {
+    pthread_setname_np(pthread_self(), "Text log");
+    // Ordinary lines may wait this long, so that a burst costs few writes.
+    constexpr auto kGather = std::chrono::milliseconds(1);
+    std::unique_lock<std::mutex> guard(m_lock);
+    while (!m_stopping) {
+        m_handedOver.wait(guard, [this] { return m_stopping || m_writerAwake.load(); });
+        if (m_stopping)
+            break;
+        m_handedOver.wait_for(guard, kGather, [this] { return m_stopping; });
+        // A waiting flush may be writing now; what it leaves is this one's.
+        m_writeEnded.wait(guard, [this] { return !m_isWriting; });
+        WriteQueue(guard);
+        m_writerAwake = false;
+    }
+    m_writerAwake = false;
+}
+
+void NLX_LogTextFile::StopWriter() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+    }
+    m_handedOver.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class NLX_LogEntry;
 
@@ -43,9 +44,10 @@ class NLX_LogTextFile {
     // entries under a lock of their own hold it only to fix the order:
     // MakeLine formats outside every lock, Append queues the line behind
     // those appended before, Flush writes the queue outside the caller's
-    // lock. While one thread writes, the lines queued meanwhile join its next
-    // write: Flush without wait then returns at once, with wait once they
-    // are written. A page switch, Restart and closing write the queue first.
+    // lock. Flush without wait hands the queue to the log's writer thread,
+    // which lets a burst gather for a millisecond so that one write carries
+    // it, and returns at once. Flush with wait returns once the queue is
+    // written. A page switch, Restart and closing write the queue first.
     struct Line {
         std::string body;  // after the ticks column, without the line end
         uint32_t tick = 0;
@@ -69,6 +71,10 @@ class NLX_LogTextFile {
     // Under m_lock: waits for the write under way and writes the rest of the
     // queue, before the file changes.
     void Drain(std::unique_lock<std::mutex>& guard);
+    // Under m_lock: writes the queue outside it, as the one writer.
+    void WriteQueue(std::unique_lock<std::mutex>& guard);
+    void RunWriter();
+    void StopWriter();
 
     uint32_t m_linesPerPage;
     uint32_t m_linesInPage = 0;
@@ -92,4 +98,11 @@ class NLX_LogTextFile {
     std::atomic<bool> m_isWriting{false};
     std::string m_writing;
     std::condition_variable m_writeEnded;
+    // The writer thread of Flush without wait, started by the first one. It
+    // is awake (set under the lock) from a hand-over until it finds the
+    // queue empty.
+    std::thread m_writer;
+    std::atomic<bool> m_writerAwake{false};
+    bool m_stopping = false;
+    std::condition_variable m_handedOver;
 };

@@ -1,6 +1,9 @@
 #include "platform/ui/Document.h"
 
+#include "core/Format.h"
+#include "core/UIServices.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
 
 namespace ui {
 
@@ -11,7 +14,8 @@ bool Document::OnCmdMsg(int id, CommandUpdate* update) {
         return true;
     switch (id) {
         case kFileNew:
-            OnNewDocument();
+            if (SaveModified())
+                OnNewDocument();
             break;
         case kFileOpen:
             Open();
@@ -23,13 +27,44 @@ bool Document::OnCmdMsg(int id, CommandUpdate* update) {
     return true;
 }
 
+bool Document::OpenDocumentFile(const std::wstring& path) {
+    if (!SaveModified())
+        return false;
+    return OnOpenDocument(path);
+}
+
+bool Document::SaveModified() {
+    if (!m_modified)
+        return true;
+    std::wstring name = m_path.empty() ? m_title : m_path;
+    if (name.empty())
+        name = L"Untitled";
+    switch (GetMessageBoxes().Show(NLX_Format(L"Save changes to %s?", name), m_title,
+                                   NLX_MB_YESNOCANCEL | NLX_MB_ICONWARNING)) {
+        case NLX_IDYES:
+            return Save(m_path.empty());
+        case NLX_IDNO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Document::OnCloseDocument() {
+    DeleteContents();
+    m_path.clear();
+    m_modified = false;
+}
+
 bool Document::OnNewDocument() {
+    DeleteContents();
     m_path.clear();
     m_modified = false;
     return true;
 }
 
 bool Document::OnOpenDocument(const std::wstring& path) {
+    DeleteContents();
     m_path = path;
     m_modified = false;
     return true;
@@ -45,7 +80,7 @@ bool Document::Open() {
     FileDialogRequest request;
     request.filter = FileFilter();
     request.defaultExtension = DefaultExtension();
-    if (!GetFileDialogs().Run(request))
+    if (!SaveModified() || !GetFileDialogs().Run(request))
         return false;
     return OnOpenDocument(request.fileName);
 }

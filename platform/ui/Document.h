@@ -2,7 +2,9 @@
 // Document and view: the document keeps a title, a modified flag and its
 // path and takes the file commands (new, open, save, save as); the view
 // fills the frame's centre and shows its document. A document that holds no
-// data (the controller's) leaves the file operations as they are.
+// data (the controller's) leaves the file operations as they are. New and
+// open first ask to save a modified document and then clear it
+// (DeleteContents), as closing does.
 
 #include <QWidget>
 #include <string>
@@ -29,11 +31,24 @@ class Document : public CommandTarget {
 
     bool OnCmdMsg(int id, CommandUpdate* update) override;
 
+    // Opens a file as the Open command does once it has the name (the
+    // command line, a drop): asks to save first; false when refused or
+    // when the file does not open.
+    bool OpenDocumentFile(const std::wstring& path);
+    // A modified document asks "Save changes to ...?": Yes saves (false when
+    // that fails), No goes on, Cancel gives false. True when not modified.
+    virtual bool SaveModified();
+    // Clears the document and forgets its path.
+    virtual void OnCloseDocument();
+
   protected:
     virtual bool HoldsData() const { return false; }
+    // The base clears the document first.
     virtual bool OnNewDocument();
     virtual bool OnOpenDocument(const std::wstring& path);
     virtual bool OnSaveDocument(const std::wstring& path);
+    // Empties the document's data; the base has none.
+    virtual void DeleteContents() {}
     // The file dialogs' filter text and default extension.
     virtual std::wstring FileFilter() const { return L"All Files (*.*)|*.*||"; }
     virtual std::wstring DefaultExtension() const { return {}; }

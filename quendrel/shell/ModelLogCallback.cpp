@@ -48,65 +48,80 @@ NLX_ModelEventLogCallback::NLX_ModelEventLogCallback(NLX_QuendrelModel* model,
 
 void NLX_ModelEventLogCallback::OnLogEntry(NLX_LogEntry& entry) {
     const NLX_LogTextFile::Line line = NLX_LogTextFile::MakeLine(entry);
+    std::shared_ptr<NLX_ModelLogQueue> toPost;
     {
         // The lock decides the order of the sinks and of the text log alike.
         NLX_LockObject hold(m_lock);
         if (!m_reentrant && !IsDelivering())
-            QueueEntry(entry);
+            toPost = QueueEntry(entry);
         m_textLog.Append(line);
     }
+    // A worker posts outside the lock: waking the user-interface thread is
+    // the slowest step, and the other loggers join the queue meanwhile.
+    if (toPost)
+        PostNewQueue(std::move(toPost));
     // Lines logged meanwhile join this write; an error's line is on disk
     // when its call returns.
     m_textLog.Flush(entry.type == NLX_LOG_ERROR || entry.type == NLX_LOG_ABORT);
 }
 
-void NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
+std::shared_ptr<NLX_ModelLogQueue> NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
+    const bool onUIThread = NLX_UIThread::Instance().IsUIThread();
     // A queue whose lock is taken is being delivered now: its entries have
-    // gone to the sinks, and this one starts a new queue.
+    // gone to the sinks, and this one starts a new one.
     if (m_pending && m_pending->GetLock().Wait(0) != NLX_STATUS_OK)
         m_pending.reset();
     if (m_pending && !m_pending->GetEntries().empty()) {
         // Its delivery task still waits: the entry joins it.
         m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
         m_pending->GetLock().Release(1);
-        if (NLX_UIThread::Instance().IsUIThread()) {
+        if (onUIThread) {
             NLX_ModelLogQueueEventTask now(
                 *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, m_pending));
             m_reentrant = true;
             now.Run();
             m_reentrant = false;
         }
-        return;
+        return nullptr;
     }
     if (!m_pending) {
         m_pending = std::shared_ptr<NLX_ModelLogQueue>(new (std::nothrow) NLX_ModelLogQueue);
         if (!m_pending)
-            return;
+            return nullptr;
         // Room for a burst at once: the queue grows under the lock.
         m_pending->GetEntries().reserve(kQueueRoom);
         m_pending->GetLock().Wait(NLX_INFINITE);
     }
     m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
     m_pending->GetLock().Release(1);
-    PostNewQueue(m_pending);
-}
-
-void NLX_ModelEventLogCallback::PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue) {
-    auto* task = new (std::nothrow) NLX_ModelLogQueueEventTask(
-        *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, std::move(queue)));
-    NLX_UIThread& ui = NLX_UIThread::Instance();
-    bool posted = false;
-    if (task != nullptr) {
-        m_reentrant = true;
-        // On the user-interface thread the task runs here, and the status
-        // is the sinks'.
-        posted = ui.PostTask(task) == NLX_STATUS_OK || ui.IsUIThread();
-        m_reentrant = false;
-    }
-    // A queue without a task would keep every later entry from the sinks:
-    // the next entry starts a new one.
+    if (!onUIThread)
+        return m_pending;
+    // On the user-interface thread the task runs here, under the lock, and
+    // what the sinks log meanwhile reaches the text log only.
+    m_reentrant = true;
+    const bool posted = PostNewQueue(m_pending);
+    m_reentrant = false;
     if (!posted)
         m_pending.reset();
+    return nullptr;
+}
+
+bool NLX_ModelEventLogCallback::PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue) {
+    NLX_UIThread& ui = NLX_UIThread::Instance();
+    auto* task = new (std::nothrow) NLX_ModelLogQueueEventTask(
+        *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, queue));
+    // On the user-interface thread the task runs at once, and the status is
+    // the sinks'.
+    if (task != nullptr && (ui.PostTask(task) == NLX_STATUS_OK || ui.IsUIThread()))
+        return true;
+    if (!ui.IsUIThread()) {
+        // A queue without a task would keep every later entry from the
+        // sinks: the next entry starts a new one.
+        NLX_LockObject hold(m_lock);
+        if (m_pending == queue)
+            m_pending.reset();
+    }
+    return false;
 }
 
 void NLX_ModelEventLogCallback::PostKind(int32_t kind) {

@@ -61,8 +61,12 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
   private:
     friend class NLX_ModelLogQueueEventTask;
     // Under m_lock: the entry joins the pending queue or starts a new one.
-    void QueueEntry(NLX_LogEntry& entry);
-    void PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue);
+    // Returns a new queue that a worker thread is to post once the lock is
+    // released.
+    std::shared_ptr<NLX_ModelLogQueue> QueueEntry(NLX_LogEntry& entry);
+    // Whether the queue's delivery task was posted (or, on the
+    // user-interface thread, has run).
+    bool PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue);
     void PostKind(int32_t kind);
     // Whether this thread is inside a delivery of this callback.
     bool IsDelivering() const { return m_deliveringThread.load() == std::this_thread::get_id(); }

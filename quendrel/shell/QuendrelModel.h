@@ -135,6 +135,8 @@ class NLX_QuendrelModel {
     NLX_ModelEventSource& GetApplicationEventSource() { return m_applicationSource; }
     NLX_ModelEventSource& GetSettingEventSource() { return m_settingSource; }
     NLX_ModelEventSource& GetLogEventSource() { return m_logCallback.GetEventSource(); }
+    // The paged text log that every program log entry goes to.
+    NLX_LogTextFile& GetTextLog() { return m_logCallback.GetTextLog(); }
     NLX_ModelEventSource& GetFileEventSource() { return m_fileCallback.GetEventSource(); }
     NLX_ModelEventSource& GetCommDataEventSource() { return m_transportCallback.GetEventSource(); }
     NLX_ModelEventSource& GetDeviceEventSource() { return m_cameraCallback.GetEventSource(); }

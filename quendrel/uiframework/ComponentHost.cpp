@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cwctype>
 #include <iterator>
@@ -89,6 +91,16 @@ void AppendTabStops(QWidget& window, std::vector<QWidget*>& stops) {
 }  // namespace
 
 NLX_ComponentHost::NLX_ComponentHost(QWidget* parent) : ui::Dialog(kHostTemplate, parent) {
+    // Children, not a scroll area: the layout pass moves the panels itself.
+    for (QScrollBar** bar : {&m_vScroll, &m_hScroll}) {
+        const Qt::Orientation orientation = bar == &m_vScroll ? Qt::Vertical : Qt::Horizontal;
+        *bar = new QScrollBar(orientation, this);  // owned by the host as its child
+        (*bar)->hide();
+        connect(*bar, &QScrollBar::valueChanged, this, [this, orientation](int position) {
+            if (!m_settingBars)
+                OnScroll(orientation, ui::code::kSliderThumbPosition, position);
+        });
+    }
     m_commands.On(NLX_ID_COMPONENT_HELP, [this] {
         if (NLX_Component* focused = GetFocusedComponent())
             ShowHelp(*focused);
@@ -316,6 +328,7 @@ bool NLX_ComponentHost::ShowComponent(const std::wstring& name) {
         RecalcLayoutToClient();
         update();
     }
+    EnsureComponentVisible(component->GetName());
     return true;
 }
 
@@ -338,13 +351,37 @@ void NLX_ComponentHost::FocusComponents() {
         if (component->FocusFirstControl() == NLX_STATUS_OK)
             return;
     }
+    // The host's first child window, or a dialog's first tab stop.
+    QWidget* first = nullptr;
+    // The top of the stack: the last of Qt's children.
+    for (auto at = children().crbegin(); at != children().crend(); ++at) {
+        auto* window = qobject_cast<QWidget*>(*at);
+        if (window && window != m_focusSink && window != m_vScroll && window != m_hScroll) {
+            first = window;
+            break;
+        }
+    }
+    if (first && dynamic_cast<ui::Dialog*>(first)) {
+        std::vector<QWidget*> stops;
+        AppendTabStops(*first, stops);
+        first = stops.empty() ? nullptr : stops.front();
+    }
+    if (first && first->isEnabled() && first->isVisible()) {
+        first->setFocus();
+        if (m_focusSink)
+            m_focusSink->hide();
+        return;
+    }
     if (!m_focusSink) {
         m_focusSink = new QLabel(this);  // owned by the host as its child
         m_focusSink->setGeometry(0, 0, 16, 16);
         m_focusSink->setFocusPolicy(Qt::StrongFocus);
         AddControl(kFocusSinkId, m_focusSink);
-        m_focusSink->hide();
     }
+    // A hidden widget takes no focus: the sink shows, empty and under the
+    // panels, while it holds it.
+    m_focusSink->lower();
+    m_focusSink->show();
     m_focusSink->setFocus();
 }
 
@@ -375,10 +412,295 @@ void NLX_ComponentHost::ShowHelp(const NLX_Component& component) {
 }
 
 void NLX_ComponentHost::RecalcLayout(int32_t width, int32_t height) {
+    const int32_t top = m_vScroll->value();
+    const int32_t left = m_hScroll->value();
     m_params.width = width;
     m_params.height = height;
+    m_params.yOffset = -top;
+    m_params.xOffset = -left;
     NLX_ComponentLayoutAlgorithm algorithm;
     algorithm.Layout(m_components, m_params, &m_cells);
+
+    // The content's extent: expanded panels at least their minimum size,
+    // contracted ones their band.
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (const NLX_ComponentCell& cell : m_cells) {
+        if (!cell.component)
+            continue;
+        const QSize current = cell.component->GetCurrentSize();
+        const bool expanded = cell.component->GetState() == NLX_COMPONENT_EXPANDED;
+        QSize size =
+            expanded ? cell.component->GetMinimumSize(current.width(), current.height())
+                     : QSize(cell.width - m_params.innerRight - m_params.innerLeft, cell.height);
+        size = size.expandedTo(current);
+        const int32_t above =
+            expanded ? m_params.innerBottom + m_params.innerTop + m_params.captionHeight : 0;
+        bottom = std::max(bottom, cell.y + above + size.height());
+        right = std::max(right, m_params.innerRight + m_params.innerLeft + cell.x + size.width());
+    }
+    const int32_t contentWidth = right + m_params.outerMarginX;
+    const int32_t contentHeight = bottom + m_params.outerMarginY;
+
+    const bool barsWere[2] = {m_vScroll->isVisibleTo(this), m_hScroll->isVisibleTo(this)};
+    UpdateScrollBar(*m_vScroll, contentHeight, height);
+    UpdateScrollBar(*m_hScroll, contentWidth, width);
+    PlaceScrollBars();
+    // A bar that came or went changes the client area, and a range that
+    // moved the position moves the panels: once more, as a resize would.
+    const bool changed = barsWere[0] != m_vScroll->isVisibleTo(this) ||
+                         barsWere[1] != m_hScroll->isVisibleTo(this) || top != m_vScroll->value() ||
+                         left != m_hScroll->value();
+    if (changed && m_layoutDepth < 2) {
+        ++m_layoutDepth;
+        for (auto& component : m_components) component->Invalidate(nullptr);
+        RecalcLayoutToClient();
+        --m_layoutDepth;
+    }
+}
+
+void NLX_ComponentHost::RecalcLayoutToClient() {
+    const QSize client = ClientSize();
+    RecalcLayout(client.width(), client.height());
+}
+
+QSize NLX_ComponentHost::ClientSize() const {
+    const int barWidth = m_vScroll->isVisibleTo(this) ? m_vScroll->sizeHint().width() : 0;
+    const int barHeight = m_hScroll->isVisibleTo(this) ? m_hScroll->sizeHint().height() : 0;
+    return {std::max(0, width() - barWidth), std::max(0, height() - barHeight)};
+}
+
+// The bar spans 0 to the content with a page of the view; the last position
+// shows the content's end at the view's end.
+void NLX_ComponentHost::UpdateScrollBar(QScrollBar& bar, int32_t content, int32_t page) {
+    m_settingBars = true;
+    if (content > page) {
+        const int32_t shown = page < 1 ? content : page;
+        bar.setPageStep(shown);
+        bar.setSingleStep(std::max(1, shown / 30));
+        bar.setRange(0, content - shown);
+        bar.setVisible(true);
+    } else {
+        bar.setRange(0, 0);
+        bar.setPageStep(0);
+        bar.setValue(0);
+        bar.setVisible(false);
+    }
+    m_settingBars = false;
+}
+
+void NLX_ComponentHost::PlaceScrollBars() {
+    const QSize client = ClientSize();
+    if (m_vScroll->isVisibleTo(this)) {
+        m_vScroll->setGeometry(client.width(), 0, m_vScroll->sizeHint().width(), client.height());
+        m_vScroll->raise();
+    }
+    if (m_hScroll->isVisibleTo(this)) {
+        m_hScroll->setGeometry(0, client.height(), client.width(), m_hScroll->sizeHint().height());
+        m_hScroll->raise();
+    }
+}
+
+QScrollBar* NLX_ComponentHost::ScrollBar(Qt::Orientation bar) const {
+    return bar == Qt::Vertical ? m_vScroll : m_hScroll;
+}
+
+int32_t NLX_ComponentHost::GetScrollPosition(Qt::Orientation bar) const {
+    return ScrollBar(bar)->value();
+}
+
+void NLX_ComponentHost::OnScroll(Qt::Orientation orientation, int code, int position) {
+    const QScrollBar& bar = *ScrollBar(orientation);
+    const int page = bar.pageStep();
+    const int now = bar.value();
+    int next = now;
+    switch (code) {
+        case ui::code::kSliderLineUp:
+            next = now - page / 30;
+            break;
+        case ui::code::kSliderLineDown:
+            next = now + page / 30;
+            break;
+        case ui::code::kSliderPageUp:
+            next = now - page;
+            break;
+        case ui::code::kSliderPageDown:
+            next = now + page;
+            break;
+        case ui::code::kSliderThumbPosition:
+        case ui::code::kSliderThumbTrack:
+            next = position;
+            break;
+        case ui::code::kSliderTop:
+            next = bar.minimum();
+            break;
+        case ui::code::kSliderBottom:
+            next = bar.maximum();
+            break;
+        default:
+            return;
+    }
+    ScrollTo(orientation, next);
+}
+
+// The offset the last pass used is the position the panels show.
+void NLX_ComponentHost::ScrollTo(Qt::Orientation orientation, int position) {
+    QScrollBar& bar = *ScrollBar(orientation);
+    const int shown = orientation == Qt::Vertical ? -m_params.yOffset : -m_params.xOffset;
+    if (position == shown && bar.value() == shown)
+        return;
+    m_settingBars = true;
+    bar.setValue(position);  // kept inside the range
+    m_settingBars = false;
+    if (bar.value() == shown)
+        return;
+    for (auto& component : m_components) component->Invalidate(nullptr);
+    RecalcLayoutToClient();
+    update();
+}
+
+const NLX_ComponentCell* NLX_ComponentHost::CellOf(const std::wstring& name) const {
+    for (const NLX_ComponentCell& cell : m_cells) {
+        if (cell.component && cell.component->GetName() == name)
+            return &cell;
+    }
+    return nullptr;
+}
+
+void NLX_ComponentHost::ScrollToComponent(const std::wstring& name) {
+    if (const NLX_ComponentCell* cell = CellOf(name))
+        ScrollTo(Qt::Vertical, cell->y);
+}
+
+void NLX_ComponentHost::EnsureComponentVisible(const std::wstring& name) {
+    const NLX_ComponentCell* cell = CellOf(name);
+    if (!cell)
+        return;
+    const int32_t position = m_vScroll->value();
+    const int32_t view = ClientSize().height();
+    int32_t next = position;
+    if (cell->y < position)
+        next = cell->y;
+    else if (cell->y + cell->height - position > view)
+        next = cell->height <= view ? cell->y + cell->height - view : cell->y;
+    if (next != position)
+        ScrollTo(Qt::Vertical, next);
+}
+
+int32_t NLX_ComponentHost::HitTest(QPoint point, NLX_ComponentHitInfo* info) const {
+    NLX_ComponentHitInfo hit;
+    hit.x = point.x() - m_params.xOffset;
+    hit.y = point.y() - m_params.yOffset;
+    for (const NLX_ComponentCell& cell : m_cells) {
+        if (!cell.component)
+            continue;
+        const int32_t right = cell.x + cell.width;
+        if (hit.x < cell.x - m_params.innerLeft || hit.x >= right + m_params.innerRight ||
+            hit.y < cell.y - m_params.innerTop ||
+            hit.y >= cell.y + cell.height + m_params.innerBottom)
+            continue;
+        const bool band = hit.y >= cell.y && hit.y < cell.y + m_params.captionHeight;
+        if (band && hit.x >= right - 62 && hit.x < right - 46)
+            hit.zone = NLX_COMPONENT_HIT_HELP;
+        else if (band && hit.x >= right - 42 && hit.x < right - 26)
+            hit.zone = NLX_COMPONENT_HIT_SCROLL_TOP;
+        else if (band && hit.x >= cell.x && hit.x < right)
+            hit.zone = NLX_COMPONENT_HIT_CAPTION;
+        else
+            hit.zone = NLX_COMPONENT_HIT_PANEL;
+        hit.cell = cell;
+        break;
+    }
+    if (hit.zone == NLX_COMPONENT_HIT_NONE)
+        hit = NLX_ComponentHitInfo{};
+    if (info)
+        *info = hit;
+    return hit.zone;
+}
+
+void NLX_ComponentHost::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && !isAncestorOf(QApplication::focusWidget()))
+        FocusComponents();
+    if (event->button() != Qt::LeftButton) {
+        ui::Dialog::mousePressEvent(event);
+        return;
+    }
+    // Taken, the press holds the mouse until the release.
+    event->accept();
+    FocusComponents();
+    HitTest(event->position().toPoint(), &m_press);
+}
+
+void NLX_ComponentHost::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        ui::Dialog::mouseReleaseEvent(event);
+        return;
+    }
+    NLX_ComponentHitInfo release;
+    HitTest(event->position().toPoint(), &release);
+    const NLX_ComponentHitInfo press = m_press;
+    m_press = NLX_ComponentHitInfo{};
+    switch (press.zone) {
+        case NLX_COMPONENT_HIT_CAPTION:
+            if (release.zone == NLX_COMPONENT_HIT_CAPTION &&
+                release.cell.component == press.cell.component)
+                OnCaptionReleased(release);
+            break;
+        case NLX_COMPONENT_HIT_SCROLL_TOP:
+            OnScrollTopReleased(release);
+            break;
+        case NLX_COMPONENT_HIT_HELP:
+            if (release.cell.component)
+                ShowHelp(*release.cell.component);
+            else
+                NLX_LOG(NLX_LOG_ERROR, L"Component - Help button did not have component");
+            break;
+        default:
+            break;
+    }
+    ui::Dialog::mouseReleaseEvent(event);
+}
+
+// Collapsing hands the focus to the panel below, else to the right.
+void NLX_ComponentHost::OnCaptionReleased(const NLX_ComponentHitInfo& release) {
+    NLX_Component& component = *release.cell.component;
+    const bool expanding = component.GetState() != NLX_COMPONENT_EXPANDED;
+    if (expanding) {
+        component.SetState(NLX_COMPONENT_EXPANDED);
+        component.Show(true);
+    } else {
+        component.SetState(NLX_COMPONENT_CONTRACTED);
+        component.Show(false);
+        NLX_Component* next = FindComponentAt(component.GetColumn(), component.GetRow() + 1);
+        if (!next)
+            next = FindComponentAt(component.GetColumn() + 1, component.GetRow());
+        if (next)
+            next->FocusFirstControl();
+    }
+    RecalcLayoutToClient();
+    update();
+    if (expanding)
+        EnsureComponentVisible(component.GetName());
+}
+
+void NLX_ComponentHost::OnScrollTopReleased(const NLX_ComponentHitInfo& release) {
+    NLX_Component* component = release.cell.component;
+    if (!component)
+        return;
+    if (component->GetState() != NLX_COMPONENT_EXPANDED) {
+        component->SetState(NLX_COMPONENT_EXPANDED);
+        component->Show(true);
+        component->FocusFirstControl();
+        RecalcLayoutToClient();
+    }
+    ScrollTo(Qt::Vertical, release.cell.y);
+    update();
+}
+
+void NLX_ComponentHost::resizeEvent(QResizeEvent* event) {
+    ui::Dialog::resizeEvent(event);
+    RecalcLayoutToClient();
+    update();
 }
 
 bool NLX_ComponentHost::OnComponentCommand(int id) {
@@ -406,7 +728,10 @@ bool NLX_ComponentHost::OnComponentCommand(int id) {
     }
     StackComponentWindows();
     RecalcLayoutToClient();
-    update();
+    if (removing)
+        update();
+    else
+        ScrollToComponent(name);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "quendrel/uiframework/ComponentLayoutAlgorithm.h"
 
 class QLabel;
+class QScrollBar;
 class NLX_XmlReader;
 class NLX_XmlWriter;
 
@@ -29,6 +30,24 @@ inline constexpr int NLX_HOSTN_COMPONENT_REMOVED = -2;
 inline constexpr int NLX_ID_COMPONENT_UI_0 = 33060;
 inline constexpr int NLX_ID_COMPONENT_UI_64 = 33124;
 inline constexpr int NLX_ID_COMPONENT_HELP = 33350;
+
+// Where a point of the host falls.
+enum : int32_t {
+    NLX_COMPONENT_HIT_NONE = 0,
+    NLX_COMPONENT_HIT_PANEL = 1,  // the panel area or its margins
+    NLX_COMPONENT_HIT_CAPTION = 5,
+    NLX_COMPONENT_HIT_SCROLL_TOP = 6,
+    NLX_COMPONENT_HIT_HELP = 7,
+};
+
+struct NLX_ComponentHitInfo {
+    int32_t zone = NLX_COMPONENT_HIT_NONE;
+    int32_t reserved[2] = {0, 0};
+    // In content coordinates.
+    int32_t x = 0;
+    int32_t y = 0;
+    NLX_ComponentCell cell;  // all zero when no cell was hit
+};
 
 class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui::MenuOwner {
   public:
@@ -89,8 +108,22 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     // name stay. 602 when the text is not a host.
     NLX_Status PasteLayoutFromClipboard();
 
+    // One layout pass with the scroll positions as offsets, then the scroll
+    // bars from the content's extent.
     void RecalcLayout(int32_t width, int32_t height);
-    void RecalcLayoutToClient() { RecalcLayout(width(), height()); }
+    void RecalcLayoutToClient();
+    // The host's area without the scroll bars shown.
+    QSize ClientSize() const;
+    // The scroll bar's codes (ui::code::kSliderLineUp ...); a line is a
+    // thirtieth of the page.
+    void OnScroll(Qt::Orientation bar, int code, int position);
+    int32_t GetScrollPosition(Qt::Orientation bar) const;
+    QScrollBar* ScrollBar(Qt::Orientation bar) const;
+    // Vertical scrolling to the panel's cell; names compare exactly.
+    void ScrollToComponent(const std::wstring& name);
+    void EnsureComponentVisible(const std::wstring& name);
+    // The point in client coordinates.
+    int32_t HitTest(QPoint point, NLX_ComponentHitInfo* info) const;
     const NLX_ComponentLayoutParams& GetLayoutParams() const { return m_params; }
     const std::vector<NLX_ComponentCell>& Cells() const { return m_cells; }
     int32_t GetCaptionFontSize() const { return m_captionFontSize; }
@@ -106,12 +139,23 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     bool OnHelp(const ui::HelpRequest& request) override;
     void OnContextMenu(QWidget* over, QPoint screenPoint) override;
 
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void UpdateMetrics();
     void NotifyParent(int code);
     bool OnComponentCommand(int id);
     void OnUpdateComponentCommand(ui::CommandUpdate& update);
     intptr_t OnRelayoutRequest();
+    const NLX_ComponentCell* CellOf(const std::wstring& name) const;
+    // Sets the bar's position; when it moved, the panels follow.
+    void ScrollTo(Qt::Orientation bar, int position);
+    void UpdateScrollBar(QScrollBar& bar, int32_t content, int32_t page);
+    void PlaceScrollBars();
+    void OnCaptionReleased(const NLX_ComponentHitInfo& release);
+    void OnScrollTopReleased(const NLX_ComponentHitInfo& release);
 
     NLX_QuendrelModel* m_model = nullptr;
     NLX_ModelController* m_controller = nullptr;
@@ -126,5 +170,10 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     QLabel* m_focusSink = nullptr;  // a child, made on demand
     bool m_routing = false;
     std::vector<NLX_ComponentCell> m_cells;
+    NLX_ComponentHitInfo m_press;
     ui::CommandMap m_commands;
+    QScrollBar* m_vScroll = nullptr;  // children of the host
+    QScrollBar* m_hScroll = nullptr;
+    bool m_settingBars = false;
+    int m_layoutDepth = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -190,13 +191,27 @@ TEST_F(LogTextFileTest, QueuedLinesReachTheirPageAtASwitchAndAtClose) {
         file.SetBaseName(L"_KVXQuendrelLog");
         for (const wchar_t* text : {L"a", L"b", L"c"})
             file.Append(NLX_LogTextFile::MakeLine(*Entry(text, 0).get()));
-        file.Flush(false);
+        file.Flush(true);
         EXPECT_NE(ReadFile(Page(2)).find(" a\r\n"), std::string::npos);
         EXPECT_NE(ReadFile(Page(2)).find(" b\r\n"), std::string::npos);
         EXPECT_NE(ReadFile(Page(1)).find(" c\r\n"), std::string::npos);
         file.Append(NLX_LogTextFile::MakeLine(*Entry(L"d", 0).get()));
     }
     EXPECT_NE(ReadFile(Page(1)).find(" d\r\n"), std::string::npos) << "closing writes the queue";
+}
+
+// A line handed over without waiting reaches the file with no further call.
+TEST_F(LogTextFileTest, TheWriterWritesALineHandedOverWithoutWaiting) {
+    NLX_LogTextFile file;
+    file.SetBaseName(L"_KVXQuendrelLog");
+    file.Append(NLX_LogTextFile::MakeLine(*Entry(L"handed over", 0).get()));
+    file.Flush(false);
+    // A generous bound, only so that a fault ends the test.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(Page(1)).find(" handed over\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    EXPECT_NE(ReadFile(Page(1)).find(" handed over\r\n"), std::string::npos);
 }
 
 // Whether the thread is blocked in a futex wait (a lock or a condition).

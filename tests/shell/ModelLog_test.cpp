@@ -26,7 +26,9 @@ class ModelLogTest : public nlx_test::ModelTest {
             for (int n : numbers) NLX_LOG(NLX_LOG_INFO, L"worker %d", n);
         }).join();
     }
+    // Once the lines handed to the text log's writer are written.
     std::string TextLog() const {
+        model->GetTextLog().Flush(true);
         std::ostringstream text;
         text << std::ifstream(data.Path() / "KVX" / "_KVXQuendrelLog1.txt").rdbuf();
         return text.str();

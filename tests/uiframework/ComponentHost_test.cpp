@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +18,11 @@
 #include "ComponentStandIns.h"
 #include "PanelTest.h"
 #include "camera/CameraGlobalOption.h"
+#include "core/FilePath.h"
+#include "core/Log.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Window.h"
+#include "quendrel/shell/AppBaseUI.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlTestUtil.h"
@@ -229,6 +237,9 @@ TEST_F(ComponentHostTest, RemovingALonePanelClosesItsRowOrColumn) {
     ASSERT_TRUE(Choose(NLX_ID_COMPONENT_UI_0 + 14));  // "Dialog_Video", alone in column 1
     EXPECT_EQ(componentHost->FindComponent(L"Dialog_Status")->GetColumn(), 1);
     EXPECT_EQ(componentHost->GetLayoutParams().columns, 2);
+    // Row 0 still holds Log and Status: the rows stay.
+    EXPECT_EQ(componentHost->FindComponent(L"Dialog_Log")->GetRow(), 0);
+    EXPECT_EQ(componentHost->GetLayoutParams().rows, 2);
 }
 
 TEST_F(ComponentHostTest, LayoutPlacesPanelsInTheirCells) {
@@ -407,6 +418,173 @@ TEST_F(ComponentHostTest, ContextMenuListsTheRegistryInKeyOrder) {
         EXPECT_FALSE(entry.enabled) << entry.text.toStdString();
         EXPECT_EQ(entry.checked, entry.id == kAdvanced + 3) << entry.text.toStdString();
     }
+}
+
+// The application's help pages for the host's panels, in a topic folder of
+// this test program's own, and the log kept as the fixture's.
+class ComponentHelpTest : public ComponentHostTest {
+  protected:
+    ComponentHelpTest() {
+        NLX_Log::SetInstance(&log);  // the application made its own
+        app.SetHelpTopicFolder(kTopic);
+        NLX_FilePath folder;
+        EXPECT_EQ(folder.SetToSubfolder(NLX_FOLDER_PROGRAM, L"help"), NLX_STATUS_OK);
+        m_folder = std::filesystem::path(nlx_test::Narrow(folder)) / kTopic;
+        std::filesystem::create_directories(m_folder);
+    }
+    ~ComponentHelpTest() override {
+        std::error_code error;
+        for (const std::filesystem::path& page : m_made) std::filesystem::remove(page, error);
+    }
+    std::wstring Page(const std::wstring& name) {
+        const std::filesystem::path path = m_folder / (name + L".htm");
+        std::ofstream(path) << "<html></html>";
+        m_made.push_back(path);
+        return path.wstring();
+    }
+    static bool AskHelp(NLX_ComponentHost& host, int contextType, int id) {
+        return Probe::Ask(host, {contextType, id});
+    }
+    // The middle of a cell's caption button, left by its distance from the
+    // cell's right edge, in client coordinates.
+    QPoint ButtonOf(const std::wstring& name, int fromRight) {
+        for (const NLX_ComponentCell& cell : componentHost->Cells())
+            if (cell.component && cell.component->GetName() == name)
+                return {cell.x + cell.width - fromRight + 8,
+                        cell.y + componentHost->GetLayoutParams().captionHeight / 2};
+        ADD_FAILURE() << "no cell";
+        return {};
+    }
+
+    static constexpr const wchar_t* kTopic = L"uiframework_unit_tests";
+    NLX_AppBaseUI app;
+
+  private:
+    struct Probe : NLX_ComponentHost {
+        static bool Ask(NLX_ComponentHost& host, const ui::HelpRequest& request) {
+            return (host.*&Probe::OnHelp)(request);
+        }
+    };
+    std::filesystem::path m_folder;
+    std::vector<std::filesystem::path> m_made;
+};
+
+TEST_F(ComponentHelpTest, HelpOpensTheFocusedPanelsPage) {
+    const std::wstring logPage = Page(L"Dialog_Log");
+    const std::wstring videoPage = Page(L"Dialog_Video");
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 1);  // (0, 1) stays empty
+    componentHost->ShowComponents(true);
+    componentHost->RecalcLayoutToClient();
+    // Nothing focused inside the host: nothing to open.
+    EXPECT_TRUE(Choose(NLX_ID_COMPONENT_HELP));
+    EXPECT_TRUE(desktop.opened.empty());
+
+    ASSERT_EQ(componentHost->FindComponent(L"Dialog_Video")->FocusFirstControl(), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::PumpUntil(
+        [&] { return componentHost->FindComponent(L"Dialog_Video")->HasFocus(); }));
+    EXPECT_TRUE(Choose(NLX_ID_COMPONENT_HELP));
+    EXPECT_EQ(desktop.opened, std::vector<std::wstring>{videoPage});
+
+    // F1 in the panel: its control id (the second panel's) and its page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_TRUE(log.Contains(L"Component - Help context window ID: 2"));
+    EXPECT_EQ(desktop.opened, (std::vector<std::wstring>{videoPage, videoPage}));
+    EXPECT_TRUE(AskHelp(*componentHost, ui::HelpRequest::kMenuItem, 33145));
+    EXPECT_TRUE(log.Contains(L"Component - Help context menu ID: 33145"));
+    EXPECT_EQ(desktop.opened.size(), 2u);
+    log.ExpectErrors();
+    EXPECT_TRUE(AskHelp(*componentHost, 3, 0));
+    EXPECT_TRUE(log.Contains(L"Component - Unknown help context type 3"));
+
+    // The caption's help button opens the page of the panel it is released
+    // over, whichever panel's button was pressed.
+    desktop.opened.clear();
+    QTest::mousePress(componentHost.get(), Qt::LeftButton, {}, ButtonOf(L"Dialog_Log", 62));
+    QTest::mouseRelease(componentHost.get(), Qt::LeftButton, {}, ButtonOf(L"Dialog_Log", 62));
+    EXPECT_EQ(desktop.opened, std::vector<std::wstring>{logPage});
+    QTest::mousePress(componentHost.get(), Qt::LeftButton, {}, ButtonOf(L"Dialog_Log", 62));
+    QTest::mouseRelease(componentHost.get(), Qt::LeftButton, {},
+                        PanelOf(L"Dialog_Video")->geometry().center());
+    EXPECT_EQ(desktop.opened, (std::vector<std::wstring>{logPage, videoPage}));
+    // Released over the empty cell.
+    QTest::mousePress(componentHost.get(), Qt::LeftButton, {}, ButtonOf(L"Dialog_Log", 62));
+    QTest::mouseRelease(componentHost.get(), Qt::LeftButton, {}, QPoint(20, 190));
+    EXPECT_TRUE(log.Contains(L"Component - Help button did not have component"));
+    EXPECT_EQ(desktop.opened.size(), 2u);
+}
+
+TEST_F(ComponentHostTest, AnAddedPanelIsScrolledIntoView) {
+    for (const wchar_t* name : {L"Dialog_Log", L"Dialog_Video", L"Dialog_Tour", L"Dialog_Lens"})
+        Add(name, 0, static_cast<int>(componentHost->Components().size()));
+    componentHost->ShowComponents(true);
+    componentHost->RecalcLayoutToClient();
+    QScrollBar* bar = componentHost->ScrollBar(Qt::Vertical);
+    ASSERT_TRUE(bar->isVisibleTo(componentHost.get())) << "the content fits";
+    EXPECT_EQ(componentHost->GetScrollPosition(Qt::Vertical), 0);
+
+    ASSERT_TRUE(Choose(kAdvanced));
+    // The last row cannot come to the top: the view ends with it.
+    EXPECT_GT(componentHost->GetScrollPosition(Qt::Vertical), 0);
+    EXPECT_EQ(componentHost->GetScrollPosition(Qt::Vertical), bar->maximum());
+    const QRect added = PanelOf(L"Dialog_Advanced")->geometry();
+    EXPECT_GE(added.top(), 0);
+    EXPECT_LE(added.bottom(), componentHost->ClientSize().height());
+    EXPECT_LT(PanelOf(L"Dialog_Log")->geometry().top(), 0);
+
+    // Shown again from the top, a panel below the view comes up to its end.
+    componentHost->OnScroll(Qt::Vertical, ui::code::kSliderTop, 0);
+    ASSERT_EQ(componentHost->GetScrollPosition(Qt::Vertical), 0);
+    ASSERT_TRUE(componentHost->ShowComponent(L"Dialog_Lens"));
+    const QRect lens = PanelOf(L"Dialog_Lens")->geometry();
+    EXPECT_GT(componentHost->GetScrollPosition(Qt::Vertical), 0);
+    EXPECT_EQ(lens.bottom() + 1 + componentHost->GetLayoutParams().innerBottom,
+              componentHost->ClientSize().height());
+    // One above the view brings its cell's top to the view's top.
+    ASSERT_TRUE(componentHost->ShowComponent(L"Dialog_Log"));
+    EXPECT_EQ(componentHost->GetScrollPosition(Qt::Vertical),
+              componentHost->GetLayoutParams().outerMarginY);
+}
+
+TEST_F(ComponentHostTest, ARightPressFocusesThePanelsUnlessTheFocusIsInside) {
+    QPushButton elsewhere(&host);
+    elsewhere.show();
+    elsewhere.setFocus();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return elsewhere.hasFocus(); }));
+    Add(L"Dialog_Log", 0, 0);
+    Add(L"Dialog_Video", 1, 0);
+    componentHost->ShowComponents(true);
+    componentHost->RecalcLayoutToClient();
+    // (1, 1) is the host's outer margin, over no panel.
+    QTest::mousePress(componentHost.get(), Qt::RightButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(nlx_test::PumpUntil(
+        [&] { return componentHost->FindComponent(L"Dialog_Log")->HasFocus(); }));
+    ASSERT_EQ(componentHost->FindComponent(L"Dialog_Video")->FocusFirstControl(), NLX_STATUS_OK);
+    QTest::mousePress(componentHost.get(), Qt::RightButton, {}, QPoint(1, 1));
+    nlx_test::Pump();
+    EXPECT_TRUE(componentHost->FindComponent(L"Dialog_Video")->HasFocus());
+}
+
+TEST_F(ComponentHostTest, WithoutPanelsTheFocusGoesToAChildDialogsFirstTabStop) {
+    static constexpr ui::ControlTemplate kControls[] = {
+        {1, ui::ControlKind::StaticText, L"Label", 0, 0, 0},
+        {2, ui::ControlKind::PushButton, L"Go", 0, 0, 0}};
+    static const ui::DialogTemplate kTemplate{L"Child", kControls};
+    ui::Dialog child(kTemplate);
+    child.CreatePanel(componentHost.get());
+    componentHost->FocusComponents();
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return child.FocusedControl() == 2; }));
+    // A disabled first tab stop: the host's focus sink takes it.
+    child.EnableControl(2, false);
+    componentHost->FocusComponents();
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return componentHost->FocusedControl() == 65535; }));
+    // A panel that can take it comes first, and the sink goes.
+    Add(L"Dialog_Log", 0, 0);
+    componentHost->ShowComponents(true);
+    componentHost->FocusComponents();
+    EXPECT_TRUE(nlx_test::PumpUntil(
+        [&] { return componentHost->FindComponent(L"Dialog_Log")->HasFocus(); }));
+    EXPECT_FALSE(componentHost->GetControl(65535)->isVisible());
 }
 
 }  // namespace
