@@ -1,4 +1,9 @@
 #include "quendrel/panels/RegisterQuendrelPanels.h"
 
+#include "quendrel/panels/AdvancedDialog.h"
+#include "quendrel/uiframework/ComponentModelViewDialog.h"
+
 // Each panel of the library adds its registration here.
-void NLX_RegisterQuendrelPanels() {}
+void NLX_RegisterQuendrelPanels() {
+    NLX_ComponentRegistrar<NLX_AdvancedDialog>(L"Dialog_Advanced", 145, 0);
+}
