@@ -330,6 +330,18 @@ TEST_F(AdvancedDialogTest, ABootModeNotYetReadShowsUnknownUntilItArrives) {
     EXPECT_EQ(list.GetItemText(list.GetCurSel()), L"Start Tour 1");
 }
 
+TEST_F(AdvancedDialogTest, TheIrTypeShowsTheCorrectionValueOrTheFirstItem) {
+    Open({8});
+    camera->GetCameraParameters()->irCorrectionType.value = 2;
+    panel = Make();
+    NLX_ComboBoxEnum& list = Combo(A::kIrType);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetItemText(list.GetCurSel()), L"950 nM");
+    camera->GetCameraParameters()->irCorrectionType.value = 7;
+    Fire(camera, 8);
+    EXPECT_EQ(list.GetCurSel(), 0);
+}
+
 TEST_F(AdvancedDialogTest, TheMenuButtonsFormACrossAroundTheLeftOne) {
     Open({43});
     panel = Make();
