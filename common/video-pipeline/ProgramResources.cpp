@@ -287,12 +287,61 @@ Bytes MakeStrip(std::initializer_list<Cell> cells) {
     });
 }
 
+// One caption button's ink at (x, y) of its 16 x 16 square.
+bool ButtonInk(int32_t image, int32_t x, int32_t y) {
+    // A chevron pointing down with its tip at row 'tip', two pixels thick.
+    const auto chevron = [](int32_t x, int32_t y, int32_t tip) {
+        const int32_t rise = tip - y;
+        return rise >= 0 && rise <= 3 &&
+               (x == 7 - rise || x == 8 + rise || x == 6 - rise || x == 9 + rise);
+    };
+    switch (image) {
+        case 0:  // expand: double chevron down
+            return chevron(x, y, 7) || chevron(x, y, 12);
+        case 1:  // collapse: double chevron up
+            return chevron(x, 15 - y, 7) || chevron(x, 15 - y, 12);
+        case 2:  // double chevron left
+            return chevron(y, 15 - x, 7) || chevron(y, 15 - x, 12);
+        case 3:  // double chevron right
+            return chevron(y, x, 7) || chevron(y, x, 12);
+        case 4: {  // up-and-down arrows
+            const int32_t head = std::min(y - 2, 13 - y);
+            return ((x == 7 || x == 8) && y >= 2 && y <= 13) ||
+                   (head >= 0 && head <= 3 && std::abs(2 * x - 15) <= 2 * head + 1 && head > 0);
+        }
+        case 5: {  // question mark
+            static constexpr const char* kMark[] = {
+                "....####....", "...######...", "..##....##..", "........##..",
+                ".......##...", "......##....", ".....##.....", ".....##.....",
+                "............", ".....##.....", ".....##.....",
+            };
+            const int32_t row = y - 2;
+            const int32_t column = x - 2;
+            return row >= 0 && row < static_cast<int32_t>(std::size(kMark)) && column >= 0 &&
+                   column < 12 && kMark[row][column] == '#';
+        }
+        default:
+            return false;
+    }
+}
+
+// Palette 0 is the key colour, opaque magenta; 1 the ink.
+Bytes MakeCaptionButtons() {
+    constexpr int32_t kCount = 6;
+    return MakeBmp(
+        NLX_CAPTION_BUTTON_SIZE * kCount, NLX_CAPTION_BUTTON_SIZE, 8, {0xFF00FF, 0x404040},
+        [](int32_t x, int32_t y) -> uint32_t {
+            return ButtonInk(x / NLX_CAPTION_BUTTON_SIZE, x % NLX_CAPTION_BUTTON_SIZE, y) ? 1 : 0;
+        });
+}
+
 struct Art {
     std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
     Bytes status;
     Bytes logToolBar;
     Bytes presetToolBar;
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
+    Bytes captionButtons;
 };
 
 const Art& GetArt() {
@@ -309,6 +358,7 @@ const Art& GetArt() {
         made.arrowDown = MakeStrip({ArrowDown});
         made.arrowUp = MakeStrip({ArrowUp});
         made.enter = MakeStrip({EnterImage});
+        made.captionButtons = MakeCaptionButtons();
         return made;
     }();
     return art;
@@ -321,6 +371,8 @@ const Bytes* FindArt(int32_t id) {
     switch (id) {
         case NLX_RESOURCE_BITMAP_STATUS:
             return &GetArt().status;
+        case NLX_RESOURCE_BITMAP_CAPTION_BUTTONS:
+            return &GetArt().captionButtons;
         case NLX_RESOURCE_TOOLBAR_LOG:
             return &GetArt().logToolBar;
         case NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS:

@@ -11,6 +11,10 @@
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_FIRST = 311;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_COUNT = 12;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_STATUS = 324;
+// The component host's caption buttons: six 16 x 16 images side by side
+// (expand, collapse, left, right, scroll to top, help), magenta the key.
+inline constexpr int32_t NLX_RESOURCE_BITMAP_CAPTION_BUTTONS = 428;
+inline constexpr int32_t NLX_CAPTION_BUTTON_SIZE = 16;
 
 // The controller's tool-bar strips (20 x 20 images side by side) and the
 // advanced panel's arrows (20 x 20); magenta is transparent in each.

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cwctype>
 #include <iterator>
@@ -17,8 +19,12 @@
 #include "core/SourceFile.h"
 #include "core/StringConvert.h"
 #include "core/UserTexts.h"
+#include "platform/ui/QtColor.h"
+#include "platform/ui/ToolBar.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/uiframework/ComponentFactoryMap.h"
+#include "video-pipeline/ProgramResources.h"
+#include "video-pipeline/UiTheme.h"
 #include "xml/TokenTables.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
@@ -32,6 +38,15 @@ constexpr const wchar_t* kContracted = L"contracted";
 
 const ui::DialogTemplate kHostTemplate{L"", {}, 224, 49};
 constexpr uint32_t kDeveloperOption = 8;
+constexpr int32_t kEmptyHostHint = 326;
+
+// The caption buttons' images, and their left edges from a cell's right.
+enum : int { kImageExpand = 0, kImageCollapse = 1, kImageScrollTop = 4, kImageHelp = 5 };
+constexpr int kCollapseFromRight = 24;
+constexpr int kScrollTopFromRight = 42;
+constexpr int kHelpFromRight = 62;
+// A setting above this many wheel lines stands for page scrolling.
+constexpr int kMostWheelLines = 30;
 
 // Menu 171's popup; the tab and panel commands are the owners'.
 constexpr ui::MenuTemplate kPanelMenu[] = {
@@ -88,6 +103,17 @@ void AppendTabStops(QWidget& window, std::vector<QWidget*>& stops) {
     }
 }
 
+// A line from the first point up to, not including, the second; both on one
+// row or one column.
+void LineTo(QPainter& painter, int x1, int y1, int x2, int y2) {
+    const int dx = x2 > x1 ? -1 : (x2 < x1 ? 1 : 0);
+    const int dy = y2 > y1 ? -1 : (y2 < y1 ? 1 : 0);
+    if (x1 == x2 + dx && y1 == y2 + dy)
+        painter.drawPoint(x1, y1);
+    else if (x1 != x2 || y1 != y2)
+        painter.drawLine(x1, y1, x2 + dx, y2 + dy);
+}
+
 }  // namespace
 
 NLX_ComponentHost::NLX_ComponentHost(QWidget* parent) : ui::Dialog(kHostTemplate, parent) {
@@ -105,6 +131,13 @@ NLX_ComponentHost::NLX_ComponentHost(QWidget* parent) : ui::Dialog(kHostTemplate
         if (NLX_Component* focused = GetFocusedComponent())
             ShowHelp(*focused);
     });
+    const uint8_t* bytes = nullptr;
+    size_t count = 0;
+    QImage buttons;
+    if (NLX_FindResourceBitmap(NLX_RESOURCE_BITMAP_CAPTION_BUTTONS, bytes, count) &&
+        buttons.loadFromData(bytes, static_cast<int>(count), "BMP"))
+        m_buttonImages = ui::MaskMagenta(buttons);
+    setMouseTracking(true);
     m_captionFont = QApplication::font();
     const int dpi = std::max(1, logicalDpiY());
     m_captionFontSize = std::abs(QFontInfo(m_captionFont).pixelSize()) * 72 / dpi;
@@ -131,9 +164,44 @@ void NLX_ComponentHost::UpdateMetrics() {
     m_params.innerTop = m_params.innerRight = m_params.innerBottom = 4;
 }
 
+// A tab control between them is no window.
+ui::Window* NLX_ComponentHost::ParentWindow() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* window = dynamic_cast<ui::Window*>(up))
+            return window;
+    }
+    return nullptr;
+}
+
 void NLX_ComponentHost::NotifyParent(int code) {
-    if (auto* parent = dynamic_cast<ui::Window*>(parentWidget()))
-        parent->Notify(ControlId(this), code);
+    if (ui::Window* parent = ParentWindow()) {
+        ui::NotifyRecord record;
+        record.from = this;
+        parent->Notify(ControlId(this), code, record);
+    }
+}
+
+ui::CommandTarget& NLX_ComponentHost::MenuCommands() {
+    ui::CommandTarget* outermost = this;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* target = dynamic_cast<ui::CommandTarget*>(up))
+            outermost = target;
+    }
+    return *outermost;
+}
+
+intptr_t NLX_SendRelayoutToParent(const QWidget& from) {
+    for (QWidget* up = from.parentWidget(); up; up = up->parentWidget()) {
+        if (auto* target = dynamic_cast<NLX_RelayoutTarget*>(up))
+            return target->OnComponentRelayout();
+        if (auto* window = dynamic_cast<ui::Window*>(up))
+            return window->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT, 0, 0);
+    }
+    return 0;
+}
+
+std::span<const ui::MenuTemplate> NLX_ComponentPanelMenu() {
+    return kPanelMenu;
 }
 
 NLX_Status NLX_ComponentHost::AddComponent(const std::wstring& name, int32_t column, int32_t row,
@@ -587,22 +655,25 @@ void NLX_ComponentHost::EnsureComponentVisible(const std::wstring& name) {
         ScrollTo(Qt::Vertical, next);
 }
 
-int32_t NLX_ComponentHost::HitTest(QPoint point, NLX_ComponentHitInfo* info) const {
+int32_t NLX_ComponentHost::HitTest(QPoint point, const NLX_ComponentLayoutParams& params,
+                                   const std::vector<NLX_ComponentCell>& cells,
+                                   NLX_ComponentHitInfo* info) {
     NLX_ComponentHitInfo hit;
-    hit.x = point.x() - m_params.xOffset;
-    hit.y = point.y() - m_params.yOffset;
-    for (const NLX_ComponentCell& cell : m_cells) {
+    hit.x = point.x() - params.xOffset;
+    hit.y = point.y() - params.yOffset;
+    for (const NLX_ComponentCell& cell : cells) {
         if (!cell.component)
             continue;
         const int32_t right = cell.x + cell.width;
-        if (hit.x < cell.x - m_params.innerLeft || hit.x >= right + m_params.innerRight ||
-            hit.y < cell.y - m_params.innerTop ||
-            hit.y >= cell.y + cell.height + m_params.innerBottom)
+        if (hit.x < cell.x - params.innerLeft || hit.x >= right + params.innerRight ||
+            hit.y < cell.y - params.innerTop || hit.y >= cell.y + cell.height + params.innerBottom)
             continue;
-        const bool band = hit.y >= cell.y && hit.y < cell.y + m_params.captionHeight;
-        if (band && hit.x >= right - 62 && hit.x < right - 46)
+        const bool band = hit.y >= cell.y && hit.y < cell.y + params.captionHeight;
+        if (band && hit.x >= right - kHelpFromRight &&
+            hit.x < right - kHelpFromRight + NLX_CAPTION_BUTTON_SIZE)
             hit.zone = NLX_COMPONENT_HIT_HELP;
-        else if (band && hit.x >= right - 42 && hit.x < right - 26)
+        else if (band && hit.x >= right - kScrollTopFromRight &&
+                 hit.x < right - kScrollTopFromRight + NLX_CAPTION_BUTTON_SIZE)
             hit.zone = NLX_COMPONENT_HIT_SCROLL_TOP;
         else if (band && hit.x >= cell.x && hit.x < right)
             hit.zone = NLX_COMPONENT_HIT_CAPTION;
@@ -627,6 +698,7 @@ void NLX_ComponentHost::mousePressEvent(QMouseEvent* event) {
     }
     // Taken, the press holds the mouse until the release.
     event->accept();
+    m_holdingMouse = true;
     FocusComponents();
     HitTest(event->position().toPoint(), &m_press);
 }
@@ -636,6 +708,11 @@ void NLX_ComponentHost::mouseReleaseEvent(QMouseEvent* event) {
         ui::Dialog::mouseReleaseEvent(event);
         return;
     }
+    if (!m_holdingMouse) {
+        ui::Dialog::mouseReleaseEvent(event);
+        return;
+    }
+    m_holdingMouse = false;
     NLX_ComponentHitInfo release;
     HitTest(event->position().toPoint(), &release);
     const NLX_ComponentHitInfo press = m_press;
@@ -695,6 +772,141 @@ void NLX_ComponentHost::OnScrollTopReleased(const NLX_ComponentHitInfo& release)
     }
     ScrollTo(Qt::Vertical, release.cell.y);
     update();
+}
+
+void NLX_ComponentHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const NLX_UiTheme& theme = NLX_GetUiTheme();
+    painter.fillRect(rect(), ui::ToQColor(theme.windowBackground));
+    if (m_components.empty()) {
+        std::wstring hint;
+        NLX_LoadStringResource(kEmptyHostHint, hint);
+        const QString text = QString::fromStdWString(hint);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        painter.setFont(m_captionFont);
+        painter.setPen(ui::ToQColor(theme.text));
+        QRect block = painter.boundingRect(rect(), flags, text);
+        block.moveCenter(rect().center());
+        painter.drawText(block, flags, text);
+        return;
+    }
+    for (const NLX_ComponentCell& cell : m_cells) {
+        if (cell.component && cell.width != 0 && cell.height != 0)
+            PaintComponentFrame(painter, m_params, cell);
+    }
+}
+
+void NLX_ComponentHost::PaintComponentFrame(QPainter& painter,
+                                            const NLX_ComponentLayoutParams& params,
+                                            const NLX_ComponentCell& cell) {
+    const NLX_UiTheme& theme = NLX_GetUiTheme();
+    const QColor border = ui::ToQColor(theme.frame);
+    const QColor corner = ui::ToQColor(theme.windowBackground);
+    const int x = cell.x;
+    const int y = cell.y;
+    const int right = cell.x + cell.width;
+    const int band = std::min(params.captionHeight, cell.height);
+    painter.save();
+    painter.translate(params.xOffset, params.yOffset);
+    painter.setClipRect(QRect(x, y, cell.width, cell.height));
+    painter.setBrush(Qt::NoBrush);
+
+    painter.fillRect(QRect(x, y, cell.width, band), ui::ToQColor(theme.caption));
+    painter.setPen(QPen(border, 1));
+    if (params.columns > 1 || params.rows > 1)
+        painter.drawRect(x, y, cell.width - 1, band - 1);
+    if (band > 3) {
+        LineTo(painter, x + 1, y + 1, x + 1, y + 4);
+        LineTo(painter, x + 1, y + 1, x + 4, y + 1);
+        LineTo(painter, right - 2, y + 1, right - 2, y + 4);
+        LineTo(painter, right - 4, y + 1, right - 1, y + 1);
+    }
+    if (params.captionHeight > 0) {
+        // Cut the outer corners round.
+        painter.setPen(QPen(corner, 1));
+        LineTo(painter, x, y, x + 4, y);
+        LineTo(painter, x, y, x, y + 4);
+        LineTo(painter, x, y + 1, x + 2, y + 1);
+        LineTo(painter, right - 1, y, right - 5, y);
+        LineTo(painter, right - 1, y, right - 1, y + 4);
+        LineTo(painter, right - 1, y + 1, right - 3, y + 1);
+
+        const QRect textRect(x + 5, y, right - (x + 5), band);
+        painter.setFont(QApplication::font());
+        painter.setPen(ui::ToQColor(theme.text));
+        const QString caption = QString::fromStdWString(cell.component->GetCaption());
+        painter.drawText(
+            textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
+
+        const int top = y + (band - NLX_CAPTION_BUTTON_SIZE) / 2;
+        const bool expanded = cell.component->GetState() == NLX_COMPONENT_EXPANDED;
+        const std::pair<int, int> buttons[] = {
+            {kCollapseFromRight, expanded ? kImageCollapse : kImageExpand},
+            {kScrollTopFromRight, kImageScrollTop},
+            {kHelpFromRight, kImageHelp}};
+        painter.setPen(QPen(border, 1));
+        for (const auto& [fromRight, image] : buttons) {
+            const int left = right - fromRight;
+            if (!m_buttonImages.isNull())
+                painter.drawImage(QPoint(left, top), m_buttonImages,
+                                  QRect(image * NLX_CAPTION_BUTTON_SIZE, 0, NLX_CAPTION_BUTTON_SIZE,
+                                        NLX_CAPTION_BUTTON_SIZE));
+            painter.drawRect(left, top, NLX_CAPTION_BUTTON_SIZE - 1, NLX_CAPTION_BUTTON_SIZE - 1);
+        }
+    }
+    painter.restore();
+}
+
+void NLX_ComponentHost::mouseMoveEvent(QMouseEvent* event) {
+    switch (HitTest(event->position().toPoint(), nullptr)) {
+        case NLX_COMPONENT_HIT_CAPTION:
+        case NLX_COMPONENT_HIT_SCROLL_TOP:
+            setCursor(Qt::PointingHandCursor);
+            break;
+        case NLX_COMPONENT_HIT_HELP:
+            setCursor(Qt::WhatsThisCursor);
+            break;
+        default:
+            unsetCursor();
+            break;
+    }
+    ui::Dialog::mouseMoveEvent(event);
+}
+
+void NLX_ComponentHost::wheelEvent(QWheelEvent* event) {
+    const Qt::Orientation orientation =
+        event->modifiers() & Qt::ShiftModifier ? Qt::Horizontal : Qt::Vertical;
+    const QScrollBar& bar = *ScrollBar(orientation);
+    if (bar.minimum() == bar.maximum()) {
+        event->ignore();
+        return;
+    }
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int line = bar.pageStep() / 30;
+    int lines = QApplication::wheelScrollLines();
+    int code = ui::code::kSliderThumbPosition;
+    if (lines > kMostWheelLines) {
+        code = delta <= 0 ? ui::code::kSliderPageDown : ui::code::kSliderPageUp;
+        lines = 0;
+    }
+    OnScroll(orientation, code, bar.value() - lines * line * delta / 120);
+    event->accept();
+}
+
+bool NLX_ComponentHost::event(QEvent* event) {
+    if (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate)
+        OnCancelMode();
+    return ui::Dialog::event(event);
+}
+
+void NLX_ComponentHost::OnCancelMode() {
+    if (!m_holdingMouse)
+        return;
+    m_holdingMouse = false;
+    m_press = NLX_ComponentHitInfo{};
+    ShowComponents(true);
 }
 
 void NLX_ComponentHost::resizeEvent(QResizeEvent* event) {
@@ -775,8 +987,7 @@ intptr_t NLX_ComponentHost::OnAppMessage(uint32_t message, intptr_t wParam, intp
 
 // The outermost window that lays out handles it; the levels below repaint.
 intptr_t NLX_ComponentHost::OnRelayoutRequest() {
-    auto* parent = dynamic_cast<ui::Window*>(parentWidget());
-    if (!parent || parent->SendAppMessage(NLX_WM_COMPONENT_RELAYOUT, 0, 0) == 0)
+    if (NLX_SendRelayoutToParent(*this) == 0)
         RecalcLayoutToClient();
     update();
     return 1;
@@ -1056,6 +1267,10 @@ void NLX_ComponentHost::BuildComponentMenu(QMenu& menu) {
 }
 
 void NLX_ComponentHost::OnContextMenu(QWidget*, QPoint screenPoint) {
+    ShowContextMenu(screenPoint);
+}
+
+void NLX_ComponentHost::ShowContextMenu(QPoint screenPoint) {
     if (!isAncestorOf(QApplication::focusWidget()))
         FocusComponents();
     if (screenPoint == QPoint(-1, -1))

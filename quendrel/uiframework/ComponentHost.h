@@ -5,8 +5,10 @@
 // sorted by row, then column, and routes commands through them.
 
 #include <QFont>
+#include <QImage>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "quendrel/uiframework/ComponentLayoutAlgorithm.h"
 
 class QLabel;
+class QPainter;
 class QScrollBar;
 class NLX_XmlReader;
 class NLX_XmlWriter;
@@ -30,6 +33,21 @@ inline constexpr int NLX_HOSTN_COMPONENT_REMOVED = -2;
 inline constexpr int NLX_ID_COMPONENT_UI_0 = 33060;
 inline constexpr int NLX_ID_COMPONENT_UI_64 = 33124;
 inline constexpr int NLX_ID_COMPONENT_HELP = 33350;
+
+// A window above the hosts that is no ui::Window (a docking pane) and
+// answers the relayout request: 1 when it laid out.
+class NLX_RelayoutTarget {
+  public:
+    virtual ~NLX_RelayoutTarget() = default;
+    virtual intptr_t OnComponentRelayout() = 0;
+};
+
+// The relayout request to the nearest window above that takes it; 0 when
+// none does.
+intptr_t NLX_SendRelayoutToParent(const QWidget& from);
+
+// Menu 171's popup, with its leading separator.
+std::span<const ui::MenuTemplate> NLX_ComponentPanelMenu();
 
 // Where a point of the host falls.
 enum : int32_t {
@@ -89,6 +107,7 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     void SetLocked(bool locked) { m_locked = locked; }
     bool IsLocked() const { return m_locked; }
     NLX_Status GenerateUniqueId();
+    void SetUniqueId(const std::wstring& id) { m_uniqueId = id; }
     const std::wstring& GetUniqueId() const { return m_uniqueId; }
     // Opens "<name>.htm".
     void ShowHelp(const NLX_Component& component);
@@ -123,15 +142,28 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     void ScrollToComponent(const std::wstring& name);
     void EnsureComponentVisible(const std::wstring& name);
     // The point in client coordinates.
-    int32_t HitTest(QPoint point, NLX_ComponentHitInfo* info) const;
+    int32_t HitTest(QPoint point, NLX_ComponentHitInfo* info) const {
+        return HitTest(point, m_params, m_cells, info);
+    }
+    // Over the cells of a pass with its parameters.
+    static int32_t HitTest(QPoint point, const NLX_ComponentLayoutParams& params,
+                           const std::vector<NLX_ComponentCell>& cells, NLX_ComponentHitInfo* info);
+    // The caption bar of one cell.
+    void PaintComponentFrame(QPainter& painter, const NLX_ComponentLayoutParams& params,
+                             const NLX_ComponentCell& cell);
     const NLX_ComponentLayoutParams& GetLayoutParams() const { return m_params; }
     const std::vector<NLX_ComponentCell>& Cells() const { return m_cells; }
     int32_t GetCaptionFontSize() const { return m_captionFontSize; }
 
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
-    ui::CommandTarget& MenuCommands() override { return *this; }
-    // The context menu: the registry's entries, then menu 171.
+    // The menu's commands take the window's command route: from the
+    // outermost command target above the host (a pane, a tabbed host), else
+    // the host itself.
+    ui::CommandTarget& MenuCommands() override;
+    // The context menu: the registry's entries, then menu 171. At the
+    // screen point, or (-1, -1) for the keyboard.
     void BuildComponentMenu(QMenu& menu);
+    void ShowContextMenu(QPoint screenPoint);
 
   protected:
     bool OnInitDialog() override;
@@ -139,12 +171,18 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     bool OnHelp(const ui::HelpRequest& request) override;
     void OnContextMenu(QWidget* over, QPoint screenPoint) override;
 
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void UpdateMetrics();
+    // The nearest window above the host.
+    ui::Window* ParentWindow() const;
     void NotifyParent(int code);
     bool OnComponentCommand(int id);
     void OnUpdateComponentCommand(ui::CommandUpdate& update);
@@ -156,6 +194,8 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     void PlaceScrollBars();
     void OnCaptionReleased(const NLX_ComponentHitInfo& release);
     void OnScrollTopReleased(const NLX_ComponentHitInfo& release);
+    // The press lost its hold on the mouse.
+    void OnCancelMode();
 
     NLX_QuendrelModel* m_model = nullptr;
     NLX_ModelController* m_controller = nullptr;
@@ -165,12 +205,14 @@ class NLX_ComponentHost : public ui::Dialog, public ui::CommandTarget, public ui
     std::wstring m_uniqueId;
     QFont m_captionFont;
     int32_t m_captionFontSize = 0;
+    QImage m_buttonImages;  // six of 16 x 16 side by side
     std::wstring m_name;
     bool m_showCaptions = false;
     QLabel* m_focusSink = nullptr;  // a child, made on demand
     bool m_routing = false;
     std::vector<NLX_ComponentCell> m_cells;
     NLX_ComponentHitInfo m_press;
+    bool m_holdingMouse = false;
     ui::CommandMap m_commands;
     QScrollBar* m_vScroll = nullptr;  // children of the host
     QScrollBar* m_hScroll = nullptr;

@@ -42,6 +42,7 @@ constexpr NLX_StringResource kStrings[] = {
     {212, L"Position Setup"},
     {277, L"Tours"},
     {321, L"An error occurred while copying the selection to the clipboard"},
+    {326, L"Right click to add a component to this panel"},
     {351, L"Please enter a port number between 1 and 65535."},
     {354, L"Status"},
     {387, L"Click Refresh Log to read the log from the device"},
@@ -62,6 +63,11 @@ constexpr NLX_StringResource kStrings[] = {
      L"device.\n\nThis information cannot be shared between devices and will need to be "
      L"re-entered for the current device."},
     {475, L"Video Outputs"},
+    {568, L"Add Tab to Panel"},
+    {569, L"Enter a name for the new tab:"},
+    {570, L"Rename Tab"},
+    {571, L"Enter a new name for the tab:"},
+    {572, L"Right click to add a tab to this panel"},
     {574, L"Pan/Tilt Position"},
     {598,
      L"This software uses libraries from the FFmpeg project under the LGPLv2.1.\r\n\r\nThe "
