@@ -272,6 +272,29 @@ uint32_t ArrowLeft(int32_t x, int32_t y) {
 uint32_t ArrowRight(int32_t x, int32_t y) {
     return ArrowUp(y, 19 - x);
 }
+// White-balance gains: a red or blue arrow up or down; one-push: a yellow
+// disc in a grey ring.
+uint32_t Tint(uint32_t shape, uint32_t ink) {
+    return shape == kKey ? kKey : ink;
+}
+uint32_t RedUpImage(int32_t x, int32_t y) {
+    return Tint(ArrowUp(x, y), kRed);
+}
+uint32_t RedDownImage(int32_t x, int32_t y) {
+    return Tint(ArrowDown(x, y), kRed);
+}
+uint32_t BlueUpImage(int32_t x, int32_t y) {
+    return Tint(ArrowUp(x, y), kBlue);
+}
+uint32_t BlueDownImage(int32_t x, int32_t y) {
+    return Tint(ArrowDown(x, y), kBlue);
+}
+uint32_t OnePushImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d <= 4.5)
+        return kYellow;
+    return d >= 6.0 && d <= 7.5 ? kGrey : kKey;
+}
 uint32_t EnterImage(int32_t x, int32_t y) {
     const double d = Distance(x + 0.5, y + 0.5, 10, 10);
     if (d <= 4.5)
@@ -341,6 +364,7 @@ struct Art {
     Bytes logToolBar;
     Bytes presetToolBar;
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
+    Bytes redUp, redDown, blueUp, blueDown, onePush;
     Bytes captionButtons;
 };
 
@@ -358,6 +382,11 @@ const Art& GetArt() {
         made.arrowDown = MakeStrip({ArrowDown});
         made.arrowUp = MakeStrip({ArrowUp});
         made.enter = MakeStrip({EnterImage});
+        made.redUp = MakeStrip({RedUpImage});
+        made.redDown = MakeStrip({RedDownImage});
+        made.blueUp = MakeStrip({BlueUpImage});
+        made.blueDown = MakeStrip({BlueDownImage});
+        made.onePush = MakeStrip({OnePushImage});
         made.captionButtons = MakeCaptionButtons();
         return made;
     }();
@@ -387,6 +416,16 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().arrowUp;
         case NLX_RESOURCE_BITMAP_ENTER:
             return &GetArt().enter;
+        case NLX_RESOURCE_BITMAP_RED_UP:
+            return &GetArt().redUp;
+        case NLX_RESOURCE_BITMAP_RED_DOWN:
+            return &GetArt().redDown;
+        case NLX_RESOURCE_BITMAP_BLUE_UP:
+            return &GetArt().blueUp;
+        case NLX_RESOURCE_BITMAP_BLUE_DOWN:
+            return &GetArt().blueDown;
+        case NLX_RESOURCE_BITMAP_ONE_PUSH:
+            return &GetArt().onePush;
         default:
             return nullptr;
     }

@@ -161,11 +161,11 @@ struct ZoomButtonRow {
     bool momentary;
 };
 constexpr ZoomButtonRow kZoomButtons[] = {
-    {A::kRedUp, 169, true},
-    {A::kRedDown, 170, true},
-    {A::kBlueUp, 171, true},
-    {A::kBlueDown, 172, true},
-    {A::kOnePush, 430, false},
+    {A::kRedUp, NLX_RESOURCE_BITMAP_RED_UP, true},
+    {A::kRedDown, NLX_RESOURCE_BITMAP_RED_DOWN, true},
+    {A::kBlueUp, NLX_RESOURCE_BITMAP_BLUE_UP, true},
+    {A::kBlueDown, NLX_RESOURCE_BITMAP_BLUE_DOWN, true},
+    {A::kOnePush, NLX_RESOURCE_BITMAP_ONE_PUSH, false},
     {A::kMenuUp, NLX_RESOURCE_BITMAP_ARROW_UP, false},
     {A::kMenuDown, NLX_RESOURCE_BITMAP_ARROW_DOWN, false},
     {A::kMenuLeft, NLX_RESOURCE_BITMAP_ARROW_LEFT, false},

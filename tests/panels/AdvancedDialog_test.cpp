@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "quendrel/uiframework/ModelViewComboBox.h"
 #include "support/CreatorStandIn.h"
 #include "uiframework/PanelTest.h"
+#include "video-pipeline/ProgramResources.h"
 
 namespace {
 
@@ -357,6 +359,49 @@ TEST_F(AdvancedDialogTest, TheMenuButtonsFormACrossAroundTheLeftOne) {
               QRect(QPoint(l.left() + 2 * (w + 1), l.top()), l.size()));
     for (int id : {A::kMenuUp, A::kMenuDown, A::kMenuLeft, A::kMenuRight, A::kMenuEnter})
         EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST(ButtonImagesTest, EachIsOneOrMore20By20CellsOnTheMagentaKey) {
+    struct Case {
+        int32_t id;
+        int cells;
+    };
+    for (const Case& c :
+         {Case{NLX_RESOURCE_BITMAP_RED_UP, 1}, Case{NLX_RESOURCE_BITMAP_RED_DOWN, 1},
+          Case{NLX_RESOURCE_BITMAP_BLUE_UP, 1}, Case{NLX_RESOURCE_BITMAP_BLUE_DOWN, 1},
+          Case{NLX_RESOURCE_BITMAP_ONE_PUSH, 1}, Case{NLX_RESOURCE_BITMAP_ARROW_LEFT, 1},
+          Case{NLX_RESOURCE_BITMAP_ARROW_RIGHT, 1}, Case{NLX_RESOURCE_BITMAP_ARROW_DOWN, 1},
+          Case{NLX_RESOURCE_BITMAP_ARROW_UP, 1}, Case{NLX_RESOURCE_BITMAP_ENTER, 1},
+          Case{NLX_RESOURCE_TOOLBAR_LOG, 6}, Case{NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS, 3}}) {
+        const uint8_t* bytes = nullptr;
+        size_t count = 0;
+        ASSERT_TRUE(NLX_FindResourceBitmap(c.id, bytes, count)) << c.id;
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(bytes, static_cast<int>(count))) << c.id;
+        EXPECT_EQ(image.size(), QSize(20 * c.cells, 20)) << c.id;
+        // Every cell has its corner transparent and something drawn.
+        for (int cell = 0; cell < c.cells; ++cell) {
+            EXPECT_EQ(image.pixelColor(cell * 20, 0), QColor(255, 0, 255)) << c.id;
+            bool drawn = false;
+            for (int y = 0; y < 20 && !drawn; ++y)
+                for (int x = 0; x < 20 && !drawn; ++x)
+                    drawn = image.pixelColor(cell * 20 + x, y) != QColor(255, 0, 255);
+            EXPECT_TRUE(drawn) << c.id << " cell " << cell;
+        }
+    }
+    // The arrows point their own ways: up is down turned over.
+    const uint8_t* up = nullptr;
+    const uint8_t* down = nullptr;
+    size_t upCount = 0;
+    size_t downCount = 0;
+    ASSERT_TRUE(NLX_FindResourceBitmap(NLX_RESOURCE_BITMAP_ARROW_UP, up, upCount));
+    ASSERT_TRUE(NLX_FindResourceBitmap(NLX_RESOURCE_BITMAP_ARROW_DOWN, down, downCount));
+    QImage upImage;
+    QImage downImage;
+    ASSERT_TRUE(upImage.loadFromData(up, static_cast<int>(upCount)));
+    ASSERT_TRUE(downImage.loadFromData(down, static_cast<int>(downCount)));
+    EXPECT_NE(upImage, downImage);
+    EXPECT_EQ(upImage.mirrored(false, true), downImage);
 }
 
 TEST_F(AdvancedDialogTest, TheRegistryMakesTheAdvancedPanel) {
