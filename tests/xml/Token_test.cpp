@@ -304,7 +304,7 @@ TEST(TokenTables, RowCounts) {
     const Count counts[] = {
 #include "TokenTableCounts.inc"
     };
-    EXPECT_EQ(std::size(counts), 90u);
+    EXPECT_EQ(std::size(counts), 93u);
     for (const Count& c : counts) {
         size_t rows = 0;
         while (c.table[rows].name != nullptr) {
@@ -332,7 +332,7 @@ TEST(TokenTables, EachIdEnumeratorNamesItsRow) {
     };
 #undef NLX_TOKEN_TABLE
 #undef NLX_TOKEN_ROW
-    EXPECT_EQ(std::size(tables), 90u);
+    EXPECT_EQ(std::size(tables), 95u);
     for (const TableIds& t : tables) {
         size_t rows = 0;
         while (t.table[rows].name != nullptr) ++rows;
