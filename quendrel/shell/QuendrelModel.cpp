@@ -102,6 +102,12 @@ NLX_Status NLX_QuendrelModel::CloseDevice(NLX_Camera* device) {
     return NLX_STATUS_OK;
 }
 
+std::vector<NLX_Camera*> NLX_QuendrelModel::GetDevices() const {
+    std::vector<NLX_Camera*> devices;
+    for (const std::unique_ptr<NLX_Camera>& device : m_devices) devices.push_back(device.get());
+    return devices;
+}
+
 NLX_Status NLX_QuendrelModel::CloseAllDevices() {
     while (!m_devices.empty()) CloseDevice(m_devices.front().get());
     return NLX_STATUS_OK;

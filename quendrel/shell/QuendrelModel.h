@@ -72,6 +72,8 @@ class NLX_QuendrelModel {
     NLX_Status SetCurrentDevice(NLX_Camera* device);
     bool IsDeviceOpen(const NLX_Camera* device) const;
     size_t GetDeviceCount() const { return m_devices.size(); }
+    // The open devices in the order they were added.
+    std::vector<NLX_Camera*> GetDevices() const;
     NLX_Camera* FindDeviceByTransport(const NLX_Transport* transport) const;
     void SetMultiDevice(int32_t multiDevice) { m_multiDevice = multiDevice; }
 
