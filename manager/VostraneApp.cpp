@@ -1,9 +1,9 @@
 #include "manager/VostraneApp.h"
 
 #include "core/SourceFile.h"
-#include "core/UserTexts.h"
 #include "core/WorkerThread.h"
 #include "manager/Resources.h"
+#include "manager/VostraneStrings.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/QuendrelModel.h"
 
@@ -18,9 +18,8 @@ CVostraneApp::~CVostraneApp() {
 NLX_Status CVostraneApp::CreateModel() {
     if (m_model || m_controller)
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
-    std::wstring title;
-    NLX_LoadStringResource(vostrane::kIdsAppTitle, title);
-    m_model = std::make_unique<NLX_QuendrelModel>(title, L"_KVXVostraneLog");
+    m_model = std::make_unique<NLX_QuendrelModel>(NLX_VostraneString(vostrane::kIdsAppTitle),
+                                                  L"_KVXVostraneLog");
     m_model->SetMultiDevice(1);
     m_controller = std::make_unique<NLX_ModelController>();
     m_controller->SetModel(m_model.get());

@@ -1,5 +1,7 @@
 #include "manager/VostraneStrings.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sorted by id.
@@ -24,4 +26,11 @@ constexpr NLX_StringResource kStrings[] = {
 
 std::span<const NLX_StringResource> NLX_VostraneStringTable() {
     return kStrings;
+}
+
+std::wstring NLX_VostraneString(int32_t id) {
+    const auto found =
+        std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                         [](const NLX_StringResource& row, int32_t key) { return row.id < key; });
+    return found != std::end(kStrings) && found->id == id ? found->text : std::wstring();
 }

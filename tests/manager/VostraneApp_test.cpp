@@ -9,9 +9,7 @@
 #include <memory>
 
 #include "core/UIThread.h"
-#include "core/UserTexts.h"
 #include "core/Version.h"
-#include "manager/VostraneStrings.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "support/ScopedEnv.h"
@@ -22,7 +20,6 @@ namespace {
 TEST(VostraneApp, OwnsTheMultiDeviceModelAndItsControllerForTheRun) {
     nlx_test::TempFolder data;
     nlx_test::ScopedEnv home("XDG_DATA_HOME", data.Path());
-    NLX_RegisterStringTable(NLX_VostraneStringTable());
     ASSERT_EQ(NLX_UIThread::Instance().Initialize(), NLX_STATUS_OK);
     {
         CVostraneApp app;
@@ -46,7 +43,6 @@ TEST(VostraneApp, OwnsTheMultiDeviceModelAndItsControllerForTheRun) {
     }
     EXPECT_EQ(CVostraneApp::Instance(), nullptr);
     NLX_UIThread::Instance().Shutdown();
-    NLX_RegisterStringTable({});
 }
 
 }  // namespace

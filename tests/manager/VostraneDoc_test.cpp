@@ -14,12 +14,19 @@
 #include "camera/CameraModels.h"
 #include "comms/IoHandleSocket.h"
 #include "core/UIServices.h"
+#include "core/Version.h"
 #include "deviceprops/DeviceProperties.h"
-#include "manager/VostraneStrings.h"
+#include "manager/AddDeviceDialog.h"
+#include "manager/Resources.h"
 #include "manager/core/CameraSimulator.h"
+#include "protocols-other/LearnOptions.h"
+#include "protocols/Protocols.h"
+#include "quendrel/shell/DeviceRecord.h"
 #include "quendrel/shell/ModelController.h"
+#include "quendrel/shell/ModelEvent.h"
 #include "shell/ModelTestSupport.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/RunModal.h"
 
 namespace {
 
@@ -37,15 +44,12 @@ std::string ReadFile(const std::string& path) {
 class VostraneDocTest : public nlx_test::ModelTest {
   protected:
     VostraneDocTest() {
-        NLX_RegisterStringTable(NLX_VostraneStringTable());
+        NLX_RegisterAllProtocols();
         model->SetMultiDevice(1);
         controller.SetModel(model.get());
         document = std::make_unique<CVostraneDoc>(*model, controller);
     }
-    ~VostraneDocTest() override {
-        document.reset();
-        NLX_RegisterStringTable({});
-    }
+    ~VostraneDocTest() override { document.reset(); }
     NLX_Camera* Add(std::unique_ptr<NLX_Camera> device, const wchar_t* address, int32_t transport) {
         NLX_Address link;
         EXPECT_EQ(link.Parse(address), NLX_STATUS_OK);
@@ -56,6 +60,43 @@ class VostraneDocTest : public nlx_test::ModelTest {
         return raw;
     }
     std::string File(const char* name) const { return (files.Path() / name).string(); }
+    // Simulated devices on 127.0.0.1 from port 55010 on.
+    std::vector<NLX_Camera*> AddSimulated(size_t count) {
+        std::vector<NLX_Camera*> added;
+        for (size_t i = 0; i < count; ++i) {
+            const std::wstring address = L"127.0.0.1:" + std::to_wstring(55010 + i);
+            added.push_back(
+                Add(std::make_unique<NLX_CameraSimulator>(), address.c_str(), NLX_TRANSPORT_UDP));
+        }
+        return added;
+    }
+    // A configuration that a send accepts, for the address given.
+    static void Configure(NLX_Camera& device, const wchar_t* address, bool gateway = true) {
+        device.SetDeviceVersion(NLX_MessageDevice::kApplication, NLX_Version(), false);
+        device.SetDeviceVersion(NLX_MessageDevice::kBootLoader, NLX_Version(), false);
+        NLX_DeviceProperties& properties = *device.GetDeviceProperties();
+        NLX_ConfigurationHold hold(&properties);
+        NLX_Address value;
+        ASSERT_EQ(value.Parse(address), NLX_STATUS_OK);
+        properties.SetAddress(value);
+        ASSERT_EQ(value.Parse(L"255.255.255.0"), NLX_STATUS_OK);
+        properties.SetNetmask(value);
+        value = NLX_Address();
+        if (gateway) {
+            ASSERT_EQ(value.Parse(L"10.0.0.1"), NLX_STATUS_OK);
+        }
+        properties.SetGateway(value);
+    }
+    NLX_DeviceRecord& Record(NLX_Camera* device) {
+        NLX_DeviceRecord* record = nullptr;
+        EXPECT_EQ(model->GetDeviceRecord(device, record), NLX_STATUS_OK);
+        return *record;
+    }
+    bool Enabled(int id) {
+        ui::CommandUpdate update(id);
+        EXPECT_TRUE(document->OnCmdMsg(id, &update));
+        return update.enabled.value_or(false);
+    }
 
     nlx_test::TempFolder files;
     nlx_test::ScriptedMessageBoxes boxes{NLX_IDOK};
@@ -138,6 +179,151 @@ TEST_F(VostraneDocTest, ModifiedPropertiesAreAskedAboutBeforeTheDocumentGoes) {
               L"Properties have been modified but not saved.  Are you sure you want to exit?");
     boxes.Answer(NLX_IDYES);
     EXPECT_TRUE(document->SaveModified());
+}
+
+TEST(DiscoveryOptions, EachAddressOfTheTextBecomesAUdpOptionOnEthernet) {
+    const std::vector<std::wstring> pieces =
+        NLX_SplitAddressText(L"127.0.0.21, 127.0.0.22\r\n127.0.0.23,,\nnot-an-address ");
+    EXPECT_EQ(pieces, (std::vector<std::wstring>{L"127.0.0.21", L"127.0.0.22", L"127.0.0.23",
+                                                 L"not-an-address"}));
+    NLX_LearnOptions options;
+    ASSERT_EQ(NLX_MakeDiscoveryOptions(pieces, options), 3);
+    ASSERT_EQ(options.GetCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        NLX_LearnOption option;
+        ASSERT_EQ(options.Get(i, option), NLX_STATUS_OK);
+        EXPECT_EQ(option.GetLinkAddress().GetText(), pieces[i]);
+        EXPECT_EQ(option.GetLinkAddress().GetTransport(), NLX_TRANSPORT_UDP);
+        EXPECT_EQ(option.GetLinkName(), L"Ethernet");
+        EXPECT_EQ(option.GetProtocol(), 0);
+    }
+    NLX_LearnOptions none;
+    EXPECT_EQ(NLX_MakeDiscoveryOptions(NLX_SplitAddressText(L" , \r\n"), none), 0);
+}
+
+TEST_F(VostraneDocTest, AddDeviceWithoutAValidAddressSaysSoAndStartsNothing) {
+    log.ExpectErrors();
+    nlx_test::RunModal([&] { document->OnCmdMsg(vostrane::kIdAddDevice, nullptr); },
+                       {[](QWidget& modal) {
+                           auto& window = dynamic_cast<ui::Window&>(modal);
+                           ASSERT_TRUE(nlx_test::TypeInto(window, NLX_AddDeviceDialog::kAddress,
+                                                          QStringLiteral("not-an-address")));
+                           ASSERT_TRUE(nlx_test::ClickControl(window, NLX_IDOK));
+                       }});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(L"There are no valid IP address(es) to search", 0), 0u);
+    EXPECT_FALSE(model->IsLearnInProgress());
+}
+
+TEST_F(VostraneDocTest, TheDevicesADiscoveryFoundAreAddedSelectedAndRefreshed) {
+    // the simulator's zoom range answer fails the refresh later
+    log.ExpectErrors();
+    AddSimulated(1);
+    std::vector<NLX_Camera*> found;
+    for (int i = 0; i < 2; ++i) {
+        NLX_ModelLearnStatusEvent event(model.get());
+        event.learnStatus = 1;
+        event.foundDevice = new NLX_CameraSimulator();
+        event.ownsDevice = true;
+        NLX_Address address;
+        ASSERT_EQ(address.Parse((L"127.0.0.1:" + std::to_wstring(55020 + i)).c_str()),
+                  NLX_STATUS_OK);
+        address.SetTransport(NLX_TRANSPORT_UDP);
+        event.foundDevice->GetLinkParams()->SetAddress(address);
+        found.push_back(event.foundDevice);
+        EXPECT_EQ(document->OnLearnStatusEvent(event), NLX_STATUS_OK);
+        EXPECT_FALSE(event.ownsDevice);
+    }
+    EXPECT_EQ(model->GetDeviceCount(), 1u);
+    NLX_ModelLearnStatusEvent end(model.get());
+    end.learnStatus = 4;
+    document->OnLearnStatusEvent(end);
+    EXPECT_EQ(model->GetDeviceCount(), 3u);
+    EXPECT_EQ(model->GetSelection(), found);
+    EXPECT_FALSE(model->IsLearnInProgress());
+    // the refresh of the new devices is their batch
+    EXPECT_TRUE(document->GetOperationManager().HasBatches());
+    EXPECT_TRUE(document->GetOperationManager().IsDeviceBusy(found[0]));
+    EXPECT_FALSE(document->GetOperationManager().IsDeviceBusy(model->GetDevices()[0]));
+}
+
+TEST_F(VostraneDocTest, RemoveSelectsTheDeviceAtTheLastSelectedPositionOrTheLastOne) {
+    struct Case {
+        std::vector<size_t> selected;
+        size_t left;
+        size_t selectedAfter;  // index into the devices before the removal
+    } const cases[] = {{{1, 2}, 3, 4}, {{3, 4}, 3, 2}};
+    for (const Case& c : cases) {
+        document->OnNewDocument();
+        const std::vector<NLX_Camera*> devices = AddSimulated(5);
+        std::vector<NLX_Camera*> selection;
+        for (size_t index : c.selected) selection.push_back(devices[index]);
+        ASSERT_EQ(model->SetSelection(selection), NLX_STATUS_OK);
+        document->OnCmdMsg(vostrane::kIdRemoveDevices, nullptr);
+        EXPECT_EQ(model->GetDeviceCount(), c.left);
+        EXPECT_EQ(model->GetSelection(), std::vector<NLX_Camera*>{devices[c.selectedAfter]});
+        EXPECT_TRUE(document->IsModified());
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(VostraneDocTest, SendRefusesDevicesConfiguredForOneAddressAndConfigurationErrors) {
+    const std::vector<NLX_Camera*> devices = AddSimulated(3);
+    Configure(*devices[0], L"10.0.0.5");
+    Configure(*devices[1], L"10.0.0.5");
+    Configure(*devices[2], L"10.0.0.7");
+    ASSERT_EQ(model->SetSelection({devices[0], devices[1]}), NLX_STATUS_OK);
+    document->OnCmdMsg(vostrane::kIdSendConfiguration, nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(L"Two or more devices have conflicting IP addresses", 0),
+              0u);
+    for (NLX_Camera* device : {devices[0], devices[1]}) {
+        EXPECT_EQ(Record(device).statusText, L"IP conflict found");
+        EXPECT_EQ(Record(device).statusCode, 110);
+    }
+    EXPECT_EQ(Record(devices[2]).statusCode, 0);
+    EXPECT_FALSE(document->GetOperationManager().HasBatches());
+
+    // the second of three has no gateway
+    Configure(*devices[1], L"10.0.0.6", false);
+    Record(devices[0]).statusCode = 0;
+    ASSERT_EQ(model->SetSelection({}), NLX_STATUS_OK);
+    document->OnCmdMsg(vostrane::kIdSendConfiguration, nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(
+        boxes.Shown()[1].text.rfind(L"One or more devices has an error in its configuration", 0),
+        0u);
+    EXPECT_EQ(Record(devices[0]).statusCode, 0);
+    EXPECT_EQ(Record(devices[1]).statusCode, 110);
+    EXPECT_FALSE(Record(devices[1]).statusText.empty());
+    EXPECT_EQ(Record(devices[2]).statusCode, 0);
+    EXPECT_FALSE(document->GetOperationManager().HasBatches());
+}
+
+TEST_F(VostraneDocTest, CommandsFollowTheSelectionTheDevicesAndTheScripts) {
+    // the simulator's zoom range answer fails the refresh later
+    log.ExpectErrors();
+    EXPECT_FALSE(Enabled(vostrane::kIdSelectAll));
+    EXPECT_FALSE(Enabled(vostrane::kIdRefreshDevices));
+    EXPECT_TRUE(Enabled(vostrane::kIdAddDevice));
+    const std::vector<NLX_Camera*> devices = AddSimulated(3);
+    EXPECT_TRUE(Enabled(vostrane::kIdSelectAll));
+    EXPECT_FALSE(Enabled(vostrane::kIdRemoveDevices));
+    document->OnCmdMsg(vostrane::kIdSelectAll, nullptr);
+    EXPECT_EQ(model->GetSelection(), devices);
+    EXPECT_FALSE(Enabled(vostrane::kIdSaveConfiguration));
+    ASSERT_EQ(model->SetSelection({devices[1]}), NLX_STATUS_OK);
+    EXPECT_TRUE(Enabled(vostrane::kIdSaveConfiguration));
+    // no scripts are loaded: the first script is past the list
+    EXPECT_FALSE(Enabled(vostrane::kIdFirstScript));
+    EXPECT_FALSE(Enabled(vostrane::kIdCancelPending));
+    document->OnCmdMsg(vostrane::kIdRefreshDevices, nullptr);
+    EXPECT_TRUE(Enabled(vostrane::kIdCancelPending));
+    EXPECT_TRUE(document->GetOperationManager().IsDeviceBusy(devices[1]));
+    EXPECT_FALSE(document->GetOperationManager().IsDeviceBusy(devices[0]));
+    document->OnCmdMsg(vostrane::kIdDeselectAll, nullptr);
+    EXPECT_TRUE(model->GetSelection().empty());
+    EXPECT_FALSE(Enabled(vostrane::kIdDeselectAll));
 }
 
 }  // namespace
