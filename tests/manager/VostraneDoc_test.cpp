@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -212,6 +215,26 @@ TEST_F(VostraneDocTest, AddDeviceWithoutAValidAddressSaysSoAndStartsNothing) {
                        }});
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text.rfind(L"There are no valid IP address(es) to search", 0), 0u);
+    EXPECT_FALSE(model->IsLearnInProgress());
+}
+
+TEST_F(VostraneDocTest, PasteStartsOneDiscoveryOverTheClipboardsAddresses) {
+    log.ExpectErrors();  // the probes' time-outs and the refusal are traced
+    QApplication::clipboard()->setText(QStringLiteral("not-an-address"));
+    document->OnCmdMsg(vostrane::kIdPaste, nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(L"There are no valid IP address(es) to search", 0), 0u);
+    EXPECT_FALSE(model->IsLearnInProgress());
+
+    QApplication::clipboard()->setText(QStringLiteral("127.0.0.21, 127.0.0.22\n127.0.0.23"));
+    document->OnCmdMsg(vostrane::kIdPaste, nullptr);
+    EXPECT_TRUE(model->IsLearnInProgress());
+    EXPECT_FALSE(Enabled(vostrane::kIdPaste));
+    EXPECT_FALSE(Enabled(vostrane::kIdAddDevice));
+    // a second paste while it runs starts nothing
+    document->OnCmdMsg(vostrane::kIdPaste, nullptr);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(model->CancelLearn(10000), NLX_STATUS_OK);
     EXPECT_FALSE(model->IsLearnInProgress());
 }
 
