@@ -117,6 +117,18 @@ def saved_devices():
     return out
 
 
+def device_lists():
+    """The device entries of the device-list tests, each in a document of the
+    internal format, and an empty list."""
+    head = (b"<?KVX internal XML format version 1.0?>\r\n<kvx>\r\n"
+            b"<softwareversion>3.10.0.r</softwareversion>\r\n<vostrane><devicelist>")
+    tail = b"</devicelist></vostrane>\r\n</kvx>\r\n"
+    entries = [b""] + [b"<device>" + text + b"</device>"
+                       for text in literals("tests/manager/Config_test.cpp")
+                       if text.startswith(b"<")]
+    return [head + entry + tail for entry in entries]
+
+
 def configfile_selectors(data):
     """The kind and family byte of fuzz/configfile.cpp."""
     if b"<kvxconfiguration" not in data:
@@ -520,6 +532,7 @@ TARGETS = {
                looks(rb"^<KVX>"), requests(16, 0x2003, 0x2004, 0x2007, 0x2203, 0x2204, 0x2205,
                                            0x6F03)),
     "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
+    "vostranedoc": (lambda: device_lists(), looks(rb"<vostrane"), None),
     "displayconfig": (lambda: literals("tests/display/ConfigDisplay_test.cpp"),
                       looks(rb"<view"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))

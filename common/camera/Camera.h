@@ -788,6 +788,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Timestamp GetDeviceStartTime() const;
     void SetUptimeMs(int64_t milliseconds) { m_uptime = milliseconds; }
     int64_t GetUptimeMs() const { return m_uptime.load(); }
+    // The time of the last communication with the device, as the caller
+    // keeps it (local time), under the camera lock; unset at first.
+    void SetLastCommTime(const NLX_Timestamp& time);
+    NLX_Timestamp GetLastCommTime() const;
     NLX_Status SetIrCorrectionType(int32_t type);
     // The IR-correction type the device reported, and its read state (310
     // without camera parameters).
@@ -1243,6 +1247,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     // ---- versions, clocks, identity (camera lock)
     std::array<NLX_Version, kVersionCount> m_versions;
     std::array<NLX_Timestamp, 4> m_times;
+    NLX_Timestamp m_lastCommTime;
     NLX_AtomicI32 m_startupMode{0};
     NLX_AtomicI32 m_bootId{0};
     NLX_MacAddress m_macAddress;

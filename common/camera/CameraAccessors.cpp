@@ -968,6 +968,16 @@ NLX_Timestamp NLX_Camera::GetDeviceStartTime() const {
     return m_times[1];
 }
 
+void NLX_Camera::SetLastCommTime(const NLX_Timestamp& time) {
+    NLX_LockObject hold(m_lock);
+    m_lastCommTime = time;
+}
+
+NLX_Timestamp NLX_Camera::GetLastCommTime() const {
+    NLX_LockObject hold(m_lock);
+    return m_lastCommTime;
+}
+
 NLX_Status NLX_Camera::SetIrCorrectionType(int32_t type) {
     if (!m_parameters)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);

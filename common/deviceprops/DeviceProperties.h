@@ -17,6 +17,7 @@
 
 #include "core/Address.h"
 #include "core/UserTexts.h"
+#include "core/Version.h"
 #include "deviceprops/DevicePropertiesBase.h"
 
 class NLX_DevicePropertiesBehavior;
@@ -139,6 +140,13 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
   private:
     // The plain fields in groups, each copied whole by assignment, so a field
     // added to a group is never left out of a copy.
+    // The program that wrote the configuration last taken in: its version
+    // and the file's time stamp, both unset at first.
+    struct ConfigWriter {
+        ConfigWriter() { version.Invalidate(); }
+        NLX_Version version;
+        NLX_Timestamp timestamp;
+    };
     // ---- the root's own element
     struct Own {
         std::wstring deviceName;
@@ -161,6 +169,7 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
         int32_t configSetup = NLX_CONFIGSETUP_USE_EXISTING;
         std::deque<NLX_DeviceScope> scopes;
         int32_t propertiesRead = 0;
+        ConfigWriter configWriter;
     };
     // ---- the communications element
     struct Communications {
@@ -302,6 +311,13 @@ class NLX_DeviceProperties : public NLX_DevicePropertiesBase {
     // 3 = filled from the property-list reply. Never part of the XML.
     int32_t GetPropertiesRead() const { return m_own.propertiesRead; }
     void SetPropertiesRead(int32_t value) { m_own.propertiesRead = value; }
+    // Never part of the XML either; under the caller's configuration hold.
+    const NLX_Version& GetConfigWriterVersion() const { return m_own.configWriter.version; }
+    const NLX_Timestamp& GetConfigWriterTimestamp() const { return m_own.configWriter.timestamp; }
+    void SetConfigWriter(const NLX_Version& version, const NLX_Timestamp& timestamp) {
+        m_own.configWriter.version = version;
+        m_own.configWriter.timestamp = timestamp;
+    }
 
     // ---- communications
     NLX_DP_ALL(IpConfigMode, m_comms.ipConfigMode)

@@ -364,6 +364,12 @@ NLX_Token& NLX_Token::SetElementTimestamp(int32_t id, const NLX_Timestamp& value
     return SetFromEntry(FindEntryById(id), text);
 }
 
+NLX_Token& NLX_Token::SetElementVersion(int32_t id, const NLX_Version& value) {
+    std::wstring text;
+    value.ToString(text);
+    return SetFromEntry(FindEntryById(id), text);
+}
+
 NLX_Token& NLX_Token::SetElementTimeZone(int32_t id, const NLX_TimeZone& zone, int32_t selector) {
     if (selector != 0) {
         m_status = NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
@@ -736,6 +742,19 @@ NLX_Status NLX_Token::GetTextTimestamp(NLX_Timestamp& value, int32_t selector) c
     if (selector == NLX_TOKEN_TIME_DATE)
         value.InvalidateTime();
     NLX_Status status = value.Parse(text.c_str(), text.size(), TimeFormatNumber(selector));
+    return status == 0 ? 0 : NLX_FAIL(status);
+}
+
+NLX_Status NLX_Token::GetTextVersion(NLX_Version& value) const {
+    const size_t length = m_element.Text().size();
+    NLX_TextFormat format = NLX_FORMAT_VERSION_DATE;
+    if (length >= 1 && length <= 11)
+        format = NLX_FORMAT_VERSION_SHORT;
+    else if (length >= 12 && length <= 16)
+        format = NLX_FORMAT_VERSION;
+    else if (length < 17 || length > 36)
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    NLX_Status status = value.FromString(m_element.Text(), format);
     return status == 0 ? 0 : NLX_FAIL(status);
 }
 

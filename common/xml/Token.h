@@ -14,6 +14,7 @@
 #include "core/SourceFile.h"
 #include "core/Status.h"
 #include "core/Timestamp.h"
+#include "core/Version.h"
 #include "xml/Namespace.h"
 #include "xml/XmlReader.h"
 #include "xml/XmlWriter.h"
@@ -91,6 +92,9 @@ class NLX_Token {
     NLX_Token& SetElementEnum(int32_t id, int32_t value, const NLX_TokenEntry* enumTable);
     NLX_Token& SetElementQName(int32_t id, const NLX_XsQName& value);
     NLX_Token& SetElementTimestamp(int32_t id, const NLX_Timestamp& value, int32_t selector);
+    // The version's text (NLX_Version::ToString): with its date when it has
+    // one, else the short form.
+    NLX_Token& SetElementVersion(int32_t id, const NLX_Version& value);
     NLX_Token& SetElementDuration(int32_t id, const NLX_Duration& value, int32_t selector);
     // Selector 0 only: the zone's POSIX TZ text.
     NLX_Token& SetElementTimeZone(int32_t id, const NLX_TimeZone& zone, int32_t selector);
@@ -156,6 +160,10 @@ class NLX_Token {
     int32_t GetTextEnum(const NLX_TokenEntry* enumTable) const;
     NLX_XsQName GetTextQName() const;
     NLX_Status GetTextTimestamp(NLX_Timestamp& value, int32_t selector) const;
+    // The form by the text's length: 1 to 11 characters the short form, 12
+    // to 16 the fixed form, 17 to 36 the form with date; 201 for another
+    // length. A text that does not parse leaves the version invalid.
+    NLX_Status GetTextVersion(NLX_Version& value) const;
     NLX_Status GetTextDuration(NLX_Duration& value, int32_t selector) const;
     NLX_Status GetTextTimeZone(NLX_TimeZone& zone, int32_t selector) const;
     void GetTextList(std::vector<std::wstring>& items, int32_t form) const {

@@ -123,6 +123,8 @@ class NLX_XmlReader {
     const std::wstring& VersionText() const { return m_versionText; }
     const NLX_Timestamp& FileDate() const { return m_fileDate; }
     const std::wstring& FileName() const { return m_fileName; }
+    // The start tags read and not yet closed (an empty element is closed).
+    size_t OpenElementCount() const { return m_openNames.size(); }
     // Offset in the data of the next byte to read.
     size_t Position() const { return m_pos; }
     bool IsOpen() const { return m_open; }

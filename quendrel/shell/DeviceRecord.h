@@ -116,6 +116,9 @@ class NLX_DeviceRecord {
     int32_t labelDisplaySecond = 1;
     int32_t labelDisplayFirst = 0;
     NLX_CommStatistics statistics;
+    // The manager's status of the device: a text and a code, 0 normal.
+    std::wstring statusText;
+    int32_t statusCode = 0;
 
   private:
     bool IsRow(int32_t row) const { return row >= 0 && row < static_cast<int32_t>(tours.size()); }

@@ -86,8 +86,12 @@ NLX_Status NLX_QuendrelModel::CloseDevice(NLX_Camera* device) {
                            [device](const auto& open) { return open.get() == device; });
     if (it == m_devices.end())
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-    if (std::find(m_selection.begin(), m_selection.end(), device) != m_selection.end()) {
-        m_selection.clear();
+    const auto selected = std::find(m_selection.begin(), m_selection.end(), device);
+    if (selected != m_selection.end()) {
+        if (m_multiDevice != 0)
+            m_selection.erase(selected);
+        else
+            m_selection.clear();
         FireSetting(NLX_MODEL_SETTING_SELECTION);
     }
     ReleaseSceneEditor(device);
@@ -102,6 +106,12 @@ NLX_Status NLX_QuendrelModel::CloseDevice(NLX_Camera* device) {
     return NLX_STATUS_OK;
 }
 
+std::vector<NLX_Camera*> NLX_QuendrelModel::GetDevices() const {
+    std::vector<NLX_Camera*> devices;
+    for (const std::unique_ptr<NLX_Camera>& device : m_devices) devices.push_back(device.get());
+    return devices;
+}
+
 NLX_Status NLX_QuendrelModel::CloseAllDevices() {
     while (!m_devices.empty()) CloseDevice(m_devices.front().get());
     return NLX_STATUS_OK;
@@ -112,6 +122,27 @@ NLX_Status NLX_QuendrelModel::SetCurrentDevice(NLX_Camera* device) {
         return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
     m_selection.clear();
     if (device != nullptr)
+        m_selection.push_back(device);
+    FireSetting(NLX_MODEL_SETTING_SELECTION);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_QuendrelModel::SetSelection(const std::vector<NLX_Camera*>& devices) {
+    for (const NLX_Camera* device : devices)
+        if (!IsDeviceOpen(device))
+            return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    m_selection.clear();
+    for (NLX_Camera* device : devices)
+        if (std::find(m_selection.begin(), m_selection.end(), device) == m_selection.end())
+            m_selection.push_back(device);
+    FireSetting(NLX_MODEL_SETTING_SELECTION);
+    return NLX_STATUS_OK;
+}
+
+NLX_Status NLX_QuendrelModel::AddToSelection(NLX_Camera* device) {
+    if (!IsDeviceOpen(device))
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    if (std::find(m_selection.begin(), m_selection.end(), device) == m_selection.end())
         m_selection.push_back(device);
     FireSetting(NLX_MODEL_SETTING_SELECTION);
     return NLX_STATUS_OK;

@@ -60,7 +60,9 @@ class NLX_QuendrelModel {
     NLX_Status AddDevice(std::unique_ptr<NLX_Camera> device);
     // Ends its record, stops the developer tests, shuts the device down and
     // drops every task still queued for the user-interface thread, so that
-    // no report of it reaches a sink. 200 when it is not open.
+    // no report of it reaches a sink. 200 when it is not open. A selected
+    // device empties the selection; with the multi-device flag set it only
+    // leaves it.
     NLX_Status CloseDevice(NLX_Camera* device);
     NLX_Status CloseAllDevices();
     NLX_Camera* GetCamera() const { return m_selection.empty() ? nullptr : m_selection.front(); }
@@ -70,8 +72,16 @@ class NLX_QuendrelModel {
     // Null clears the selection; 200 for a device that is not open. Fires
     // model setting 0 in every other case.
     NLX_Status SetCurrentDevice(NLX_Camera* device);
+    // The open devices of the list, in its order, become the selection; 200
+    // (and no change) when one is not open. Fires model setting 0.
+    NLX_Status SetSelection(const std::vector<NLX_Camera*>& devices);
+    // Appends an open device to the selection, once; 200 when it is not
+    // open. Fires model setting 0.
+    NLX_Status AddToSelection(NLX_Camera* device);
     bool IsDeviceOpen(const NLX_Camera* device) const;
     size_t GetDeviceCount() const { return m_devices.size(); }
+    // The open devices in the order they were added.
+    std::vector<NLX_Camera*> GetDevices() const;
     NLX_Camera* FindDeviceByTransport(const NLX_Transport* transport) const;
     void SetMultiDevice(int32_t multiDevice) { m_multiDevice = multiDevice; }
 

@@ -304,7 +304,7 @@ TEST(TokenTables, RowCounts) {
     const Count counts[] = {
 #include "TokenTableCounts.inc"
     };
-    EXPECT_EQ(std::size(counts), 90u);
+    EXPECT_EQ(std::size(counts), 93u);
     for (const Count& c : counts) {
         size_t rows = 0;
         while (c.table[rows].name != nullptr) {
@@ -332,7 +332,7 @@ TEST(TokenTables, EachIdEnumeratorNamesItsRow) {
     };
 #undef NLX_TOKEN_TABLE
 #undef NLX_TOKEN_ROW
-    EXPECT_EQ(std::size(tables), 90u);
+    EXPECT_EQ(std::size(tables), 95u);
     for (const TableIds& t : tables) {
         size_t rows = 0;
         while (t.table[rows].name != nullptr) ++rows;
@@ -428,4 +428,51 @@ TEST_F(TokenTest, EndTagMayFollowComments) {
     ASSERT_EQ(t.ReadNext(r), 0);
     log.ExpectErrors();
     EXPECT_EQ(t.ReadEndElement(r), 602) << "an element is no end tag, comments or not";
+}
+
+TEST_F(TokenTest, VersionsReadBackInTheFormTheirLengthGives) {
+    log.ExpectErrors();
+    NLX_Version dated;
+    dated.major = 3;
+    dated.minor = 10;
+    dated.build = 0;
+    dated.suffix = NLX_VERSION_SUFFIX_RELEASE_PACKED;
+    dated.date = NLX_Timestamp{2026, 8, 24, 1, 9, 30, 0, 0};
+    NLX_Version plain = dated;
+    plain.date.Invalidate();
+    NLX_Version wide = plain;
+    wide.major = 100;
+    wide.minor = 100;
+    wide.build = 100;
+    wide.suffix = NLX_VERSION_SUFFIX_BETA;
+    const std::string out = Write([&](NLX_XmlWriter&, TestToken& t) {
+        for (const NLX_Version* v : {&dated, &plain, &wide})
+            t.SetElementVersion(2, *v).WriteElement();
+    });
+    EXPECT_EQ(out,
+              "<x>3.10.0.r 2026/08/24 09:30:00</x>\r\n<x>3.10.0.r</x>\r\n"
+              "<x>100.100.100.beta</x>\r\n");
+
+    const std::string in =
+        out + "<x></x><x>1.2.3.r 2026/08/24 09:30:00 and then more</x><x>a.b</x>";
+    NLX_XmlReader r;
+    ASSERT_EQ(r.Open(in, NLX_XML_FORM_STANDARD), 0);
+    TestToken t;
+    for (const NLX_Version* expected : {&dated, &plain, &wide}) {
+        ASSERT_EQ(t.ReadNext(r), 0);
+        NLX_Version read;
+        EXPECT_EQ(t.GetTextVersion(read), 0);
+        EXPECT_EQ(read, *expected);
+        EXPECT_EQ(t.ReadEndTag(r), 0);
+    }
+    for (NLX_Status status : {NLX_STATUS_INVALID_CALL, NLX_STATUS_INVALID_CALL}) {
+        ASSERT_EQ(t.ReadNext(r), 0);
+        NLX_Version read;
+        EXPECT_EQ(t.GetTextVersion(read), status);
+        EXPECT_EQ(t.ReadEndTag(r), 0);
+    }
+    ASSERT_EQ(t.ReadNext(r), 0);
+    NLX_Version read;
+    t.GetTextVersion(read);
+    EXPECT_FALSE(read.IsValid());
 }

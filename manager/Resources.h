@@ -1,0 +1,33 @@
+#pragma once
+// The manager's dialog templates and string ids.
+
+namespace vostrane {
+
+inline constexpr int kIddAddDevice = 310;
+inline constexpr int kIddInstallOptions = 315;
+
+// Commands of the Device and Edit menus.
+inline constexpr int kIdAddDevice = 32771;
+inline constexpr int kIdInstallSoftware = 32778;
+inline constexpr int kIdRemoveDevices = 32779;
+inline constexpr int kIdRefreshDevices = 32780;
+inline constexpr int kIdFirstScript = 32782;
+inline constexpr int kIdLastScript = 32845;
+inline constexpr int kIdStopScripts = 32846;
+inline constexpr int kIdCancelPending = 32847;
+inline constexpr int kIdDeselectAll = 32848;
+inline constexpr int kIdOpenConfiguration = 32849;
+inline constexpr int kIdReadConfiguration = 32850;
+inline constexpr int kIdSendConfiguration = 32851;
+inline constexpr int kIdSaveConfiguration = 32852;
+inline constexpr int kIdPaste = 57637;
+inline constexpr int kIdSelectAll = 57642;
+
+inline constexpr int kIdsNoValidAddress = 17;
+inline constexpr int kIdsPropertiesModifiedExit = 181;
+inline constexpr int kIdsPropertiesModifiedDelete = 325;
+inline constexpr int kIdsIpConflict = 459;
+inline constexpr int kIdsConfigurationError = 460;
+inline constexpr int kIdsAppTitle = 57344;  // "KVX Vostrane"
+
+}  // namespace vostrane
