@@ -38,6 +38,7 @@ constexpr NLX_StringResource kStrings[] = {
     {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
     {195, L"An error occurred while loading the device configuration"},
     {196, L"An error occurred while saving the device configuration"},
+    {209, L"Panel &%d"},
     {212, L"Position Setup"},
     {277, L"Tours"},
     {326, L"Right click to add a component to this panel"},
