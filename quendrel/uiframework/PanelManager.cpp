@@ -128,14 +128,21 @@ NLX_Status NLX_PanelManager::DeletePanel(NLX_BasePane* pane) {
 }
 
 NLX_Status NLX_PanelManager::GetActivePanel(NLX_BasePane*& pane) const {
-    const QWidget* focus = QApplication::focusWidget();
-    for (const Entry& entry : m_panels) {
-        if (focus != nullptr && (entry.pane.get() == focus || entry.pane->isAncestorOf(focus))) {
-            pane = entry.pane.get();
-            return NLX_STATUS_OK;
-        }
+    if (NLX_BasePane* active = FindActivePanel()) {
+        pane = active;
+        return NLX_STATUS_OK;
     }
     return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
+}
+
+NLX_BasePane* NLX_PanelManager::FindActivePanel() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr)
+        return nullptr;
+    for (const Entry& entry : m_panels)
+        if (entry.pane.get() == focus || entry.pane->isAncestorOf(focus))
+            return entry.pane.get();
+    return nullptr;
 }
 
 NLX_Status NLX_PanelManager::NextVisiblePanel(NLX_BasePane*& pane, bool wrap, bool forward) const {
@@ -164,8 +171,8 @@ NLX_Status NLX_PanelManager::NextVisiblePanel(NLX_BasePane*& pane, bool wrap, bo
 NLX_Status NLX_PanelManager::CyclePanels(bool wrap, bool forward) {
     if (m_panels.empty())
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
-    NLX_BasePane* pane = nullptr;
-    if (GetActivePanel(pane) != NLX_STATUS_OK) {
+    NLX_BasePane* pane = FindActivePanel();
+    if (pane == nullptr) {
         (forward ? m_panels.front() : m_panels.back()).pane->FocusContent();
         return NLX_STATUS_OK;
     }

@@ -53,6 +53,8 @@ class NLX_PanelManager {
 
     // The pane that is or holds the focus window; 105 when none.
     NLX_Status GetActivePanel(NLX_BasePane*& pane) const;
+    // The same without a trace: null when none.
+    NLX_BasePane* FindActivePanel() const;
     // From the pane to the next visible one; back at the start the pane
     // stays. Past the end without wrap 105, the pane unchanged; no pane: 0.
     NLX_Status NextVisiblePanel(NLX_BasePane*& pane, bool wrap, bool forward) const;
