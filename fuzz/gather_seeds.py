@@ -522,6 +522,8 @@ TARGETS = {
     "configfile": (lambda: saved_devices(), looks(rb"<kvx"), None),
     "displayconfig": (lambda: literals("tests/display/ConfigDisplay_test.cpp"),
                       looks(rb"<view"), None),
+    "dockstate": (lambda: literals("tests/uiframework/DockState_test.cpp"),
+                  looks(rb"<dockstate"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
                looks(rb"^[\x09-\x7e]{2,}$"), [b""]),

@@ -63,11 +63,11 @@ NLX_Status NLX_ConfigUI::Load(const std::wstring& path) {
     std::string bytes;
     NLX_Status status = ReadFile(path, bytes);
     if (status == NLX_STATUS_OK)
-        status = ReadDocument(bytes);
+        status = LoadDocument(bytes);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }
 
-NLX_Status NLX_ConfigUI::ReadDocument(const std::string& bytes) {
+NLX_Status NLX_ConfigUI::LoadDocument(const std::string& bytes) {
     NLX_XmlReader reader;
     NLX_Status status = reader.Open(bytes, NLX_XML_FORM_NONE);
     NLX_TokenUI root;

@@ -24,6 +24,8 @@ class NLX_ConfigUI {
     // The internal format or a plain XML declaration; 602 unless the root
     // is "userinterface".
     virtual NLX_Status Load(const std::wstring& path);
+    // The same for the file's bytes.
+    NLX_Status LoadDocument(const std::string& bytes);
     // The file is replaced only once the whole document is built.
     virtual NLX_Status Save(const std::wstring& path);
     // The reader stands after the root's start tag. The dock state is
@@ -47,7 +49,6 @@ class NLX_ConfigUI {
     NLX_DockState& GetDockState() { return *m_dockState; }
 
   private:
-    NLX_Status ReadDocument(const std::string& bytes);
 
     CQuendrelView* m_view = nullptr;
     std::unique_ptr<NLX_PanelManager> m_panels;

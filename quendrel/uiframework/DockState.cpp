@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStatusBar>
 #include <algorithm>
+#include <optional>
 
 #include "core/Format.h"
 #include "core/SourceFile.h"
@@ -49,11 +49,13 @@ bool IsDockSite(int32_t id) {
            id == ui::kDockSiteRight;
 }
 
+std::wstring UnnamedName(uint32_t id) {
+    return kUnnamedPrefix + NLX_Format(L"%X", id);
+}
+
 std::wstring NameOf(uint32_t id, const NLX_ControlBarNames& names) {
     std::wstring name;
-    if (names.LookupName(id, name) == NLX_STATUS_OK)
-        return name;
-    return kUnnamedPrefix + NLX_Format(L"%X", id);
+    return names.LookupName(id, name) == NLX_STATUS_OK ? name : UnnamedName(id);
 }
 
 // "ControlBar_%x": the id, or 0 for any other name.
@@ -330,7 +332,7 @@ NLX_Status NLX_DockState::Capture(const ui::DockModel& model, const NLX_ControlB
     // Each floating bar lies in a floating frame of its own.
     for (const ui::DockBarRecord* record : floating) {
         NLX_DockBarState frame;
-        frame.name = NameOf(NLX_DOCKBAR_FLOAT, NLX_ControlBarNames());
+        frame.name = UnnamedName(NLX_DOCKBAR_FLOAT);
         frame.visible = record->visible;
         frame.floating = true;
         frame.dockedBars.push_back(NameOf(static_cast<uint32_t>(record->id), names));

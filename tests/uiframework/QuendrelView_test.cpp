@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <string>
 
 #include "ComponentStandIns.h"
 #include "PanelTest.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/QtColor.h"
+#include "quendrel/uiframework/MenuMnemonicForwarder.h"
 #include "video-pipeline/ProgramResources.h"
 #include "video-pipeline/UiTheme.h"
 #include "xml/TokenTables.h"
@@ -141,6 +144,23 @@ TEST_F(QuendrelViewTest, CommandsGoToTheHostButNeverExit) {
     EXPECT_EQ(panel->commands, 1);
     EXPECT_FALSE(view->OnCmdMsg(57665, nullptr));
     EXPECT_EQ(exits, 0);
+}
+
+TEST_F(QuendrelViewTest, MenuMnemonicsComeFirst) {
+    static const ui::MenuTemplate kMenu[] = {{ui::MenuTemplate::kPopup, 0, L"&File"},
+                                             {ui::MenuTemplate::kEnd, 0, nullptr}};
+    ui::Frame frame;
+    frame.LoadMenu(kMenu);
+    NLX_MenuMnemonicForwarder::Instance().SetFrame(&frame);
+    QKeyEvent altF(QEvent::ShortcutOverride, Qt::Key_F, Qt::AltModifier);
+    altF.ignore();
+    QApplication::sendEvent(view, &altF);
+    EXPECT_TRUE(altF.isAccepted());
+    QKeyEvent altX(QEvent::ShortcutOverride, Qt::Key_X, Qt::AltModifier);
+    altX.ignore();
+    QApplication::sendEvent(view, &altX);
+    EXPECT_FALSE(altX.isAccepted());
+    NLX_MenuMnemonicForwarder::Instance().SetFrame(nullptr);
 }
 
 TEST_F(QuendrelViewTest, ResettingShowsTheStatusPanelWithADevice) {
