@@ -49,7 +49,6 @@ class NLX_ConfigUI {
     NLX_DockState& GetDockState() { return *m_dockState; }
 
   private:
-
     CQuendrelView* m_view = nullptr;
     std::unique_ptr<NLX_PanelManager> m_panels;
     std::unique_ptr<NLX_DockState> m_dockState;
