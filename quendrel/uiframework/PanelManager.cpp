@@ -89,23 +89,28 @@ NLX_Status NLX_PanelManager::CreatePanelEx(NLX_BasePane*& pane, bool attach, int
     if (attach)
         made->AttachModel(m_model, m_controller);
     pane = made.get();
-    m_panels.push_back({std::move(made), false});
+    QMetaObject::Connection destroyed = QObject::connect(pane, &QObject::destroyed, [this, pane] {
+        for (Entry& entry : m_panels)
+            if (entry.pane.get() == pane)
+                entry.pane.release();
+        std::erase_if(m_panels, [](const Entry& entry) { return !entry.pane; });
+    });
+    m_panels.push_back({std::move(made), false, destroyed});
     return NLX_STATUS_OK;
 }
 
-void NLX_PanelManager::Destroy(std::unique_ptr<NLX_BasePane> pane) {
-    pane->hide();
+void NLX_PanelManager::Destroy(size_t index) {
+    Entry entry = std::move(m_panels[index]);
+    m_panels.erase(m_panels.begin() + static_cast<std::ptrdiff_t>(index));
+    QObject::disconnect(entry.destroyed);
+    entry.pane->hide();
     if (m_frame != nullptr)
-        m_frame->RemovePane(pane.get());
+        m_frame->RemovePane(entry.pane.get());
 }
 
 void NLX_PanelManager::DestroyAllPanels() {
     for (Entry& entry : m_panels) entry.pane->AttachModel(nullptr, nullptr);
-    while (!m_panels.empty()) {
-        std::unique_ptr<NLX_BasePane> pane = std::move(m_panels.front().pane);
-        m_panels.erase(m_panels.begin());
-        Destroy(std::move(pane));
-    }
+    while (!m_panels.empty()) Destroy(0);
 }
 
 NLX_Status NLX_PanelManager::DeletePanel(NLX_BasePane* pane) {
@@ -120,10 +125,8 @@ NLX_Status NLX_PanelManager::DeletePanel(NLX_BasePane* pane) {
         else
             later.SetId(later.Id() - 1);
     }
-    std::unique_ptr<NLX_BasePane> owned = std::move(m_panels[static_cast<size_t>(index)].pane);
-    m_panels.erase(m_panels.begin() + index);
-    owned->AttachModel(nullptr, nullptr);
-    Destroy(std::move(owned));
+    pane->AttachModel(nullptr, nullptr);
+    Destroy(static_cast<size_t>(index));
     return NLX_STATUS_OK;
 }
 

@@ -5,6 +5,8 @@
 // "panelmanager" element of a layout file. The pane at position i has the
 // control id first + i.
 
+#include <QMetaObject>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,18 +75,21 @@ class NLX_PanelManager {
     NLX_BasePane* GetAt(size_t index) const;
 
   private:
+    // A pane that goes with the frame before the manager lets its entry go.
     struct Entry {
         std::unique_ptr<NLX_BasePane> pane;
         bool transient = false;
+        QMetaObject::Connection destroyed;
     };
 
     int Find(const NLX_BasePane* pane) const;
     NLX_Status ReadPanel(NLX_XmlReader& reader, bool empty);
-    void Destroy(std::unique_ptr<NLX_BasePane> pane);
+    // Takes the entry out of the list first.
+    void Destroy(size_t index);
 
     NLX_QuendrelModel* m_model = nullptr;
     NLX_ModelController* m_controller = nullptr;
-    ui::Frame* m_frame = nullptr;
+    QPointer<ui::Frame> m_frame;
     int32_t m_firstId = 0;
     int32_t m_lastId = 0;
     int32_t m_capacity = 0;

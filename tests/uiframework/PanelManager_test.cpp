@@ -105,6 +105,18 @@ TEST_F(PanelManagerTest, DockedFloatingAndDeletedPanes) {
     EXPECT_EQ(panels.DeletePanel(second), NLX_STATUS_INVALID_PARAMETER);
 }
 
+TEST_F(PanelManagerTest, PanesThatGoWithTheirFrame) {
+    auto other = std::make_unique<ui::Frame>();
+    NLX_PanelManager manager;
+    ASSERT_EQ(manager.Init(other.get(), NLX_PANEL_FIRST_ID, NLX_PANEL_LAST_ID), NLX_STATUS_OK);
+    NLX_BasePane* pane = nullptr;
+    ASSERT_EQ(manager.CreatePanel(pane, ui::kDockSiteLeft, true), NLX_STATUS_OK);
+    ASSERT_EQ(manager.CreatePanel(pane, NLX_DOCKBAR_FLOAT, true), NLX_STATUS_OK);
+    other.reset();
+    EXPECT_EQ(manager.GetCount(), 0u);
+    EXPECT_EQ(manager.CreatePanel(pane, ui::kDockSiteLeft, false), NLX_STATUS_OK);
+}
+
 TEST_F(PanelManagerTest, CyclingAndTransientPanes) {
     NLX_BasePane* first = Create();
     NLX_BasePane* hidden = Create();
