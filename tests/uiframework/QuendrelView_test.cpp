@@ -11,6 +11,7 @@
 #include "PanelTest.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/QtColor.h"
+#include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/MenuMnemonicForwarder.h"
 #include "video-pipeline/ProgramResources.h"
 #include "video-pipeline/UiTheme.h"
@@ -68,6 +69,15 @@ TEST(QuendrelViewPicture, NinetyPercentWithItsAspectCentred) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CQuendrelView::PictureRect(c.client, picture), c.expected) << c.client.width();
+}
+
+TEST_F(QuendrelViewTest, TheViewHearsTheSettingEventsWhileAttached) {
+    NLX_ModelEventSource& settings = model->GetSettingEventSource();
+    const size_t attached = settings.GetSinkCount();
+    view->OnInitialUpdate(nullptr, nullptr);
+    EXPECT_EQ(settings.GetSinkCount(), attached - 1);
+    view->OnInitialUpdate(model.get(), &controller);
+    EXPECT_EQ(settings.GetSinkCount(), attached);
 }
 
 TEST_F(QuendrelViewTest, ThePictureWhileTheHostIsHidden) {
