@@ -535,6 +535,8 @@ TARGETS = {
     "vostranedoc": (lambda: device_lists(), looks(rb"<vostrane"), None),
     "displayconfig": (lambda: literals("tests/display/ConfigDisplay_test.cpp"),
                       looks(rb"<view"), None),
+    "dockstate": (lambda: literals("tests/uiframework/DockState_test.cpp"),
+                  looks(rb"<dockstate"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
                looks(rb"^[\x09-\x7e]{2,}$"), [b""]),

@@ -358,6 +358,24 @@ Bytes MakeCaptionButtons() {
         });
 }
 
+// Palette: the field, the body, the lens ring, the glass, a highlight.
+Bytes MakeMainViewPicture() {
+    return MakeBmp(NLX_MAIN_VIEW_PICTURE_WIDTH, NLX_MAIN_VIEW_PICTURE_HEIGHT, 8,
+                   {0x2B3A4A, 0x5B6B7B, 0x101820, 0x3A7BD5, 0xD0D8E0},
+                   [](int32_t x, int32_t y) -> uint32_t {
+                       const double lens = Distance(x, y, 200, 160);
+                       if (Distance(x, y, 185, 145) < 8)
+                           return 4;
+                       if (lens < 42)
+                           return 3;
+                       if (lens < 55)
+                           return 2;
+                       const bool body = x >= 90 && x < 310 && y >= 90 && y < 230;
+                       const bool finder = x >= 130 && x < 190 && y >= 70 && y < 90;
+                       return body || finder ? 1 : 0;
+                   });
+}
+
 struct Art {
     std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
     Bytes status;
@@ -366,6 +384,7 @@ struct Art {
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
     Bytes redUp, redDown, blueUp, blueDown, onePush;
     Bytes captionButtons;
+    Bytes mainView;
 };
 
 const Art& GetArt() {
@@ -388,6 +407,7 @@ const Art& GetArt() {
         made.blueDown = MakeStrip({BlueDownImage});
         made.onePush = MakeStrip({OnePushImage});
         made.captionButtons = MakeCaptionButtons();
+        made.mainView = MakeMainViewPicture();
         return made;
     }();
     return art;
@@ -426,6 +446,8 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().blueDown;
         case NLX_RESOURCE_BITMAP_ONE_PUSH:
             return &GetArt().onePush;
+        case NLX_RESOURCE_BITMAP_MAIN_VIEW:
+            return &GetArt().mainView;
         default:
             return nullptr;
     }

@@ -11,6 +11,11 @@
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_FIRST = 311;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BUSY_COUNT = 12;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_STATUS = 324;
+// The controller's main view without a device: a camera on a slate field,
+// 400 x 300.
+inline constexpr int32_t NLX_RESOURCE_BITMAP_MAIN_VIEW = 132;
+inline constexpr int32_t NLX_MAIN_VIEW_PICTURE_WIDTH = 400;
+inline constexpr int32_t NLX_MAIN_VIEW_PICTURE_HEIGHT = 300;
 // The component host's caption buttons: six 16 x 16 images side by side
 // (expand, collapse, left, right, scroll to top, help), magenta the key.
 inline constexpr int32_t NLX_RESOURCE_BITMAP_CAPTION_BUTTONS = 428;

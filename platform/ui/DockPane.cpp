@@ -5,8 +5,12 @@
 
 namespace ui {
 
-DockPane::DockPane(int id, const QString& caption, QWidget* parent)
-    : QDockWidget(caption, parent), m_id(id) {
+DockPane::DockPane(int id, const QString& caption, QWidget* parent) : QDockWidget(caption, parent) {
+    SetId(id);
+}
+
+void DockPane::SetId(int id) {
+    m_id = id;
     setObjectName(QStringLiteral("pane%1").arg(id));
     setProperty("nlxBarId", id);
 }

@@ -11,6 +11,9 @@ class DockPane : public QDockWidget {
   public:
     DockPane(int id, const QString& caption, QWidget* parent);
     int Id() const { return m_id; }
+    // The frame's dock model knows panes by id: renumber through
+    // Frame::RenumberPane.
+    void SetId(int id);
 
     QSize HorzSize() const { return m_horz; }  // docked top or bottom
     QSize VertSize() const { return m_vert; }  // docked left or right

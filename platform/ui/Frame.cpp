@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "core/UserTexts.h"
 #include "platform/ui/DockModel.h"
@@ -29,6 +30,7 @@ Frame::~Frame() {
     // The menus and the widgets go after this part of the frame: they must
     // not reach it on their way.
     QObject::disconnect(m_idle);
+    for (DockPane* pane : m_panes) QObject::disconnect(pane, &QObject::destroyed, this, nullptr);
     for (QMenu* menu : findChildren<QMenu*>()) menu->disconnect();
 }
 
@@ -161,6 +163,27 @@ void Frame::AddPane(DockPane* pane, int site) {
     addDockWidget(DockAreaOf(site), pane);
     m_siteOrder[site].push_back(pane->Id());
     m_panes.push_back(pane);
+    QObject::connect(pane, &QObject::destroyed, this, [this, pane] { std::erase(m_panes, pane); });
+}
+
+void Frame::RemovePane(DockPane* pane) {
+    if (std::find(m_panes.begin(), m_panes.end(), pane) == m_panes.end())
+        return;
+    QObject::disconnect(pane, &QObject::destroyed, this, nullptr);
+    removeDockWidget(pane);
+    std::erase(m_panes, pane);
+    for (auto& [site, order] : m_siteOrder) std::erase(order, pane->Id());
+    m_carried.erase(pane->Id());
+}
+
+void Frame::RenumberPane(DockPane* pane, int id) {
+    const int old = pane->Id();
+    pane->SetId(id);
+    if (std::find(m_panes.begin(), m_panes.end(), pane) == m_panes.end())
+        return;
+    for (auto& [site, order] : m_siteOrder) std::replace(order.begin(), order.end(), old, id);
+    if (auto carried = m_carried.extract(old))
+        m_carried[id] = std::move(carried.mapped());
 }
 
 void Frame::UpdateToolBars() {

@@ -57,7 +57,11 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     // end of the last one. The frame runs the visible tool bars' update pass
     // whenever the loop goes idle.
     void AddBar(ToolBar* bar, int site, bool newRow = false);
+    // A pane leaves the frame's list when it is removed or destroyed.
     void AddPane(DockPane* pane, int site);
+    void RemovePane(DockPane* pane);
+    // The pane's new id, in the dock model's order and fields too.
+    void RenumberPane(DockPane* pane, int id);
     const std::vector<ToolBar*>& ToolBars() const { return m_toolBars; }
     const std::vector<DockPane*>& Panes() const { return m_panes; }
     void UpdateToolBars();

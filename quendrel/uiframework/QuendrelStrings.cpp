@@ -50,6 +50,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"No device was found at the specified address.  However, a device responded from a different "
      L"address on the same communications link.\n\nPlease check the program log for details and "
      L"try again."},
+    {209, L"Panel &%d"},
     {212, L"Position Setup"},
     {277, L"Tours"},
     {321, L"An error occurred while copying the selection to the clipboard"},
