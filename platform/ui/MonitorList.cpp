@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -18,14 +19,18 @@ bool IsEmpty(const NLX_Rect& rect) {
 }
 
 int64_t OverlapArea(const NLX_Rect& a, const NLX_Rect& b) {
-    int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
-    int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    int64_t w = int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+    int64_t h = int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-int64_t Distance(const NLX_Rect& a, const NLX_Rect& b) {
-    int64_t dx = std::max<int64_t>({0, int64_t{b.left} - a.right, int64_t{a.left} - b.right});
-    int64_t dy = std::max<int64_t>({0, int64_t{b.top} - a.bottom, int64_t{a.top} - b.bottom});
+// Squared; in floating point, as the square of a gap across the whole range
+// does not fit 64 bits.
+double Distance(const NLX_Rect& a, const NLX_Rect& b) {
+    const double dx = static_cast<double>(
+        std::max<int64_t>({0, int64_t{b.left} - a.right, int64_t{a.left} - b.right}));
+    const double dy = static_cast<double>(
+        std::max<int64_t>({0, int64_t{b.top} - a.bottom, int64_t{a.top} - b.bottom}));
     return dx * dx + dy * dy;
 }
 
@@ -39,10 +44,10 @@ bool NearestScreen(const NLX_Rect& rect, NLX_ScreenInfo& found) {
         return false;
     const NLX_ScreenInfo* best = &screens.front();
     int64_t bestOverlap = -1;
-    int64_t bestDistance = INT64_MAX;
+    double bestDistance = std::numeric_limits<double>::infinity();
     for (const NLX_ScreenInfo& screen : screens) {
         int64_t overlap = OverlapArea(rect, screen.Rect());
-        int64_t distance = Distance(rect, screen.Rect());
+        double distance = Distance(rect, screen.Rect());
         if (overlap > bestOverlap ||
             (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
             best = &screen;
@@ -59,6 +64,20 @@ void Offset(NLX_Rect& rect, int32_t dx, int32_t dy) {
     rect.right += dx;
     rect.top += dy;
     rect.bottom += dy;
+}
+
+// A rectangle computed in 64 bits, so that a stored one of any size clips
+// without overflow.
+struct WideRect {
+    int64_t left, top, right, bottom;
+};
+
+int32_t Narrow(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+NLX_Rect Narrow(const WideRect& rect) {
+    return {Narrow(rect.left), Narrow(rect.top), Narrow(rect.right), Narrow(rect.bottom)};
 }
 
 }  // namespace
@@ -138,26 +157,27 @@ void NLX_ClipRectToMonitor(NLX_Rect& rect, uint32_t flags) {
     int32_t dy = 0;
     if (flags & NLX_CLIP_WORKSPACE)
         NLX_GetWorkspaceOrigin(dx, dy);
-    Offset(rect, dx, dy);
+    WideRect wide{int64_t{rect.left} + dx, int64_t{rect.top} + dy, int64_t{rect.right} + dx,
+                  int64_t{rect.bottom} + dy};
     NLX_ScreenInfo screen;
-    if (NearestScreen(rect, screen)) {
-        const int32_t w = rect.right - rect.left;
-        const int32_t h = rect.bottom - rect.top;
+    if (NearestScreen(Narrow(wide), screen)) {
+        const int64_t w = wide.right - wide.left;
+        const int64_t h = wide.bottom - wide.top;
         const NLX_Rect whole = screen.Rect();
         const NLX_Rect& target = (flags & NLX_CLIP_WORKAREA) ? screen.workArea : whole;
         if (flags & NLX_CLIP_CENTER) {
-            rect.left = target.left + (target.right - target.left - w) / 2;
-            rect.top = target.top + (target.bottom - target.top - h) / 2;
-            rect.right = rect.left + w;
-            rect.bottom = rect.top + h;
+            wide.left = target.left + (int64_t{target.right} - target.left - w) / 2;
+            wide.top = target.top + (int64_t{target.bottom} - target.top - h) / 2;
+            wide.right = wide.left + w;
+            wide.bottom = wide.top + h;
         } else {
-            rect.left = std::max(target.left, std::min(rect.left, target.right - w));
-            rect.top = std::max(target.top, std::min(rect.top, target.bottom - h));
-            rect.right = std::min(target.right, rect.left + w);
-            rect.bottom = std::min(target.bottom, rect.top + h);
+            wide.left = std::max<int64_t>(target.left, std::min(wide.left, target.right - w));
+            wide.top = std::max<int64_t>(target.top, std::min(wide.top, target.bottom - h));
+            wide.right = std::min<int64_t>(target.right, wide.left + w);
+            wide.bottom = std::min<int64_t>(target.bottom, wide.top + h);
         }
     }
-    Offset(rect, -dx, -dy);
+    rect = Narrow({wide.left - dx, wide.top - dy, wide.right - dx, wide.bottom - dy});
 }
 
 void NLX_AdjustPlacementOnMonitor(NLX_WindowPlacement& placement, const NLX_Rect& windowRect) {

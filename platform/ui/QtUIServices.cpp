@@ -177,6 +177,7 @@ class TimerForwarder : public TimerTarget {
 QtUIServices::QtUIServices()
     : m_receiver(std::make_unique<WorkQueue>()), m_previous(NLX_GetUIServices()) {
     ReadTheme();
+    ReadScreens();
     m_themeWatch = std::make_unique<ThemeWatch>([this] { ReadTheme(); });
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::startDragDistanceChanged,
                      m_themeWatch.get(), [this](int distance) { m_dragDistance = distance; });
@@ -264,29 +265,41 @@ uint32_t QtUIServices::GetThemeColor(int index) const {
 }
 
 std::vector<NLX_ScreenInfo> QtUIServices::GetScreens() const {
+    if (IsUIThread())
+        return ReadScreens();
+    if (!m_screenReadQueued.exchange(true))
+        const_cast<QtUIServices*>(this)->PostToUIThread([this] {
+            m_screenReadQueued.store(false);
+            ReadScreens();
+        });
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_screens;
+}
+
+std::vector<NLX_ScreenInfo> QtUIServices::ReadScreens() const {
     std::vector<NLX_ScreenInfo> screens;
-    RunOnUIThread([&] {
-        QScreen* primary = QGuiApplication::primaryScreen();
-        for (QScreen* screen : QGuiApplication::screens()) {
-            NLX_ScreenInfo info;
-            info.name = FromQString(screen->name());
-            QString maker = (screen->manufacturer() + QLatin1Char(' ') + screen->model()).trimmed();
-            info.description = FromQString(maker);
-            QRect area = screen->geometry();
-            info.x = area.x();
-            info.y = area.y();
-            info.width = area.width();
-            info.height = area.height();
-            info.refreshRate = static_cast<int32_t>(screen->refreshRate() + 0.5);
-            info.workArea = RectOf(screen->availableGeometry());
-            info.primary = screen == primary;
-            // The primary screen first, the others in the desktop's order.
-            if (info.primary)
-                screens.insert(screens.begin(), std::move(info));
-            else
-                screens.push_back(std::move(info));
-        }
-    });
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        NLX_ScreenInfo info;
+        info.name = FromQString(screen->name());
+        QString maker = (screen->manufacturer() + QLatin1Char(' ') + screen->model()).trimmed();
+        info.description = FromQString(maker);
+        QRect area = screen->geometry();
+        info.x = area.x();
+        info.y = area.y();
+        info.width = area.width();
+        info.height = area.height();
+        info.refreshRate = static_cast<int32_t>(screen->refreshRate() + 0.5);
+        info.workArea = RectOf(screen->availableGeometry());
+        info.primary = screen == primary;
+        // The primary screen first, the others in the desktop's order.
+        if (info.primary)
+            screens.insert(screens.begin(), std::move(info));
+        else
+            screens.push_back(std::move(info));
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_screens = screens;
     return screens;
 }
 

@@ -40,6 +40,9 @@ class QtUIServices : public NLX_UIServices {
     bool GetClipboardText(std::wstring& text) override;
     bool SetClipboardText(std::wstring_view text) override;
     uint32_t GetThemeColor(int index) const override;
+    // On another thread the list as last read on the GUI thread, which reads
+    // it again soon after: a video thread never waits on a GUI thread that
+    // may itself be waiting for that video thread to stop.
     std::vector<NLX_ScreenInfo> GetScreens() const override;
 
     // ui::SetTimer's timers, through one forwarder per target while it has
@@ -83,6 +86,8 @@ class QtUIServices : public NLX_UIServices {
     bool IsTimerCurrent(NLX_UITimerTarget* target, uint32_t id, uint64_t applied) const;
     void ApplyPointer();
     void ReadTheme();
+    // GUI thread: the screens now, kept for the other threads.
+    std::vector<NLX_ScreenInfo> ReadScreens() const;
 
     std::unique_ptr<QObject> m_receiver;  // the work queue, on the GUI thread
     std::atomic<bool> m_closed{false};
@@ -92,6 +97,8 @@ class QtUIServices : public NLX_UIServices {
     int32_t m_pointerCount = 0;                        // under m_lock
     std::array<std::atomic<uint32_t>, 32> m_themeColors{};
     std::atomic<int32_t> m_dragDistance{4};
+    mutable std::vector<NLX_ScreenInfo> m_screens;  // the last read, under m_lock
+    mutable std::atomic<bool> m_screenReadQueued{false};
     // GUI thread only.
     std::map<NLX_UITimerTarget*, std::unique_ptr<TimerForwarder>> m_forwarders;
     bool m_pointerBlanked = false;

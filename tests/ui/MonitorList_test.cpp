@@ -88,6 +88,11 @@ TEST_F(FixedScreens, ClipAndCentre) {
         // Workspace coordinates on the second screen start at the primary's
         // work area too.
         {{2000, 900, 2200, 1100}, 6, {2000, 794, 2200, 994}},
+        // A stored rectangle of any size clips without overflow.
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 6, {0, 0, 1920, 1050}},
+        {{INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX}, 6, {3190, 984, 3200, 994}},
+        // centred as far as the range goes
+        {{INT32_MIN, 0, INT32_MAX, 100}, 1, {INT32_MIN + 961, 490, INT32_MAX, 590}},
     };
     for (const Case& c : cases) {
         NLX_Rect rect = c.rect;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -276,6 +277,26 @@ TEST(QtUIServices, ThemeColorsComeFromThePaletteAsAbgr) {
     EXPECT_EQ(NLX_GetUIServices()->GetThemeColor(NLX_SYSCOLOR_HIGHLIGHT), 0xFFD77800u);
     EXPECT_EQ(NLX_GetUIServices()->GetThemeColor(NLX_SYSCOLOR_WINDOW), 0xFF563412u);
     QApplication::setPalette(saved);
+}
+
+// A video thread asks for the screens while the GUI thread, not serving its
+// loop, waits for it (as a synchronous stop of a pipeline does).
+TEST(QtUIServices, AnotherThreadGetsTheScreensWithoutTheGuiThread) {
+    const std::vector<NLX_ScreenInfo> onGui = NLX_GetUIServices()->GetScreens();
+    ASSERT_FALSE(onGui.empty());
+    std::future<std::vector<NLX_ScreenInfo>> offGui =
+        std::async(std::launch::async, [] { return NLX_GetUIServices()->GetScreens(); });
+    const bool answered = offGui.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(answered);
+    if (!answered) {
+        nlx_test::PumpUntil(
+            [&] { return offGui.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    }
+    const std::vector<NLX_ScreenInfo> screens = offGui.get();
+    ASSERT_EQ(screens.size(), onGui.size());
+    EXPECT_EQ(screens[0].name, onGui[0].name);
+    EXPECT_EQ(screens[0].Rect(), onGui[0].Rect());
+    EXPECT_TRUE(screens[0].primary);
 }
 
 // Runs in a child process on two configured screens (see below).
