@@ -307,4 +307,40 @@ TEST_F(PropertiesPanelTest, TasksOpensTheTasksDialogAndCancelStoresNothing) {
     EXPECT_TRUE(group->GetTasks().empty());
 }
 
+TEST_F(PropertiesPanelTest, TheCloseQueryMovesTheFocusOutOfTheAddressControls) {
+    Device();
+    Open();
+    panel->Control<ui::IpAddress>(Panel::kGateway)->SetFieldFocus(2);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return panel->FocusedControl() != Panel::kName; }));
+    sink.veto = true;
+    EXPECT_FALSE(model->FireApplicationEvent(true));
+    EXPECT_NE(panel->FocusedControl(), Panel::kName);
+    sink.veto = false;
+    EXPECT_TRUE(model->FireApplicationEvent(true));
+    EXPECT_EQ(panel->FocusedControl(), Panel::kName);
+}
+
+TEST_F(PropertiesPanelTest, TheButtonsOpenTheirDialogs) {
+    Device({10, 12});
+    Open();
+    const struct {
+        int button;
+        std::wstring title;
+    } cases[] = {
+        {Panel::kEthernet, L"Configure Ethernet Protocols"},
+        {Panel::kSerial, L"Configure Serial Protocols"},
+        {Panel::kAccess, L"Access Control"},
+        {Panel::kAdvanced, L"Advanced Network Settings"},
+    };
+    for (const auto& c : cases) {
+        std::wstring title;
+        nlx_test::RunModal(
+            [&] { nlx_test::ClickControl(*panel, c.button); }, {[&](QWidget& window) {
+                title = window.windowTitle().toStdWString();
+                nlx_test::ClickControl(static_cast<ui::Window&>(window), NLX_IDCANCEL);
+            }});
+        EXPECT_EQ(title, c.title) << c.button;
+    }
+}
+
 }  // namespace
