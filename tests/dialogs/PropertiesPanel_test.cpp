@@ -343,4 +343,23 @@ TEST_F(PropertiesPanelTest, TheButtonsOpenTheirDialogs) {
     }
 }
 
+TEST_F(PropertiesPanelTest, LosingTheDeviceRemembersItsNetworkForTheNext) {
+    Device();
+    Open();
+    ASSERT_EQ(model->SetCurrentDevice(nullptr), NLX_STATUS_OK);
+    EXPECT_EQ(settings.lastIPAddress.value, L"10.0.0.5");
+    EXPECT_FALSE(panel->IsControlEnabled(Panel::kName));
+    nlx_test::ShellCamera* next = OpenCamera({10});
+    EXPECT_TRUE(panel->IsControlEnabled(Panel::kName));
+    ASSERT_TRUE(nlx_test::ClickControl(*panel, Panel::kDhcp));
+    ASSERT_EQ(next->GetDeviceProperties()->GetIpConfigMode(), 1);
+    panel->LoadNetworkSettings();
+    // The remembered DHCP off goes to the device too.
+    EXPECT_EQ(next->GetDeviceProperties()->GetIpConfigMode(), 0);
+    EXPECT_TRUE(panel->IsControlEnabled(Panel::kIp));
+    EXPECT_EQ(next->GetDeviceProperties()->GetNetmask().GetPortName(), L"255.255.255.0");
+    EXPECT_EQ(next->GetDeviceProperties()->GetGateway().GetPortName(), L"10.0.0.1");
+    EXPECT_EQ(next->GetDeviceProperties()->GetAddress().GetPortName(), L"10.0.0.0");
+}
+
 }  // namespace

@@ -698,8 +698,9 @@ void NLX_PropertiesDialog::LoadNetworkSettings() {
         if (auto* control = Control<ui::IpAddress>(id))
             control->ClearAddress();
     SetChecked(kDhcp, settings->lastIPUseDHCP.value != 0);
+    // The device follows the box either way, so that both agree.
+    OnCommand(kDhcp, ui::code::kClicked);
     if (settings->lastIPUseDHCP.value != 0) {
-        OnCommand(kDhcp, ui::code::kClicked);
         ui::Dialog::FocusControl(kDhcp);
         EnableAddresses(false);
     } else {
