@@ -1,4 +1,9 @@
 #include "quendrel/dialogs/RegisterQuendrelDialogs.h"
 
+#include "quendrel/dialogs/setup/PropertiesDialog.h"
+#include "quendrel/uiframework/ComponentModelViewDialog.h"
+
 // Each panel of the library adds its registration here.
-void NLX_RegisterQuendrelDialogs() {}
+void NLX_RegisterQuendrelDialogs() {
+    NLX_ComponentRegistrar<NLX_PropertiesDialog>(L"Dialog_Properties", 155, 0);
+}
