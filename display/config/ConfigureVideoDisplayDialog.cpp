@@ -15,7 +15,6 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Lists.h"
-#include "platform/ui/MonitorList.h"
 #include "platform/ui/QtString.h"
 #include "quendrel/shell/WindowPlacement.h"
 #include "quendrel/uiframework/ListCtrlEdit.h"
@@ -61,7 +60,6 @@ constexpr const wchar_t* kGridChoices[] = {L"1x1", L"2x1", L"2x2", L"3x2", L"3x3
 constexpr int kHeaderColumnWidth = 50;
 constexpr int kRowHeight = 16;
 constexpr wchar_t kCameraUrl[] = L"rtsp://%s:8554/qzVideo";
-constexpr NLX_Rect kNeverStored{-1, -1, -1, -1};
 
 // The password of a URL's user information, as a span of the text: after
 // "scheme://", between the first ":" and a single "@" of the authority.
@@ -406,20 +404,9 @@ void NLX_ConfigureVideoDisplayDialog::ResizeColumns() {
 }
 
 void NLX_ConfigureVideoDisplayDialog::RestorePlacement() {
-    const NLX_Rect saved = NLX_SettingsMorikel::Instance().configWndRect.value;
-    if (saved == kNeverStored)
-        return;
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    NLX_Rect rect = saved;
-    NLX_ClipRectToMonitor(rect, NLX_CLIP_WORKAREA | NLX_CLIP_WORKSPACE);
-    placement.normalPosition = rect;
-    placement.showCommand = NLX_WindowPlacement::kHide;
-    NLX_ApplyWindowPlacement(*this, placement);
+    NLX_RestoreDialogRect(*this, NLX_SettingsMorikel::Instance().configWndRect.value);
 }
 
 void NLX_ConfigureVideoDisplayDialog::SavePlacement() {
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    NLX_SettingsMorikel::Instance().configWndRect.value = placement.normalPosition;
+    NLX_SettingsMorikel::Instance().configWndRect.value = NLX_GetDialogRect(*this);
 }

@@ -70,3 +70,21 @@ NLX_Status NLX_ApplyWindowPlacement(QWidget& window, const NLX_WindowPlacement& 
     Show(window, placement.showCommand);
     return NLX_STATUS_OK;
 }
+
+void NLX_RestoreDialogRect(QWidget& dialog, const NLX_Rect& stored) {
+    if (stored == kNeverStored)
+        return;
+    NLX_Rect rect = stored;
+    NLX_ClipRectToMonitor(rect, NLX_CLIP_WORKAREA | NLX_CLIP_WORKSPACE);
+    NLX_WindowPlacement placement;
+    NLX_GetWindowPlacementOnMonitor(&dialog, placement);
+    placement.normalPosition = rect;
+    placement.showCommand = NLX_WindowPlacement::kHide;
+    NLX_ApplyWindowPlacement(dialog, placement);
+}
+
+NLX_Rect NLX_GetDialogRect(const QWidget& dialog) {
+    NLX_WindowPlacement placement;
+    NLX_GetWindowPlacementOnMonitor(&dialog, placement);
+    return placement.normalPosition;
+}

@@ -7,6 +7,7 @@
 
 class NLX_ProgramSettings;
 class QWidget;
+struct NLX_Rect;
 struct NLX_WindowPlacement;
 
 // The frame calls it when it closes; 0.
@@ -19,3 +20,10 @@ NLX_Status NLX_RestoreWindowPlacement(const NLX_ProgramSettings& settings, QWidg
 // coordinates, as NLX_GetWindowPlacementOnMonitor reads them) and shows it
 // by the placement's show command; 0.
 NLX_Status NLX_ApplyWindowPlacement(QWidget& window, const NLX_WindowPlacement& placement);
+
+// A dialog's remembered rectangle (a setting that is all -1 until stored):
+// fitted into its screen's work area and given to the hidden window before
+// the modal loop first shows it, so that it opens there.
+void NLX_RestoreDialogRect(QWidget& dialog, const NLX_Rect& stored);
+// The dialog's normal rectangle, in the form NLX_RestoreDialogRect takes.
+NLX_Rect NLX_GetDialogRect(const QWidget& dialog);

@@ -15,7 +15,6 @@
 #include "deviceprops/CameraActionVideoProcessor.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
-#include "platform/ui/MonitorList.h"
 #include "platform/ui/Notify.h"
 #include "quendrel/dialogs/tasks/EditActionListDialog.h"
 #include "quendrel/dialogs/tasks/EditIdleConditionDialog.h"
@@ -620,30 +619,16 @@ bool NLX_ConfigureTasksDialog::OnHelp(const ui::HelpRequest&) {
     return NLX_ShowEditorHelp(L"dialog_tasks.htm");
 }
 
-// The remembered rectangle is applied before the modal loop first shows the
-// window, so that it opens there.
 void NLX_ConfigureTasksDialog::RestoreWindowRect() {
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings == nullptr || IsPanel())
-        return;
-    NLX_Rect rect = settings->tasksDlgRect.value;
-    if (rect.left == -1 && rect.top == -1 && rect.right == -1 && rect.bottom == -1)
-        return;
-    NLX_ClipRectToMonitor(rect, NLX_CLIP_WORKAREA | NLX_CLIP_WORKSPACE);
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    placement.normalPosition = rect;
-    placement.showCommand = NLX_WindowPlacement::kHide;
-    NLX_ApplyWindowPlacement(*this, placement);
+    if (settings != nullptr && !IsPanel())
+        NLX_RestoreDialogRect(*this, settings->tasksDlgRect.value);
 }
 
 void NLX_ConfigureTasksDialog::SaveWindowRect() {
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings == nullptr || IsPanel())
-        return;
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    settings->tasksDlgRect.value = placement.normalPosition;
+    if (settings != nullptr && !IsPanel())
+        settings->tasksDlgRect.value = NLX_GetDialogRect(*this);
 }
 
 void NLX_ConfigureTasksDialog::showEvent(QShowEvent* event) {

@@ -16,7 +16,6 @@
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "platform/ui/Lists.h"
-#include "platform/ui/MonitorList.h"
 #include "platform/ui/Notify.h"
 #include "quendrel/dialogs/tasks/EditExposureDialog.h"
 #include "quendrel/dialogs/tasks/EditVideoProcessorParamsDialog.h"
@@ -495,30 +494,16 @@ bool NLX_EditActionListDialog::OnHelp(const ui::HelpRequest&) {
     return NLX_ShowEditorHelp(L"dialog_actionlist.htm");
 }
 
-// The remembered rectangle is applied before the modal loop first shows the
-// window, so that it opens there.
 void NLX_EditActionListDialog::RestoreWindowRect() {
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings == nullptr || IsPanel())
-        return;
-    NLX_Rect rect = settings->actionEditRect.value;
-    if (rect.left == -1 && rect.top == -1 && rect.right == -1 && rect.bottom == -1)
-        return;
-    NLX_ClipRectToMonitor(rect, NLX_CLIP_WORKAREA | NLX_CLIP_WORKSPACE);
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    placement.normalPosition = rect;
-    placement.showCommand = NLX_WindowPlacement::kHide;
-    NLX_ApplyWindowPlacement(*this, placement);
+    if (settings != nullptr && !IsPanel())
+        NLX_RestoreDialogRect(*this, settings->actionEditRect.value);
 }
 
 void NLX_EditActionListDialog::SaveWindowRect() {
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings == nullptr || IsPanel())
-        return;
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    settings->actionEditRect.value = placement.normalPosition;
+    if (settings != nullptr && !IsPanel())
+        settings->actionEditRect.value = NLX_GetDialogRect(*this);
 }
 
 void NLX_EditActionListDialog::showEvent(QShowEvent* event) {

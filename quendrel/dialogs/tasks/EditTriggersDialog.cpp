@@ -12,7 +12,6 @@
 #include "core/SettingsQuendrel.h"
 #include "core/UIServices.h"
 #include "core/UserTexts.h"
-#include "platform/ui/MonitorList.h"
 #include "platform/ui/Notify.h"
 #include "quendrel/dialogs/tasks/EditIdleConditionDialog.h"
 #include "quendrel/dialogs/tasks/EditScheduleDialog.h"
@@ -416,30 +415,16 @@ bool NLX_EditTriggersDialog::OnHelp(const ui::HelpRequest&) {
     return NLX_ShowEditorHelp(L"dialog_triggerset.htm");
 }
 
-// The remembered rectangle is applied before the modal loop first shows the
-// window, so that it opens there.
 void NLX_EditTriggersDialog::RestoreWindowRect() {
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings == nullptr || IsPanel())
-        return;
-    NLX_Rect rect = settings->triggerEditRect.value;
-    if (rect.left == -1 && rect.top == -1 && rect.right == -1 && rect.bottom == -1)
-        return;
-    NLX_ClipRectToMonitor(rect, NLX_CLIP_WORKAREA | NLX_CLIP_WORKSPACE);
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    placement.normalPosition = rect;
-    placement.showCommand = NLX_WindowPlacement::kHide;
-    NLX_ApplyWindowPlacement(*this, placement);
+    if (settings != nullptr && !IsPanel())
+        NLX_RestoreDialogRect(*this, settings->triggerEditRect.value);
 }
 
 void NLX_EditTriggersDialog::SaveWindowRect() {
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings == nullptr || IsPanel())
-        return;
-    NLX_WindowPlacement placement;
-    NLX_GetWindowPlacementOnMonitor(this, placement);
-    settings->triggerEditRect.value = placement.normalPosition;
+    if (settings != nullptr && !IsPanel())
+        settings->triggerEditRect.value = NLX_GetDialogRect(*this);
 }
 
 void NLX_EditTriggersDialog::showEvent(QShowEvent* event) {
