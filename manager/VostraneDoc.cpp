@@ -7,7 +7,6 @@
 
 #include "camera/Camera.h"
 #include "camera/ConfigValidator.h"
-#include "core/Buffer.h"
 #include "core/Clipboard.h"
 #include "core/Log.h"
 #include "core/SettingsQuendrel.h"
@@ -524,24 +523,10 @@ bool CVostraneDoc::SaveModified() {
 }
 
 NLX_Status CVostraneDoc::ReadDeviceListFile(const std::wstring& path) {
-    NLX_BufferDiskFile file;
-    NLX_Status status = file.Open(path, NLX_FILE_ACCESS_READ, NLX_FILE_OPEN_EXISTING);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
     std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        uint32_t count = sizeof(chunk);
-        status = file.Read(chunk, count);
-        if (status == NLX_STATUS_FILE_END_OF_FILE || (status == NLX_STATUS_OK && count == 0))
-            break;
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        bytes.append(chunk, count);
-        if (bytes.size() > NLX_XML_MAX_DOCUMENT_BYTES)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    }
-    file.Close();
+    NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
+    if (status != NLX_STATUS_OK)
+        return status;
     NLX_Config config;
     status = NLX_ReadDeviceListDocument(bytes, config);
     if (status != NLX_STATUS_OK)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "xml/XmlText.h"
@@ -675,4 +676,24 @@ NLX_Status NLX_XmlReader::Close() {
     // the position stays: callers may read what follows the document
     m_open = false;
     return 0;
+}
+
+NLX_Status NLX_ReadXmlDocumentFile(const std::wstring& path, std::string& bytes) {
+    NLX_BufferDiskFile file;
+    NLX_Status status = file.Open(path, NLX_FILE_ACCESS_READ, NLX_FILE_OPEN_EXISTING);
+    if (status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    char chunk[16384];
+    for (;;) {
+        uint32_t count = sizeof(chunk);
+        status = file.Read(chunk, count);
+        if (status == NLX_STATUS_FILE_END_OF_FILE || (status == NLX_STATUS_OK && count == 0))
+            break;
+        if (status != NLX_STATUS_OK)
+            return NLX_FAIL(status);
+        bytes.append(chunk, count);
+        if (bytes.size() > NLX_XML_MAX_DOCUMENT_BYTES)
+            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
+    }
+    return file.Close();
 }

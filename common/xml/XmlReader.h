@@ -36,6 +36,10 @@ inline constexpr NLX_XmlDocumentForm NLX_XML_FORM_BARE = 4;  // writer only: no 
 inline constexpr size_t NLX_XML_MAX_DEPTH = 256;
 inline constexpr size_t NLX_XML_MAX_DOCUMENT_BYTES = 64u * 1024 * 1024;
 
+// Appends a document file's bytes; 602 for a file longer than a document
+// may be, the file's status when it cannot be opened or read.
+NLX_Status NLX_ReadXmlDocumentFile(const std::wstring& path, std::string& bytes);
+
 struct NLX_XmlAttribute {
     std::wstring name;  // qualified, as written
     std::wstring value;

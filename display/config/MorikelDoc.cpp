@@ -4,7 +4,6 @@
 #include <atomic>
 #include <new>
 
-#include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/UIServices.h"
@@ -413,24 +412,10 @@ NLX_Status CMorikelDoc::LaunchQuendrel(int32_t column, int32_t row) {
 }
 
 NLX_Status CMorikelDoc::ReadDisplayFile(const std::wstring& path) {
-    NLX_BufferDiskFile file;
-    NLX_Status status = file.Open(path, NLX_FILE_ACCESS_READ, NLX_FILE_OPEN_EXISTING);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
     std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        uint32_t count = sizeof(chunk);
-        status = file.Read(chunk, count);
-        if (status == NLX_STATUS_FILE_END_OF_FILE || (status == NLX_STATUS_OK && count == 0))
-            break;
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        bytes.append(chunk, count);
-        if (bytes.size() > NLX_XML_MAX_DOCUMENT_BYTES)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    }
-    file.Close();
+    NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
+    if (status != NLX_STATUS_OK)
+        return status;
     status = NLX_ReadDisplayDocument(bytes, m_configuration, NLX_MainWindowPlacement::Current());
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

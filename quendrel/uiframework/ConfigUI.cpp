@@ -1,6 +1,5 @@
 #include "quendrel/uiframework/ConfigUI.h"
 
-#include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/UserTexts.h"
@@ -14,26 +13,6 @@
 #include "xml/XmlWriter.h"
 
 namespace {
-
-NLX_Status ReadFile(const std::wstring& path, std::string& bytes) {
-    NLX_BufferDiskFile file;
-    NLX_Status status = file.Open(path, NLX_FILE_ACCESS_READ, NLX_FILE_OPEN_EXISTING);
-    if (status != NLX_STATUS_OK)
-        return NLX_FAIL(status);
-    char chunk[16384];
-    for (;;) {
-        uint32_t count = sizeof(chunk);
-        status = file.Read(chunk, count);
-        if (status == NLX_STATUS_FILE_END_OF_FILE || (status == NLX_STATUS_OK && count == 0))
-            break;
-        if (status != NLX_STATUS_OK)
-            return NLX_FAIL(status);
-        bytes.append(chunk, count);
-        if (bytes.size() > NLX_XML_MAX_DOCUMENT_BYTES)
-            return NLX_FAIL(NLX_STATUS_FILE_INVALID_FORMAT);
-    }
-    return file.Close();
-}
 
 const wchar_t* DefaultPanelAttribute(int32_t id) {
     return NLX_TokenDefaultPanel().GetNameById(id);
@@ -61,7 +40,7 @@ NLX_Status NLX_ConfigUI::DetachView(CQuendrelView* view) {
 
 NLX_Status NLX_ConfigUI::Load(const std::wstring& path) {
     std::string bytes;
-    NLX_Status status = ReadFile(path, bytes);
+    NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
     if (status == NLX_STATUS_OK)
         status = LoadDocument(bytes);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
