@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "DataFolder.h"
 #include "GuiLoop.h"
 #include "core/Clock.h"
 #include "core/Format.h"
@@ -50,14 +51,6 @@ class DeliveryCounter : public NLX_QuendrelModelAttachment {
 class LogBurstScene {
   public:
     LogBurstScene() {
-        const std::filesystem::path shm("/dev/shm");
-        std::string pattern =
-            ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
-             "nlx_bench_XXXXXX")
-                .string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_folder = pattern;
-        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
         NLX_Log::SetInstance(&m_log);
         m_model = std::make_unique<NLX_QuendrelModel>(L"KVX Quendrel", L"_KVXQuendrelLog");
         m_controller.SetModel(m_model.get());
@@ -77,8 +70,6 @@ class LogBurstScene {
         m_model->Shutdown();
         m_model.reset();
         NLX_Log::SetInstance(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // Runs the loop until the view's last line is the entry's, then once more
@@ -99,7 +90,7 @@ class LogBurstScene {
     NLX_LogDialog* panel = nullptr;
 
   private:
-    std::filesystem::path m_folder;
+    BenchDataFolder m_folder;
     NLX_Log m_log;
     std::unique_ptr<NLX_QuendrelModel> m_model;
     NLX_ModelController m_controller;

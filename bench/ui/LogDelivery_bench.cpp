@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "DataFolder.h"
 #include "GuiLoop.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
@@ -47,14 +48,6 @@ class CountingSink : public NLX_QuendrelModelAttachment {
 class LogDeliveryScene {
   public:
     LogDeliveryScene() {
-        const std::filesystem::path shm("/dev/shm");
-        std::string pattern =
-            ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
-             "nlx_bench_XXXXXX")
-                .string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_folder = pattern;
-        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
         NLX_Log::SetInstance(&m_log);
         m_model = std::make_unique<NLX_QuendrelModel>(L"KVX Quendrel", L"_KVXQuendrelLog");
         m_model->GetLogEventSource().AddSink(&sink);
@@ -63,14 +56,12 @@ class LogDeliveryScene {
         m_model->GetLogEventSource().RemoveSink(&sink);
         m_model.reset();
         NLX_Log::SetInstance(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     CountingSink sink;
 
   private:
-    std::filesystem::path m_folder;
+    BenchDataFolder m_folder;
     NLX_Log m_log;
     std::unique_ptr<NLX_QuendrelModel> m_model;
 };

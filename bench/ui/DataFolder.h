@@ -1,0 +1,31 @@
+#pragma once
+// A data folder of the benchmark's own (in memory where the system has one),
+// set as XDG_DATA_HOME while it lives and removed with everything in it.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+class BenchDataFolder {
+  public:
+    BenchDataFolder() {
+        const std::filesystem::path shm("/dev/shm");
+        std::string pattern =
+            ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
+             "nlx_bench_XXXXXX")
+                .string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_folder = pattern;
+        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+    }
+    ~BenchDataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    BenchDataFolder(const BenchDataFolder&) = delete;
+    BenchDataFolder& operator=(const BenchDataFolder&) = delete;
+
+  private:
+    std::filesystem::path m_folder;
+};
