@@ -789,6 +789,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     void SetUptimeMs(int64_t milliseconds) { m_uptime = milliseconds; }
     int64_t GetUptimeMs() const { return m_uptime.load(); }
     NLX_Status SetIrCorrectionType(int32_t type);
+    // The IR-correction type the device reported, and its read state (310
+    // without camera parameters).
+    int32_t GetIrCorrectionType(int32_t& type) const;
     // One delete after another, from the first to the last index.
     NLX_Status DeleteAllSectors();
     NLX_Status DeleteAllPrivacyZones();

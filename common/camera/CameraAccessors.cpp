@@ -976,6 +976,13 @@ NLX_Status NLX_Camera::SetIrCorrectionType(int32_t type) {
     return TryWalk();
 }
 
+int32_t NLX_Camera::GetIrCorrectionType(int32_t& type) const {
+    if (!m_parameters)
+        return NLX_STATUS_COM_READ_STATUS_NOT_READ;
+    type = m_parameters->irCorrectionType.value.load();
+    return m_parameters->irCorrectionType.readState.load();
+}
+
 NLX_Status NLX_Camera::DeleteAllSectors() {
     for (int32_t index = m_zones.firstSector.load(); index <= m_zones.lastSector.load(); ++index) {
         const NLX_Status status = DeleteZone(index);

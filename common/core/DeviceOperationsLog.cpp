@@ -59,6 +59,7 @@ NLX_Status NLX_DeviceOperationsLog::Clear() {
         NLX_LockObject guard(m_lock);
         released.swap(m_entries);
         m_version = 0;
+        m_logType = 0;
     }
     return NLX_STATUS_OK;
 }
@@ -66,4 +67,14 @@ NLX_Status NLX_DeviceOperationsLog::Clear() {
 uint8_t NLX_DeviceOperationsLog::GetVersion() const {
     NLX_LockObject guard(m_lock);
     return m_version;
+}
+
+void NLX_DeviceOperationsLog::SetLogType(int32_t type) {
+    NLX_LockObject guard(m_lock);
+    m_logType = type;
+}
+
+int32_t NLX_DeviceOperationsLog::GetLogType() const {
+    NLX_LockObject guard(m_lock);
+    return m_logType;
 }

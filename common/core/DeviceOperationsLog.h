@@ -27,13 +27,18 @@ class NLX_DeviceOperationsLog {
     // Shares the entry at the index, so that the list may be cleared while the
     // caller still holds it; 200 outside the list (the holder is then empty).
     NLX_Status GetEntry(int64_t index, NLX_LogEntryHolder& entry) const;
-    // Releases every entry; the version becomes 0.
+    // Releases every entry; the version and the log type become 0.
     NLX_Status Clear();
     // The version byte of the loaded image.
     uint8_t GetVersion() const;
+    // Which of the device's logs the entries are: 1 the recent entries, 2
+    // the persistent ones, 0 none read. Set by whoever asks the device.
+    void SetLogType(int32_t type);
+    int32_t GetLogType() const;
 
   private:
     uint8_t m_version = 0;
+    int32_t m_logType = 0;
     std::vector<NLX_LogEntryHolder> m_entries;
     mutable NLX_Lock m_lock;
 };

@@ -149,17 +149,17 @@ std::wstring NLX_LogTextFile::MakeFileName(int32_t slot) const {
     return PageFileName(PageFolder(), m_baseName, slot);
 }
 
-void NLX_LogTextFile::Restart(bool force) {
+bool NLX_LogTextFile::Restart(bool force) {
     std::unique_lock<std::mutex> guard(m_lock);
     Drain(guard);
     if (m_paging && !force) {
         m_newPageWanted = true;
-        return;
+        return true;
     }
     CloseFile();
-    if (!m_fileName.empty())
-        OpenFile();
+    const bool opened = !m_fileName.empty() && OpenFile();
     m_linesInPage = 0;
+    return opened;
 }
 
 void NLX_LogTextFile::CloseFile() {

@@ -35,8 +35,9 @@ class NLX_LogTextFile {
     void SetFixedFileName(const std::wstring& path);
 
     // Without force (and paging on) the next line starts a new page;
-    // otherwise the current file is created again empty.
-    void Restart(bool force);
+    // otherwise the current file is created again empty. False when that
+    // file cannot be created.
+    bool Restart(bool force);
     // Writes one line; a line that cannot be written is dropped.
     void WriteEntry(const NLX_LogEntry& entry);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -165,6 +166,150 @@ Bytes MakeStatusIcon() {
     });
 }
 
+// ---- the controller's tool-bar images and arrows: 20 x 20 cells of 8 bits
+// on the magenta key, drawn from simple shapes.
+
+constexpr int32_t kCell = 20;
+enum Ink : uint32_t { kKey, kBlack, kGrey, kWhite, kBlue, kGreen, kRed, kYellow, kLight };
+const std::vector<uint32_t> kInks = {0xFF00FF, 0x000000, 0x606060, 0xFFFFFF, 0x2060C0,
+                                     0x209040, 0xC02020, 0xE0B020, 0xC8C8C8};
+
+using Cell = uint32_t (*)(int32_t x, int32_t y);
+
+bool Inside(int32_t v, int32_t low, int32_t high) {
+    return v >= low && v <= high;
+}
+
+// A page with a folded corner and text lines of the ink.
+uint32_t Page(int32_t x, int32_t y, uint32_t lines) {
+    if (!Inside(x, 4, 15) || !Inside(y, 2, 17) || x - 11 > y - 2 + 0)
+        return kKey;
+    if (x == 4 || x == 15 || y == 2 || y == 17 || x - 11 == y - 2)
+        return kBlack;
+    if (Inside(x, 6, 13) && (y == 7 || y == 10 || y == 13))
+        return lines;
+    return kWhite;
+}
+
+uint32_t SaveImage(int32_t x, int32_t y) {
+    if (!Inside(x, 2, 17) || !Inside(y, 2, 17))
+        return kKey;
+    if (x == 2 || x == 17 || y == 2 || y == 17)
+        return kBlack;
+    if (Inside(x, 5, 14) && Inside(y, 3, 8))
+        return kWhite;
+    if (Inside(x, 6, 13) && Inside(y, 12, 16))
+        return Inside(x, 10, 11) && Inside(y, 13, 15) ? kBlue : kLight;
+    return kBlue;
+}
+
+uint32_t ClearImage(int32_t x, int32_t y) {
+    if (!Inside(x, 4, 15) || !Inside(y, 4, 15))
+        return kKey;
+    return std::abs(x - y) <= 1 || std::abs(x + y - 19) <= 1 ? kRed : kKey;
+}
+
+uint32_t RefreshImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    // The arrow head at the ring's open end, top right.
+    if (Inside(y, 2, 8) && Inside(x, 11, 17) && x - 11 >= y - 2 && 17 - x >= y - 2 - 0 && y <= 8 &&
+        x + y >= 17 && x - y <= 11)
+        return kGreen;
+    if (d >= 4.5 && d <= 7.0 && !(x >= 10 && y < 10))
+        return kGreen;
+    return kKey;
+}
+
+uint32_t ProgramLogImage(int32_t x, int32_t y) {
+    return Page(x, y, kGrey);
+}
+uint32_t RecentLogImage(int32_t x, int32_t y) {
+    return Page(x, y, kBlue);
+}
+uint32_t PersistentLogImage(int32_t x, int32_t y) {
+    if (Inside(x, 11, 17) && Inside(y, 12, 18))
+        return x == 11 || x == 17 || y == 12 || y == 18 ? kBlack : kYellow;
+    return Page(x, y, kGreen);
+}
+
+// Camera presets: recall (a frame with an arrow out), save (an arrow in),
+// reset (a circle with a bar).
+uint32_t Frame(int32_t x, int32_t y) {
+    if (Inside(x, 2, 13) && Inside(y, 5, 15) &&
+        (x == 2 || x == 13 || y == 5 || y == 15 || (Inside(x, 6, 9) && Inside(y, 8, 12))))
+        return kBlack;
+    return kKey;
+}
+uint32_t RecallPresetImage(int32_t x, int32_t y) {
+    if ((y == 10 && Inside(x, 10, 17)) || (Inside(x, 14, 17) && std::abs(y - 10) <= 17 - x))
+        return kGreen;
+    return Frame(x, y);
+}
+uint32_t SavePresetImage(int32_t x, int32_t y) {
+    if ((y == 10 && Inside(x, 11, 18)) || (Inside(x, 11, 14) && std::abs(y - 10) <= x - 11))
+        return kBlue;
+    return Frame(x, y);
+}
+uint32_t ResetPresetImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d >= 5.5 && d <= 7.5)
+        return kRed;
+    if (Inside(x, 9, 10) && Inside(y, 5, 12))
+        return kRed;
+    return kKey;
+}
+
+// Arrows of the on-screen menu: a solid triangle pointing the way.
+uint32_t ArrowUp(int32_t x, int32_t y) {
+    return Inside(y, 5, 14) && std::abs(2 * x - 19) <= 2 * (y - 5) + 1 ? kBlack : kKey;
+}
+uint32_t ArrowDown(int32_t x, int32_t y) {
+    return ArrowUp(x, 19 - y);
+}
+uint32_t ArrowLeft(int32_t x, int32_t y) {
+    return ArrowUp(y, x);
+}
+uint32_t ArrowRight(int32_t x, int32_t y) {
+    return ArrowUp(y, 19 - x);
+}
+// White-balance gains: a red or blue arrow up or down; one-push: a yellow
+// disc in a grey ring.
+uint32_t Tint(uint32_t shape, uint32_t ink) {
+    return shape == kKey ? kKey : ink;
+}
+uint32_t RedUpImage(int32_t x, int32_t y) {
+    return Tint(ArrowUp(x, y), kRed);
+}
+uint32_t RedDownImage(int32_t x, int32_t y) {
+    return Tint(ArrowDown(x, y), kRed);
+}
+uint32_t BlueUpImage(int32_t x, int32_t y) {
+    return Tint(ArrowUp(x, y), kBlue);
+}
+uint32_t BlueDownImage(int32_t x, int32_t y) {
+    return Tint(ArrowDown(x, y), kBlue);
+}
+uint32_t OnePushImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d <= 4.5)
+        return kYellow;
+    return d >= 6.0 && d <= 7.5 ? kGrey : kKey;
+}
+uint32_t EnterImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d <= 4.5)
+        return kBlack;
+    return d <= 7.0 ? kGrey : kKey;
+}
+
+Bytes MakeStrip(std::initializer_list<Cell> cells) {
+    std::vector<Cell> list(cells);
+    const auto count = static_cast<int32_t>(list.size());
+    return MakeBmp(kCell * count, kCell, 8, kInks, [&](int32_t x, int32_t y) -> uint32_t {
+        return list[static_cast<size_t>(x / kCell)](x % kCell, y);
+    });
+}
+
 // One caption button's ink at (x, y) of its 16 x 16 square.
 bool ButtonInk(int32_t image, int32_t x, int32_t y) {
     // A chevron pointing down with its tip at row 'tip', two pixels thick.
@@ -216,6 +361,10 @@ Bytes MakeCaptionButtons() {
 struct Art {
     std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
     Bytes status;
+    Bytes logToolBar;
+    Bytes presetToolBar;
+    Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
+    Bytes redUp, redDown, blueUp, blueDown, onePush;
     Bytes captionButtons;
 };
 
@@ -225,6 +374,19 @@ const Art& GetArt() {
         for (int32_t i = 0; i < NLX_RESOURCE_BITMAP_BUSY_COUNT; ++i)
             made.busy[i] = MakeBusyFrame(i);
         made.status = MakeStatusIcon();
+        made.logToolBar = MakeStrip({SaveImage, ClearImage, RefreshImage, ProgramLogImage,
+                                     RecentLogImage, PersistentLogImage});
+        made.presetToolBar = MakeStrip({RecallPresetImage, SavePresetImage, ResetPresetImage});
+        made.arrowLeft = MakeStrip({ArrowLeft});
+        made.arrowRight = MakeStrip({ArrowRight});
+        made.arrowDown = MakeStrip({ArrowDown});
+        made.arrowUp = MakeStrip({ArrowUp});
+        made.enter = MakeStrip({EnterImage});
+        made.redUp = MakeStrip({RedUpImage});
+        made.redDown = MakeStrip({RedDownImage});
+        made.blueUp = MakeStrip({BlueUpImage});
+        made.blueDown = MakeStrip({BlueDownImage});
+        made.onePush = MakeStrip({OnePushImage});
         made.captionButtons = MakeCaptionButtons();
         return made;
     }();
@@ -235,11 +397,38 @@ const Bytes* FindArt(int32_t id) {
     if (id >= NLX_RESOURCE_BITMAP_BUSY_FIRST &&
         id < NLX_RESOURCE_BITMAP_BUSY_FIRST + NLX_RESOURCE_BITMAP_BUSY_COUNT)
         return &GetArt().busy[static_cast<size_t>(id - NLX_RESOURCE_BITMAP_BUSY_FIRST)];
-    if (id == NLX_RESOURCE_BITMAP_STATUS)
-        return &GetArt().status;
-    if (id == NLX_RESOURCE_BITMAP_CAPTION_BUTTONS)
-        return &GetArt().captionButtons;
-    return nullptr;
+    switch (id) {
+        case NLX_RESOURCE_BITMAP_STATUS:
+            return &GetArt().status;
+        case NLX_RESOURCE_BITMAP_CAPTION_BUTTONS:
+            return &GetArt().captionButtons;
+        case NLX_RESOURCE_TOOLBAR_LOG:
+            return &GetArt().logToolBar;
+        case NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS:
+            return &GetArt().presetToolBar;
+        case NLX_RESOURCE_BITMAP_ARROW_LEFT:
+            return &GetArt().arrowLeft;
+        case NLX_RESOURCE_BITMAP_ARROW_RIGHT:
+            return &GetArt().arrowRight;
+        case NLX_RESOURCE_BITMAP_ARROW_DOWN:
+            return &GetArt().arrowDown;
+        case NLX_RESOURCE_BITMAP_ARROW_UP:
+            return &GetArt().arrowUp;
+        case NLX_RESOURCE_BITMAP_ENTER:
+            return &GetArt().enter;
+        case NLX_RESOURCE_BITMAP_RED_UP:
+            return &GetArt().redUp;
+        case NLX_RESOURCE_BITMAP_RED_DOWN:
+            return &GetArt().redDown;
+        case NLX_RESOURCE_BITMAP_BLUE_UP:
+            return &GetArt().blueUp;
+        case NLX_RESOURCE_BITMAP_BLUE_DOWN:
+            return &GetArt().blueDown;
+        case NLX_RESOURCE_BITMAP_ONE_PUSH:
+            return &GetArt().onePush;
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace

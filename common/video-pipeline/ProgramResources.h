@@ -16,5 +16,21 @@ inline constexpr int32_t NLX_RESOURCE_BITMAP_STATUS = 324;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_CAPTION_BUTTONS = 428;
 inline constexpr int32_t NLX_CAPTION_BUTTON_SIZE = 16;
 
+// The controller's tool-bar strips (20 x 20 images side by side) and the
+// advanced panel's arrows (20 x 20); magenta is transparent in each.
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_LOG = 248;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS = 253;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_LEFT = 249;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_RIGHT = 250;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_DOWN = 251;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_UP = 252;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ENTER = 431;
+// The white-balance gain buttons and one-push white balance (20 x 20).
+inline constexpr int32_t NLX_RESOURCE_BITMAP_RED_UP = 169;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_RED_DOWN = 170;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_BLUE_UP = 171;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_BLUE_DOWN = 172;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_ONE_PUSH = 430;
+
 // False (and no bytes) for an id the table does not hold.
 bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count);

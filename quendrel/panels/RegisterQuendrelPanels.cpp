@@ -1,8 +1,11 @@
 #include "quendrel/panels/RegisterQuendrelPanels.h"
 
+#include "quendrel/panels/AdvancedDialog.h"
 #include "quendrel/panels/ConnectionDialog.h"
+#include "quendrel/uiframework/ComponentModelViewDialog.h"
 
 // Each panel of the library adds its registration here.
 void NLX_RegisterQuendrelPanels() {
+    NLX_ComponentRegistrar<NLX_AdvancedDialog>(L"Dialog_Advanced", 145, 0);
     NLX_RegisterConnectionDialog();
 }

@@ -450,8 +450,10 @@ NLX_Status NLX_ModelController::ReadDeviceLog(NLX_Camera* device, int32_t logTyp
                                               NLX_ModelEventSink* originator,
                                               NLX_DeviceReservation& handle) {
     return StartFileOperation({device, NLX_TRANSFER_KIND_DEVICE_LOG, 0, originator, handle, [&] {
-                                   if (NLX_DeviceOperationsLog* log = device->GetOperationsLog())
+                                   if (NLX_DeviceOperationsLog* log = device->GetOperationsLog()) {
                                        log->Clear();
+                                       log->SetLogType(logType);
+                                   }
                                    return device->ReadDeviceLog(logType, m_model->GetFileCallback(),
                                                                 device);
                                }});

@@ -19,6 +19,11 @@ NLX_Status NLX_RegisterComponent(NLX_ComponentFactoryEntry entry) {
     return NLX_STATUS_OK;
 }
 
+NLX_ComponentFactoryMap NLX_SwapComponentFactoryMap(NLX_ComponentFactoryMap map) {
+    Registry().swap(map);
+    return map;
+}
+
 const NLX_ComponentFactoryEntry* NLX_FindComponentEntry(const std::wstring& name) {
     const auto found = Registry().find(name);
     return found == Registry().end() ? nullptr : &found->second;

@@ -28,5 +28,8 @@ using NLX_ComponentFactoryMap = std::map<std::wstring, NLX_ComponentFactoryEntry
 const NLX_ComponentFactoryMap& NLX_GetComponentFactoryMap();
 // An existing name keeps its first entry. Returns 0.
 NLX_Status NLX_RegisterComponent(NLX_ComponentFactoryEntry entry);
+// Puts the map in place of the registry and returns the registry as it was,
+// so that tests can stand in for the program's kinds and put them back.
+NLX_ComponentFactoryMap NLX_SwapComponentFactoryMap(NLX_ComponentFactoryMap map);
 // The entry of the exact name; null when none.
 const NLX_ComponentFactoryEntry* NLX_FindComponentEntry(const std::wstring& name);

@@ -72,6 +72,8 @@ bool NLX_ComponentModelViewDialog::HasFocus() const {
 bool NLX_ComponentModelViewDialog::Print(QPainter& painter) {
     if (!m_panel)
         return false;
+    if (m_panel->PrintClient(painter))
+        return true;
     m_panel->render(&painter, QPoint(), QRegion(),
                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return true;

@@ -23,6 +23,8 @@
 #include "quendrel/uiframework/BaseToolBar.h"
 #include "quendrel/uiframework/Geometry.h"
 
+class QPainter;
+
 namespace ui {
 class Frame;
 }
@@ -126,6 +128,9 @@ class NLX_ModelViewDialog : public ui::Dialog,
     virtual bool GetCommandPrompt(int, std::wstring&) { return false; }
     // The update pass of a popup's items through the panel's handlers.
     virtual void UpdateMenuItems(QMenu& popup);
+    // The host's print request: true when the panel drew itself into the
+    // painter, false for the drawing of its window as it shows.
+    virtual bool PrintClient(QPainter&) { return false; }
 
     ui::CommandTarget& MenuCommands() override { return m_commands; }
     void OnInitMenuPopup(QMenu& menu) override;

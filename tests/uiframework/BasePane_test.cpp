@@ -37,7 +37,6 @@ class Frame : public ui::Window {
 class BasePaneTest : public nlx_test::PanelTest {
   protected:
     BasePaneTest() {
-        nlx_test::RegisterStandInPanels();
         frame.resize(600, 400);
         frame.show();
         pane = std::make_unique<NLX_BasePane>(1, QStringLiteral("Pane"), &frame);
@@ -71,6 +70,7 @@ class BasePaneTest : public nlx_test::PanelTest {
         return status;
     }
 
+    nlx_test::StandInRegistry standIns;
     Frame frame{&host};
     std::unique_ptr<NLX_BasePane> pane;
 };

@@ -47,7 +47,6 @@ class Outer : public ui::Window {
 class ComponentHostTest : public PanelTest {
   protected:
     ComponentHostTest() {
-        nlx_test::RegisterStandInPanels();
         outer.resize(400, 200);
         outer.show();
         componentHost = std::make_unique<NLX_ComponentHost>();
@@ -114,6 +113,7 @@ class ComponentHostTest : public PanelTest {
                "</components></componenthost>";
     }
 
+    StandInRegistry standIns;
     Outer outer{&host};
     std::unique_ptr<NLX_ComponentHost> componentHost;
 };

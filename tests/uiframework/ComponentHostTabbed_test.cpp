@@ -29,7 +29,6 @@ using nlx_test::StandInPanel;
 class ComponentHostTabbedTest : public nlx_test::PanelTest {
   protected:
     ComponentHostTabbedTest() {
-        nlx_test::RegisterStandInPanels();
         tabbed = std::make_unique<NLX_ComponentHostTabbed>();
         tabbed->CreatePanel(&host);
         tabbed->setGeometry(0, 0, 400, 300);
@@ -86,6 +85,7 @@ class ComponentHostTabbedTest : public nlx_test::PanelTest {
         return count;
     }
 
+    nlx_test::StandInRegistry standIns;
     std::unique_ptr<NLX_ComponentHostTabbed> tabbed;
 };
 

@@ -20,7 +20,6 @@ using nlx_test::StandInPanel;
 class ComponentTest : public nlx_test::PanelTest {
   protected:
     ComponentTest() {
-        nlx_test::RegisterStandInPanels();
         window.resize(400, 300);
         window.show();
     }
@@ -41,6 +40,7 @@ class ComponentTest : public nlx_test::PanelTest {
             static_cast<NLX_ComponentModelViewDialog&>(component).GetPanel());
     }
 
+    nlx_test::StandInRegistry standIns;
     ui::Window window{&host};
 };
 

@@ -3,6 +3,7 @@
 // the registry's and the host's tests. Each counts what reaches it.
 
 #include <array>
+#include <utility>
 
 #include "platform/ui/Template.h"
 #include "quendrel/uiframework/ComponentModelViewDialog.h"
@@ -59,11 +60,21 @@ inline constexpr std::array<StandInKind, 17> kStandInKinds{{
     {L"Dialog_Diagnostics", 719, 1},
 }};
 
-// The registry is the program's and keeps its first entries: registering
-// again from every fixture is harmless.
-inline void RegisterStandInPanels() {
-    for (const StandInKind& kind : kStandInKinds)
-        NLX_ComponentRegistrar<StandInPanel>(kind.name, kind.titleId, kind.developerOnly);
-}
+// While it lives the registry holds the stand-ins alone, whatever kinds the
+// program's registration functions put there before; then the registry is
+// as it was.
+class StandInRegistry {
+  public:
+    StandInRegistry() : m_saved(NLX_SwapComponentFactoryMap({})) {
+        for (const StandInKind& kind : kStandInKinds)
+            NLX_ComponentRegistrar<StandInPanel>(kind.name, kind.titleId, kind.developerOnly);
+    }
+    ~StandInRegistry() { NLX_SwapComponentFactoryMap(std::move(m_saved)); }
+    StandInRegistry(const StandInRegistry&) = delete;
+    StandInRegistry& operator=(const StandInRegistry&) = delete;
+
+  private:
+    NLX_ComponentFactoryMap m_saved;
+};
 
 }  // namespace nlx_test
