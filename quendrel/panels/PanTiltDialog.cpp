@@ -105,9 +105,10 @@ NLX_PanTiltWindow::NLX_PanTiltWindow(ui::Window* owner, int id, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
+// The device may be gone with the model: the controller goes without a word
+// to it.
 NLX_PanTiltWindow::~NLX_PanTiltWindow() {
     ui::KillTimers(this);
-    m_controller.DetachCamera();
 }
 
 void NLX_PanTiltWindow::SetCamera(NLX_Camera* device) {

@@ -275,6 +275,28 @@ TEST_F(PanTiltTest, ThePadDragsAndDrawsItsMarker) {
     EXPECT_EQ(pad.GetController().GetFlags(), 0u);
 }
 
+TEST_F(PanTiltTest, ARightPressTakesTheFocusAndALostGrabEndsTheDrag) {
+    Open({0, 6, 7});
+    Make();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    NLX_PanTiltWindow& pad = Pad();
+    pad.resize(200, 100);
+    QTest::mousePress(&pad, Qt::RightButton, {}, QPoint(180, 20));
+    EXPECT_TRUE(pad.hasFocus());
+    EXPECT_EQ(pad.GetController().GetFlags(), 0u);
+    EXPECT_EQ(Axis(0).command.load(), 0);
+    QTest::mouseRelease(&pad, Qt::RightButton, {}, QPoint(180, 20));
+
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(20, 80));
+    EXPECT_EQ(Axis(0).commandSpeed.load() < 0 && Axis(1).commandSpeed.load() < 0, true);
+    QEvent lost(QEvent::UngrabMouse);
+    QApplication::sendEvent(&pad, &lost);
+    EXPECT_EQ(pad.GetController().GetPointerX(), -1);
+    EXPECT_EQ(Command(0)[0], 1);
+    EXPECT_EQ(Command(1)[0], 1);
+}
+
 TEST_F(PanTiltTest, AWheelNotchShowsItsIconUntilTheTimer) {
     Open({0, 6, 7});
     Make();
