@@ -36,6 +36,8 @@ inline constexpr int kNumpad0 = 0x60;
 inline constexpr int kAdd = 0x6B;
 inline constexpr int kSubtract = 0x6D;
 inline constexpr int kF1 = 0x70;
+inline constexpr int kOemPlus = 0xBB;   // the main keyboard's = and + key
+inline constexpr int kOemMinus = 0xBD;  // and its - and _ key
 }  // namespace vk
 
 inline constexpr int16_t kKeyDown = static_cast<int16_t>(0x8000);

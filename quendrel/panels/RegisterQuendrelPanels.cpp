@@ -2,10 +2,14 @@
 
 #include "quendrel/panels/AdvancedDialog.h"
 #include "quendrel/panels/ConnectionDialog.h"
+#include "quendrel/panels/PanTiltDialog.h"
+#include "quendrel/panels/PanTiltPositionDialog.h"
 #include "quendrel/uiframework/ComponentModelViewDialog.h"
 
 // Each panel of the library adds its registration here.
 void NLX_RegisterQuendrelPanels() {
     NLX_ComponentRegistrar<NLX_AdvancedDialog>(L"Dialog_Advanced", 145, 0);
     NLX_RegisterConnectionDialog();
+    NLX_ComponentRegistrar<NLX_PanTiltDialog>(L"Dialog_PanTiltJoystick", 130, 0);
+    NLX_ComponentRegistrar<NLX_PanTiltPositionDialog>(L"Dialog_PanTiltPosition", 574, 0);
 }

@@ -13,6 +13,7 @@
 #include "camera/CameraModels.h"
 #include "camera/CameraTestSupport.h"
 #include "comms/MessageFactory.h"
+#include "support/AxisCommandRecorder.h"
 
 namespace nlx_test {
 
@@ -194,18 +195,6 @@ inline void MarkCompoundListsUnread(NLX_Camera& camera) {
         line.blinkReadState = kNotRead;
     }
 }
-
-// A camera that keeps every axis-command list that reaches it.
-template <class Camera>
-class AxisCommandRecorder : public Camera {
-  public:
-    using Camera::SetAxisCommands;
-    NLX_Status SetAxisCommands(const NLX_CameraAxisCommand* commands, size_t count) override {
-        lists.emplace_back(commands, commands + count);
-        return Camera::SetAxisCommands(commands, count);
-    }
-    std::vector<std::vector<NLX_CameraAxisCommand>> lists;
-};
 
 // A simulation-protocol camera with a lens model.
 class WalkCamera : public NLX_CameraLearn {

@@ -174,6 +174,11 @@ TEST(KeyState, HeldBetweenPressAndReleaseAutorepeatIgnored) {
     EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_A), 'A');
     EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_F6), ui::vk::kF1 + 5);
     EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_5, true), ui::vk::kNumpad0 + 5);
+    // The keypad's plus and minus apart from the main keyboard's.
+    EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_Plus, true), ui::vk::kAdd);
+    EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_Plus), ui::vk::kOemPlus);
+    EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_Minus, true), ui::vk::kSubtract);
+    EXPECT_EQ(ui::VirtualKeyOf(Qt::Key_Minus), ui::vk::kOemMinus);
 }
 
 TEST(KeyState, TheSettableStandIn) {
