@@ -54,6 +54,7 @@ constexpr NLX_StringResource kStrings[] = {
     {277, L"Tours"},
     {321, L"An error occurred while copying the selection to the clipboard"},
     {326, L"Right click to add a component to this panel"},
+    {330, L"All Files (*.*)|*.*||"},
     {345, L"You must select at least one communications link and at least one protocol."},
     {346,
      L"In order to find devices on an ethernet communications link you must select at least one "
@@ -80,10 +81,23 @@ constexpr NLX_StringResource kStrings[] = {
     {388, L"The device operations log is blank"},
     {389, L"This device does not support this type of operations log"},
     {390, L"An error occurred while reading the device log"},
+    {391, L"Installing software"},
     {393, L"<None>"},
     {407, L"Camera &Address:"},
     {408, L"Camera IP &Address:"},
     {410, L"Broadcast"},
+    {412,
+     L"Quendrel was not able to communicate with the device. In order to download a file, "
+     L"Quendrel must communicate with the device over UDP on port %d.\n\nThis failure may "
+     L"indicate that your network is not configured to allow UDP packets on the given port."},
+    {413, L"An error occurred while downloading the file:\n\n%s"},
+    {425, L"The file download completed successfully."},
+    {427,
+     L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
+     L"the error code above for information on what steps to take next."},
+    {450,
+     L"The file download completed successfully, however, the flash commit redundancy was below "
+     L"threshold."},
     {452,
      L"The authorization realm must not be blank, and must contain only the characters A-Z, a-z, "
      L"0-9 and punctuation (or any valid character from the ASCII character set)."},
@@ -153,6 +167,9 @@ constexpr NLX_StringResource kStrings[] = {
     {1121, L"Byte Size"},
     {1124, L"Parity"},
     {1126, L"Stop Bits"},
+    {1341,
+     L"Update the software on the camera to match the software\nincluded with this version of "
+     L"Quendrel"},
     {1392, L"Wide Dynamic Range"},
     {32771, L"Connect to the specified device\nConnect To Device"},
     {32781, L"Clear the log\nClear Log"},
