@@ -399,6 +399,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetZoomOpticalMax() const;
     int32_t GetZoomSpeedDefault() const;
     int32_t GetFocusSpeedDefault() const;
+    // The iris axis' default speed.
+    int32_t GetIrisSpeed() const;
     int32_t MapZoomSpeedDefault(int32_t low, int32_t high) const;
     // Stores the speed of the range low..high as the zoom's default speed,
     // on 1..0xFFFF (0 at or below low, 0xFFFF at or above high).

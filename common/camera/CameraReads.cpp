@@ -217,6 +217,11 @@ int32_t NLX_Camera::GetFocusSpeedDefault() const {
                         : 0xFFFF;
 }
 
+int32_t NLX_Camera::GetIrisSpeed() const {
+    return m_parameters ? m_parameters->GetAxis(NLX_CameraParameters::kIris).defaultSpeed.load()
+                        : 0xFFFF;
+}
+
 void NLX_Camera::SetZoomSpeedDefault(int32_t speed, int32_t low, int32_t high) {
     if (!m_parameters)
         return;

@@ -295,6 +295,34 @@ uint32_t OnePushImage(int32_t x, int32_t y) {
         return kYellow;
     return d >= 6.0 && d <= 7.5 ? kGrey : kKey;
 }
+// Focus: a near flower and far mountains; iris: a wide and a narrow
+// opening in a grey ring.
+uint32_t FocusNearImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 8);
+    if (d <= 2.0)
+        return kYellow;
+    if (d <= 5.0)
+        return kRed;
+    return x == 10 && Inside(y, 13, 18) ? kGreen : kKey;
+}
+uint32_t FocusFarImage(int32_t x, int32_t y) {
+    const int32_t peak = std::abs(2 * x - 13);
+    if (Inside(y, 5, 16) && peak <= 2 * (y - 5))
+        return y < 8 ? kWhite : kGrey;
+    return Inside(y, 9, 16) && std::abs(2 * x - 29) <= 2 * (y - 9) ? kBlack : kKey;
+}
+uint32_t Aperture(int32_t x, int32_t y, double opening) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d <= opening)
+        return kWhite;
+    return d <= 8.5 ? kGrey : kKey;
+}
+uint32_t IrisOpenImage(int32_t x, int32_t y) {
+    return Aperture(x, y, 6.0);
+}
+uint32_t IrisCloseImage(int32_t x, int32_t y) {
+    return Aperture(x, y, 2.0);
+}
 uint32_t EnterImage(int32_t x, int32_t y) {
     const double d = Distance(x + 0.5, y + 0.5, 10, 10);
     if (d <= 4.5)
@@ -383,6 +411,7 @@ struct Art {
     Bytes presetToolBar;
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
     Bytes redUp, redDown, blueUp, blueDown, onePush;
+    Bytes focusNear, focusFar, irisOpen, irisClose;
     Bytes captionButtons;
     Bytes mainView;
 };
@@ -406,6 +435,10 @@ const Art& GetArt() {
         made.blueUp = MakeStrip({BlueUpImage});
         made.blueDown = MakeStrip({BlueDownImage});
         made.onePush = MakeStrip({OnePushImage});
+        made.focusNear = MakeStrip({FocusNearImage});
+        made.focusFar = MakeStrip({FocusFarImage});
+        made.irisOpen = MakeStrip({IrisOpenImage});
+        made.irisClose = MakeStrip({IrisCloseImage});
         made.captionButtons = MakeCaptionButtons();
         made.mainView = MakeMainViewPicture();
         return made;
@@ -448,6 +481,14 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().onePush;
         case NLX_RESOURCE_BITMAP_MAIN_VIEW:
             return &GetArt().mainView;
+        case NLX_RESOURCE_BITMAP_FOCUS_NEAR:
+            return &GetArt().focusNear;
+        case NLX_RESOURCE_BITMAP_FOCUS_FAR:
+            return &GetArt().focusFar;
+        case NLX_RESOURCE_BITMAP_IRIS_OPEN:
+            return &GetArt().irisOpen;
+        case NLX_RESOURCE_BITMAP_IRIS_CLOSE:
+            return &GetArt().irisClose;
         default:
             return nullptr;
     }

@@ -36,6 +36,11 @@ inline constexpr int32_t NLX_RESOURCE_BITMAP_RED_DOWN = 170;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BLUE_UP = 171;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_BLUE_DOWN = 172;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_ONE_PUSH = 430;
+// The lens panel's focus and iris buttons (20 x 20).
+inline constexpr int32_t NLX_RESOURCE_BITMAP_FOCUS_NEAR = 135;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_FOCUS_FAR = 136;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_IRIS_OPEN = 167;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_IRIS_CLOSE = 168;
 
 // False (and no bytes) for an id the table does not hold.
 bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count);

@@ -1,6 +1,7 @@
 #include "platform/ui/FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <atomic>
 
@@ -65,6 +66,8 @@ bool QtFileDialogs::Run(FileDialogRequest& request) {
         int index = request.filterIndex - 1;
         dialog.selectNameFilter(filters.value(index >= 0 ? index : 0));
     }
+    if (request.caseInsensitive)
+        dialog.setFilter(dialog.filter() & ~QDir::Filters(QDir::CaseSensitive));
     if (!request.defaultExtension.empty())
         dialog.setDefaultSuffix(ToQString(request.defaultExtension));
     if (!request.folder.empty())

@@ -18,6 +18,7 @@ struct FileDialogRequest {
     std::wstring fileName;          // the proposed name; the chosen path after Run
     bool overwritePrompt = true;    // save: ask before replacing a file
     int filterIndex = 1;            // the filter shown first / chosen, from 1
+    bool caseInsensitive = false;   // the patterns match names whatever their letter case
 };
 
 class FileDialogs {
