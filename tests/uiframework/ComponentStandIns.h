@@ -60,12 +60,6 @@ inline constexpr std::array<StandInKind, 17> kStandInKinds{{
     {L"Dialog_Diagnostics", 719, 1},
 }};
 
-// Adds the stand-ins to the registry for good.
-inline void RegisterStandInPanels() {
-    for (const StandInKind& kind : kStandInKinds)
-        NLX_ComponentRegistrar<StandInPanel>(kind.name, kind.titleId, kind.developerOnly);
-}
-
 // While it lives the registry holds the stand-ins alone, whatever kinds the
 // program's registration functions put there before; then the registry is
 // as it was.
