@@ -323,6 +323,7 @@ NLX_Status NLX_LayoutManager::SaveCurrentLayout() {
     const std::wstring file = LayoutFile();
     if (file.empty())
         return NLX_STATUS_OK;
+    NLX_FilePath(file).CreateFolders();  // the default layout's folder may not exist yet
     const NLX_Status status = m_config->Save(file);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);
 }

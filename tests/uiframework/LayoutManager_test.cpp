@@ -359,6 +359,23 @@ TEST_F(LayoutManagerTest, ADeviceLayoutThatCannotBeReadGivesTheDefaultArrangemen
     EXPECT_TRUE(manager.CanEditPanel(Pane(0)));
 }
 
+TEST_F(LayoutManagerTest, ResettingTheUserInterface) {
+    ASSERT_EQ(manager.ResetUserInterface(), NLX_STATUS_OK);
+    EXPECT_EQ(PanelNames(), (std::vector<std::wstring>{L"Connection", L"Device Log"}));
+    EXPECT_TRUE(view->Host().isHidden());
+
+    OpenCamera();
+    ASSERT_EQ(manager.ResetUserInterface(), NLX_STATUS_OK);
+    EXPECT_EQ(Panels().GetCount(), 10u);
+    EXPECT_TRUE(view->Host().HasComponent(L"Dialog_Status"));
+    EXPECT_FALSE(manager.IsRedrawLocked());
+    EXPECT_EQ(LayoutFile(), Wide(User("Default.xml")));
+    ASSERT_EQ(manager.SaveCurrentLayout(), NLX_STATUS_OK);
+    EXPECT_TRUE(std::filesystem::exists(User("Default.xml")));
+    ASSERT_EQ(manager.RefreshLayouts(), NLX_STATUS_OK);
+    EXPECT_TRUE(manager.GetLayouts().empty());
+}
+
 TEST_F(LayoutManagerTest, OpeningAComponent) {
     ASSERT_EQ(manager.ShowNoDeviceLayout(), NLX_STATUS_OK);
     Pane(1)->hide();
