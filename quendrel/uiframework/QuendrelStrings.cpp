@@ -53,6 +53,8 @@ constexpr NLX_StringResource kStrings[] = {
      L"try again."},
     {209, L"Panel &%d"},
     {212, L"Position Setup"},
+    {236, L"An error occurred while copying the panel definition to the clipboard"},
+    {237, L"An error occurred while reading the panel definition from the clipboard"},
     {277, L"Tours"},
     {321, L"An error occurred while copying the selection to the clipboard"},
     {326, L"Right click to add a component to this panel"},

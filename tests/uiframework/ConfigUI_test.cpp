@@ -42,7 +42,6 @@ std::wstring Wide(const std::string& text) {
 class ConfigUITest : public nlx_test::PanelTest {
   protected:
     ConfigUITest() {
-        nlx_test::RegisterStandInPanels();
         view = new Geometry::CGeometryDynCreateWnd<CQuendrelView>();  // the frame's
         EXPECT_TRUE(view->Create(&frame));
         frame.SetView(view->ScrollArea());
@@ -67,6 +66,7 @@ class ConfigUITest : public nlx_test::PanelTest {
         return written;
     }
 
+    nlx_test::StandInRegistry standIns;
     nlx_test::TempFolder folder;
     const std::string file = folder / "layout.kvxui";
     ui::Frame frame;

@@ -21,7 +21,6 @@ namespace {
 class PanelManagerTest : public nlx_test::PanelTest {
   protected:
     PanelManagerTest() {
-        nlx_test::RegisterStandInPanels();
         frame.setCentralWidget(new QWidget);
         frame.resize(700, 500);
         frame.show();
@@ -64,6 +63,7 @@ class PanelManagerTest : public nlx_test::PanelTest {
         return status;
     }
 
+    nlx_test::StandInRegistry standIns;
     ui::Frame frame;
     NLX_PanelManager panels;
 };

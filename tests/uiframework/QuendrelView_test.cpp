@@ -27,7 +27,6 @@ using View = Geometry::CGeometryDynCreateWnd<CQuendrelView>;
 class QuendrelViewTest : public nlx_test::PanelTest {
   protected:
     QuendrelViewTest() {
-        nlx_test::RegisterStandInPanels();
         view = new View();  // the scroll area's from Create on
         EXPECT_TRUE(view->Create(&host));
         view->OnInitialUpdate(model.get(), &controller);
@@ -53,6 +52,7 @@ class QuendrelViewTest : public nlx_test::PanelTest {
         return status;
     }
 
+    nlx_test::StandInRegistry standIns;
     View* view;
 };
 
