@@ -32,6 +32,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"The model of the connected camera does not match the selected model.  Please select the "
      L"correct model."},
     {145, L"Advanced"},
+    {149, L"Brightness: %d"},
     {153, L"Video"},
     {155, L"Properties"},
     {156, L"Unnamed Device"},
@@ -69,6 +70,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"communications link."},
     {351, L"Please enter a port number between 1 and 65535."},
     {354, L"Status"},
+    {359, L"Unknown"},
     {366,
      L"No device was found at the specified address.  This may be because the device's IP Address "
      L"is not configured correctly for your network.  Would you like to attempt to connect to this "
@@ -97,6 +99,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"re-entered for the current device."},
     {471, L"St&op Learn"},
     {475, L"Video Outputs"},
+    {499, L"Unknown"},
     {568, L"Add Tab to Panel"},
     {569, L"Enter a name for the new tab:"},
     {570, L"Rename Tab"},
