@@ -41,41 +41,21 @@ constexpr int32_t kBlockModel = 9;
 constexpr std::initializer_list<int32_t> kAllFeatures = {26, 27, 30, 31, 44, 45, 47, 48,
                                                          49, 50, 51, 64, 65, 66, 85};
 
-const int kAllControls[] = {E::kExposureModeLabel,
-                            E::kExposureMode,
-                            E::kShutterSpeedLabel,
-                            E::kShutterSpeed,
-                            E::kSlowShutterLabel,
-                            E::kSlowShutter,
-                            E::kDayNightLabel,
-                            E::kDayNight,
-                            E::kDefogLabel,
-                            E::kDefog,
-                            E::kHighSensitivity,
-                            E::kBacklight,
-                            E::kWideDynamicRangeLabel,
-                            E::kWideDynamicRange,
-                            E::kIrisLabel,
-                            E::kIris,
-                            E::kIrisValue,
-                            E::kGainLabel,
-                            E::kGain,
-                            E::kGainValue,
-                            E::kMaxAgcLabel,
-                            E::kMaxAgc,
-                            E::kMaxAgcValue,
-                            E::kContrastLabel,
-                            E::kContrast,
-                            E::kContrastValue,
-                            E::kBrightnessLabel,
-                            E::kBrightness,
-                            E::kBrightnessValue,
-                            E::kCompensationMode,
-                            E::kCompensation,
-                            E::kCompensationValue,
-                            E::kIrCutLabel,
-                            E::kIrCut,
-                            E::kIrCutValue};
+// Every control of the template, by group.
+// clang-format off
+const int kAllControls[] = {
+    E::kExposureModeLabel, E::kExposureMode, E::kShutterSpeedLabel, E::kShutterSpeed,
+    E::kSlowShutterLabel, E::kSlowShutter, E::kDayNightLabel, E::kDayNight,
+    E::kDefogLabel, E::kDefog, E::kHighSensitivity, E::kBacklight,
+    E::kWideDynamicRangeLabel, E::kWideDynamicRange,
+    E::kIrisLabel, E::kIris, E::kIrisValue,
+    E::kGainLabel, E::kGain, E::kGainValue,
+    E::kMaxAgcLabel, E::kMaxAgc, E::kMaxAgcValue,
+    E::kContrastLabel, E::kContrast, E::kContrastValue,
+    E::kBrightnessLabel, E::kBrightness, E::kBrightnessValue,
+    E::kCompensationMode, E::kCompensation, E::kCompensationValue,
+    E::kIrCutLabel, E::kIrCut, E::kIrCutValue};
+// clang-format on
 
 const int kValueLabels[] = {E::kIrisValue,     E::kGainValue,       E::kMaxAgcValue,
                             E::kContrastValue, E::kBrightnessValue, E::kCompensationValue,
@@ -171,6 +151,30 @@ TEST_F(ExposureDialogTest, WithoutADeviceEveryControlIsDisabledAndTheValuesReadZ
     std::wstring tip = L"x";
     ASSERT_TRUE(panel->GetToolTipText(E::kBrightness, tip));
     EXPECT_EQ(tip, L"");
+}
+
+TEST_F(ExposureDialogTest, TheSlidersShareTheLinesOfTheListsAndGrowWithThePanel) {
+    panel = Make();
+    struct Line {
+        int left;
+        int right;
+    };
+    for (const Line& line :
+         {Line{E::kExposureMode, E::kIris}, Line{E::kDayNight, E::kContrast},
+          Line{E::kHighSensitivity, E::kCompensation}, Line{E::kBacklight, E::kIrCut}}) {
+        const QRect left = panel->ControlRect(line.left);
+        const QRect right = panel->ControlRect(line.right);
+        EXPECT_GT(right.left(), left.right()) << line.right;
+        EXPECT_TRUE(right.top() <= left.bottom() && left.top() <= right.bottom()) << line.right;
+    }
+    const QRect slider = panel->ControlRect(E::kIris);
+    const QRect value = panel->ControlRect(E::kIrisValue);
+    const QRect list = panel->ControlRect(E::kExposureMode);
+    panel->resize(panel->width() + 100, panel->height());
+    nlx_test::Pump();
+    EXPECT_EQ(panel->ControlRect(E::kIris), slider.adjusted(40, 0, 100, 0));
+    EXPECT_EQ(panel->ControlRect(E::kIrisValue), value.translated(100, 0));
+    EXPECT_EQ(panel->ControlRect(E::kExposureMode), list.adjusted(15, 0, 30, 0));
 }
 
 TEST_F(ExposureDialogTest, EveryFeatureFillsEveryGroup) {
