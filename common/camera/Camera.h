@@ -367,6 +367,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetEisDuringPanTilt(uint8_t& value) const;
     int32_t GetMaxAgc(int32_t& value) const;
     int32_t GetShutterSpeed(int32_t& value) const;  // 0
+    int32_t GetShutterSpeedReadState() const;
     int32_t GetSlowShutterMode(int32_t& value) const;
     int32_t GetDayShutterSpeed(int32_t& value) const;    // 0
     int32_t GetNightShutterSpeed(int32_t& value) const;  // 0
@@ -594,6 +595,7 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     int32_t GetPanPosition() const { return GetAxisPosition(NLX_CameraParameters::kPan); }
     int32_t GetTiltPosition() const { return GetAxisPosition(NLX_CameraParameters::kTilt); }
     int32_t GetBrightness() const { return GetAxisPosition(NLX_CameraParameters::kBrightness); }
+    int32_t GetBrightnessReadState() const;
     int32_t GetPanRangeMin() const;
     int32_t GetTiltRangeMin() const;
     int32_t GetBrightnessRangeMin() const;

@@ -52,6 +52,10 @@ int32_t NLX_Camera::GetShutterSpeed(int32_t& value) const {
     return ReadAlwaysOk(m_settings[NLX_CS_ShutterSpeed], value);
 }
 
+int32_t NLX_Camera::GetShutterSpeedReadState() const {
+    return m_settings[NLX_CS_ShutterSpeed].readState.load();
+}
+
 int32_t NLX_Camera::GetSlowShutterMode(int32_t& value) const {
     return Read(m_settings[NLX_CS_SlowShutter], value);
 }
@@ -195,6 +199,11 @@ int32_t NLX_Camera::GetExposureCompensation(int32_t& value) const {
 
 int32_t NLX_Camera::GetContrast(int32_t& value) const {
     return ReadAxis(m_parameters.get(), NLX_CameraParameters::kContrast, value);
+}
+
+int32_t NLX_Camera::GetBrightnessReadState() const {
+    int32_t value = 0;
+    return ReadAxis(m_parameters.get(), NLX_CameraParameters::kBrightness, value);
 }
 
 // ---- zoom

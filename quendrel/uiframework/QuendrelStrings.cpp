@@ -33,6 +33,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"The model of the connected camera does not match the selected model.  Please select the "
      L"correct model."},
     {145, L"Advanced"},
+    {149, L"Brightness: %d"},
     {153, L"Video"},
     {155, L"Properties"},
     {156, L"Unnamed Device"},
@@ -74,6 +75,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"communications link."},
     {351, L"Please enter a port number between 1 and 65535."},
     {354, L"Status"},
+    {359, L"Unknown"},
     {366,
      L"No device was found at the specified address.  This may be because the device's IP Address "
      L"is not configured correctly for your network.  Would you like to attempt to connect to this "
@@ -120,6 +122,7 @@ constexpr NLX_StringResource kStrings[] = {
     {486, L"The specified host name is invalid."},
     {487, L"The search domain '%s' is invalid."},
     {488, L"The specified domain name is invalid."},
+    {499, L"Unknown"},
     {544, L"High"},
     {545, L"Low"},
     {546, L"Medium"},

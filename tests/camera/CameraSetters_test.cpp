@@ -402,6 +402,12 @@ TEST_F(CameraSettersTest, ReadsReturnValueAndState) {
     Setting(NLX_CS_DayNightMode).readState = kNotRead;
     EXPECT_EQ(camera.GetDayNightMode(value), 0);
     EXPECT_EQ(camera.GetDayNightModeReadState(), kNotRead);
+    // The shutter's and the brightness' read states come apart from their values.
+    EXPECT_EQ(camera.GetShutterSpeedReadState(), kNotRead);
+    Axis(NLX_CameraParameters::kBrightness).readState = NLX_STATUS_COM_READ_STATUS_DELAYED;
+    EXPECT_EQ(camera.GetBrightnessReadState(), NLX_STATUS_COM_READ_STATUS_DELAYED);
+    Axis(NLX_CameraParameters::kBrightness).readState = 0;
+    EXPECT_EQ(camera.GetBrightnessReadState(), 0);
 
     // Until its read-back the reticle shows what was asked for.
     Setting(NLX_CS_OverlayReticle).value = 1;

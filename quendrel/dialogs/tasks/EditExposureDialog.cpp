@@ -4,19 +4,13 @@
 
 #include "camera/Camera.h"
 #include "core/UserTexts.h"
+#include "quendrel/dialogs/ExposureChoices.h"
 
 namespace {
 
 using Editor = NLX_EditExposureDialog;
 using Kind = NLX_SetValueKind;
 
-constexpr NLX_ValueText kShutterSpeeds[] = {
-    {0, L"Auto"},      {2, L"1/2"},       {4, L"1/4"},         {8, L"1/8"},
-    {15, L"1/15"},     {30, L"1/30"},     {60, L"1/60"},       {120, L"1/120"},
-    {180, L"1/180"},   {250, L"1/250"},   {500, L"1/500"},     {1000, L"1/1000"},
-    {2000, L"1/2000"}, {4000, L"1/4000"}, {10000, L"1/10000"}, {30000, L"1/30000"},
-};
-constexpr NLX_ValueText kDayNight[] = {{0, L"Auto"}, {1, L"Day"}, {2, L"Night"}};
 constexpr NLX_ValueText kOnOff[] = {{1, L"On"}, {0, L"Off"}};
 
 constexpr NLX_SetValue List(int id, std::span<const NLX_ValueText> choices = {}) {
@@ -32,12 +26,12 @@ constexpr NLX_SetRow kRows[] = {
      L"Set S&hutter Speed:",
      0,
      NLX_EXP_FLAG_SHUTTER,
-     {List(Editor::kShutter, kShutterSpeeds)}},
+     {List(Editor::kShutter, NLX_ShutterSpeedChoices)}},
     {Editor::kSetDayNight,
      L"Set &Day/Night Mode:",
      0,
      NLX_EXP_FLAG_DAY_NIGHT,
-     {List(Editor::kDayNight, kDayNight)}},
+     {List(Editor::kDayNight, NLX_DayNightChoices)}},
     {Editor::kSetIris, L"Set &Iris Position:", 0, NLX_EXP_FLAG_IRIS, {Slider(Editor::kIris)}},
     {Editor::kSetGain, L"Set &Gain Position:", 0, NLX_EXP_FLAG_GAIN, {Slider(Editor::kGain)}},
     {Editor::kSetMaxAgc, L"Set &Maximum AGC:", 0, NLX_EXP_FLAG_MAX_AGC, {Slider(Editor::kMaxAgc)}},
