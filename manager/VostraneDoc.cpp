@@ -7,6 +7,7 @@
 
 #include "camera/Camera.h"
 #include "camera/ConfigValidator.h"
+#include "core/Buffer.h"
 #include "core/Clipboard.h"
 #include "core/Log.h"
 #include "core/SettingsQuendrel.h"

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/UIServices.h"

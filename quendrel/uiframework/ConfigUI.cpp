@@ -1,5 +1,6 @@
 #include "quendrel/uiframework/ConfigUI.h"
 
+#include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/SourceFile.h"
 #include "core/UserTexts.h"
