@@ -20,6 +20,7 @@
 namespace {
 
 constexpr wchar_t kTitle[] = L"KVX Morikel";
+constexpr wchar_t kSimulatorClip[] = L"SimulatorVideo.mkv";
 
 }  // namespace
 
@@ -81,7 +82,27 @@ bool CMorikelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     return true;
 }
 
+// A 2 x 2 grid whose cells play the clip beside the executable.
+NLX_ConfigDisplay CMorikelApp::SimulatedConfiguration() {
+    NLX_ConfigDisplay configuration;
+    configuration.columns = 2;
+    configuration.rows = 2;
+    configuration.autoplay = true;
+    const std::wstring clip =
+        ui::FromQString(QCoreApplication::applicationDirPath()) + L"/" + kSimulatorClip;
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 2; ++column) {
+            NLX_ConfigDisplayElement element;
+            element.location = {column, row};
+            element.url = clip;
+            configuration.elements.push_back(element);
+        }
+    return configuration;
+}
+
 bool CMorikelApp::OpenFirstDocument() {
+    if (m_file.empty() && m_simulated)
+        return m_document->OnNewDocument(SimulatedConfiguration());
     if (m_file.empty())
         return m_document->OnCmdMsg(ui::kFileNew, nullptr) && m_document->GetScene() != nullptr;
     if (!m_document->OpenDocumentFile(m_file))
@@ -127,6 +148,8 @@ void CMorikelApp::ParseCommandLine(const std::vector<std::wstring>& arguments) {
             m_command = ShellCommand::kRegister;
         else if (argument == L"--unregister")
             m_command = ShellCommand::kUnregister;
+        else if (argument == L"--simulated")
+            m_simulated = true;
         else if (!argument.starts_with(L"--") && m_file.empty())
             m_file = argument;
     }

@@ -1,12 +1,14 @@
 #pragma once
 // The display program's application object: start-up and stop in their
 // fixed order around the Qt loop, the command line (a document to open,
-// --register, --unregister) and the application's own commands.
+// --register, --unregister, --simulated: a grid playing the simulator clip
+// beside the executable) and the application's own commands.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "display/config/ConfigDisplay.h"
 #include "platform/ui/Commands.h"
 #include "quendrel/shell/AppBaseUI.h"
 
@@ -51,8 +53,10 @@ class CMorikelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     void ParseCommandLine(const std::vector<std::wstring>& arguments);
     void RunShellCommand();
     bool OpenFirstDocument();
+    static NLX_ConfigDisplay SimulatedConfiguration();
 
     ShellCommand m_command = ShellCommand::kRun;
+    bool m_simulated = false;
     std::wstring m_file;
     std::unique_ptr<NLX_SettingsProfile> m_profile;
     NLX_SettingsMorikel* m_settings = nullptr;
