@@ -128,3 +128,30 @@ TEST_F(MainFrameTest, ClosingInFullScreenStoresTheNormalWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainFrameFirstShow, TheDocumentsPlacementAndBarsWinOverTheSettings) {
+    nlx_test::LogCapture log;
+    NLX_SettingsMorikel settings{nullptr};
+    settings.mainWnd.value = {10, 10, 300, 200};
+    CMorikelDoc doc;
+    ui::CommandMap app;
+    CMainFrame frame{settings, doc, app};
+    ASSERT_EQ(NLX_MainWindowPlacement::Current(), &frame);
+    ASSERT_TRUE(doc.OnNewDocument());
+    frame.noDocumentPlacement = false;
+    frame.documentPlacement.normalPosition = {100, 80, 900, 680};
+    frame.toolBarShown = false;
+    frame.ShowInitialWindow();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return frame.isVisible(); }));
+    NLX_WindowPlacement shown;
+    NLX_GetWindowPlacementOnMonitor(&frame, shown);
+    EXPECT_EQ(shown.normalPosition, frame.documentPlacement.normalPosition);
+    EXPECT_FALSE(frame.GetToolBar()->isVisible());
+    EXPECT_TRUE(frame.statusBar()->isVisible());
+    EXPECT_TRUE(frame.GetMorikelView()->GetDisplayWidget()->isVisible()) << "the video is shown";
+    doc.OnCloseDocument();
+}
+
+}  // namespace
