@@ -75,6 +75,10 @@ bool CMorikelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     }
     if (m_file.empty())
         m_mainWindow->setWindowTitle(ui::ToQString(kTitle));
+    m_mainWindow->SetFileDropHandler(L".kvxdisplay", [this](const std::wstring& path) {
+        if (m_document->OpenDocumentFile(path))
+            m_mainWindow->setWindowTitle(ui::ToQString(m_document->GetTitle() + L" - " + kTitle));
+    });
     NLX_Timestamp start;
     start.SetToCurrentLocal();
     LogStartup(start);
