@@ -248,6 +248,19 @@ bool CMorikelDoc::OnNewDocument() {
     return true;
 }
 
+bool CMorikelDoc::OnNewDocument(const NLX_ConfigDisplay& configuration) {
+    if (!ui::Document::OnNewDocument())
+        return false;
+    CreateVideo();
+    m_configuration = configuration;
+    m_configuration.site = kSite;
+    ApplyConfiguration();
+    UpdateAllViews(NLX_HINT_CONFIGURATION_APPLIED);
+    if (m_configuration.autoplay && !m_views.empty())
+        m_views.front()->PostCommand(NLX_ID_PLAY_ALL);
+    return true;
+}
+
 bool CMorikelDoc::OnOpenDocument(const std::wstring& path) {
     if (!ui::Document::OnOpenDocument(path))
         return false;

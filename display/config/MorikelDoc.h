@@ -91,6 +91,8 @@ class CMorikelDoc : public ui::Document {
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
     void OnCloseDocument() override;
     bool OnNewDocument() override;
+    // A new document of this grid; it plays at once when it has autoplay.
+    bool OnNewDocument(const NLX_ConfigDisplay& configuration);
     bool OnOpenDocument(const std::wstring& path) override;
     bool OnSaveDocument(const std::wstring& path) override;
 

@@ -1,10 +1,14 @@
 #include "platform/ui/Frame.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QUrl>
 #include <algorithm>
 
 #include "core/UserTexts.h"
@@ -206,6 +210,47 @@ void Frame::OnMenuSelect(int id) {
     else if (!GetMessageString(id, text))
         text.clear();
     SetPrompt(text);
+}
+
+namespace {
+
+std::vector<std::wstring> DroppedFiles(const QMimeData* data, const std::wstring& extension) {
+    std::vector<std::wstring> files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const std::wstring path = FromQString(url.toLocalFile());
+        if (path.size() > extension.size() &&
+            path.compare(path.size() - extension.size(), extension.size(), extension) == 0)
+            files.push_back(path);
+    }
+    return files;
+}
+
+}  // namespace
+
+void Frame::SetFileDropHandler(std::wstring extension,
+                               std::function<void(const std::wstring&)> handler) {
+    m_dropExtension = std::move(extension);
+    m_dropHandler = std::move(handler);
+    setAcceptDrops(static_cast<bool>(m_dropHandler));
+}
+
+void Frame::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_dropHandler && !DroppedFiles(event->mimeData(), m_dropExtension).empty())
+        event->acceptProposedAction();
+}
+
+void Frame::dropEvent(QDropEvent* event) {
+    if (!m_dropHandler)
+        return;
+    const std::vector<std::wstring> files = DroppedFiles(event->mimeData(), m_dropExtension);
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    for (const std::wstring& file : files) m_dropHandler(file);
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 // (tool bars, panels, the view ...) and then to the frame's own handlers.
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -72,7 +73,14 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     CommandTarget& MenuCommands() override { return *this; }
     void OnMenuSelect(int id) override;
 
+    // Dropped local files whose name ends with the extension (".kvxdisplay")
+    // go to the handler, one by one; without a handler nothing is taken.
+    void SetFileDropHandler(std::wstring extension,
+                            std::function<void(const std::wstring&)> handler);
+
   protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The prompt of a command: by default the string table's text before "\n".
     virtual bool GetMessageString(int id, std::wstring& text);
 
@@ -87,6 +95,8 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     std::map<int, std::vector<int>> m_siteOrder;
     std::map<int, std::vector<int32_t>> m_carried;
     QMetaObject::Connection m_idle;
+    std::wstring m_dropExtension;
+    std::function<void(const std::wstring&)> m_dropHandler;
 };
 
 // The dock site of an area and back.

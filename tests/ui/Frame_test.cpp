@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,40 @@ TEST(Document, FileCommandsReachADocumentThatHoldsData) {
     // A document without data leaves the commands to others.
     ui::Document controller;
     EXPECT_FALSE(controller.OnCmdMsg(ui::kFileNew, nullptr));
+}
+
+// Dropped files of the frame's extension reach the handler; others, and
+// any drop without a handler, are not taken.
+TEST(FrameDrop, FilesOfTheExtensionReachTheHandler) {
+    struct DropFrame : ui::Frame {
+        using ui::Frame::dragEnterEvent;
+        using ui::Frame::dropEvent;
+    } frame;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a grid.kvxdisplay")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")),
+                  QUrl(QStringLiteral("https://example.invalid/b.kvxdisplay"))});
+    const auto drop = [&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        frame.dragEnterEvent(&enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        frame.dropEvent(&event);
+        EXPECT_EQ(enter.isAccepted(), event.isAccepted());
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(frame.acceptDrops());
+    std::vector<std::wstring> opened;
+    frame.SetFileDropHandler(L".kvxdisplay",
+                             [&](const std::wstring& path) { opened.push_back(path); });
+    EXPECT_TRUE(frame.acceptDrops());
+    EXPECT_TRUE(drop());
+    EXPECT_EQ(opened, std::vector<std::wstring>{L"/tmp/a grid.kvxdisplay"});
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
+    opened.clear();
+    EXPECT_FALSE(drop());
+    EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace

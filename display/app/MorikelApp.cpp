@@ -1,0 +1,169 @@
+#include "display/app/MorikelApp.h"
+
+#include <QApplication>
+
+#include "core/Log.h"
+#include "core/ProgramLog.h"
+#include "core/SettingsProfile.h"
+#include "core/SourceFile.h"
+#include "core/UIThread.h"
+#include "core/WorkerThread.h"
+#include "display/app/MainFrame.h"
+#include "display/config/MorikelDoc.h"
+#include "display/config/MorikelLogCallback.h"
+#include "display/config/SettingsMorikel.h"
+#include "platform/ui/FileTypeRegistration.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/QtUIServices.h"
+#include "video-pipeline/FFmpegSetup.h"
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"KVX Morikel";
+constexpr wchar_t kSimulatorClip[] = L"SimulatorVideo.mkv";
+
+}  // namespace
+
+CMorikelApp::CMorikelApp() {
+    SetApplicationId(L"Morikel");
+    SetHelpFilePath(L"help/quendrel");
+}
+
+CMorikelApp::~CMorikelApp() = default;
+
+ui::FileTypeRegistration CMorikelApp::FileType(const std::string& executable) {
+    return {"application/x-kvxdisplay",
+            "KVX Morikel display",
+            "*.kvxdisplay",
+            "kvx-morikel",
+            "KVX Morikel",
+            executable};
+}
+
+int CMorikelApp::Run(const std::vector<std::wstring>& arguments) {
+    if (InitInstance(arguments))
+        SetExitCode(QApplication::exec());
+    return ExitInstance();
+}
+
+bool CMorikelApp::InitInstance(const std::vector<std::wstring>& arguments) {
+    ParseCommandLine(arguments);
+    // The register and unregister runs neither load nor save the settings.
+    if (m_command != ShellCommand::kRun) {
+        RunShellCommand();
+        return false;
+    }
+    m_profile = std::make_unique<NLX_SettingsProfile>(L"KVX", GetProfileName());
+    NLX_SettingsProfile::SetCurrent(m_profile.get());
+    m_settings = &NLX_SettingsMorikel::Instance();
+    (void)NLX_TRACED(InitRegistry(*m_settings, kRecentFileCount));
+
+    const uint32_t logFlags = static_cast<uint32_t>(m_settings->logFlags.value);
+    m_logCallback = NLX_StartMorikelLog(*GetLog(), logFlags);
+    if (logFlags == 0)
+        GetLog()->ClearOptions(1, true);
+
+    NLX_VideoApiFFmpegStartup();
+    m_uiServices = std::make_unique<ui::QtUIServices>();
+    NLX_UIThread::Instance().Initialize();
+
+    m_document = std::make_unique<CMorikelDoc>();
+    m_mainWindow = std::make_unique<CMainFrame>(*m_settings, *m_document, *this);
+    if (!OpenFirstDocument()) {
+        SetExitCode(1);
+        return false;
+    }
+    if (m_file.empty())
+        m_mainWindow->setWindowTitle(ui::ToQString(kTitle));
+    m_mainWindow->SetFileDropHandler(L".kvxdisplay", [this](const std::wstring& path) {
+        if (m_document->OpenDocumentFile(path))
+            m_mainWindow->setWindowTitle(ui::ToQString(m_document->GetTitle() + L" - " + kTitle));
+    });
+    NLX_Timestamp start;
+    start.SetToCurrentLocal();
+    LogStartup(start);
+    m_mainWindow->ShowInitialWindow();
+    return true;
+}
+
+// A 2 x 2 grid whose cells play the clip beside the executable.
+NLX_ConfigDisplay CMorikelApp::SimulatedConfiguration() {
+    NLX_ConfigDisplay configuration;
+    configuration.columns = 2;
+    configuration.rows = 2;
+    configuration.autoplay = true;
+    const std::wstring clip =
+        ui::FromQString(QCoreApplication::applicationDirPath()) + L"/" + kSimulatorClip;
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 2; ++column) {
+            NLX_ConfigDisplayElement element;
+            element.location = {column, row};
+            element.url = clip;
+            configuration.elements.push_back(element);
+        }
+    return configuration;
+}
+
+bool CMorikelApp::OpenFirstDocument() {
+    if (m_file.empty() && m_simulated)
+        return m_document->OnNewDocument(SimulatedConfiguration());
+    if (m_file.empty())
+        return m_document->OnCmdMsg(ui::kFileNew, nullptr) && m_document->GetScene() != nullptr;
+    if (!m_document->OpenDocumentFile(m_file))
+        return false;
+    m_mainWindow->setWindowTitle(ui::ToQString(m_document->GetTitle() + L" - " + kTitle));
+    return true;
+}
+
+int CMorikelApp::ExitInstance() {
+    // The document stops its pipeline first; the view then stops its host
+    // thread, before the frame goes.
+    if (m_document)
+        m_document->OnCloseDocument();
+    m_mainWindow.reset();
+    m_document.reset();
+    if (m_command == ShellCommand::kRun) {
+        NLX_UIThread::Instance().Shutdown();
+        (void)NLX_TRACED(NLX_WorkerThread::Shutdown());
+        if (m_settings != nullptr)
+            m_settings->Save();
+        NLX_VideoApiFFmpegShutdown();
+    }
+    if (GetLog() != nullptr && m_logCallback)
+        GetLog()->SetCallback(nullptr);
+    m_logCallback.reset();
+    m_uiServices.reset();
+    return NLX_AppBaseUI::ExitInstance();
+}
+
+bool CMorikelApp::OnCmdMsg(int id, ui::CommandUpdate* update) {
+    if (id != NLX_ID_APP_ABOUT)
+        return false;
+    if (update != nullptr)
+        update->Enable();
+    else
+        ShowAboutBox();
+    return true;
+}
+
+void CMorikelApp::ParseCommandLine(const std::vector<std::wstring>& arguments) {
+    for (const std::wstring& argument : arguments) {
+        if (argument == L"--register")
+            m_command = ShellCommand::kRegister;
+        else if (argument == L"--unregister")
+            m_command = ShellCommand::kUnregister;
+        else if (argument == L"--simulated")
+            m_simulated = true;
+        else if (!argument.starts_with(L"--") && m_file.empty())
+            m_file = argument;
+    }
+}
+
+void CMorikelApp::RunShellCommand() {
+    const ui::FileTypeRegistration type =
+        FileType(QCoreApplication::applicationFilePath().toStdString());
+    const NLX_Status status = m_command == ShellCommand::kRegister ? ui::RegisterFileType(type)
+                                                                   : ui::UnregisterFileType(type);
+    if (status != NLX_STATUS_OK)
+        SetExitCode(1);
+}

@@ -1,0 +1,120 @@
+// The display view over its host thread: the picture reaches the display
+// widget, clicks and keys select, the cell menu's point and command, a
+// resize, and a teardown that leaves no host thread behind.
+
+#include "display/app/MorikelView.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "GridFixture.h"
+#include "display/video/VideoSceneMultiChannel.h"
+#include "platform/ui/VideoHostWidget.h"
+#include "support/LogCapture.h"
+#include "support/gui/GuiTest.h"
+
+namespace {
+
+const char kKernelName[] = "Video Window Ho";
+
+class MorikelViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view.resize(800, 600);
+        view.OnInitialUpdate();
+        ASSERT_TRUE(doc.OnNewDocument());
+        view.show();
+        view.ShowVideo();
+        ASSERT_TRUE(PictureOf(800, 600));
+    }
+    void TearDown() override { doc.OnCloseDocument(); }
+
+    bool PictureOf(int width, int height) {
+        return nlx_test::PumpUntil([&] {
+            const QImage picture = view.GetDisplayWidget()->Picture();
+            return picture.width() == width && picture.height() == height;
+        });
+    }
+    std::pair<int32_t, int32_t> Selected() {
+        int32_t column = -1, row = -1;
+        doc.GetScene()->GetSelectedCell(column, row);
+        return {column, row};
+    }
+    bool Enabled(int id) {
+        ui::CommandUpdate update(id);
+        view.OnCmdMsg(id, &update);
+        return update.enabled.value_or(false);
+    }
+
+    nlx_test::LogCapture log;
+    CMorikelDoc doc;
+    CMorikelView view{doc};
+};
+
+TEST_F(MorikelViewTest, TheHostThreadsPictureFillsTheWidgetAndFollowsAResize) {
+    ui::VideoHostWidget* widget = view.GetDisplayWidget();
+    EXPECT_EQ(widget->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(nlx_test::ThreadNames().count(kKernelName), 1u);
+    EXPECT_EQ(doc.GetScene()->GetDevice(), view.GetHost().GetDevice());
+    EXPECT_NE(doc.GetScene()->GetDevice(), nullptr);
+    // the empty cells are black
+    EXPECT_EQ(widget->Picture().pixel(200, 150) & 0xFFFFFF, 0u);
+    view.resize(400, 300);
+    EXPECT_EQ(widget->geometry(), QRect(0, 0, 400, 300)) << "at once";
+    EXPECT_TRUE(PictureOf(400, 300));
+}
+
+TEST_F(MorikelViewTest, ClicksSelectACellEscClearsItAndTheMenuFollowsTheSelection) {
+    ui::VideoHostWidget* widget = view.GetDisplayWidget();
+    EXPECT_FALSE(view.ContextMenuPoint(-1, -1)) << "no menu without a selection";
+    EXPECT_FALSE(Enabled(NLX_ID_LAUNCH_QUENDREL));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(600, 100));
+    EXPECT_EQ(Selected(), std::make_pair(1, 0));
+    // outside every cell the selection stays
+    view.OnHostLButtonDown(-4, 900);
+    EXPECT_EQ(Selected(), std::make_pair(1, 0));
+    const std::optional<QPoint> at = view.ContextMenuPoint(-1, -1);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(*at, view.mapToGlobal(QPoint(405, 5)));
+    const QPoint mouse = view.mapToGlobal(QPoint(100, 500));
+    EXPECT_EQ(view.ContextMenuPoint(mouse.x(), mouse.y()), mouse);
+    EXPECT_EQ(Selected(), std::make_pair(1, 0)) << "the menu's click selects nothing";
+    EXPECT_FALSE(Enabled(NLX_ID_LAUNCH_QUENDREL)) << "the cell has no URL";
+    // a double-click on an empty cell launches nothing (no Error entry)
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_EQ(Selected(), std::make_pair(-1, -1));
+}
+
+TEST_F(MorikelViewTest, AKeyFilterTakesEscFirst) {
+    struct Filter : NLX_MorikelKeyFilter {
+        bool PreTranslateKeyDown(uint32_t key) override { return key == NLX_VK_ESCAPE; }
+    } filter;
+    view.SetKeyFilter(&filter);
+    QTest::mouseClick(view.GetDisplayWidget(), Qt::LeftButton, {}, QPoint(100, 400));
+    QTest::keyClick(view.GetDisplayWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Selected(), std::make_pair(0, 1));
+    view.SetKeyFilter(nullptr);
+}
+
+TEST(MorikelViewTeardown, TheViewStopsItsHostThreadBeforeTheWidgetGoes) {
+    nlx_test::LogCapture log;
+    CMorikelDoc doc;
+    {
+        CMorikelView view(doc);
+        view.resize(320, 240);
+        view.OnInitialUpdate();
+        ASSERT_TRUE(doc.OnNewDocument());
+        view.show();
+        view.ShowVideo();
+        ASSERT_EQ(nlx_test::ThreadNames().count(kKernelName), 1u);
+        // the document's close stops and detaches first
+        doc.OnCloseDocument();
+        EXPECT_EQ(view.GetHost().GetWindow(), nullptr);
+    }
+    EXPECT_EQ(nlx_test::ThreadNames().count(kKernelName), 0u);
+    nlx_test::Pump();
+}
+
+}  // namespace
