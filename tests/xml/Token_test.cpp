@@ -304,7 +304,7 @@ TEST(TokenTables, RowCounts) {
     const Count counts[] = {
 #include "TokenTableCounts.inc"
     };
-    EXPECT_EQ(std::size(counts), 93u);
+    EXPECT_EQ(std::size(counts), 95u);
     for (const Count& c : counts) {
         size_t rows = 0;
         while (c.table[rows].name != nullptr) {
