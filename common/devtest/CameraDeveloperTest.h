@@ -29,7 +29,12 @@ struct NLX_CameraDeveloperTestHook;
 class NLX_TestMessageParent : public NLX_MessageParent {
   public:
     explicit NLX_TestMessageParent(NLX_Condition& condition) : m_condition(condition) {}
-    ~NLX_TestMessageParent() override { CancelChildrenAndWait(); }
+    ~NLX_TestMessageParent() override {
+        // The test may go on as soon as the completion set the condition,
+        // while the completion still leaves the lock.
+        { std::lock_guard<std::mutex> hold(m_lock); }
+        CancelChildrenAndWait();
+    }
     NLX_Status OnChildComplete(NLX_Message* child) override;
     bool HasCompleted() const { return m_completed.load(); }
     NLX_Status GetChildStatus() const { return m_childStatus.load(); }
