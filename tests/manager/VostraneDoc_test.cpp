@@ -239,7 +239,7 @@ TEST_F(VostraneDocTest, PasteStartsOneDiscoveryOverTheClipboardsAddresses) {
 }
 
 TEST_F(VostraneDocTest, TheDevicesADiscoveryFoundAreAddedSelectedAndRefreshed) {
-    // the simulator's zoom range answer fails the refresh later
+    // the refreshes still running at the end are aborted
     log.ExpectErrors();
     AddSimulated(1);
     std::vector<NLX_Camera*> found;
@@ -324,7 +324,7 @@ TEST_F(VostraneDocTest, SendRefusesDevicesConfiguredForOneAddressAndConfiguratio
 }
 
 TEST_F(VostraneDocTest, CommandsFollowTheSelectionTheDevicesAndTheScripts) {
-    // the simulator's zoom range answer fails the refresh later
+    // the refreshes still running at the end are aborted
     log.ExpectErrors();
     EXPECT_FALSE(Enabled(vostrane::kIdSelectAll));
     EXPECT_FALSE(Enabled(vostrane::kIdRefreshDevices));
