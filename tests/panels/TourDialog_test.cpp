@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -20,6 +21,7 @@
 #include "quendrel/panels/TourPresetBar.h"
 #include "quendrel/uiframework/ModelViewComboBox.h"
 #include "uiframework/PanelTest.h"
+#include "video-pipeline/ProgramResources.h"
 
 namespace {
 
@@ -174,6 +176,18 @@ TEST_F(TourDialogTest, TheStepsListShowsTheSelectedTour) {
     int32_t tour = -1;
     EXPECT_EQ(controller.GetSelectedTour(camera, tour), NLX_STATUS_OK);
     EXPECT_EQ(tour, 1);
+}
+
+TEST(TourStepImagesTest, AreSixteenPixelsOnTheKeyColour) {
+    const uint8_t* bytes = nullptr;
+    size_t count = 0;
+    ASSERT_TRUE(NLX_FindResourceBitmap(NLX_RESOURCE_BITMAP_TOUR_STEPS, bytes, count));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(bytes, static_cast<int>(count)));
+    EXPECT_EQ(image.height(), NLX_TOUR_STEP_IMAGE_SIZE);
+    EXPECT_EQ(image.width() % NLX_TOUR_STEP_IMAGE_SIZE, 0);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
+    EXPECT_NE(image.pixelColor(8, 8), QColor(255, 0, 255));
 }
 
 TEST_F(TourDialogTest, StepEditsKeepToThePresetsAndTheDwellRange) {
