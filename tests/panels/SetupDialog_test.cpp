@@ -377,6 +377,70 @@ TEST_F(SetupDialogTest, LabelDisplaysShowAndWriteTheirValues) {
     EXPECT_EQ(Combo(S::kDirectionDisplay).GetCurSel(), -1);
 }
 
+TEST_F(SetupDialogTest, DirectionOverlayAndMaintenanceCommandsWriteTheirValues) {
+    struct Case {
+        int command;
+        NLX_eCameraSetting setting;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {S::kSetNorth, NLX_CS_NorthCommand, 2},
+        {S::kClearNorth, NLX_CS_NorthCommand, 1},
+        {S::kSingleDirectionDisplay, NLX_CS_DirectionLabel, 7},
+        {S::kSixteenZoneDisplay, NLX_CS_DirectionLabel, 6},
+        {S::kOverlayLeft, NLX_CS_OverlayCommand, 0},
+        {S::kOverlayDown, NLX_CS_OverlayCommand, 3},
+        {S::kGroupWithDirection, NLX_CS_IdLinesGrouped, 1},
+    };
+    Open({35, 37, 52, 61, 62});
+    panel = Make();
+    // The single direction needs a feature of its own.
+    EXPECT_FALSE(Update(S::kSingleDirectionDisplay).first);
+    EXPECT_TRUE(Update(S::kSetNorth).first);
+    camera->SetFeature(38, true);
+    Setting(NLX_CS_IdLinesGrouped).value = 0;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Update(c.command).first) << c.command;
+        Run(c.command);
+        EXPECT_EQ(Setting(c.setting).pending.load(), c.value) << c.command;
+    }
+    // The reticle turns on from any value but 1, and shows pressed for one
+    // other than 0 and -1.
+    Setting(NLX_CS_OverlayReticle).value = 0;
+    EXPECT_EQ(Update(S::kToggleReticle), std::make_pair(true, 0));
+    Run(S::kToggleReticle);
+    EXPECT_EQ(Setting(NLX_CS_OverlayReticle).pending.load(), 1);
+    ASSERT_TRUE(nlx_test::ClickControl(*panel, S::kMaintenanceMode));
+    EXPECT_EQ(Setting(NLX_CS_MaintenanceMode).pending.load(), 1);
+    EXPECT_TRUE(panel->Control<ui::CheckBox>(S::kMaintenanceMode)->GetCheck());
+}
+
+TEST_F(SetupDialogTest, RestorePresetNameTakesTheNameReadAndAsksAgain) {
+    Open({13});
+    {
+        NLX_LockObject hold(camera->GetLock());
+        camera->GetPresets().entries[0].name = L"Dock";
+    }
+    camera->GetPresets().entries[0].nameReadState = 0;
+    panel = Make();
+    EXPECT_EQ(ComboEx(panel, S::kPresets).GetItemText(0), L"Dock");
+    QLineEdit* edit = ComboEx(panel, S::kPresets).lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Typed"));
+    EXPECT_EQ(panel->GetPresetNames()[0], L"Typed");
+    Run(S::kRestorePresetName);
+    EXPECT_EQ(panel->GetPresetNames()[0], L"Dock");
+    EXPECT_EQ(camera->GetPresets().entries[0].nameReadState.load(),
+              NLX_STATUS_COM_READ_STATUS_NOT_READ);
+    // A name still to come is not taken.
+    log.ExpectErrors();
+    Run(S::kRestorePresetName);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(
+                  L"An error occurred while reading the preset name from the device", 0),
+              0u);
+}
+
 TEST_F(SetupDialogTest, IdLineCommandsFollowTheEntry) {
     Open({35});
     NLX_CameraIdLineTable& lines = camera->GetIdLines();

@@ -255,6 +255,25 @@ TEST_F(TourDialogTest, EnterWalksTheCellsAndSuggestsTheNextPreset) {
     Key(Qt::Key_Escape);
 }
 
+TEST_F(TourDialogTest, AfterAPresetChosenByNameTheSuggestionIsAName) {
+    Open();
+    SetPoint(0, 1, 10);
+    panel = Make();
+    NLX_ListCtrlEdit& steps = Steps();
+    ClickCell(0, T::kPresetNameColumn);
+    ASSERT_TRUE(OpenAt(0, T::kPresetNameColumn));
+    EXPECT_FALSE(panel->IsPresetByNumber());
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(OpenAt(0, T::kDwellColumn));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(OpenAt(1, T::kPresetNameColumn));
+    EXPECT_EQ(steps.ComboBox()->currentText(), QStringLiteral("Preset 3"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Points()[1].preset, 2);
+    EXPECT_EQ(Points()[1].dwell, 10);
+    Key(Qt::Key_Escape);
+}
+
 TEST_F(TourDialogTest, StoreTourStopsAtTheFirstIncompleteStep) {
     Open();
     SetPoint(0, 0, 10);
