@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <algorithm>
 #include <vector>
 
 #include "camera/Camera.h"
@@ -89,7 +90,7 @@ NLX_Status NLX_TourPresetBar::Create() {
     m_tours = new NLX_ComboBoxEnum(nullptr, NLX_ID_TOUR_PRESET_TOUR_LIST, false, nullptr);
     m_presets = new NLX_ComboBoxEnum(nullptr, NLX_ID_TOUR_PRESET_PRESET_LIST, false, nullptr);
     const int w = QFontMetrics(font()).averageCharWidth();
-    for (NLX_ComboBoxEnum* list : {m_tours, m_presets}) PlaceList(*list);
+    for (NLX_ComboBoxEnum* list : {m_tours, m_presets}) PrepareList(*list);
     if (!SetSeparatorWidget(2, kTourListChars * w, m_tours) ||
         !SetSeparatorWidget(5, kPresetListChars * w, m_presets))
         return NLX_FAIL(NLX_STATUS_OPERATION_FAILED);
@@ -98,7 +99,7 @@ NLX_Status NLX_TourPresetBar::Create() {
     return NLX_STATUS_OK;
 }
 
-void NLX_TourPresetBar::PlaceList(NLX_ComboBoxEnum& list) {
+void NLX_TourPresetBar::PrepareList(NLX_ComboBoxEnum& list) {
     list.setFont(font());
     list.setEnabled(false);
     // The drop-down takes what is left of the lists' height.

@@ -61,7 +61,7 @@ class NLX_TourPresetBar : public NLX_BaseToolBar {
     NLX_Camera* Device();
     void TourChosen();
     void PresetChosen();
-    void PlaceList(NLX_ComboBoxEnum& list);
+    void PrepareList(NLX_ComboBoxEnum& list);
 
     NLX_ComboBoxEnum* m_tours = nullptr;
     NLX_ComboBoxEnum* m_presets = nullptr;
