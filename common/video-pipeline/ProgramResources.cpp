@@ -330,6 +330,123 @@ uint32_t EnterImage(int32_t x, int32_t y) {
     return d <= 7.0 ? kGrey : kKey;
 }
 
+// Positions, zones and tours: a crosshair (go to, reticle), play and stop,
+// limit bars, a check box, a compass with spokes and ID-line strips.
+uint32_t CrosshairImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d >= 5.0 && d <= 6.5)
+        return kRed;
+    return (x == 10 || y == 10) && d <= 8.5 ? kBlack : kKey;
+}
+uint32_t StartImage(int32_t x, int32_t y) {
+    // A triangle pointing right, its tip at x = 15.
+    return Inside(x, 5, 15) && std::abs(2 * y - 19) <= 15 - x ? kGreen : kKey;
+}
+uint32_t StopImage(int32_t x, int32_t y) {
+    return Inside(x, 5, 14) && Inside(y, 5, 14) ? kRed : kKey;
+}
+uint32_t StoreNameImage(int32_t x, int32_t y) {
+    return Page(x, y, kBlue);
+}
+uint32_t LeftLimitImage(int32_t x, int32_t y) {
+    if (Inside(x, 3, 4) && Inside(y, 3, 16))
+        return kBlack;
+    return Tint(ArrowLeft(x + 2, y), kBlue);
+}
+uint32_t RightLimitImage(int32_t x, int32_t y) {
+    return LeftLimitImage(19 - x, y);
+}
+uint32_t CheckedBoxImage(int32_t x, int32_t y) {
+    if (!Inside(x, 3, 16) || !Inside(y, 3, 16))
+        return kKey;
+    if (x == 3 || x == 16 || y == 3 || y == 16)
+        return kBlack;
+    const bool tick = (Inside(x, 6, 9) && std::abs(y - (x + 4)) <= 1) ||
+                      (Inside(x, 9, 14) && std::abs(y - (22 - x)) <= 1);
+    return tick ? kGreen : kWhite;
+}
+uint32_t DeleteOver(int32_t x, int32_t y, uint32_t ground) {
+    if (ClearImage(x, y) != kKey)
+        return kRed;
+    return Inside(x, 2, 17) && Inside(y, 2, 17) ? ground : kKey;
+}
+uint32_t DeleteSectorsImage(int32_t x, int32_t y) {
+    return DeleteOver(x, y, kYellow);
+}
+uint32_t DeletePrivacyImage(int32_t x, int32_t y) {
+    return DeleteOver(x, y, kGrey);
+}
+uint32_t Compass(int32_t x, int32_t y, int32_t spokes) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double dx = x + 0.5 - 10, dy = y + 0.5 - 10;
+    const double d = std::hypot(dx, dy);
+    if (d >= 7.5 && d <= 8.5)
+        return kGrey;
+    if (d > 7.0 || d < 1.0)
+        return kKey;
+    const double step = 2 * kPi / spokes;
+    const double angle = std::atan2(dy, dx) + kPi;
+    const double off = std::fmod(angle + step / 2, step) - step / 2;
+    return std::abs(off * d) <= 0.6 ? kBlue : kKey;
+}
+uint32_t SetNorthImage(int32_t x, int32_t y) {
+    return Tint(ArrowUp(x, y), kBlue);
+}
+uint32_t ClearNorthImage(int32_t x, int32_t y) {
+    return ClearImage(x, y) != kKey ? kRed : Tint(ArrowUp(x, y), kGrey);
+}
+uint32_t SingleDirectionImage(int32_t x, int32_t y) {
+    return Compass(x, y, 1);
+}
+uint32_t EightZonesImage(int32_t x, int32_t y) {
+    return Compass(x, y, 8);
+}
+uint32_t SixteenZonesImage(int32_t x, int32_t y) {
+    return Compass(x, y, 16);
+}
+// ID lines: strips of text on a screen.
+uint32_t Screen(int32_t x, int32_t y, int32_t top, uint32_t ink) {
+    if (!Inside(x, 2, 17) || !Inside(y, 3, 16))
+        return kKey;
+    if (x == 2 || x == 17 || y == 3 || y == 16)
+        return kBlack;
+    return Inside(x, 4, 15) && Inside(y, top, top + 1) ? ink : kLight;
+}
+uint32_t IdEnableImage(int32_t x, int32_t y) {
+    return Screen(x, y, 12, kBlue);
+}
+uint32_t BlinkImage(int32_t x, int32_t y) {
+    return Screen(x, y, 12, kYellow);
+}
+uint32_t AtTopImage(int32_t x, int32_t y) {
+    return Screen(x, y, 5, kBlue);
+}
+uint32_t GroupedImage(int32_t x, int32_t y) {
+    const uint32_t ink = Screen(x, y, 12, kBlue);
+    return ink == kLight && Inside(x, 4, 15) && Inside(y, 9, 10) ? kGreen : ink;
+}
+uint32_t OverlayLeft(int32_t x, int32_t y) {
+    return Tint(ArrowLeft(x, y), kBlue);
+}
+uint32_t OverlayRight(int32_t x, int32_t y) {
+    return Tint(ArrowRight(x, y), kBlue);
+}
+uint32_t OverlayUp(int32_t x, int32_t y) {
+    return Tint(ArrowUp(x, y), kBlue);
+}
+uint32_t OverlayDown(int32_t x, int32_t y) {
+    return Tint(ArrowDown(x, y), kBlue);
+}
+
+// The tour steps' image: a blue dot with a white core.
+Bytes MakeTourStepImages() {
+    constexpr int32_t kSize = NLX_TOUR_STEP_IMAGE_SIZE;
+    return MakeBmp(kSize, kSize, 8, kInks, [](int32_t x, int32_t y) -> uint32_t {
+        const double d = Distance(x + 0.5, y + 0.5, 8, 8);
+        return d <= 2.0 ? kWhite : d <= 5.5 ? kBlue : kKey;
+    });
+}
+
 Bytes MakeStrip(std::initializer_list<Cell> cells) {
     std::vector<Cell> list(cells);
     const auto count = static_cast<int32_t>(list.size());
@@ -409,6 +526,7 @@ struct Art {
     Bytes status;
     Bytes logToolBar;
     Bytes presetToolBar;
+    Bytes presets, zones, tour, direction, idLines, tourPreset, overlay, tourSteps;
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
     Bytes redUp, redDown, blueUp, blueDown, onePush;
     Bytes focusNear, focusFar, irisOpen, irisClose;
@@ -425,6 +543,18 @@ const Art& GetArt() {
         made.logToolBar = MakeStrip({SaveImage, ClearImage, RefreshImage, ProgramLogImage,
                                      RecentLogImage, PersistentLogImage});
         made.presetToolBar = MakeStrip({RecallPresetImage, SavePresetImage, ResetPresetImage});
+        made.presets = MakeStrip({CrosshairImage, SaveImage, StoreNameImage, RefreshImage});
+        made.zones = MakeStrip({CheckedBoxImage, StoreNameImage, LeftLimitImage, RightLimitImage,
+                                ClearImage, DeleteSectorsImage, DeletePrivacyImage});
+        made.tour = MakeStrip({SaveImage, StartImage, StopImage, ClearImage});
+        made.direction = MakeStrip({SetNorthImage, ClearNorthImage, SingleDirectionImage,
+                                    EightZonesImage, SixteenZonesImage});
+        made.idLines =
+            MakeStrip({IdEnableImage, BlinkImage, StoreNameImage, AtTopImage, GroupedImage});
+        made.tourPreset = MakeStrip({StartImage, StopImage, CrosshairImage});
+        made.overlay =
+            MakeStrip({OverlayLeft, OverlayRight, OverlayUp, OverlayDown, CrosshairImage});
+        made.tourSteps = MakeTourStepImages();
         made.arrowLeft = MakeStrip({ArrowLeft});
         made.arrowRight = MakeStrip({ArrowRight});
         made.arrowDown = MakeStrip({ArrowDown});
@@ -459,6 +589,22 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().logToolBar;
         case NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS:
             return &GetArt().presetToolBar;
+        case NLX_RESOURCE_TOOLBAR_PRESETS:
+            return &GetArt().presets;
+        case NLX_RESOURCE_TOOLBAR_ZONES:
+            return &GetArt().zones;
+        case NLX_RESOURCE_TOOLBAR_TOUR:
+            return &GetArt().tour;
+        case NLX_RESOURCE_TOOLBAR_DIRECTION:
+            return &GetArt().direction;
+        case NLX_RESOURCE_TOOLBAR_ID_LINES:
+            return &GetArt().idLines;
+        case NLX_RESOURCE_TOOLBAR_TOUR_PRESET:
+            return &GetArt().tourPreset;
+        case NLX_RESOURCE_TOOLBAR_OVERLAY:
+            return &GetArt().overlay;
+        case NLX_RESOURCE_BITMAP_TOUR_STEPS:
+            return &GetArt().tourSteps;
         case NLX_RESOURCE_BITMAP_ARROW_LEFT:
             return &GetArt().arrowLeft;
         case NLX_RESOURCE_BITMAP_ARROW_RIGHT:

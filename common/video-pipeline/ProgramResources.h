@@ -30,6 +30,18 @@ inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_RIGHT = 250;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_DOWN = 251;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_UP = 252;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_ENTER = 431;
+// The position setup panel's strips: presets, zones, direction, ID lines
+// and overlay; the tour panel's strip and the tour/preset bar's.
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_PRESETS = 151;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_ZONES = 152;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_TOUR = 153;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_DIRECTION = 154;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_ID_LINES = 155;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_TOUR_PRESET = 247;
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_OVERLAY = 520;
+// The tour steps list's small images (16 x 16 side by side, magenta the key).
+inline constexpr int32_t NLX_RESOURCE_BITMAP_TOUR_STEPS = 567;
+inline constexpr int32_t NLX_TOUR_STEP_IMAGE_SIZE = 16;
 // The white-balance gain buttons and one-push white balance (20 x 20).
 inline constexpr int32_t NLX_RESOURCE_BITMAP_RED_UP = 169;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_RED_DOWN = 170;

@@ -4,6 +4,8 @@
 #include "quendrel/panels/ConnectionDialog.h"
 #include "quendrel/panels/PanTiltDialog.h"
 #include "quendrel/panels/PanTiltPositionDialog.h"
+#include "quendrel/panels/SetupDialog.h"
+#include "quendrel/panels/TourDialog.h"
 #include "quendrel/uiframework/ComponentModelViewDialog.h"
 
 // Each panel of the library adds its registration here.
@@ -12,4 +14,6 @@ void NLX_RegisterQuendrelPanels() {
     NLX_RegisterConnectionDialog();
     NLX_ComponentRegistrar<NLX_PanTiltDialog>(L"Dialog_PanTiltJoystick", 130, 0);
     NLX_ComponentRegistrar<NLX_PanTiltPositionDialog>(L"Dialog_PanTiltPosition", 574, 0);
+    NLX_ComponentRegistrar<NLX_SetupDialog>(L"Dialog_Setup", 212, 0);
+    NLX_ComponentRegistrar<NLX_TourDialog>(L"Dialog_Tour", 277, 0);
 }
