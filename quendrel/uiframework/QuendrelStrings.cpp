@@ -54,6 +54,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"try again."},
     {209, L"Panel &%d"},
     {212, L"Position Setup"},
+    {217, L"Preset %d"},
     {236, L"An error occurred while copying the panel definition to the clipboard"},
     {237, L"An error occurred while reading the panel definition from the clipboard"},
     {277, L"Tours"},
@@ -101,6 +102,7 @@ constexpr NLX_StringResource kStrings[] = {
     {427,
      L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
      L"the error code above for information on what steps to take next."},
+    {429, L"An error occurred while reading the file:\n\n%s"},
     {450,
      L"The file download completed successfully, however, the flash commit redundancy was below "
      L"threshold."},
