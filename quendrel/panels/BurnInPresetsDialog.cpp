@@ -17,6 +17,7 @@
 #include "deviceprops/DevicePropertiesVideoOutput.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ToolBar.h"
 #include "quendrel/panels/PanTiltDialog.h"
 #include "quendrel/shell/DeveloperTests.h"
@@ -51,6 +52,7 @@ constexpr int32_t kLabelHidden = 2;
 
 // Strings.
 constexpr int32_t kPresetName = 217;
+constexpr int32_t kAppTitle = 57344;
 constexpr int32_t kUdpFailure = 412;
 constexpr int32_t kDownloadError = 413;
 constexpr int32_t kCommitFailed = 427;
@@ -113,8 +115,7 @@ std::wstring Text(int32_t id) {
 }
 
 int ShowBox(const std::wstring& text, uint32_t style) {
-    NLX_UIServices* services = NLX_GetUIServices();
-    return services != nullptr ? services->MessageBox(text, L"", style) : 0;
+    return ui::GetMessageBoxes().Show(text, Text(kAppTitle), style);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "deviceprops/DevicePropertiesTimeZones.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/LedWindow.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Statics.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
@@ -50,6 +51,7 @@ constexpr int32_t kFeatureHeater = 89;
 // Strings.
 constexpr int32_t kUnnamedDevice = 156;
 constexpr int32_t kBroadcast = 410;
+constexpr int32_t kAppTitle = 57344;
 
 constexpr int32_t kNetworkAddress = 1;
 constexpr int32_t kHttpsMode = 5;
@@ -863,11 +865,11 @@ void NLX_StatusDialog::SyncTime() {
 
 void NLX_StatusDialog::Reboot() {
     NLX_Camera* device = Device();
-    NLX_UIServices* services = NLX_GetUIServices();
-    if (device == nullptr || services == nullptr || GetController() == nullptr)
+    if (device == nullptr || GetController() == nullptr)
         return;
-    const int answer = services->MessageBox(L"Are you sure you want to reboot the device?", L"",
-                                            NLX_MB_YESNO | NLX_MB_ICONQUESTION | NLX_MB_DEFBUTTON2);
+    const int answer =
+        ui::GetMessageBoxes().Show(L"Are you sure you want to reboot the device?", Text(kAppTitle),
+                                   NLX_MB_YESNO | NLX_MB_ICONQUESTION | NLX_MB_DEFBUTTON2);
     if (answer == NLX_IDYES)
         GetController()->RebootDevice(device);
 }
