@@ -529,10 +529,18 @@ void NLX_StatusDialog::UpdateStatus(NLX_Camera* device) {
                 links += m_playerFound ? L"<a>View RTSP (VLC)</a>" : L"<a>View RTSP</a>";
             }
         }
-        m_titleText = NLX_Format(L"%S (%S %S/%S%S%S)%S", DeviceName(*device), address.GetPortName(),
+        m_titleText = NLX_Format(L"%S (%S %S/%S%S%S)", DeviceName(*device), address.GetPortName(),
                                  NLX_MessageProtocolText(device->GetProtocol()),
                                  NLX_EthernetTransportText(address.GetTransport()),
-                                 broadcast.empty() ? L"" : L" ", broadcast, links);
+                                 broadcast.empty() ? L"" : L" ", broadcast);
+        // Link marks in a device's name count before ours; they lead nowhere.
+        int nameLinks = 0;
+        ui::LinkMarkupToRichText(QString::fromStdWString(m_titleText), &nameLinks);
+        if (m_webLink >= 0)
+            m_webLink += nameLinks;
+        if (m_streamLink >= 0)
+            m_streamLink += nameLinks;
+        m_titleText += links;
         values.push_back({kModel, NLX_CameraModelText(device->GetCameraModel())});
         const int32_t mode = device->GetDeviceMode();
         values.push_back(

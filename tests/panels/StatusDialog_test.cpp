@@ -248,7 +248,19 @@ TEST_F(StatusDialogTest, TheWebLinkFollowsTheServersModeAndPort) {
         ASSERT_FALSE(desktop.opened.empty());
         EXPECT_EQ(desktop.opened.back(), c.url);
     }
+    // Marks in the device's name make no link of ours.
+    camera->GetPropertySetters().SetDeviceName(L"<a>Gate</a>");
+    panel->UpdateStatus(camera);
+    EXPECT_EQ(panel->GetWebLink(), 1);
+    EXPECT_EQ(panel->GetStreamLink(), 2);
+    desktop.opened.clear();
+    ClickLink(0);
+    EXPECT_TRUE(desktop.opened.empty());
+    ClickLink(1);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], L"http://10.0.0.1:8080/");
     // Without feature 9 the title has no links.
+    camera->GetPropertySetters().SetDeviceName(L"Gate");
     camera->SetFeature(9, false);
     panel->UpdateStatus(camera);
     EXPECT_EQ(panel->GetTitleText().find(L"<a>"), std::wstring::npos);
