@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <memory>
 #include <mutex>
@@ -429,6 +431,25 @@ TEST_F(BurnInTest, TheZoomButtonsMoveTheZoomWhilePressed) {
     panel = nullptr;
     if (held)
         camera->GetSettingSemaphore().Release(1);
+}
+
+TEST_F(BurnInTest, EnterOnThePresetListGoesToThePreset) {
+    Open();
+    Make();
+    auto* list = panel->Control<ui::ComboBox>(B::kPresets);
+    ASSERT_EQ(list->GetCount(), static_cast<int>(camera->GetPresetCount()));
+    EXPECT_EQ(list->GetItemText(5), L"Preset 6");
+    ASSERT_TRUE(nlx_test::SelectItem(*panel, B::kPresets, 5));
+    int32_t selected = -1;
+    controller.GetSelectedPreset(camera, selected);
+    EXPECT_EQ(selected, 5);
+    list->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_EQ(camera->GetPresets().lastGoneTo.load(), 5);
+    camera->GetPresets().lastGoneTo = 0;
+    Click(B::kGoToPreset);
+    EXPECT_EQ(camera->GetPresets().lastGoneTo.load(), 5);
 }
 
 }  // namespace
