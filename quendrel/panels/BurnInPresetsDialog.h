@@ -9,7 +9,6 @@
 // "Finish Camera" script; the device's analog video and serial settings are
 // chosen here too.
 
-#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +17,6 @@
 #include "quendrel/uiframework/ModelViewDialog.h"
 
 class NLX_Camera;
-class QObject;
 
 namespace ui {
 class PushButton;
