@@ -56,6 +56,7 @@ constexpr NLX_StringResource kStrings[] = {
     {212, L"Position Setup"},
     {215, L"An error occurred while storing the preset name to the device"},
     {216, L"An error occurred while reading the preset name from the device"},
+    {217, L"Preset %d"},
     {220, L"An error occurred while saving the zone limit to the device"},
     {221, L"An error occurred while deleting the specified zone(s)"},
     {222, L"An error occurred while saving the zone name to the device"},
@@ -107,6 +108,7 @@ constexpr NLX_StringResource kStrings[] = {
     {427,
      L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
      L"the error code above for information on what steps to take next."},
+    {429, L"An error occurred while reading the file:\n\n%s"},
     {450,
      L"The file download completed successfully, however, the flash commit redundancy was below "
      L"threshold."},
