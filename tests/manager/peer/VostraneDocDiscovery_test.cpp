@@ -94,6 +94,9 @@ class VostraneDocDiscoveryTest : public nlx_test::ModelTest {
             if (event.learnStatus == 4)
                 probes = device->Requests().size();
             document->OnLearnStatusEvent(event);
+            // the refresh may end in the same pass of the loop as the learn
+            if (event.learnStatus == 4 && model->GetDeviceCount() == 1)
+                busyAtEnd = document->GetOperationManager().IsDeviceBusy(model->GetDevices()[0]);
         };
         ASSERT_TRUE(m_space.RunInside([&] {
             device = std::make_unique<kvx_test::ScriptedKvxDevice>("127.0.0.22", kKvxPort);
@@ -137,7 +140,8 @@ class VostraneDocDiscoveryTest : public nlx_test::ModelTest {
     std::unique_ptr<CVostraneDoc> document;
     std::unique_ptr<DocumentEvents> events;
     std::vector<std::wstring> links;
-    size_t probes = 0;  // the requests the device had when the learn ended
+    size_t probes = 0;       // the requests the device had when the learn ended
+    bool busyAtEnd = false;  // the device found was in the refresh batch then
 };
 
 TEST_F(VostraneDocDiscoveryTest, TheDeviceThatAnswersIsAddedSelectedAndRefreshed) {
@@ -166,7 +170,7 @@ TEST_F(VostraneDocDiscoveryTest, TheDeviceThatAnswersIsAddedSelectedAndRefreshed
     EXPECT_EQ(found->GetLinkParams()->GetAddress().GetText(), L"127.0.0.22:53935");
     EXPECT_EQ(found->GetCameraModel(), 6);
     EXPECT_EQ(model->GetSelection(), std::vector<NLX_Camera*>{found});
-    EXPECT_TRUE(document->GetOperationManager().IsDeviceBusy(found));
+    EXPECT_TRUE(busyAtEnd);
 
     // the refresh talks to the device and finishes its batch
     EXPECT_GT(probes, 0u);
