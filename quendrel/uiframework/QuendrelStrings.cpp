@@ -11,10 +11,13 @@ constexpr NLX_StringResource kStrings[] = {
     {5, L"Refresh:"},
     {7, L"Restart the task if the device becomes non-idle"},
     {8, L"Restart the task if the device becomes idle"},
+    {13, L"Overlay Object"},
+    {14, L"<Show on All>"},
     {15, L"Description"},
     {31,
      L"The search address must be either blank or a valid unicast IP address with an optional "
      L"colon-separated port."},
+    {35, L"Row %u; Col %u"},
     {36, L"Row %u; Col %u Source:"},
     {43, L"The selected output frame rate is invalid."},
     {45,
@@ -34,6 +37,9 @@ constexpr NLX_StringResource kStrings[] = {
      L"correct model."},
     {145, L"Advanced"},
     {149, L"Brightness: %d"},
+    {150,
+     L"Unable to create video display.  This machine may not have the correct DirectX drivers.  "
+     L"Please check the program log for details."},
     {153, L"Video"},
     {155, L"Properties"},
     {156, L"Unnamed Device"},
@@ -76,6 +82,7 @@ constexpr NLX_StringResource kStrings[] = {
     {351, L"Please enter a port number between 1 and 65535."},
     {354, L"Status"},
     {359, L"Unknown"},
+    {365, L"Multiple video windows cannot display video simultaneously"},
     {366,
      L"No device was found at the specified address.  This may be because the device's IP Address "
      L"is not configured correctly for your network.  Would you like to attempt to connect to this "
@@ -123,6 +130,7 @@ constexpr NLX_StringResource kStrings[] = {
     {487, L"The search domain '%s' is invalid."},
     {488, L"The specified domain name is invalid."},
     {499, L"Unknown"},
+    {524, L"Full screen mode is active; double-click to exit full screen mode"},
     {544, L"High"},
     {545, L"Low"},
     {546, L"Medium"},
@@ -177,6 +185,7 @@ constexpr NLX_StringResource kStrings[] = {
     {719, L"Diagnostics"},
     {728, L".kvxtasks"},
     {729, L"Idle Conditions"},
+    {731, L"&Toggle Motor Power\tCtrl+Alt+M"},
     {733, L"The selected video resolution value is invalid."},
     {738, L"The selected aspect ratio value is invalid."},
     {741, L"The selected aspect ratio mode is invalid."},
@@ -221,6 +230,7 @@ constexpr NLX_StringResource kStrings[] = {
     {33327,
      L"Reset the camera settings saved in the selected preset to their defaults\nReset Camera "
      L"Preset"},
+    {33360, L"Display on monitor &%d: %s"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},
     {33458, L"Open the network connections of the computer\nOpen Network Connections Folder"},
     {57344, L"KVX Quendrel"},
