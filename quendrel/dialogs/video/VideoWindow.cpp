@@ -88,9 +88,15 @@ int IndexOfAction(const QMenu& menu, const QAction* action) {
     return static_cast<int>(menu.actions().indexOf(const_cast<QAction*>(action)));
 }
 
-// The monitor the main window lies on, or is nearest to.
-bool MonitorOfWindow(const QWidget* window, const NLX_MonitorList& monitors,
-                     NLX_MonitorRecord& record) {
+// The monitor the window lies on, or is nearest to; as the system's
+// nearest-monitor rule, it needs no enumeration and finds one while any
+// screen exists.
+bool MonitorOfWindow(const QWidget* window, NLX_MonitorRecord& record) {
+    NLX_UIServices* services = NLX_GetUIServices();
+    const std::vector<NLX_ScreenInfo> screens =
+        services != nullptr ? services->GetScreens() : std::vector<NLX_ScreenInfo>();
+    if (screens.empty())
+        return false;
     NLX_Rect rect{0, 0, 1, 1};
     if (window != nullptr) {
         const QRect frame = window->frameGeometry();
@@ -98,18 +104,23 @@ bool MonitorOfWindow(const QWidget* window, const NLX_MonitorList& monitors,
                 frame.top() + std::max(frame.height(), 1)};
     }
     NLX_ClipRectToMonitor(rect, 0);
-    for (size_t i = 0; i < monitors.GetCount(); ++i) {
-        NLX_MonitorRecord candidate;
-        if (monitors.GetAt(i, candidate) != NLX_STATUS_OK)
-            continue;
-        const NLX_Rect& area = candidate.rect;
+    size_t found = 0;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        const NLX_Rect area = screens[i].Rect();
         if (rect.left >= area.left && rect.left < area.right && rect.top >= area.top &&
             rect.top < area.bottom) {
-            record = candidate;
-            return true;
+            found = i;
+            break;
         }
     }
-    return monitors.GetCount() > 0 && monitors.GetAt(0, record) == NLX_STATUS_OK;
+    const NLX_ScreenInfo& screen = screens[found];
+    record = NLX_MonitorRecord();
+    record.monitor = static_cast<uint32_t>(found + 1);
+    record.rect = screen.Rect();
+    record.workArea = screen.workArea;
+    record.flags = screen.primary ? NLX_MonitorRecord::kPrimary : 0;
+    record.deviceName = screen.name;
+    return true;
 }
 
 QColor WindowColour() {
@@ -242,18 +253,20 @@ void NLX_FillFullScreenMenu(QMenu& popup, NLX_Camera* device) {
     int streamAt = IndexOfAction(popup, ui::FindMenuItem(popup, kStreamPlaceholder));
     ui::RemoveMenuItem(popup, kStreamPlaceholder);
     const std::wstring format = Text(kMonitorItemText);
+    const std::vector<NLX_ScreenInfo> screens = NLX_GetUIServices() != nullptr
+                                                    ? NLX_GetUIServices()->GetScreens()
+                                                    : std::vector<NLX_ScreenInfo>();
     int inserted = 0;
     const size_t shown = monitorAt < 0 ? 0 : std::min(monitors.GetCount(), kMaxMonitorItems);
     for (size_t i = 0; i < shown; ++i) {
         NLX_MonitorRecord record;
         if (monitors.GetAt(i, record) != NLX_STATUS_OK)
             continue;
-        std::wstring name = record.deviceName;
-        const std::vector<NLX_ScreenInfo> screens = NLX_GetUIServices() != nullptr
-                                                        ? NLX_GetUIServices()->GetScreens()
-                                                        : std::vector<NLX_ScreenInfo>();
-        if (i < screens.size() && !screens[i].description.empty())
-            name = screens[i].description;
+        // The record's handle is the screen's place in the list, from 1.
+        const size_t place = record.monitor - 1;
+        const std::wstring& name = place < screens.size() && !screens[place].description.empty()
+                                       ? screens[place].description
+                                       : record.deviceName;
         const NLX_FormatArg args[] = {static_cast<int32_t>(i + 1), std::wstring_view(name)};
         std::wstring text;
         NLX_FormatArgsAppend(text, format, args);
@@ -334,9 +347,7 @@ NLX_Status NLX_VideoWindowFullScreen::Create(const NLX_MonitorRecord* monitor) {
     if (monitor != nullptr) {
         chosen = *monitor;
     } else {
-        NLX_MonitorList monitors;
-        monitors.Refresh();
-        if (!MonitorOfWindow(m_owner->GetMainWindow(), monitors, chosen)) {
+        if (!MonitorOfWindow(m_owner->GetMainWindow(), chosen)) {
             NLX_LOG(NLX_LOG_ERROR,
                     L"VideoWindow - Failed to create full screen video window: %S (%d)",
                     L"no monitor", 0);
@@ -622,16 +633,16 @@ void NLX_VideoWindow::DeleteStaleFullScreen() {
 }
 
 bool NLX_VideoWindow::ChooseMonitor(NLX_MonitorRecord& monitor) const {
-    NLX_MonitorList monitors;
-    monitors.Refresh();
     if (!m_monitorName.empty()) {
+        NLX_MonitorList monitors;
+        monitors.Refresh();
         if (monitors.FindByName(m_monitorName, monitor) == NLX_STATUS_OK)
             return true;
         NLX_LOG(NLX_LOG_ERROR,
                 L"Default full screen monitor '%S' does not exist; using Quendrel monitor",
                 m_monitorName);
     }
-    return MonitorOfWindow(GetMainWindow(), monitors, monitor);
+    return MonitorOfWindow(GetMainWindow(), monitor);
 }
 
 void NLX_VideoWindow::SetFullScreen(bool on, const NLX_MonitorRecord* monitor) {
@@ -690,9 +701,7 @@ bool NLX_VideoWindow::IsFullScreen() {
 bool NLX_VideoWindow::GetFullScreenMonitor(NLX_MonitorRecord& monitor) {
     if (!IsFullScreen())
         return false;
-    NLX_MonitorList monitors;
-    monitors.Refresh();
-    return MonitorOfWindow(m_fullScreen->GetWidget(), monitors, monitor);
+    return MonitorOfWindow(m_fullScreen->GetWidget(), monitor);
 }
 
 void NLX_VideoWindow::OnPtzModeEntered() {
