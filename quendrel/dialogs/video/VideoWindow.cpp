@@ -553,8 +553,12 @@ QWidget* NLX_VideoWindow::GetMainWindow() const {
     return m_panel.window();
 }
 
+bool NLX_VideoWindow::HasFullScreenWindow() const {
+    return m_fullScreen != nullptr && m_fullScreen->IsWindow();
+}
+
 bool NLX_VideoWindow::HasLiveScene() const {
-    return m_editScene != nullptr && m_fullScreen == nullptr;
+    return m_editScene != nullptr && !HasFullScreenWindow();
 }
 
 void NLX_VideoWindow::Repaint() {
@@ -594,7 +598,7 @@ void NLX_VideoWindow::SetScene(NLX_VideoSceneEdit* scene, NLX_VideoDevice* devic
 }
 
 void NLX_VideoWindow::Resize(int32_t width, int32_t height) {
-    if (m_device != nullptr && m_fullScreen == nullptr) {
+    if (m_device != nullptr && !HasFullScreenWindow()) {
         m_device->SetOrthographicView(0, 0, static_cast<float>(width), static_cast<float>(height));
         if (width <= kMaxBackBuffer && height <= kMaxBackBuffer)
             m_device->SetRequiredBackBufferSize(width, height);
@@ -695,7 +699,7 @@ void NLX_VideoWindow::SetFullScreen(bool on, const NLX_MonitorRecord* monitor) {
 }
 
 bool NLX_VideoWindow::IsFullScreen() {
-    return m_fullScreen != nullptr && m_fullScreen->IsWindow();
+    return HasFullScreenWindow();
 }
 
 bool NLX_VideoWindow::GetFullScreenMonitor(NLX_MonitorRecord& monitor) {
@@ -711,7 +715,7 @@ void NLX_VideoWindow::OnPtzModeEntered() {
 }
 
 int32_t NLX_VideoWindow::GetTextId() const {
-    if (m_fullScreen != nullptr && m_fullScreen->IsWindow())
+    if (HasFullScreenWindow())
         return kTextFullScreen;
     if (m_editScene != nullptr && m_device != nullptr)
         return 0;
@@ -719,7 +723,7 @@ int32_t NLX_VideoWindow::GetTextId() const {
 }
 
 void NLX_VideoWindow::Paint() {
-    if (m_fullScreen != nullptr && m_fullScreen->IsWindow()) {
+    if (HasFullScreenWindow()) {
         m_fullScreen->Paint();
         return;
     }
@@ -820,7 +824,7 @@ void NLX_VideoWindow::OnLButtonUp(NLX_WindowHandle, int32_t x, int32_t y, uint32
 }
 
 void NLX_VideoWindow::OnLButtonDblClk(NLX_WindowHandle, bool, int32_t x, int32_t y, uint32_t keys) {
-    if (m_fullScreen != nullptr) {
+    if (HasFullScreenWindow()) {
         NLX_LockObject hold(m_lock);
         SetFullScreen(false, nullptr);
         m_fullScreen.reset();
@@ -869,7 +873,7 @@ void NLX_VideoWindow::OnMButtonDblClk(NLX_WindowHandle, bool, int32_t x, int32_t
 
 void NLX_VideoWindow::OnContextMenu(NLX_WindowHandle, NLX_WindowHandle, int32_t x, int32_t y) {
     auto* owner = dynamic_cast<ui::MenuOwner*>(m_widget);
-    if (m_fullScreen != nullptr) {
+    if (HasFullScreenWindow()) {
         if (owner != nullptr)
             m_router.ShowFullScreenMenu(x, y, *owner);
     } else if (m_editScene != nullptr) {

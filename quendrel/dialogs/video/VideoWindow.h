@@ -173,6 +173,8 @@ class NLX_VideoWindow : public NLX_VideoHostWindow {
     void OnCancelMode(NLX_WindowHandle) override;
 
   private:
+    bool HasFullScreenWindow() const;
+    // A scene shown here, not in full screen.
     bool HasLiveScene() const;
     void ButtonDown(int32_t button, uint32_t keys, int32_t x, int32_t y);
     void ButtonUp(int32_t button, uint32_t keys, int32_t x, int32_t y);
