@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "comms/peer/PeerProcess.h"
 #include "platform/ui/VideoHostWidget.h"
@@ -17,6 +23,7 @@
 #include "quendrel/uiframework/ModelViewDialog.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
 #include "support/PeerTools.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/TestSourceDir.h"
 #include "support/UIServicesStandIn.h"
@@ -174,6 +181,80 @@ TEST_F(LiveVideoWindow, FullScreenAndBackThenTheOwnersTeardownOrder) {
         scene.reset();
         QCoreApplication::processEvents();
     }
+}
+
+// Runs in the child that the screenshot test starts on two screens: full
+// screen on the second, the desktop written as a PNG into the folder.
+TEST_F(LiveVideoWindow, DISABLED_FullScreenOnTheSecondScreen) {
+    const char* folder = std::getenv("NLX_SCREENSHOTS");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    host.move(0, 0);
+    scene = std::make_unique<CountingScene>();
+    Panel panel;
+    ASSERT_TRUE(panel.CreatePanel(&host));
+    panel.resize(400, 300);
+    panel.show();
+    auto window = std::make_unique<NLX_VideoWindow>(panel);
+    window->GetWidget().setGeometry(0, 0, 320, 180);
+    window->GetWidget().show();
+    window->SetScene(scene.get(), device.get(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(BuildPipeline());
+    ASSERT_NO_FATAL_FAILURE(WaitForPictures(window->GetWidget()));
+    window->SetFullScreenMonitorName(L"HDMI-2");
+    window->EnterFullScreen(nullptr);
+    ASSERT_TRUE(window->IsFullScreen());
+    ui::VideoHostWidget& full = *window->GetFullScreenWindow()->GetWidget();
+    ASSERT_NO_FATAL_FAILURE(WaitForPictures(full));
+    EXPECT_EQ(window->GetTextId(), 524);
+    // The desktop as its top-level windows show it.
+    QImage desktop(1440, 600, QImage::Format_RGB32);
+    desktop.fill(Qt::black);
+    {
+        QPainter painter(&desktop);
+        for (QWidget* top : {static_cast<QWidget*>(&host), static_cast<QWidget*>(&full)})
+            painter.drawPixmap(top->geometry().topLeft(), top->grab());
+    }
+    EXPECT_TRUE(desktop.save(QString::fromUtf8(folder) + "/desktop.png"));
+    window->LeaveFullScreen();
+    pipeline->Shutdown();
+    pipeline.reset();
+    window->SetScene(nullptr, nullptr, nullptr);
+    window.reset();
+    scene->ReleaseDeviceResources();
+    scene.reset();
+}
+
+// The number of colours in the rectangle of the picture.
+size_t ColoursIn(const QImage& image, const QRect& rect) {
+    std::set<QRgb> colours;
+    for (int y = rect.top(); y <= rect.bottom(); y += 2)
+        for (int x = rect.left(); x <= rect.right(); x += 2) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+TEST(FullScreenScreenshot, TheFullScreenWindowCoversTheSecondScreenWithTheVideo) {
+    nlx_test::TempFolder folder;
+    const std::string screens = folder / "screens.json";
+    std::ofstream(screens) << R"({"screens": [
+        {"name": "DP-1", "x": 0, "y": 0, "width": 800, "height": 600},
+        {"name": "HDMI-2", "x": 800, "y": 0, "width": 640, "height": 480}]})";
+    nlx_test::ScopedEnv output("NLX_SCREENSHOTS", folder.Path().string());
+    std::string log;
+    ASSERT_EQ(nlx_test::RunTestsInChild("LiveVideoWindow.DISABLED_FullScreenOnTheSecondScreen",
+                                        "offscreen:configfile=" + screens, log),
+              0)
+        << log;
+    const QImage desktop(QString::fromStdString(folder / "desktop.png"));
+    ASSERT_EQ(desktop.size(), QSize(1440, 600));
+    // The test pattern letterboxed over the whole second screen.
+    EXPECT_GT(ColoursIn(desktop, QRect(800, 60, 640, 360)), 8u);
+    EXPECT_EQ(ColoursIn(desktop, QRect(800, 0, 640, 50)), 1u) << "the letterbox";
+    EXPECT_EQ(desktop.pixel(1437, 477), qRgb(0, 0, 0));
+    // The panel's video window shows its text on the window colour.
+    EXPECT_EQ(ColoursIn(desktop, QRect(2, 2, 40, 20)), 1u);
+    EXPECT_NE(desktop.pixel(2, 2), qRgb(0, 0, 0));
+    EXPECT_GT(ColoursIn(desktop, QRect(0, 60, 320, 60)), 1u) << "the text";
 }
 
 }  // namespace
