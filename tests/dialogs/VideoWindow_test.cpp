@@ -262,9 +262,12 @@ TEST_F(VideoWindowTest, TheSceneMenuOnTheWindowSendsItsChoiceToThePanel) {
         QTest::keyClick(popup, Qt::Key_Return);
     });
     poll.start(10);
+    // The click, then the menu request the system makes of it.
+    QTest::mouseClick(&Widget(), Qt::RightButton, {}, kCentre);
     QContextMenuEvent event(QContextMenuEvent::Mouse, kCentre, Widget().mapToGlobal(kCentre));
     QApplication::sendEvent(&Widget(), &event);
     EXPECT_EQ(chosen, 40002);
+    EXPECT_EQ(scene.GetSelection().size(), 1u) << "the click kept the selection";
     scene.ClearSelection();
     scene.DeleteAllElements();
 }
