@@ -218,6 +218,18 @@ TEST_F(VideoWindowTest, AHeldArrowRampsOnTheKeyRepeatTimer) {
     clock.Advance(3 * NLX_VIDEO_KEY_REPEAT_MS);
     nlx_test::Pump();
     EXPECT_TRUE(camera.Take().empty()) << "the timer is gone";
+
+    // The focus going elsewhere stops the move and the ramp.
+    keys.SetDown(ui::vk::kRight, true);
+    QTest::keyPress(&Widget(), Qt::Key_Right);
+    ASSERT_EQ(camera.Take().size(), 1u);
+    host.setFocus();
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !Widget().hasFocus(); }));
+    EXPECT_EQ(camera.Take(), (std::vector<List>{{{0, 1, 0, 0}}}));
+    clock.Advance(NLX_VIDEO_KEY_REPEAT_MS);
+    nlx_test::Pump();
+    EXPECT_TRUE(camera.Take().empty());
+    keys.SetDown(ui::vk::kRight, false);
 }
 
 TEST_F(VideoWindowTest, AWindowBeyond4096KeepsTheBackBufferAndTextsWithoutVideo) {
@@ -335,10 +347,11 @@ TEST_F(FullScreenTest, AMissingMonitorIsLoggedAndTheMainWindowsIsTaken) {
         L"Default full screen monitor 'VGA-9' does not exist; using Quendrel monitor"));
     ASSERT_NE(FullScreen(), nullptr);
     EXPECT_EQ(FullScreen()->geometry(), QRect(0, 0, 1920, 1080));
-    // A double click leaves it too; F11 on the video window enters again.
+    // A double click leaves it too; Shift with a double click on the video
+    // window enters again.
     QTest::mouseDClick(FullScreen(), Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_FALSE(window->IsFullScreen());
-    QTest::keyClick(&Widget(), Qt::Key_F11);
+    QTest::mouseDClick(&Widget(), Qt::LeftButton, Qt::ShiftModifier, kCentre);
     EXPECT_TRUE(window->IsFullScreen());
     QTest::keyClick(FullScreen(), Qt::Key_F11);
     EXPECT_FALSE(window->IsFullScreen());
