@@ -1,13 +1,10 @@
 #include "quendrel/dialogs/video/VideoWindow.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <algorithm>
-#include <array>
 
 #include "camera/Camera.h"
 #include "camera/CameraGlobalOption.h"
@@ -15,7 +12,6 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/UserTexts.h"
-#include "platform/ui/Commands.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Menus.h"

@@ -109,7 +109,8 @@ class NLX_VideoWindow : public NLX_VideoHostWindow {
     static constexpr int32_t kMaxBackBuffer = 4096;
     static constexpr int32_t kZoomRange = 100;
 
-    // Its widget becomes the panel's control 1046.
+    // Its widget becomes the panel's control 1046 and goes with this window,
+    // which the panel outlives (a member of the panel's class goes first).
     explicit NLX_VideoWindow(ui::Window& panel);
     // A scene or device still bound is an owner's fault: logged, then
     // detached.
