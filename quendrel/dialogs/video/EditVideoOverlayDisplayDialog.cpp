@@ -85,7 +85,7 @@ bool NLX_EditVideoOverlayDisplayDialog::OnInitDialog() {
         m_list->setCurrentItem(m_list->topLevelItem(0));
     }
     NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
-    if (settings != nullptr && !IsPanel() && settings->overlayEditRect.value.left != -1)
+    if (settings != nullptr && !IsPanel())
         NLX_RestoreDialogRect(*this, settings->overlayEditRect.value);
     return ui::Dialog::OnInitDialog();
 }
