@@ -45,8 +45,10 @@ std::deque<NLX_OverlayDisplayTarget> NLX_OverlayDisplayTargetsOf(NLX_DevicePrope
 class NLX_OverlayDisplayAssignment {
   public:
     NLX_OverlayDisplayAssignment() = default;
-    NLX_OverlayDisplayAssignment(const NLX_OverlayDisplayAssignment&) = delete;
-    NLX_OverlayDisplayAssignment& operator=(const NLX_OverlayDisplayAssignment&) = delete;
+    // The dialog's working copy: the targets keep pointing at the device's
+    // outputs and sources.
+    NLX_OverlayDisplayAssignment(const NLX_OverlayDisplayAssignment&) = default;
+    NLX_OverlayDisplayAssignment& operator=(const NLX_OverlayDisplayAssignment&) = default;
 
     // 102 without a camera, device properties or video group.
     NLX_Status Build(NLX_Camera* camera);

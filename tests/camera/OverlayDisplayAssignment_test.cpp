@@ -158,6 +158,21 @@ TEST_F(OverlayDisplayAssignmentTest, ApplyWritesEveryListBackAndPassesOverDelete
     EXPECT_EQ(assignment.Apply(nullptr), NLX_STATUS_UNEXPECTED_NULL_POINTER);
 }
 
+TEST_F(OverlayDisplayAssignmentTest, ACopyIsEditedApartAndAppliesToTheSameOutputs) {
+    assignment.cameraModel = 9;
+    ASSERT_EQ(assignment.Build(&camera), 0);
+    NLX_OverlayDisplayAssignment copy(assignment);
+    ASSERT_EQ(copy.SetShown(1, -1, true), 0);
+    EXPECT_EQ(Ids(assignment.targets[1]), (std::vector<int32_t>{1})) << "the original stays";
+    EXPECT_EQ(Ids(copy.targets[1]), (std::vector<int32_t>{-1}));
+    EXPECT_EQ(copy.targets[1].output, Output(1));
+    EXPECT_EQ(copy.objectTexts, assignment.objectTexts);
+    EXPECT_EQ(copy.cameraModel, 9);
+    assignment = copy;
+    ASSERT_EQ(assignment.Apply(&camera), 0);
+    EXPECT_TRUE(NLX_IsDefaultOverlayFlags(Output(1)->GetOverlayFlags()));
+}
+
 TEST_F(OverlayDisplayAssignmentTest, VideoObjectsByIdThroughTheCamera) {
     NLX_DevicePropertiesVideoStreaming* stream = video->GetStream(0);
     ASSERT_NE(stream, nullptr);
