@@ -179,6 +179,12 @@ TEST_F(VideoOutputsTest, EveryOutputIsAColumnAndTheCodecCellOffersTheModelsTable
     EXPECT_EQ(List().columnWidth(0), 100);
     EXPECT_GT(List().columnWidth(1), 100);
     EXPECT_LE(std::abs(List().columnWidth(1) - List().columnWidth(3)), 2);
+    EXPECT_EQ(List().visualItemRect(List().topLevelItem(2)).height(), 16);
+    // The list grows no taller than its header and thirteen rows.
+    const Geometry::CBindCtlToConstraint* bound = panel->Bindings().Find(D::kList);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_GE(bound->limit.height(), 13 * 16);
+    EXPECT_LT(bound->limit.height(), 13 * 16 + 80);
 
     panel->BeginCellEdit(one, NLX_VIDEO_ROW_CODEC);
     EXPECT_EQ(Offered(),

@@ -457,6 +457,8 @@ void NLX_VideoOutputsDialog::AddOutputColumn(NLX_Camera& device,
     record.ComputeEditorKinds(m_model);
     const int column = m_list->GetColumnCount();
     m_list->InsertColumn(column, output.GetName(), kColumnWidth);
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        m_list->topLevelItem(row)->setSizeHint(column, QSize(0, kRowHeight));
     m_records.push_back(std::move(record));
 }
 
