@@ -448,10 +448,24 @@ TEST_F(VideoOutputsTest, EveryChangeOfTheFormWritesTheUrlOnce) {
         << Video().GetSnapshotUploadUrl();
     ASSERT_TRUE(nlx_test::TypeInto(*panel, D::kPassword, QStringLiteral("z")));
     EXPECT_EQ(CountOf(76), 2u);
+    // A unit chosen and a time stepped by the user write it too.
+    ASSERT_TRUE(nlx_test::SelectItem(*panel, D::kUnit, 1));
+    EXPECT_EQ(CountOf(76), 3u);
+    EXPECT_NE(Video().GetSnapshotUploadUrl().find(L"freq=PT3M"), std::wstring::npos);
+    ASSERT_TRUE(nlx_test::SelectItem(*panel, D::kUnit, 2));
+    auto* from = panel->Control<ui::TimePicker>(D::kFrom);
+    from->setFocus();
+    from->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(from, Qt::Key_Up);
+    EXPECT_EQ(CountOf(76), 5u);
+    EXPECT_NE(Video().GetSnapshotUploadUrl().find(L"start=09:15:00"), std::wstring::npos)
+        << Video().GetSnapshotUploadUrl();
+    QTest::keyClick(from, Qt::Key_Down);
+    sink.events.clear();
 
     // The time filter off greys the times, keeps them and writes at once.
     Click(D::kTimeOfDay);
-    EXPECT_EQ(CountOf(76), 3u);
+    EXPECT_EQ(CountOf(76), 1u);
     EXPECT_FALSE(Enabled(D::kFrom));
     EXPECT_FALSE(Enabled(D::kUntil));
     EXPECT_EQ(panel->Control<ui::TimePicker>(D::kUntil)->GetTime().hour, 18);
