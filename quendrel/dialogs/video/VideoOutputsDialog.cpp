@@ -179,7 +179,10 @@ bool IsOneOf(int32_t value, std::initializer_list<int32_t> values) {
 // One decimal integer at the start of the text, as "%d" reads it.
 bool ReadInteger(const std::wstring& text, int32_t& value) {
     int read = 0;
-    return std::swscanf(text.c_str(), L"%d", &read) == 1 && ((value = read), true);
+    if (std::swscanf(text.c_str(), L"%d", &read) != 1)
+        return false;
+    value = read;
+    return true;
 }
 
 // "N/M" with a pair the rate takes; the rate's own parse traces every
@@ -252,10 +255,6 @@ NLX_ListCtrlEdit& NLX_VideoOutputsDialog::List() const {
 
 NLX_Camera* NLX_VideoOutputsDialog::Device() const {
     return GetModel() != nullptr ? GetModel()->GetCamera() : nullptr;
-}
-
-int32_t NLX_VideoOutputsDialog::Model() const {
-    return m_model;
 }
 
 NLX_DevicePropertiesVideo* NLX_VideoOutputsDialog::DeviceVideo() const {

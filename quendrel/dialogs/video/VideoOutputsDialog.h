@@ -100,7 +100,6 @@ class NLX_VideoOutputsDialog : public NLX_ModelViewDialog {
     class BusyScope;
 
     NLX_Camera* Device() const;
-    int32_t Model() const;
     NLX_DevicePropertiesVideo* DeviceVideo() const;
     void DiscardOutputs();
     void AddOutputColumn(NLX_Camera& device, NLX_DevicePropertiesVideoOutput& output);
@@ -145,5 +144,5 @@ class NLX_VideoOutputsDialog : public NLX_ModelViewDialog {
     std::vector<NLX_VideoOutputRecord> m_records;
     NLX_ListCtrlEdit* m_list = nullptr;
     bool m_busy = false;
-    int m_model = 0;
+    int32_t m_model = 0;  // the device's when last reloaded
 };
