@@ -841,6 +841,16 @@ std::wstring VideoItemName(const NLX_DevicePropertiesVideo& video, bool display,
     return std::wstring();
 }
 
+// The id of the output at the index among all outputs, displays and
+// streams alike; empty when there is none.
+std::wstring VideoOutputId(const NLX_DevicePropertiesVideo& video, int32_t index) {
+    if (index < 0)
+        return std::wstring();
+    const NLX_DevicePropertiesVideo::IdNameList outputs = video.ListOutputs(-1);
+    return static_cast<size_t>(index) < outputs.size() ? outputs[static_cast<size_t>(index)].first
+                                                       : std::wstring();
+}
+
 }  // namespace
 
 NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
@@ -855,10 +865,11 @@ NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
         const NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
         if (video == nullptr)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        const std::wstring name = VideoItemName(*video, kind == 3, argument);
-        if (name.empty())
+        const std::wstring item =
+            kind == 1 ? VideoOutputId(*video, argument) : VideoItemName(*video, true, argument);
+        if (item.empty())
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-        args.push_back(Text(name));
+        args.push_back(Text(item));
     }
     const NLX_Status status = SendDirect(NLX_MESSID_VIDEO_EDIT, args);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);

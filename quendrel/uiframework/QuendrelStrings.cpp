@@ -54,6 +54,7 @@ constexpr NLX_StringResource kStrings[] = {
     {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
     {195, L"An error occurred while loading the device configuration"},
     {196, L"An error occurred while saving the device configuration"},
+    {198, L"There are one or more items that must be fixed before downloading properties:\n\n%s"},
     {206,
      L"No device was found at the specified address.  However, a device responded from a different "
      L"address on the same communications link.\n\nPlease check the program log for details and "
@@ -111,6 +112,9 @@ constexpr NLX_StringResource kStrings[] = {
      L"Quendrel must communicate with the device over UDP on port %d.\n\nThis failure may "
      L"indicate that your network is not configured to allow UDP packets on the given port."},
     {413, L"An error occurred while downloading the file:\n\n%s"},
+    {421,
+     L"There are one or more warnings that should be noted before downloading the "
+     L"configuration:\n\n%s\nWould you like to continue downloading the configuration?"},
     {425, L"The file download completed successfully."},
     {427,
      L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
@@ -197,6 +201,7 @@ constexpr NLX_StringResource kStrings[] = {
     {729, L"Idle Conditions"},
     {731, L"&Toggle Motor Power\tCtrl+Alt+M"},
     {733, L"The selected video resolution value is invalid."},
+    {734, L" N/A"},
     {738, L"The selected aspect ratio value is invalid."},
     {741, L"The selected aspect ratio mode is invalid."},
     {743, L"No Auto Refresh"},
@@ -227,6 +232,8 @@ constexpr NLX_StringResource kStrings[] = {
      L"Update the software on the camera to match the software\nincluded with this version of "
      L"Quendrel"},
     {1392, L"Wide Dynamic Range"},
+    {1394, L"Add a new video encoder"},
+    {1395, L"Remove a video encoder"},
     {32771, L"Connect to the specified device\nConnect To Device"},
     {32781, L"Clear the log\nClear Log"},
     {32797, L"Save the displayed log to a file\nSave Log"},
@@ -273,9 +280,15 @@ constexpr NLX_StringResource kStrings[] = {
     {33340, L"Move the device's picture overlay one pixel down\nMove Overlay Down"},
     {33341, L"Show or hide the device's reticle\nToggle Reticle"},
     {33360, L"Display on monitor &%d: %s"},
+    {33402, L"Add an H.264 video encoder to the output list\nAdd H.264 Encoder"},
+    {33403, L"Add an H.265 video encoder to the output list\nAdd H.265 Encoder"},
+    {33404, L"Add an MPEG-4 video encoder to the output list\nAdd MPEG-4 Encoder"},
+    {33406, L"Add an MJPEG video encoder to the output list\nAdd MJPEG Encoder"},
+    {33407, L"Remove the selected video output"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},
     {33458, L"Open the network connections of the computer\nOpen Network Connections Folder"},
     {57344, L"KVX Quendrel"},
+    {57345, L"Press F1 for help"},
     {57634, L"Copy the selection and put it on the Clipboard\nCopy"},
     {57642, L"Select the entire document\nSelect All"},
     {57664, L"Display program information, version number and copyright\nAbout"},

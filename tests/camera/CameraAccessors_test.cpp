@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "camera/CameraHelpers.h"
 #include "camera/CameraWalkTestSupport.h"
 #include "comms/peer/PeerProcess.h"
@@ -10,6 +12,7 @@
 #include "deviceprops/DevicePropertiesPtz.h"
 #include "deviceprops/DevicePropertiesVideo.h"
 #include "deviceprops/DevicePropertiesVideoSource.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -280,30 +283,42 @@ class CameraDirectSendTest : public nlx_test::LogTest {
     nlx_test::WalkCamera camera;
 };
 
-TEST_F(CameraDirectSendTest, VideoEditSendsTheNameOfTheSourceAtTheIndex) {
+// A removal counts every output, displays among them, and names the
+// output by its id.
+TEST_F(CameraDirectSendTest, VideoEditRemovesTheOutputAtTheIndexAmongAllOutputsById) {
     log.ExpectErrors();
     EXPECT_EQ(camera.SendVideoEditCommand(1, 0), NLX_STATUS_INVALID_CALL);  // feature 9 off
     camera.SetFeature(9, true);
     EXPECT_EQ(camera.SendVideoEditCommand(2, 0), NLX_STATUS_INVALID_CALL);  // feature 84 off
     NLX_DeviceProperties& properties = *camera.GetDeviceProperties();
     ASSERT_EQ(properties.ResetChild(NLX_DeviceProperties::kVideo), NLX_STATUS_OK);
-    NLX_DevicePropertiesVideoSource* source = nullptr;
-    ASSERT_EQ(properties.GetVideo()->AddSource(NLX_VIDEO_SOURCE_NETWORK, source), NLX_STATUS_OK);
-    source->SetName(L"Gate camera");
-    const size_t index = properties.GetVideo()->ListSources(-1).size() - 1;
-    EXPECT_EQ(camera.SendVideoEditCommand(1, static_cast<int32_t>(index + 1)),
+    NLX_DevicePropertiesVideo& video = *properties.GetVideo();
+    NLX_DevicePropertiesVideoDisplay* display = nullptr;
+    NLX_DevicePropertiesVideoStreaming* first = nullptr;
+    NLX_DevicePropertiesVideoStreaming* second = nullptr;
+    ASSERT_EQ(video.GetOrAddDisplay(display), NLX_STATUS_OK);
+    ASSERT_EQ(video.AddStream(NLX_VIDEO_CODEC_H264, first), NLX_STATUS_OK);
+    ASSERT_EQ(video.AddStream(NLX_VIDEO_CODEC_MJPEG, second), NLX_STATUS_OK);
+    const NLX_DevicePropertiesVideo::IdNameList outputs = video.ListOutputs(-1);
+    const auto at = std::find_if(outputs.begin(), outputs.end(),
+                                 [&](const auto& item) { return item.first == second->GetId(); });
+    ASSERT_NE(at, outputs.end());
+    const auto index = static_cast<int32_t>(at - outputs.begin());
+    ASSERT_GT(index, 1);
+    EXPECT_EQ(camera.SendVideoEditCommand(1, static_cast<int32_t>(outputs.size())),
               NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(camera.SendVideoEditCommand(1, -1), NLX_STATUS_INVALID_PARAMETER);
     log.Strict();
 
     device.holdId = 335;
-    EXPECT_EQ(camera.SendVideoEditCommand(1, static_cast<int32_t>(index)), NLX_STATUS_OK);
+    EXPECT_EQ(camera.SendVideoEditCommand(1, index), NLX_STATUS_OK);
     ASSERT_TRUE(nlx_test::WaitUntil([&] { return device.held != nullptr; }));
     uint32_t kind = 0;
-    std::wstring name;
+    std::wstring id;
     EXPECT_EQ(device.held.load()->GetRequestArgUInt(0, kind), NLX_STATUS_OK);
-    EXPECT_EQ(device.held.load()->GetRequestString(1, name), NLX_STATUS_OK);
+    EXPECT_EQ(device.held.load()->GetRequestString(1, id), NLX_STATUS_OK);
     EXPECT_EQ(kind, 1u);
-    EXPECT_EQ(name, L"Gate camera");
+    EXPECT_EQ(id, second->GetId());
     EXPECT_TRUE(AnswerHeldAndSettle());
 }
 
