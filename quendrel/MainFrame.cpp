@@ -204,6 +204,7 @@ NLX_Status CMainFrame::Create(NLX_QuendrelModel* model, NLX_ModelController* con
     m_attachment.AttachModel(model, controller);
     RegisterBarNames();
     UpdateConnectionPane(kNotConnected);
+    UpdateTitle(OpenDevice());
     return NLX_STATUS_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QWidget>
 
@@ -18,6 +19,8 @@
 #include "quendrel/panels/EditVideoSourceRtpDialog.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "quendrel/uiframework/LayoutManager.h"
+#include "quendrel/uiframework/PanelManager.h"
 #include "support/gui/RunModal.h"
 
 namespace {
@@ -49,7 +52,18 @@ TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
         5000))
         << frame->windowTitle().toStdString();
     EXPECT_EQ(app->GetModel()->GetDeviceCount(), 1u);
+    // The first start offers the choice of user interface; the device's
+    // arrangement follows its reading.
+    EXPECT_EQ(selectorsOffered, 1);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] {
+        return frame->Indicator(CMainFrame::kConnectionPaneId)->text() ==
+               QStringLiteral("Connected");
+    }));
+    EXPECT_GT(frame->GetLayoutManager()->GetPanelManager()->GetCount(), 2u);
     EXPECT_EQ(CloseAndStop(), 0);
+    // The close kept the device's layout and the placement.
+    EXPECT_TRUE(std::filesystem::exists(data / "KVX/Layout/Default.xml"));
+    EXPECT_NE(ReadFile(SettingsPath()).find("MainWndLeft="), std::string::npos);
 
     const std::string log = ReadFile(data / "KVX/_KVXQuendrelLog1.txt");
     const size_t startup = log.find("Event        AppBaseUI.cpp");
