@@ -165,6 +165,10 @@ CMainFrame::CMainFrame(NLX_SettingsQuendrel& settings, ui::CommandTarget& applic
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // Destroyed without a close: the sinks still hear that the program closes.
+    if (m_layout)
+        if (NLX_QuendrelModel* model = m_attachment.GetModel())
+            model->FireApplicationEvent(false);
     TearDown();
     if (NLX_MenuMnemonicForwarder::Instance().GetFrame() == this)
         NLX_MenuMnemonicForwarder::Instance().SetFrame(nullptr);

@@ -326,6 +326,31 @@ TEST_F(MainFrameTest, TransferOutcomesAreShownOnlyForTheFramesOwnReservation) {
     EXPECT_EQ(transfer.state, 9);
 }
 
+TEST_F(MainFrameTest, TrafficAndDecodedBytesAddUpInTheDevicesStatistics) {
+    nlx_test::ShellCamera* device = OpenCamera();
+    for (int32_t kind :
+         {NLX_COMM_DATA_BYTES_WRITTEN, NLX_COMM_DATA_BYTES_READ, NLX_COMM_DATA_MESSAGE_WRITTEN,
+          NLX_COMM_DATA_MESSAGE_PROCESSED, NLX_COMM_DATA_WRITE_FAILED}) {
+        NLX_ModelCameraCommDataEvent event(model.get(), nullptr, kind, 10 + kind, NLX_STATUS_OK);
+        event.camera = device;
+        frame->GetModelView().OnCameraCommDataEvent(event);
+        frame->GetModelView().OnCameraCommDataEvent(event);
+    }
+    for (int32_t kind : {NLX_VIDEO_STATE_DECODED_BYTES, NLX_VIDEO_STATE_CONNECTION}) {
+        NLX_ModelCameraVideoStateEvent event(model.get(), device, nullptr, kind, 2000000000);
+        frame->GetModelView().OnCameraVideoStateEvent(event);
+        frame->GetModelView().OnCameraVideoStateEvent(event);
+    }
+    const NLX_CommStatistics* statistics = model->GetCommStatistics(device);
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->bytesSent, 20u);
+    EXPECT_EQ(statistics->bytesReceived, 22u);
+    EXPECT_EQ(statistics->messagesSent, 24u);
+    EXPECT_EQ(statistics->messagesReceived, 26u);
+    // The total is wider than one amount.
+    EXPECT_EQ(statistics->decodedVideoBytes, 4000000000u);
+}
+
 TEST_F(MainFrameTest, TheSessionEndIsRefusedDuringATransfer) {
     nlx_test::ShellCamera* device = OpenCamera();
     EXPECT_TRUE(frame->QueryEndSession());
@@ -364,6 +389,23 @@ TEST_F(MainFrameTest, CloseAsksForModifiedPropertiesAndHonoursAVeto) {
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(frame->GetLayoutManager(), nullptr);
     EXPECT_EQ(frame->GetModelView().GetModel(), nullptr);
+    const auto kinds = [&] {
+        std::vector<int32_t> seen;
+        for (const nlx_test::SeenEvent& event : sink.Of("application")) seen.push_back(event.value);
+        return seen;
+    };
+    // Two queries (one vetoed), one closing; the frame's destruction adds none.
+    EXPECT_EQ(kinds(), (std::vector<int32_t>{0, 0, 1}));
+    frame.reset();
+    EXPECT_EQ(kinds(), (std::vector<int32_t>{0, 0, 1}));
+}
+
+TEST_F(MainFrameTest, ADestroyWithoutACloseStillTearsDown) {
+    QPointer<NLX_BasePane> pane = Panels().GetAt(0);
+    frame.reset();
+    EXPECT_TRUE(pane.isNull());
+    ASSERT_EQ(sink.Of("application").size(), 1u);
+    EXPECT_EQ(sink.Of("application")[0].value, 1);
 }
 
 TEST_F(MainFrameTest, TheFocusInAPanelSurvivesDeactivation) {
