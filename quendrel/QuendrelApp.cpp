@@ -31,6 +31,7 @@
 #include "quendrel/panels/EditorHelp.h"
 #include "quendrel/panels/RegisterQuendrelPanels.h"
 #include "quendrel/shell/DeveloperTests.h"
+#include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/Quendrel.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/QuendrelStrings.h"
@@ -73,6 +74,8 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     std::wstring title;
     NLX_LoadStringResource(quendrel::kIdsAppTitle, title);
     m_model = std::make_unique<NLX_QuendrelModel>(title, L"_KVXQuendrelLog");
+    m_controller = std::make_unique<NLX_ModelController>();
+    m_controller->SetModel(m_model.get());
 
     ParseCommandLine(arguments);
     // The activation file of the automation service is what a register
@@ -91,7 +94,14 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     if (m_command != ShellCommand::kRun)
         return false;
     m_mainWindow = std::make_unique<CMainFrame>(*m_settings, *this);
-    m_mainWindow->AttachModel(m_model.get());
+    if (const NLX_Status status = m_mainWindow->Create(m_model.get(), m_controller.get());
+        status != NLX_STATUS_OK) {
+        NLX_LOG(NLX_LOG_ERROR, L"The main window could not be created: %s (%d)",
+                NLX_StatusName(status), status);
+        m_mainWindow.reset();
+        SetExitCode(1);
+        return false;
+    }
     m_connector.AttachModel(m_model.get(), nullptr);
     StartAutomation();
     m_mainWindow->UpdateTitle(nullptr);
@@ -99,9 +109,11 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     NLX_Timestamp start;
     m_model->GetStartTime(start);
     LogStartup(start);
-    m_mainWindow->StartUp();
+    // Before the frame starts up: its choice of user interface may wait
+    // for the user while the device connects.
     if (m_simulated)
         AddSimulatedDevice();
+    m_mainWindow->StartUp();
     return true;
 }
 
@@ -116,6 +128,7 @@ int CQuendrelApp::ExitInstance() {
     if (m_model)
         m_model->Shutdown();
     NLX_WorkerThread::Shutdown();
+    m_controller.reset();
     m_model.reset();
     NLX_VideoApiFFmpegShutdown();
     NLX_InstallVideoSourceRTSPFactory(false);

@@ -12,6 +12,7 @@
 #include "quendrel/shell/LearnConnector.h"
 
 class CMainFrame;
+class NLX_ModelController;
 class NLX_SettingsProfile;
 class NLX_Quendrel;
 class NLX_SettingsQuendrel;
@@ -47,6 +48,8 @@ class CQuendrelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     // Null in the register and unregister runs and after the stop.
     CMainFrame* GetMainWindow() const { return m_mainWindow.get(); }
     NLX_SettingsQuendrel* GetSettings() const { return m_settings.get(); }
+    // The model's controller, beside the model.
+    NLX_ModelController* GetController() const { return m_controller.get(); }
     ShellCommand GetShellCommand() const { return m_command; }
 
   private:
@@ -73,6 +76,7 @@ class CQuendrelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     std::unique_ptr<NLX_SettingsQuendrel> m_settings;
     std::unique_ptr<ui::QtUIServices> m_uiServices;
     std::unique_ptr<ui::QtKeyState> m_keyState;
+    std::unique_ptr<NLX_ModelController> m_controller;
     std::unique_ptr<CMainFrame> m_mainWindow;
     NLX_LearnConnector m_connector;
     std::unique_ptr<NLX_Quendrel> m_automation;

@@ -220,6 +220,35 @@ uint32_t RefreshImage(int32_t x, int32_t y) {
     return kKey;
 }
 
+// The standard bar: an open folder, a page sent up to the device, and a
+// question mark in a lamp.
+uint32_t OpenImage(int32_t x, int32_t y) {
+    if (Inside(x, 2, 8) && Inside(y, 4, 6))
+        return y == 4 || x == 2 || x == 8 ? kBlack : kYellow;
+    if (Inside(x, 2, 17) && Inside(y, 6, 16))
+        return x == 2 || x == 17 || y == 6 || y == 16 ? kBlack : kYellow;
+    return kKey;
+}
+uint32_t SendImage(int32_t x, int32_t y) {
+    if (Inside(x, 3, 16) && Inside(y, 13, 17))
+        return x == 3 || x == 16 || y == 13 || y == 17 ? kBlack : kGrey;
+    if (Inside(x, 9, 10) && Inside(y, 6, 11))
+        return kBlue;
+    if (Inside(y, 2, 6) && std::abs(2 * x - 19) <= 2 * (y - 2) + 1)
+        return kBlue;
+    return kKey;
+}
+uint32_t AboutImage(int32_t x, int32_t y) {
+    const double d = Distance(x + 0.5, y + 0.5, 10, 10);
+    if (d > 8.0)
+        return kKey;
+    const bool mark =
+        (Inside(y, 4, 5) && Inside(x, 8, 11)) || (Inside(x, 12, 13) && Inside(y, 5, 8)) ||
+        (Inside(x, 9, 11) && Inside(y, 9, 10)) || (Inside(x, 9, 10) && Inside(y, 11, 12)) ||
+        (Inside(x, 9, 10) && Inside(y, 14, 15));
+    return mark ? kWhite : kBlue;
+}
+
 uint32_t ProgramLogImage(int32_t x, int32_t y) {
     return Page(x, y, kGrey);
 }
@@ -525,6 +554,7 @@ struct Art {
     std::array<Bytes, NLX_RESOURCE_BITMAP_BUSY_COUNT> busy;
     Bytes status;
     Bytes logToolBar;
+    Bytes standardToolBar;
     Bytes presetToolBar;
     Bytes presets, zones, tour, direction, idLines, tourPreset, overlay, tourSteps;
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
@@ -542,6 +572,8 @@ const Art& GetArt() {
         made.status = MakeStatusIcon();
         made.logToolBar = MakeStrip({SaveImage, ClearImage, RefreshImage, ProgramLogImage,
                                      RecentLogImage, PersistentLogImage});
+        made.standardToolBar =
+            MakeStrip({OpenImage, SaveImage, SendImage, RefreshImage, AboutImage});
         made.presetToolBar = MakeStrip({RecallPresetImage, SavePresetImage, ResetPresetImage});
         made.presets = MakeStrip({CrosshairImage, SaveImage, StoreNameImage, RefreshImage});
         made.zones = MakeStrip({CheckedBoxImage, StoreNameImage, LeftLimitImage, RightLimitImage,
@@ -587,6 +619,8 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().captionButtons;
         case NLX_RESOURCE_TOOLBAR_LOG:
             return &GetArt().logToolBar;
+        case NLX_RESOURCE_TOOLBAR_STANDARD:
+            return &GetArt().standardToolBar;
         case NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS:
             return &GetArt().presetToolBar;
         case NLX_RESOURCE_TOOLBAR_PRESETS:

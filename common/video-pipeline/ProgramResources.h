@@ -23,6 +23,8 @@ inline constexpr int32_t NLX_CAPTION_BUTTON_SIZE = 16;
 
 // The controller's tool-bar strips (20 x 20 images side by side) and the
 // advanced panel's arrows (20 x 20); magenta is transparent in each.
+// The main frame's standard bar: open, save, send, refresh, about.
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_STANDARD = 128;
 inline constexpr int32_t NLX_RESOURCE_TOOLBAR_LOG = 248;
 inline constexpr int32_t NLX_RESOURCE_TOOLBAR_CAMERA_PRESETS = 253;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_ARROW_LEFT = 249;

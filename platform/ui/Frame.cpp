@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,9 +92,24 @@ void Frame::SetIndicatorText(int id, std::wstring_view text) {
         pane->setText(ToQString(text));
 }
 
+// The icon sits at the pane's left, the text after it.
 void Frame::SetIndicatorIcon(int id, const QIcon& icon) {
-    if (QLabel* pane = Indicator(id))
-        pane->setPixmap(icon.pixmap(16, 16));
+    constexpr int kIconSize = 16;
+    QLabel* pane = Indicator(id);
+    if (pane == nullptr)
+        return;
+    auto* image = pane->findChild<QLabel*>(QStringLiteral("icon"), Qt::FindDirectChildrenOnly);
+    if (image == nullptr) {
+        image = new QLabel(pane);
+        image->setObjectName(QStringLiteral("icon"));
+        image->setFixedSize(kIconSize, kIconSize);
+        auto* row = new QHBoxLayout(pane);
+        row->setContentsMargins(pane->frameWidth(), 0, 0, 0);
+        row->addWidget(image, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        pane->setIndent(kIconSize + 1);
+    }
+    image->setPixmap(icon.pixmap(kIconSize, kIconSize));
 }
 
 int DockSiteOf(Qt::DockWidgetArea area) {

@@ -46,7 +46,8 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     bool Command(int id) { return OnCmdMsg(id, nullptr); }
     bool OnCmdMsg(int id, CommandUpdate* update) override;
 
-    // The status bar's panes. An indicator keeps its width (pixels).
+    // The status bar's panes. An indicator keeps its width (pixels); its
+    // icon stands before its text.
     QLabel* PromptPane() const { return m_prompt; }
     void SetPrompt(std::wstring_view text);
     QLabel* AddIndicator(int id, int width, std::wstring_view text = {});

@@ -44,6 +44,7 @@ constexpr NLX_StringResource kStrings[] = {
     {155, L"Properties"},
     {156, L"Unnamed Device"},
     {157, L"Install Software"},
+    {181, L"Properties have been modified but not saved.  Are you sure you want to exit?"},
     {184, L"Exposure"},
     {190,
      L"Device Configuration (*.kvxcfg)|*.kvxcfg|Overlay Template (*.kvxoverlay)|*.kvxoverlay|"
@@ -72,8 +73,13 @@ constexpr NLX_StringResource kStrings[] = {
     {237, L"An error occurred while reading the panel definition from the clipboard"},
     {277, L"Tours"},
     {321, L"An error occurred while copying the selection to the clipboard"},
+    {322, L"Standard"},
+    {323, L"Tour/Preset"},
     {326, L"Right click to add a component to this panel"},
     {330, L"All Files (*.*)|*.*||"},
+    {332, L"Not Connected"},
+    {333, L"Connected"},
+    {334, L"Reading camera state"},
     {345, L"You must select at least one communications link and at least one protocol."},
     {346,
      L"In order to find devices on an ethernet communications link you must select at least one "
@@ -104,6 +110,7 @@ constexpr NLX_StringResource kStrings[] = {
     {390, L"An error occurred while reading the device log"},
     {391, L"Installing software"},
     {393, L"<None>"},
+    {401, L"Connected (with errors)"},
     {407, L"Camera &Address:"},
     {408, L"Camera IP &Address:"},
     {410, L"Broadcast"},
@@ -120,6 +127,7 @@ constexpr NLX_StringResource kStrings[] = {
      L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
      L"the error code above for information on what steps to take next."},
     {429, L"An error occurred while reading the file:\n\n%s"},
+    {430, L"The file upload completed successfully."},
     {450,
      L"The file download completed successfully, however, the flash commit redundancy was below "
      L"threshold."},
@@ -204,6 +212,7 @@ constexpr NLX_StringResource kStrings[] = {
     {734, L" N/A"},
     {738, L"The selected aspect ratio value is invalid."},
     {741, L"The selected aspect ratio mode is invalid."},
+    {742, L"Refresh Options"},
     {743, L"No Auto Refresh"},
     {744, L"Every 1 Second"},
     {745, L"Every %u Seconds"},

@@ -14,12 +14,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "core/Log.h"
+#include "core/UIServices.h"
 #include "core/WorkerThread.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/QuendrelApp.h"
+#include "quendrel/uiframework/SelectUIDialog.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
+#include "uiframework/ComponentStandIns.h"
 
 namespace nlx_test {
 
@@ -68,8 +74,18 @@ class AppTest : public ::testing::Test {
         NLX_WorkerThread::Reopen();
     }
 
+    // The choice of user interface that the start offers is cancelled.
     bool Start(const std::vector<std::wstring>& arguments = {}) {
         app = std::make_unique<CQuendrelApp>();
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [this] {
+            if (auto* dialog =
+                    dynamic_cast<NLX_SelectUIDialog*>(QApplication::activeModalWidget())) {
+                ++selectorsOffered;
+                dialog->EndDialog(NLX_IDCANCEL);
+            }
+        });
+        chooser.start(10);
         return app->InitInstance(arguments);
     }
     // Fails the test on an Error entry of the program log, then stops.
@@ -138,7 +154,10 @@ class AppTest : public ::testing::Test {
 
     TempFolder config;
     TempFolder data;
+    // The panels the tree does not have yet stand in.
+    StandInRegistry standIns;
     std::unique_ptr<CQuendrelApp> app;
+    int selectorsOffered = 0;
 
   private:
     // A test's own bus (tests/automation) or none: the user's session bus

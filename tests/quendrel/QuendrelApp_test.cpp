@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QWidget>
 
@@ -18,6 +19,9 @@
 #include "quendrel/panels/EditVideoSourceRtpDialog.h"
 #include "quendrel/shell/DeveloperTests.h"
 #include "quendrel/shell/QuendrelModel.h"
+#include "quendrel/uiframework/LayoutManager.h"
+#include "quendrel/uiframework/PanelManager.h"
+#include "support/PeerTools.h"
 #include "support/gui/RunModal.h"
 
 namespace {
@@ -49,7 +53,18 @@ TEST_F(AppTest, TheFirstStartRunsOnTheSimulatedDevice) {
         5000))
         << frame->windowTitle().toStdString();
     EXPECT_EQ(app->GetModel()->GetDeviceCount(), 1u);
+    // The first start offers the choice of user interface; the device's
+    // arrangement follows its reading.
+    EXPECT_EQ(selectorsOffered, 1);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] {
+        return frame->Indicator(CMainFrame::kConnectionPaneId)->text() ==
+               QStringLiteral("Connected");
+    }));
+    EXPECT_GT(frame->GetLayoutManager()->GetPanelManager()->GetCount(), 2u);
     EXPECT_EQ(CloseAndStop(), 0);
+    // The close kept the device's layout and the placement.
+    EXPECT_TRUE(std::filesystem::exists(data / "KVX/Layout/Default.xml"));
+    EXPECT_NE(ReadFile(SettingsPath()).find("MainWndLeft="), std::string::npos);
 
     const std::string log = ReadFile(data / "KVX/_KVXQuendrelLog1.txt");
     const size_t startup = log.find("Event        AppBaseUI.cpp");
@@ -227,6 +242,52 @@ TEST_F(AppTest, AnEditorsHelpKeyOpensItsPageThroughTheApplication) {
     EXPECT_TRUE(desktop.opened.empty());
     app->ExitInstance();
     app.reset();
+}
+
+// Run under an X server by the test below: the frame connected to the
+// simulated device, pictured into the file the environment names.
+TEST_F(AppTest, DISABLED_PicturesTheConnectedFrame) {
+    const char* picture = std::getenv("NLX_TEST_FRAME_PICTURE");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(Start({L"--simulated"}));
+    CMainFrame* frame = app->GetMainWindow();
+    ASSERT_TRUE(nlx_test::PumpUntil(
+        [&] {
+            return frame->isVisible() && frame->Indicator(CMainFrame::kConnectionPaneId)->text() ==
+                                             QStringLiteral("Connected");
+        },
+        20000));
+    frame->resize(1100, 750);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return frame->width() == 1100; }));
+    nlx_test::Pump();
+    EXPECT_FALSE(nlx_test::Grab(frame, picture).isNull());
+    EXPECT_EQ(CloseAndStop(), 0);
+}
+
+// One picture of the frame for a person to look at, beside the program in
+// the build tree; nothing compares its pixels.
+TEST_F(AppTest, UnderAnXServerTheConnectedFrameIsPictured) {
+    NLX_REQUIRE_PROGRAM("xvfb-run", "xvfb");
+    NLX_REQUIRE_PROGRAM("xauth", "xauth");
+    const std::string picture =
+        (std::filesystem::path(nlx_test::QuendrelExecutable()).parent_path() /
+         "quendrel_main_window.png")
+            .string();
+    std::filesystem::remove(picture);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("NLX_TEST_FRAME_PICTURE"), QString::fromStdString(picture));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("xvfb-run"),
+                {QStringLiteral("-a"), QStringLiteral("-s"),
+                 QStringLiteral("-screen 0 1280x1024x24"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=AppTest.DISABLED_PicturesTheConnectedFrame"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 }  // namespace

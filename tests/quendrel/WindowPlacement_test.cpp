@@ -30,8 +30,12 @@ TEST_F(AppTest, AFrameClosedMaximisedComesBackMaximised) {
     frame = app->GetMainWindow();
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return frame->isMaximized(); }));
     frame->showNormal();
-    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !frame->isMaximized(); }));
-    EXPECT_EQ(frame->geometry(), QRect(100, 120, 700, 500));
+    // The window system gives the normal rectangle back after the state.
+    EXPECT_TRUE(nlx_test::PumpUntil([&] {
+        return !frame->isMaximized() && frame->geometry() == QRect(100, 120, 700, 500);
+    })) << frame->geometry().x()
+        << " " << frame->geometry().y() << " " << frame->geometry().width() << " "
+        << frame->geometry().height();
     EXPECT_EQ(CloseAndStop(), 0);
     EXPECT_NE(ReadFile(SettingsPath()).find("MainWndMax=0\n"), std::string::npos);
 }

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -204,6 +206,17 @@ TEST_F(FrameTest, IndicatorsKeepTheirWidth) {
     nlx_test::Pump();
     EXPECT_EQ(pane->width(), 60);
     EXPECT_EQ(pane->text(), QStringLiteral("A much longer indicator text"));
+
+    // The icon stands before the text, which stays.
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    frame.SetIndicatorIcon(59137, QIcon(red));
+    frame.SetIndicatorText(59137, L"ON");
+    const auto* icon = pane->findChild<QLabel*>(QStringLiteral("icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(pane->text(), QStringLiteral("ON"));
+    EXPECT_GE(pane->indent(), 16);
 }
 
 TEST_F(FrameTest, AMenuOpensByItsMnemonic) {
