@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "quendrel/FrameIcons.h"
 #include "quendrel/Resources.h"
+#include "quendrel/panels/TourPresetBar.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
@@ -184,6 +185,8 @@ NLX_Status CMainFrame::Create(NLX_QuendrelModel* model, NLX_ModelController* con
         return NLX_FAIL(status);
     }
     m_layout->AttachModel(model, controller);
+    if (controller != nullptr)
+        m_tourPresetCommands = std::make_unique<NLX_TourPresetCommands>(*controller);
     m_view = new Geometry::CGeometryDynCreateWnd<CQuendrelView>();
     if (!m_view->Create(this)) {
         delete m_view;
@@ -238,13 +241,15 @@ NLX_Status CMainFrame::CreateBars() {
     return NLX_STATUS_OK;
 }
 
-// Stands in for the tour and preset bar until that bar is built: an empty
-// bar under its id and name.
+// The tour and preset bar; its buttons' commands come back to the frame,
+// which hands them to the bar's command handler.
 NLX_Status CMainFrame::CreateTourPresetBar() {
-    m_tourPresetBar = new NLX_BaseToolBar(kTourPresetBarId,
-                                          ui::ToQString(LoadString(quendrel::kIdsTourPresetBar)),
-                                          *this, nullptr, this);
-    m_tourPresetBar->setObjectName(QStringLiteral("TourPresetToolBar"));
+    auto* bar = new NLX_TourPresetBar(kTourPresetBarId, *this, nullptr, this);
+    m_tourPresetBar = bar;
+    if (const NLX_Status status = bar->Create(); status != NLX_STATUS_OK)
+        return NLX_FAIL(status);
+    bar->setWindowTitle(ui::ToQString(LoadString(quendrel::kIdsTourPresetBar)));
+    bar->setObjectName(QStringLiteral("TourPresetToolBar"));
     return NLX_STATUS_OK;
 }
 
@@ -696,6 +701,8 @@ bool CMainFrame::OnCmdMsg(int id, ui::CommandUpdate* update) {
             return true;
     }
     if (RoutePanels(id, update))
+        return true;
+    if (m_tourPresetCommands && m_tourPresetCommands->OnCmdMsg(id, update))
         return true;
     return ui::Frame::OnCmdMsg(id, update);
 }

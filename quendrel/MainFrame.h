@@ -22,6 +22,7 @@ class NLX_BaseToolBar;
 class NLX_Camera;
 class NLX_LayoutManager;
 class NLX_ModelController;
+class NLX_TourPresetCommands;
 class NLX_RefreshBar;
 class NLX_SettingsQuendrel;
 class QMenu;
@@ -132,6 +133,7 @@ class CMainFrame : public ui::Frame, public ui::TimerTarget {
     NLX_SettingsQuendrel& m_settings;
     ui::ToolBar* m_standardBar = nullptr;
     NLX_BaseToolBar* m_tourPresetBar = nullptr;
+    std::unique_ptr<NLX_TourPresetCommands> m_tourPresetCommands;
     NLX_RefreshBar* m_refreshBar = nullptr;
     QMenu* m_burnInMenu = nullptr;
     std::unique_ptr<NLX_LayoutManager> m_layout;

@@ -45,7 +45,11 @@ class VideoOutputsCommandsTest : public nlx_test::PanelTest {
     ~VideoOutputsCommandsTest() override {
         if (camera != nullptr) {
             Idle();
+            // The released walk sends messages of its own: the device goes
+            // before their maker does, and its open ends as aborted.
+            log.ExpectErrors();
             camera->GetSettingSemaphore().Release(1);
+            model->CloseDevice(camera);
         }
         NLX_RegisterMessageCreator(NLX_CREATE_SIMULATOR, nullptr);
     }
