@@ -94,6 +94,9 @@ CMorikelView::CMorikelView(CMorikelDoc& document, QWidget* parent)
     m_widget = std::make_unique<ui::VideoHostWidget>(this);
     m_widget->hide();
     m_widget->installEventFilter(this);
+    // The host thread's window only draws: the pointer hides over the widget
+    // that shows its pictures, while that has the focus.
+    m_host.SetPointerWindow(m_widget.get());
     setFocusProxy(m_widget.get());
     document.AddView(this);
     SetActive(this);
@@ -115,6 +118,7 @@ void CMorikelView::Teardown() {
         (void)NLX_TRACED(m_thread.GetThread().WaitForExit(kStopWaitMs));
     }
     m_host.SetInput(nullptr);
+    m_host.SetPointerWindow(nullptr);
     if (m_widget)
         m_widget->removeEventFilter(this);
     m_widget.reset();
