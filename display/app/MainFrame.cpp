@@ -12,6 +12,7 @@
 #include "display/config/MorikelDoc.h"
 #include "platform/ui/DockModel.h"
 #include "platform/ui/MonitorList.h"
+#include "platform/ui/RecentFileList.h"
 #include "platform/ui/ToolBar.h"
 #include "quendrel/shell/WindowPlacement.h"
 
@@ -25,6 +26,8 @@ const MenuTemplate kMenu[] = {
     {MenuTemplate::kItem, ui::kFileOpen, L"&Open...\tCtrl+O"},
     {MenuTemplate::kItem, ui::kFileSave, L"&Save\tCtrl+S"},
     {MenuTemplate::kItem, ui::kFileSaveAs, L"Save &As..."},
+    {MenuTemplate::kSeparator, 0, nullptr},
+    {MenuTemplate::kItem, ui::kFileMruFirst, L"Recent File"},
     {MenuTemplate::kEnd, 0, nullptr},
     {MenuTemplate::kPopup, 0, L"&View"},
     {MenuTemplate::kItem, NLX_ID_VIEW_TOOLBAR, L"&Toolbar"},

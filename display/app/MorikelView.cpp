@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/UIServices.h"
 #include "display/config/ConfigDisplay.h"
@@ -158,11 +161,12 @@ void CMorikelView::DetachHostWindow() {
     }
     m_widget->hide();
     m_window = nullptr;
+    // The pipeline's frames hold surfaces of the device: they go first.
+    if (NLX_VideoPipeline* pipeline = m_document.GetPipeline())
+        pipeline->SetRenderDevice(nullptr, 0);
     // The host thread lets the scene go (its frames and device resources)
     // and then the device and the window.
     (void)NLX_TRACED(m_thread.DestroyHostWindow(m_host));
-    if (NLX_VideoPipeline* pipeline = m_document.GetPipeline())
-        pipeline->SetRenderDevice(nullptr, 0);
 }
 
 void CMorikelView::Connect() {
@@ -344,6 +348,26 @@ bool CMorikelView::eventFilter(QObject* watched, QEvent* event) {
     if (m_widget == nullptr || watched != m_widget.get())
         return ui::View::eventFilter(watched, event);
     return Forward(event);
+}
+
+void CMorikelView::SetSnapshotFile(std::string path) {
+    m_snapshotFile = std::move(path);
+    if (m_snapshotFile.empty())
+        return;
+    auto* timer = new QTimer(this);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { WriteSnapshot(); });
+    timer->start(kSnapshotPeriodMs);
+}
+
+void CMorikelView::WriteSnapshot() {
+    std::error_code error;
+    if (!m_widget || std::filesystem::exists(m_snapshotFile, error) || error)
+        return;
+    const QImage picture = m_widget->Picture();
+    const std::string partial = m_snapshotFile + ".partial";
+    if (picture.isNull() || !picture.save(QString::fromStdString(partial), "PNG"))
+        return;
+    std::filesystem::rename(partial, m_snapshotFile, error);
 }
 
 // The widget's input, through the host object (its pointer hiding) to the
