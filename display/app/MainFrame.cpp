@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -119,6 +120,11 @@ CMainFrame::CMainFrame(NLX_ProgramSettings& settings, CMorikelDoc& document, ui:
     m_view->SetKeyFilter(this);
     m_view->OnInitialUpdate();
     qApp->installEventFilter(this);
+    // Laid out hidden at its default size, as a frame is made: the first
+    // document's video starts at the view's real size, not at a child's
+    // unlaid 100 x 30.
+    adjustSize();
+    layout()->activate();
 }
 
 CMainFrame::~CMainFrame() {

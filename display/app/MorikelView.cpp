@@ -161,11 +161,12 @@ void CMorikelView::DetachHostWindow() {
     }
     m_widget->hide();
     m_window = nullptr;
-    // The pipeline's frames hold surfaces of the device: they go first.
+    // The host thread stops drawing the scene and lets its device resources
+    // go; then the pipeline's frames, which hold surfaces of the device; then
+    // the device and the window.
+    (void)NLX_TRACED(m_thread.ReleaseHostScene(m_host));
     if (NLX_VideoPipeline* pipeline = m_document.GetPipeline())
         pipeline->SetRenderDevice(nullptr, 0);
-    // The host thread lets the scene go (its frames and device resources)
-    // and then the device and the window.
     (void)NLX_TRACED(m_thread.DestroyHostWindow(m_host));
 }
 

@@ -113,8 +113,10 @@ TEST_F(MorikelViewTest, ThePointerHidesOverTheFocusedVideoAfterTwoSeconds) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.OnActivateView(true);
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return widget->hasFocus(); }));
+    // Two moves, so that one changes the position whatever came before (a
+    // move that does not is dropped).
     const auto moveTo = [&](QPoint at) {
-        QCursor::setPos(widget->mapToGlobal(at));
+        QCursor::setPos(widget->mapToGlobal(at) + QPoint(1, 1));
         QTest::mouseMove(widget, at);
         nlx_test::Pump();
     };
