@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QStringList>
 #include <filesystem>
@@ -49,15 +50,16 @@ class MorikelProgramTest : public ::testing::Test {
     }
     // The settings file of the program's profile (no "SoftwareDate": the
     // build-date reset keeps it).
-    std::string SettingsPath() const {
+    static std::wstring ProfileName() {
         const NLX_Version version;
-        const std::wstring name = NLX_MakeProfileName(L"Morikel", version.major, version.minor);
+        return NLX_MakeProfileName(L"Morikel", version.major, version.minor);
+    }
+    std::string SettingsPath() const {
+        const std::wstring name = ProfileName();
         return config + "/KVX/" + std::string(name.begin(), name.end()) + ".ini";
     }
     std::unique_ptr<NLX_SettingsProfile> Stored() const {
-        const NLX_Version version;
-        auto profile = std::make_unique<NLX_SettingsProfile>(
-            L"KVX", NLX_MakeProfileName(L"Morikel", version.major, version.minor), config);
+        auto profile = std::make_unique<NLX_SettingsProfile>(L"KVX", ProfileName(), config);
         EXPECT_EQ(profile->Open(), NLX_STATUS_OK);
         return profile;
     }
@@ -203,8 +205,9 @@ TEST_F(MorikelProgramTest, AloneItShowsAnEmptyGridAtTheSettingsPlacementAndClose
         "MainWndBottom=450\n");
     Start({snapshotSwitch});
     QImage picture;
-    ASSERT_TRUE(WaitForPicture([](const QImage&) { return true; }, picture)) << Output();
-    EXPECT_EQ(picture.width(), 500);
+    // the window placed 500 wide: a picture of the view at that width
+    ASSERT_TRUE(WaitForPicture([](const QImage& shown) { return shown.width() == 500; }, picture))
+        << Output();
     for (const QPoint& centre :
          {QPoint(125, picture.height() / 4), QPoint(375, picture.height() / 4),
           QPoint(125, 3 * picture.height() / 4), QPoint(375, 3 * picture.height() / 4)})
