@@ -1,13 +1,19 @@
 // The display program's start-up: from making the document and the main
 // frame to the first picture the host thread presents for an empty 2 x 2
-// grid. The floor beside it is a bare QMainWindow's show to its first paint.
+// grid. The floor beside it is a bare QMainWindow's show to its first paint;
+// a main window with a menu bar, a tool bar and a status bar of the same
+// size shows what Qt's bars alone cost.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
 #include <memory>
 
 #include "display/app/MainFrame.h"
@@ -65,5 +71,26 @@ void BM_BareMainWindowShowToFirstPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareMainWindowShowToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MainWindowWithBarsShowToFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        auto window = std::make_unique<PaintedWindow>();
+        for (const char* title : {"&File", "&View", "&Display", "&Help"}) {
+            QMenu* menu = window->menuBar()->addMenu(QString::fromLatin1(title));
+            for (int i = 0; i < 4; ++i) menu->addAction(QStringLiteral("Item"));
+        }
+        QToolBar* bar = window->addToolBar(QStringLiteral("Standard"));
+        for (int i = 0; i < 4; ++i) bar->addAction(QStringLiteral("Button"));
+        window->statusBar()->showMessage(QStringLiteral("Ready"));
+        window->setCentralWidget(new QWidget);
+        window->resize(800, 600);
+        window->show();
+        PumpUntil([&] { return window->painted; });
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowWithBarsShowToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -187,12 +187,13 @@ void NLX_VideoHostWindow::OnPointerTimer() {
     services->StopTimer(this, NLX_HOST_TIMER_POINTER);
     if (!m_pointerShown)
         return;
-    if (!services->HasFocus(m_window)) {
+    NLX_WindowHandle judged = m_pointerWindow != nullptr ? m_pointerWindow : m_window;
+    if (!services->HasFocus(judged)) {
         services->StartTimer(this, NLX_HOST_TIMER_POINTER, kPointerTimeoutMs);
         return;
     }
     const NLX_ScreenPoint position = services->GetPointerPosition();
-    const NLX_RenderRect rect = m_window != nullptr ? m_window->GetDesktopRect() : NLX_RenderRect{};
+    const NLX_RenderRect rect = judged != nullptr ? judged->GetDesktopRect() : NLX_RenderRect{};
     if (position.x < rect.left || position.x >= rect.right || position.y < rect.top ||
         position.y >= rect.bottom)
         return;  // the next mouse message over the window starts the timer again

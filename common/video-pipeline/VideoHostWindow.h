@@ -108,6 +108,10 @@ class NLX_VideoHostWindow : public NLX_UITimerTarget {
     // A failed BeginRender: paints do nothing until timer 3 repaints.
     bool IsRenderPaused() const { return m_renderPaused; }
     void SetPointerAutoHide(bool autoHide) { m_pointerAutoHide = autoHide; }
+    // The window whose focus and area the pointer hiding judges, where the
+    // host's window only draws for another that shows its pictures; null:
+    // the host's window. Set and read on the window's thread.
+    void SetPointerWindow(NLX_WindowHandle window) { m_pointerWindow = window; }
     const NLX_ScreenPoint& GetHidePosition() const { return m_hidePosition; }
     void SetBackgroundColor(NLX_Color color) { m_background = color; }
 
@@ -148,6 +152,7 @@ class NLX_VideoHostWindow : public NLX_UITimerTarget {
     void OnRenderTimer();
 
     NLX_VideoSceneWindowHostForwarderT<NLX_VideoHostWindow> m_host;
+    NLX_WindowHandle m_pointerWindow = nullptr;
     bool m_pointerAutoHide = true;
     bool m_pointerShown = true;
     NLX_ScreenPoint m_hidePosition;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include "display/config/MorikelDoc.h"
 #include "platform/ui/DockModel.h"
 #include "platform/ui/MonitorList.h"
+#include "platform/ui/RecentFileList.h"
 #include "platform/ui/ToolBar.h"
 #include "quendrel/shell/WindowPlacement.h"
 
@@ -25,6 +27,8 @@ const MenuTemplate kMenu[] = {
     {MenuTemplate::kItem, ui::kFileOpen, L"&Open...\tCtrl+O"},
     {MenuTemplate::kItem, ui::kFileSave, L"&Save\tCtrl+S"},
     {MenuTemplate::kItem, ui::kFileSaveAs, L"Save &As..."},
+    {MenuTemplate::kSeparator, 0, nullptr},
+    {MenuTemplate::kItem, ui::kFileMruFirst, L"Recent File"},
     {MenuTemplate::kEnd, 0, nullptr},
     {MenuTemplate::kPopup, 0, L"&View"},
     {MenuTemplate::kItem, NLX_ID_VIEW_TOOLBAR, L"&Toolbar"},
@@ -116,6 +120,11 @@ CMainFrame::CMainFrame(NLX_ProgramSettings& settings, CMorikelDoc& document, ui:
     m_view->SetKeyFilter(this);
     m_view->OnInitialUpdate();
     qApp->installEventFilter(this);
+    // Laid out hidden at its default size, as a frame is made: the first
+    // document's video starts at the view's real size, not at a child's
+    // unlaid 100 x 30.
+    adjustSize();
+    layout()->activate();
 }
 
 CMainFrame::~CMainFrame() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/Buffer.h"
 #include "core/Log.h"
 #include "core/ProgramLog.h"
 #include "core/SettingsProfile.h"
@@ -9,6 +10,8 @@
 #include "core/UIThread.h"
 #include "core/WorkerThread.h"
 #include "display/app/MainFrame.h"
+#include "display/app/MorikelStrings.h"
+#include "display/app/TerminationRequest.h"
 #include "display/config/MorikelDoc.h"
 #include "display/config/MorikelLogCallback.h"
 #include "display/config/SettingsMorikel.h"
@@ -21,6 +24,7 @@ namespace {
 
 constexpr wchar_t kTitle[] = L"KVX Morikel";
 constexpr wchar_t kSimulatorClip[] = L"SimulatorVideo.mkv";
+constexpr wchar_t kSnapshotSwitch[] = L"--snapshot=";
 
 }  // namespace
 
@@ -53,6 +57,7 @@ bool CMorikelApp::InitInstance(const std::vector<std::wstring>& arguments) {
         RunShellCommand();
         return false;
     }
+    NLX_RegisterStringTable(NLX_MorikelStringTable());
     m_profile = std::make_unique<NLX_SettingsProfile>(L"KVX", GetProfileName());
     NLX_SettingsProfile::SetCurrent(m_profile.get());
     m_settings = &NLX_SettingsMorikel::Instance();
@@ -68,17 +73,20 @@ bool CMorikelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     NLX_UIThread::Instance().Initialize();
 
     m_document = std::make_unique<CMorikelDoc>();
+    m_document->SetRecentFileList(GetRecentFileList());
     m_mainWindow = std::make_unique<CMainFrame>(*m_settings, *m_document, *this);
+    m_mainWindow->GetMorikelView()->SetSnapshotFile(m_snapshotFile);
+    m_termination = std::make_unique<NLX_TerminationRequest>(*m_mainWindow);
     if (!OpenFirstDocument()) {
         SetExitCode(1);
         return false;
     }
     if (m_file.empty())
         m_mainWindow->setWindowTitle(ui::ToQString(kTitle));
-    m_mainWindow->SetFileDropHandler(L".kvxdisplay", [this](const std::wstring& path) {
-        if (m_document->OpenDocumentFile(path))
-            m_mainWindow->setWindowTitle(ui::ToQString(m_document->GetTitle() + L" - " + kTitle));
-    });
+    m_mainWindow->SetFileDropHandler(L".kvxdisplay",
+                                     [this](const std::wstring& path) { OpenDocument(path); });
+    m_mainWindow->SetRecentFileList(
+        GetRecentFileList(), [this](const std::wstring& path) { return OpenRecentFile(path); });
     NLX_Timestamp start;
     start.SetToCurrentLocal();
     LogStartup(start);
@@ -109,15 +117,29 @@ bool CMorikelApp::OpenFirstDocument() {
         return m_document->OnNewDocument(SimulatedConfiguration());
     if (m_file.empty())
         return m_document->OnCmdMsg(ui::kFileNew, nullptr) && m_document->GetScene() != nullptr;
-    if (!m_document->OpenDocumentFile(m_file))
+    return OpenDocument(m_file);
+}
+
+bool CMorikelApp::OpenDocument(const std::wstring& path) {
+    if (!m_document->OpenDocumentFile(path))
         return false;
     m_mainWindow->setWindowTitle(ui::ToQString(m_document->GetTitle() + L" - " + kTitle));
     return true;
 }
 
+// A refused save question keeps the entry: only a file that does not open
+// leaves the list.
+bool CMorikelApp::OpenRecentFile(const std::wstring& path) {
+    if (!m_document->SaveModified())
+        return true;
+    m_document->SetModifiedFlag(false);
+    return OpenDocument(path);
+}
+
 int CMorikelApp::ExitInstance() {
     // The document stops its pipeline first; the view then stops its host
     // thread, before the frame goes.
+    m_termination.reset();
     if (m_document)
         m_document->OnCloseDocument();
     m_mainWindow.reset();
@@ -125,6 +147,7 @@ int CMorikelApp::ExitInstance() {
     if (m_command == ShellCommand::kRun) {
         NLX_UIThread::Instance().Shutdown();
         (void)NLX_TRACED(NLX_WorkerThread::Shutdown());
+        WriteRecentFileList();
         if (m_settings != nullptr)
             m_settings->Save();
         NLX_VideoApiFFmpegShutdown();
@@ -154,6 +177,8 @@ void CMorikelApp::ParseCommandLine(const std::vector<std::wstring>& arguments) {
             m_command = ShellCommand::kUnregister;
         else if (argument == L"--simulated")
             m_simulated = true;
+        else if (argument.starts_with(kSnapshotSwitch))
+            m_snapshotFile = NLX_FileSystemPath(argument.substr(std::size(kSnapshotSwitch) - 1));
         else if (!argument.starts_with(L"--") && m_file.empty())
             m_file = argument;
     }

@@ -2,7 +2,8 @@
 // The display program's application object: start-up and stop in their
 // fixed order around the Qt loop, the command line (a document to open,
 // --register, --unregister, --simulated: a grid playing the simulator clip
-// beside the executable) and the application's own commands.
+// beside the executable, --snapshot=FILE: the view's picture for tests) and
+// the application's own commands. SIGTERM and SIGINT close the main window.
 
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ class CMorikelDoc;
 class NLX_MorikelLogCallback;
 class NLX_SettingsMorikel;
 class NLX_SettingsProfile;
+class NLX_TerminationRequest;
 
 namespace ui {
 class QtUIServices;
@@ -53,15 +55,20 @@ class CMorikelApp : public NLX_AppBaseUI, public ui::CommandTarget {
     void ParseCommandLine(const std::vector<std::wstring>& arguments);
     void RunShellCommand();
     bool OpenFirstDocument();
+    // Opens the file and titles the window after it; false when it does not open.
+    bool OpenDocument(const std::wstring& path);
+    bool OpenRecentFile(const std::wstring& path);
     static NLX_ConfigDisplay SimulatedConfiguration();
 
     ShellCommand m_command = ShellCommand::kRun;
     bool m_simulated = false;
     std::wstring m_file;
+    std::string m_snapshotFile;
     std::unique_ptr<NLX_SettingsProfile> m_profile;
     NLX_SettingsMorikel* m_settings = nullptr;
     std::unique_ptr<NLX_MorikelLogCallback> m_logCallback;
     std::unique_ptr<ui::QtUIServices> m_uiServices;
     std::unique_ptr<CMorikelDoc> m_document;
     std::unique_ptr<CMainFrame> m_mainWindow;
+    std::unique_ptr<NLX_TerminationRequest> m_termination;
 };

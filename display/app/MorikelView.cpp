@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/UIServices.h"
 #include "display/config/ConfigDisplay.h"
@@ -94,6 +97,9 @@ CMorikelView::CMorikelView(CMorikelDoc& document, QWidget* parent)
     m_widget = std::make_unique<ui::VideoHostWidget>(this);
     m_widget->hide();
     m_widget->installEventFilter(this);
+    // The host thread's window only draws: the pointer hides over the widget
+    // that shows its pictures, while that has the focus.
+    m_host.SetPointerWindow(m_widget.get());
     setFocusProxy(m_widget.get());
     document.AddView(this);
     SetActive(this);
@@ -115,6 +121,7 @@ void CMorikelView::Teardown() {
         (void)NLX_TRACED(m_thread.GetThread().WaitForExit(kStopWaitMs));
     }
     m_host.SetInput(nullptr);
+    m_host.SetPointerWindow(nullptr);
     if (m_widget)
         m_widget->removeEventFilter(this);
     m_widget.reset();
@@ -154,11 +161,13 @@ void CMorikelView::DetachHostWindow() {
     }
     m_widget->hide();
     m_window = nullptr;
-    // The host thread lets the scene go (its frames and device resources)
-    // and then the device and the window.
-    (void)NLX_TRACED(m_thread.DestroyHostWindow(m_host));
+    // The host thread stops drawing the scene and lets its device resources
+    // go; then the pipeline's frames, which hold surfaces of the device; then
+    // the device and the window.
+    (void)NLX_TRACED(m_thread.ReleaseHostScene(m_host));
     if (NLX_VideoPipeline* pipeline = m_document.GetPipeline())
         pipeline->SetRenderDevice(nullptr, 0);
+    (void)NLX_TRACED(m_thread.DestroyHostWindow(m_host));
 }
 
 void CMorikelView::Connect() {
@@ -340,6 +349,26 @@ bool CMorikelView::eventFilter(QObject* watched, QEvent* event) {
     if (m_widget == nullptr || watched != m_widget.get())
         return ui::View::eventFilter(watched, event);
     return Forward(event);
+}
+
+void CMorikelView::SetSnapshotFile(std::string path) {
+    m_snapshotFile = std::move(path);
+    if (m_snapshotFile.empty())
+        return;
+    auto* timer = new QTimer(this);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { WriteSnapshot(); });
+    timer->start(kSnapshotPeriodMs);
+}
+
+void CMorikelView::WriteSnapshot() {
+    std::error_code error;
+    if (!m_widget || std::filesystem::exists(m_snapshotFile, error) || error)
+        return;
+    const QImage picture = m_widget->Picture();
+    const std::string partial = m_snapshotFile + ".partial";
+    if (picture.isNull() || !picture.save(QString::fromStdString(partial), "PNG"))
+        return;
+    std::filesystem::rename(partial, m_snapshotFile, error);
 }
 
 // The widget's input, through the host object (its pointer hiding) to the

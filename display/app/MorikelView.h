@@ -14,9 +14,11 @@
 // gone.
 
 #include <QPoint>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "display/config/MorikelDoc.h"
 #include "display/video/VideoHostThread.h"
@@ -87,6 +89,7 @@ class CMorikelView : public ui::View,
   public:
     static constexpr int kStopWaitMs = 30000;
     static constexpr int kMenuInset = 5;
+    static constexpr int kSnapshotPeriodMs = 100;
 
     explicit CMorikelView(CMorikelDoc& document, QWidget* parent = nullptr);
     ~CMorikelView() override;
@@ -100,6 +103,10 @@ class CMorikelView : public ui::View,
     void EndModalState() { m_host.AllowPointerHiding(); }
     // The main window's key filter; null for none.
     void SetKeyFilter(NLX_MorikelKeyFilter* filter) { m_keyFilter = filter; }
+    // Whenever the file is missing, the picture shown is written to it (PNG,
+    // whole), looked at every 100 ms: the program's picture for its own
+    // tests.
+    void SetSnapshotFile(std::string path);
 
     // The document's side.
     void OnUpdate(int hint) override;
@@ -125,6 +132,10 @@ class CMorikelView : public ui::View,
     NLX_VideoHostView& GetHost() { return m_host; }
     NLX_VideoHostThread& GetHostThread() { return m_thread; }
 
+    // A 2 x 2 grid of 400 x 300 cells: the size of a first window that no
+    // placement sizes.
+    QSize sizeHint() const override { return {800, 600}; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -139,6 +150,7 @@ class CMorikelView : public ui::View,
     void Teardown();
     void ShowContextMenu(const QPoint& at);
     bool Forward(QEvent* event);
+    void WriteSnapshot();
     NLX_VideoSceneMultiChannel* Scene() const { return m_document.GetScene(); }
 
     CMorikelDoc& m_document;
@@ -147,4 +159,5 @@ class CMorikelView : public ui::View,
     NLX_VideoHostThreadWindow* m_window = nullptr;  // the adopted host window
     std::unique_ptr<ui::VideoHostWidget> m_widget;
     NLX_MorikelKeyFilter* m_keyFilter = nullptr;
+    std::string m_snapshotFile;
 };

@@ -69,6 +69,20 @@ class NLX_TaskDestroyHostWindow : public HostRequest {
     NLX_VideoHostWindow& m_host;
 };
 
+class NLX_TaskReleaseHostScene : public HostRequest {
+  public:
+    NLX_TaskReleaseHostScene(std::shared_ptr<NLX_VideoHostRequestDone> done,
+                             NLX_VideoHostThread& thread, NLX_VideoHostWindow& host)
+        : HostRequest(std::move(done)), m_thread(thread), m_host(host) {}
+
+  protected:
+    void Carry() override;
+
+  private:
+    NLX_VideoHostThread& m_thread;
+    NLX_VideoHostWindow& m_host;
+};
+
 namespace {
 
 // A paint or a resize of a window, which may be gone when the task runs.
@@ -165,6 +179,10 @@ void NLX_TaskCreateHostWindow::Carry() {
 
 void NLX_TaskDestroyHostWindow::Carry() {
     m_thread.DropWindow(m_host);
+}
+
+void NLX_TaskReleaseHostScene::Carry() {
+    m_thread.DropScene(m_host);
 }
 
 // ---- the thread
@@ -296,6 +314,16 @@ NLX_Status NLX_VideoHostThread::DestroyHostWindow(NLX_VideoHostWindow& host) {
     return Submit(std::move(task), done, L"Destroying the host window");
 }
 
+NLX_Status NLX_VideoHostThread::ReleaseHostScene(NLX_VideoHostWindow& host) {
+    if (!IsAccepting())
+        return NLX_FAIL(NLX_STATUS_INVALID_CALL);
+    if (FindWindow(host) == nullptr)
+        return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
+    auto done = std::make_shared<NLX_VideoHostRequestDone>();
+    NLX_TaskPtr task(new (std::nothrow) NLX_TaskReleaseHostScene(done, *this, host));
+    return Submit(std::move(task), done, L"Releasing the host's scene");
+}
+
 NLX_VideoHostThreadWindow* NLX_VideoHostThread::FindWindow(NLX_VideoHostWindow& host) {
     std::lock_guard<std::mutex> guard(m_windowsLock);
     auto it = m_windows.find(&host);
@@ -331,6 +359,14 @@ void NLX_VideoHostThread::MakeWindow(NLX_VideoHostWindow& host, const NLX_Render
     m_windows.emplace(&host, std::move(entry));
 }
 
+void NLX_VideoHostThread::DropScene(NLX_VideoHostWindow& host) {
+    if (NLX_VideoScene* scene = host.GetScene()) {
+        scene->ReleaseDeviceResources();
+        scene->DetachHost();
+        host.SetScene(nullptr);
+    }
+}
+
 void NLX_VideoHostThread::DropWindow(NLX_VideoHostWindow& host) {
     Entry entry;
     {
@@ -343,11 +379,7 @@ void NLX_VideoHostThread::DropWindow(NLX_VideoHostWindow& host) {
         entry = std::move(it->second);
         m_windows.erase(it);
     }
-    if (NLX_VideoScene* scene = host.GetScene()) {
-        scene->ReleaseDeviceResources();
-        scene->DetachHost();
-        host.SetScene(nullptr);
-    }
+    DropScene(host);
     host.SetDevice(nullptr);
     if (entry.device) {
         entry.device->ForgetWindow(entry.window.get());

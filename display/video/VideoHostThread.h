@@ -88,6 +88,10 @@ class NLX_VideoHostThread {
     // Drops the host object's scene and device, then its window: 200 when
     // the object has no window of this thread, otherwise as above.
     NLX_Status DestroyHostWindow(NLX_VideoHostWindow& host);
+    // Lets the host object's scene go (its device resources, then its host)
+    // and keeps the window and device: no later paint draws the scene, so
+    // the frames it showed may go before the device. Results as above.
+    NLX_Status ReleaseHostScene(NLX_VideoHostWindow& host);
 
     // The host object's window, or null; valid until its destruction.
     NLX_VideoHostThreadWindow* FindWindow(NLX_VideoHostWindow& host);
@@ -97,6 +101,7 @@ class NLX_VideoHostThread {
     friend class NLX_VideoHostThreadWindow;
     friend class NLX_TaskCreateHostWindow;
     friend class NLX_TaskDestroyHostWindow;
+    friend class NLX_TaskReleaseHostScene;
     struct Entry {
         std::shared_ptr<NLX_VideoHostThreadWindow> window;
         std::unique_ptr<NLX_VideoDevice> device;
@@ -115,6 +120,7 @@ class NLX_VideoHostThread {
     void Close();
     // On the host thread.
     void MakeWindow(NLX_VideoHostWindow& host, const NLX_RenderRect& rect);
+    void DropScene(NLX_VideoHostWindow& host);
     void DropWindow(NLX_VideoHostWindow& host);
     void DropAllWindows();
 

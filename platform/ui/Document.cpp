@@ -4,6 +4,7 @@
 #include "core/UIServices.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RecentFileList.h"
 
 namespace ui {
 
@@ -30,7 +31,7 @@ bool Document::OnCmdMsg(int id, CommandUpdate* update) {
 bool Document::OpenDocumentFile(const std::wstring& path) {
     if (!SaveModified())
         return false;
-    return OnOpenDocument(path);
+    return Remember(OnOpenDocument(path));
 }
 
 bool Document::SaveModified() {
@@ -82,7 +83,7 @@ bool Document::Open() {
     request.defaultExtension = DefaultExtension();
     if (!SaveModified() || !GetFileDialogs().Run(request))
         return false;
-    return OnOpenDocument(request.fileName);
+    return Remember(OnOpenDocument(request.fileName));
 }
 
 bool Document::Save(bool askName) {
@@ -97,7 +98,13 @@ bool Document::Save(bool askName) {
             return false;
         path = request.fileName;
     }
-    return OnSaveDocument(path);
+    return Remember(OnSaveDocument(path));
+}
+
+bool Document::Remember(bool done) {
+    if (done && m_recentFiles != nullptr && !m_path.empty())
+        m_recentFiles->Add(m_path);
+    return done;
 }
 
 }  // namespace ui

@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class RecentFileList;
+
 inline constexpr int kFileNew = 57600;
 inline constexpr int kFileOpen = 57601;
 inline constexpr int kFileSave = 57603;
@@ -28,6 +30,8 @@ class Document : public CommandTarget {
     void SetPathName(std::wstring path) { m_path = std::move(path); }
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    // A file opened or saved joins the list (null: none).
+    void SetRecentFileList(RecentFileList* list) { m_recentFiles = list; }
 
     bool OnCmdMsg(int id, CommandUpdate* update) override;
 
@@ -56,7 +60,9 @@ class Document : public CommandTarget {
   private:
     bool Open();
     bool Save(bool askName);
+    bool Remember(bool done);
 
+    RecentFileList* m_recentFiles = nullptr;
     std::wstring m_title;
     std::wstring m_path;
     bool m_modified = false;

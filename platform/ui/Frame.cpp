@@ -16,6 +16,7 @@
 #include "platform/ui/DockModel.h"
 #include "platform/ui/DockPane.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/RecentFileList.h"
 #include "platform/ui/ToolBar.h"
 
 namespace ui {
@@ -217,6 +218,36 @@ bool Frame::GetMessageString(int id, std::wstring& text) {
     NLX_LoadStringResource(id, full);
     text = NLX_StringPrompt(full);
     return !full.empty();
+}
+
+void Frame::OnInitMenuPopup(QMenu& menu) {
+    if (m_recentFiles != nullptr)
+        m_recentFiles->UpdateMenu(menu);
+}
+
+void Frame::SetRecentFileList(RecentFileList* list, std::function<bool(const std::wstring&)> open) {
+    m_recentFiles = list;
+    m_openRecent = std::move(open);
+    if (list == nullptr)
+        return;
+    for (size_t i = 0; i < list->GetSize(); ++i) {
+        const int id = kFileMruFirst + static_cast<int>(i);
+        m_commands.On(id, [this, i] {
+            if (m_recentFiles == nullptr || i >= m_recentFiles->Files().size())
+                return;
+            // The handler may change the list (an opened file moves to the front).
+            const std::wstring path = m_recentFiles->Files()[i];
+            if (m_openRecent && !m_openRecent(path)) {
+                const auto& files = m_recentFiles->Files();
+                const auto found = std::find(files.begin(), files.end(), path);
+                if (found != files.end())
+                    m_recentFiles->Remove(static_cast<size_t>(found - files.begin()));
+            }
+        });
+        m_commands.OnUpdate(id, [this, i](CommandUpdate& update) {
+            update.Enable(m_recentFiles != nullptr && i < m_recentFiles->Files().size());
+        });
+    }
 }
 
 void Frame::OnMenuSelect(int id) {

@@ -21,6 +21,7 @@ class QLabel;
 namespace ui {
 
 class DockPane;
+class RecentFileList;
 class ToolBar;
 
 // The idle prompt's string id.
@@ -72,7 +73,13 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     std::map<int, std::vector<int32_t>>& CarriedFields() { return m_carried; }
 
     CommandTarget& MenuCommands() override { return *this; }
+    void OnInitMenuPopup(QMenu& menu) override;
     void OnMenuSelect(int id) override;
+
+    // The File menu's recent files (the list outlives the frame); choosing
+    // one hands its path to the handler, and an entry whose file does not
+    // open (the handler's false) leaves the list.
+    void SetRecentFileList(RecentFileList* list, std::function<bool(const std::wstring&)> open);
 
     // Dropped local files whose name ends with the extension (".kvxdisplay")
     // go to the handler, one by one; without a handler nothing is taken.
@@ -98,6 +105,8 @@ class Frame : public QMainWindow, public CommandTarget, public MenuOwner {
     QMetaObject::Connection m_idle;
     std::wstring m_dropExtension;
     std::function<void(const std::wstring&)> m_dropHandler;
+    RecentFileList* m_recentFiles = nullptr;
+    std::function<bool(const std::wstring&)> m_openRecent;
 };
 
 // The dock site of an area and back.

@@ -15,6 +15,7 @@
 #include "core/StringConvert.h"
 #include "core/UserTexts.h"
 #include "core/Version.h"
+#include "platform/ui/RecentFileList.h"
 #include "quendrel/shell/QuendrelModel.h"
 
 namespace {
@@ -85,9 +86,19 @@ NLX_Status NLX_AppBaseUI::InitRegistry(NLX_ProgramSettings& settings, int32_t re
         return NLX_FAIL(NLX_STATUS_INVALID_CALL);
     NLX_SettingsProfile::SetCurrent(profile);
     NLX_Status status = NLX_SetupSettingsProfile(*profile, settings, NLX_BUILD_DATE());
+    if (recentFileCount > 0) {
+        m_recentFiles = std::make_unique<ui::RecentFileList>(static_cast<size_t>(recentFileCount));
+        m_recentFiles->ReadList(*profile);
+        m_recentFilesProfile = profile;
+    }
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     return NLX_STATUS_OK;
+}
+
+void NLX_AppBaseUI::WriteRecentFileList() {
+    if (m_recentFiles && m_recentFilesProfile != nullptr)
+        m_recentFiles->WriteList(*m_recentFilesProfile);
 }
 
 void NLX_AppBaseUI::LogStartup(const NLX_Timestamp& startTime) {

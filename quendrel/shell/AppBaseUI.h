@@ -18,8 +18,11 @@ class NLX_ProgramLog;
 class NLX_ProgramSettings;
 class NLX_QuendrelModel;
 
+class NLX_SettingsProfile;
+
 namespace ui {
 struct FileDialogRequest;
+class RecentFileList;
 }  // namespace ui
 
 class NLX_AppBaseUI {
@@ -41,8 +44,13 @@ class NLX_AppBaseUI {
     // Sets up the profile that serves the settings: the stored
     // "SoftwareDate" of another build clears it, then the settings are
     // loaded and this build's date is stored. Also sets the help topic
-    // folder. The recent-file count is unused: no program keeps such a list.
+    // folder. A recent-file count above 0 makes the recent-file list of
+    // that size, read from the profile.
     virtual NLX_Status InitRegistry(NLX_ProgramSettings& settings, int32_t recentFileCount);
+    // Null without one.
+    ui::RecentFileList* GetRecentFileList() const { return m_recentFiles.get(); }
+    // Into the profile, before the settings save it.
+    void WriteRecentFileList();
     // "Program startup at <time>" (Event), then "Running <title> version
     // <version>" (Info).
     virtual void LogStartup(const NLX_Timestamp& startTime);
@@ -93,6 +101,8 @@ class NLX_AppBaseUI {
     std::unique_ptr<NLX_QuendrelModel> m_model;
 
   private:
+    std::unique_ptr<ui::RecentFileList> m_recentFiles;
+    NLX_SettingsProfile* m_recentFilesProfile = nullptr;
     std::wstring m_helpFilePath;
     std::wstring m_helpTopicFolder;
     std::wstring m_applicationId;

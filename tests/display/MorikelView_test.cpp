@@ -1,14 +1,18 @@
 // The display view over its host thread: the picture reaches the display
 // widget, clicks and keys select, the cell menu's point and command, a
-// resize, and a teardown that leaves no host thread behind.
+// resize, the pointer hiding over the video, and a teardown that leaves no
+// host thread behind.
 
 #include "display/app/MorikelView.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "GridFixture.h"
+#include "core/Clock.h"
 #include "display/video/VideoSceneMultiChannel.h"
 #include "platform/ui/VideoHostWidget.h"
 #include "support/LogCapture.h"
@@ -96,6 +100,59 @@ TEST_F(MorikelViewTest, AKeyFilterTakesEscFirst) {
     QTest::keyClick(view.GetDisplayWidget(), Qt::Key_Escape);
     EXPECT_EQ(Selected(), std::make_pair(0, 1));
     view.SetKeyFilter(nullptr);
+}
+
+// The pointer hides over the video after 2 s without input while the
+// display widget has the focus; a move shows it again, and a modal state
+// keeps it shown.
+TEST_F(MorikelViewTest, ThePointerHidesOverTheFocusedVideoAfterTwoSeconds) {
+    NLX_TestClock clock;
+    ui::VideoHostWidget* widget = view.GetDisplayWidget();
+    NLX_VideoHostView& host = view.GetHost();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.OnActivateView(true);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return widget->hasFocus(); }));
+    // Two moves, so that one changes the position whatever came before (a
+    // move that does not is dropped).
+    const auto moveTo = [&](QPoint at) {
+        QCursor::setPos(widget->mapToGlobal(at) + QPoint(1, 1));
+        QTest::mouseMove(widget, at);
+        nlx_test::Pump();
+    };
+    const auto blank = [] {
+        return QGuiApplication::overrideCursor() != nullptr &&
+               QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor;
+    };
+    moveTo(QPoint(300, 200));
+    clock.Advance(1999);
+    nlx_test::Pump();
+    EXPECT_TRUE(host.IsPointerShown());
+    clock.Advance(1);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return !host.IsPointerShown() && blank(); }));
+    moveTo(QPoint(340, 240));
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return host.IsPointerShown() && !blank(); }));
+
+    view.BeginModalState();
+    moveTo(QPoint(300, 200));
+    clock.Advance(4000);
+    nlx_test::Pump();
+    EXPECT_TRUE(host.IsPointerShown()) << "a dialog is open";
+    view.EndModalState();
+    moveTo(QPoint(310, 210));
+    clock.Advance(2000);
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return !host.IsPointerShown(); }));
+    moveTo(QPoint(360, 260));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return host.IsPointerShown(); }));
+
+    // without the focus it stays
+    widget->clearFocus();
+    moveTo(QPoint(300, 200));
+    clock.Advance(2000);
+    nlx_test::Pump();
+    clock.Advance(2000);
+    nlx_test::Pump();
+    EXPECT_TRUE(host.IsPointerShown());
 }
 
 TEST(MorikelViewTeardown, TheViewStopsItsHostThreadBeforeTheWidgetGoes) {

@@ -109,6 +109,25 @@ TEST_F(VideoHostThreadTest, TheHostObjectGetsAWindowAndADeviceAndLosesThemAgain)
     EXPECT_EQ(thread.FindWindow(host), nullptr);
 }
 
+// Releasing the scene keeps the window and the device; the scene is drawn
+// no more.
+TEST_F(VideoHostThreadTest, AReleasedSceneLeavesTheWindowAndTheDevice) {
+    ASSERT_EQ(thread.Start(), 0);
+    host.SetScene(&scene);
+    const NLX_RenderRect rect{0, 0, 800, 600};
+    ASSERT_EQ(thread.CreateHostWindow(host, &rect), 0);
+    ASSERT_EQ(scene.GetDevice(), host.GetDevice());
+    NLX_VideoDevice* device = host.GetDevice();
+    ASSERT_EQ(thread.ReleaseHostScene(host), 0);
+    EXPECT_EQ(host.GetScene(), nullptr);
+    EXPECT_EQ(scene.GetDevice(), nullptr);
+    EXPECT_EQ(host.GetDevice(), device);
+    EXPECT_NE(thread.FindWindow(host), nullptr);
+    ASSERT_EQ(thread.DestroyHostWindow(host), 0);
+    log.ExpectErrors();
+    EXPECT_EQ(thread.ReleaseHostScene(host), 200) << "no window";
+}
+
 TEST_F(VideoHostThreadTest, RepaintsRunOnTheThreadAndAClearedTargetGetsNoLaterPicture) {
     ASSERT_EQ(thread.Start(), 0);
     host.SetScene(&scene);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +25,7 @@
 #include "display/config/ConfigureVideoDisplayDialog.h"
 #include "display/config/MorikelDoc.h"
 #include "display/config/SettingsMorikel.h"
+#include "display/peer/SilentListener.h"
 #include "support/LogCapture.h"
 #include "support/PeerTools.h"
 #include "support/ScopedEnv.h"
@@ -39,55 +38,6 @@
 #include "video-pipeline/VideoPipeline.h"
 
 namespace {
-
-// Takes connections and never answers them.
-class SilentListener {
-  public:
-    SilentListener() {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at = {};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(at);
-        EXPECT_EQ(bind(m_socket, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
-        EXPECT_EQ(listen(m_socket, 8), 0);
-        EXPECT_EQ(getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &length), 0);
-        m_port = ntohs(at.sin_port);
-    }
-    ~SilentListener() {
-        if (m_accepted >= 0)
-            close(m_accepted);
-        close(m_socket);
-    }
-    int Port() const { return m_port; }
-    // Takes the first connection.
-    bool Accept(int milliseconds) {
-        if (!Readable(m_socket, milliseconds))
-            return false;
-        m_accepted = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-        return m_accepted >= 0;
-    }
-    // The connection taken has been closed by its client.
-    bool Closed(int milliseconds) {
-        char byte = 0;
-        while (Readable(m_accepted, milliseconds)) {
-            const ssize_t count = recv(m_accepted, &byte, 1, 0);
-            if (count <= 0)
-                return true;
-        }
-        return false;
-    }
-
-  private:
-    static bool Readable(int socket, int milliseconds) {
-        pollfd entry = {socket, POLLIN, 0};
-        return poll(&entry, 1, milliseconds) == 1;
-    }
-
-    int m_socket = -1;
-    int m_accepted = -1;
-    int m_port = 0;
-};
 
 // Holds the worker from Close to Open, once; the held thread's name is kept.
 class WorkerGate {
@@ -261,7 +211,7 @@ TEST_F(MorikelPlayTest, PlayAllRunsOnTheWorkerAndStoppingRebuildsTheSources) {
 // clears both flags.
 TEST_F(MorikelPlayTest, AStopQueuedBehindAPlayHoldsEveryCommand) {
     log.ExpectErrors();  // the listener never answers
-    SilentListener listener;
+    nlx_test::SilentListener listener;
     Open({Url(listener.Port(), L"/a")});
     ASSERT_TRUE(gate.Close());
     ASSERT_TRUE(doc.OnCmdMsg(NLX_ID_PLAY_ALL, nullptr));
@@ -287,7 +237,7 @@ TEST_F(MorikelPlayTest, AStopQueuedBehindAPlayHoldsEveryCommand) {
 TEST_F(MorikelPlayTest, StopAllWhileAPlayWaitsOnASilentListenerCancelsIt) {
     log.ExpectErrors();  // the listener never answers
     NLX_SettingsMorikel::Instance().rtspConnectTimeout.value = 600;
-    SilentListener listener;
+    nlx_test::SilentListener listener;
     Open({Url(listener.Port(), L"/a")});
     ASSERT_TRUE(doc.OnCmdMsg(NLX_ID_PLAY_ALL, nullptr));
     ASSERT_TRUE(listener.Accept(60000));
@@ -309,7 +259,7 @@ TEST_F(MorikelPlayTest, StopAllWhileAPlayWaitsOnASilentListenerCancelsIt) {
 // and its completion carries the old generation and is ignored.
 TEST_F(MorikelPlayTest, ACompletionOfAnEarlierDocumentIsIgnored) {
     log.ExpectErrors();  // the listener never answers
-    SilentListener listener;
+    nlx_test::SilentListener listener;
     Open({Url(listener.Port(), L"/a")}, "first");
     const uint64_t first = doc.GetPipelineGeneration();
     ASSERT_TRUE(gate.Close());
