@@ -12,6 +12,7 @@ constexpr NLX_StringResource kStrings[] = {
     {7, L"Restart the task if the device becomes non-idle"},
     {8, L"Restart the task if the device becomes idle"},
     {15, L"Description"},
+    {20, L"Auto Detect Codec"},
     {31,
      L"The search address must be either blank or a valid unicast IP address with an optional "
      L"colon-separated port."},
@@ -48,6 +49,7 @@ constexpr NLX_StringResource kStrings[] = {
     {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
     {195, L"An error occurred while loading the device configuration"},
     {196, L"An error occurred while saving the device configuration"},
+    {198, L"There are one or more items that must be fixed before downloading properties:\n\n%s"},
     {206,
      L"No device was found at the specified address.  However, a device responded from a different "
      L"address on the same communications link.\n\nPlease check the program log for details and "
@@ -97,6 +99,9 @@ constexpr NLX_StringResource kStrings[] = {
      L"Quendrel must communicate with the device over UDP on port %d.\n\nThis failure may "
      L"indicate that your network is not configured to allow UDP packets on the given port."},
     {413, L"An error occurred while downloading the file:\n\n%s"},
+    {421,
+     L"There are one or more warnings that should be noted before downloading the "
+     L"configuration:\n\n%s\nWould you like to continue downloading the configuration?"},
     {425, L"The file download completed successfully."},
     {427,
      L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
@@ -149,6 +154,10 @@ constexpr NLX_StringResource kStrings[] = {
     {642, L"Name"},
     {650, L"You must select either Daily or Weekly recurrence."},
     {664, L"Video Sources"},
+    {665, L"Name"},
+    {666, L"Type"},
+    {667, L"Codec"},
+    {668, L"Address"},
     {678, L".kvxoverlay"},
     {682, L"The RTP payload type must be between 0 and 127."},
     {683, L"The RTP clock rate must be greater than zero."},
@@ -178,6 +187,7 @@ constexpr NLX_StringResource kStrings[] = {
     {728, L".kvxtasks"},
     {729, L"Idle Conditions"},
     {733, L"The selected video resolution value is invalid."},
+    {734, L" N/A"},
     {738, L"The selected aspect ratio value is invalid."},
     {741, L"The selected aspect ratio mode is invalid."},
     {743, L"No Auto Refresh"},
@@ -208,6 +218,11 @@ constexpr NLX_StringResource kStrings[] = {
      L"Update the software on the camera to match the software\nincluded with this version of "
      L"Quendrel"},
     {1392, L"Wide Dynamic Range"},
+    {1398, L"Add a new video source"},
+    {1399, L"Remove a video source"},
+    {1523, L"Refresh the list of available diagnostics and/or the latest results"},
+    {1525, L"Start diagnostics on the device"},
+    {1527, L"Copy the diagnostics results to the clipboard as text"},
     {32771, L"Connect to the specified device\nConnect To Device"},
     {32781, L"Clear the log\nClear Log"},
     {32797, L"Save the displayed log to a file\nSave Log"},
@@ -221,9 +236,13 @@ constexpr NLX_StringResource kStrings[] = {
     {33327,
      L"Reset the camera settings saved in the selected preset to their defaults\nReset Camera "
      L"Preset"},
+    {33427, L"Add a network video source to the source list\nAdd Network Video Source"},
+    {33428, L"Remove the selected video source"},
+    {33448, L"Edit additional parameters for the selected video source"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},
     {33458, L"Open the network connections of the computer\nOpen Network Connections Folder"},
     {57344, L"KVX Quendrel"},
+    {57345, L"Press F1 for help"},
     {57634, L"Copy the selection and put it on the Clipboard\nCopy"},
     {57642, L"Select the entire document\nSelect All"},
     {57664, L"Display program information, version number and copyright\nAbout"},
