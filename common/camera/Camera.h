@@ -744,8 +744,8 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ApplyVideoOutputSettings();
     NLX_Status ApplyVideoSourceSettings();
     NLX_Status SaveSettingsToFlash(int32_t option);
-    // Kinds 0 and 2 carry the argument, 1 and 3 the name of the video
-    // source or display at that index.
+    // Kinds 0 and 2 carry the argument; 1 the name and 3 (removal of a
+    // source) the id of the video source at that index, 200 past the sources.
     NLX_Status SendVideoEditCommand(int32_t kind, int32_t argument);
     // Forwarded to the device properties; a missing group gives false, 0
     // or nothing.

@@ -820,25 +820,14 @@ void NLX_Camera::NotifyVideoSourcesRead() {
 
 namespace {
 
-// The name of the source (or display) at the index in the video group's
-// lists; empty when there is none.
-std::wstring VideoItemName(const NLX_DevicePropertiesVideo& video, bool display, int32_t index) {
-    if (index < 0)
+// The id (or the name) of the source at the index among the video group's
+// sources; empty when there is none.
+std::wstring VideoSourceText(const NLX_DevicePropertiesVideo& video, int32_t index, bool id) {
+    const NLX_DevicePropertiesVideo::IdNameList sources = video.ListSources(-1);
+    if (index < 0 || static_cast<size_t>(index) >= sources.size())
         return std::wstring();
-    if (!display) {
-        const NLX_DevicePropertiesVideo::IdNameList sources = video.ListSources(-1);
-        return static_cast<size_t>(index) < sources.size()
-                   ? sources[static_cast<size_t>(index)].second
-                   : std::wstring();
-    }
-    const std::wstring id = video.GetDisplayId(static_cast<uint32_t>(index));
-    if (id.empty())
-        return id;
-    for (const auto& [itemId, name] : video.ListOutputs(-1)) {
-        if (itemId == id)
-            return name;
-    }
-    return std::wstring();
+    const auto& [itemId, name] = sources[static_cast<size_t>(index)];
+    return id ? itemId : name;
 }
 
 }  // namespace
@@ -855,10 +844,11 @@ NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
         const NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
         if (video == nullptr)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-        const std::wstring name = VideoItemName(*video, kind == 3, argument);
-        if (name.empty())
+        // A removed source goes by its id.
+        const std::wstring text = VideoSourceText(*video, argument, kind == 3);
+        if (text.empty())
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
-        args.push_back(Text(name));
+        args.push_back(Text(text));
     }
     const NLX_Status status = SendDirect(NLX_MESSID_VIDEO_EDIT, args);
     return status == NLX_STATUS_OK ? status : NLX_FAIL(status);

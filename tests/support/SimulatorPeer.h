@@ -228,10 +228,12 @@ class PeerRequest : public NLX_Message {
     NLX_Status Run() override { return NLX_STATUS_OK; }
 };
 
-// One request as the peer received it: its id and its number arguments.
+// One request as the peer received it: its id, its number arguments and
+// its text arguments.
 struct ReceivedRequest {
     int32_t id = 0;
     std::vector<uint32_t> args;
+    std::vector<std::wstring> texts;
 };
 
 enum class PeerLink { kUdp, kTcp };
@@ -436,12 +438,13 @@ class LoopbackSimulator {
         r.U8(count);
         PeerRequest request;
         request.Initialize(m_device.get(), static_cast<int32_t>(id));
-        ReceivedRequest received{static_cast<int32_t>(id), {}};
+        ReceivedRequest received{static_cast<int32_t>(id), {}, {}};
         for (uint32_t i = 0, kind = 0; i < count && r.U8(kind); ++i) {
             uint32_t number = 0;
             std::wstring text;
             if (kind == 1 && r.Text(text)) {
                 request.AppendRequestArgString(text);
+                received.texts.push_back(text);
             } else if (r.U32(number)) {
                 request.AppendRequestArgUInt(number);
                 received.args.push_back(number);
