@@ -137,6 +137,7 @@ bool NLX_DiagnosticsDialog::OnInitDialog() {
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setMouseTracking(true);
         list->setIconSize(QSize(kImageSize, kImageSize));
+        list->header()->setStretchLastSection(false);
         for (int image = 0; image < 3; ++image) {
             QPixmap pixmap = QPixmap::fromImage(MakeCircleImage(image));
             pixmap.setMask(pixmap.createMaskFromColor(kMaskColor));
