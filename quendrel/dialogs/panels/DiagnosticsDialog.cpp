@@ -56,7 +56,7 @@ const QColor kMaskColor(255, 0, 255);
 const QColor kImageColors[] = {QColor(128, 128, 128), QColor(0, 255, 0), QColor(255, 0, 0)};
 constexpr int kImageRole = Qt::UserRole + 1;
 
-constexpr const wchar_t* kInProgress = L"<Diagnostics In Progress...>";
+constexpr const wchar_t* kInProgressText = L"<Diagnostics In Progress...>";
 
 constexpr ui::ControlTemplate kControls[] = {
     {D::kModeLabel, ControlKind::StaticText, L"Diagnostics &Mode:", 0, 0, 0},
@@ -257,7 +257,7 @@ void NLX_DiagnosticsDialog::UpdateOverallState(NLX_Camera* device) {
         const int32_t status = device->GetDiagnosticsResult(value);
         if (write == kNotWritten || write == kWriting || IsPending(read) || IsPending(status)) {
             state = kInProgress;
-            text = kInProgress;
+            text = kInProgressText;
             decided = true;
         } else if (write != 0) {
             text = Format(L"Failed to send diagnostics command to device: %d (%s)", write,
