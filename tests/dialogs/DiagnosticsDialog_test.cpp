@@ -20,6 +20,7 @@
 #include "quendrel/uiframework/ComponentFactoryMap.h"
 #include "quendrel/uiframework/ModelViewComboBox.h"
 #include "uiframework/PanelTest.h"
+#include "video-pipeline/ProgramResources.h"
 
 namespace {
 
@@ -105,6 +106,15 @@ TEST_F(DiagnosticsTest, IsADeveloperPanelWithTheVerboseModeSelected) {
     EXPECT_EQ(Message(), L"");
     panel->RunDiagnostics();
     EXPECT_EQ(Message(), L"<Camera Not Connected>");
+}
+
+TEST_F(DiagnosticsTest, TheButtonsHaveTheirBitmaps) {
+    for (int32_t id : {705, 707, 708}) {
+        const uint8_t* bytes = nullptr;
+        size_t count = 0;
+        EXPECT_TRUE(NLX_FindResourceBitmap(id, bytes, count)) << id;
+        EXPECT_GT(count, 0u) << id;
+    }
 }
 
 TEST_F(DiagnosticsTest, TheCirclesAreGreyGreenAndRedOnMagenta) {

@@ -377,6 +377,23 @@ TEST_F(VideoSourcesTest, PropertyEventsCopyOneValueOrReload) {
     EXPECT_EQ(panel->List()->GetItemText(0, D::kAutoDetect), L"0");
 }
 
+TEST_F(VideoSourcesTest, TheTestLinkShowsTheErrorsOfTheVideoGroupAndAppliesNothing) {
+    {
+        NLX_LockObject hold(Root().GetLock());
+        Video().SetSnapshotUploadEnabled(true);  // without a server
+    }
+    Make();
+    log.ExpectErrors();
+    panel->Notify(D::kTestLink, ui::code::kClick);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(
+                  L"There are one or more items that must be fixed before downloading "
+                  L"properties:\n\n",
+                  0),
+              0u);
+    EXPECT_EQ(boxes.Shown()[0].style, NLX_MB_OK | NLX_MB_ICONERROR);
+}
+
 // ---- the editors
 
 TEST_F(VideoSourcesTest, AnRtpSourceGoesToTheRtpEditor) {
