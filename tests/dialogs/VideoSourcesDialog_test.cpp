@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <climits>
 #include <memory>
 #include <string>
@@ -280,6 +283,20 @@ TEST_F(VideoSourcesTest, AClickFlipsAutoDetectAtOnceAndTheDeviceTakesItOnCommit)
     EXPECT_FALSE(gate->IsAutoDetectCodec());
 }
 
+TEST_F(VideoSourcesTest, SpaceOnTheAutoDetectCellFlipsItAsAClickDoes) {
+    Network* gate = AddNetwork(L"Gate", NLX_NETWORK_SOURCE_RTP);
+    Make();
+    NLX_VideoSourcesListCtrl* list = panel->List();
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0), D::kAutoDetect);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->GetItemText(0, D::kAutoDetect), L"0");
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_EQ(list->EndEdit(true, false), NLX_STATUS_OK);
+    NLX_LockObject hold(Root().GetLock());
+    EXPECT_FALSE(gate->IsAutoDetectCodec());
+}
+
 TEST_F(VideoSourcesTest, EnterWalksToTheNextEditableCellAndEscapeCloses) {
     Add(NLX_VIDEO_SOURCE_CAMERA, L"Lens");
     AddNetwork(L"Gate", NLX_NETWORK_SOURCE_RTP);
@@ -320,6 +337,35 @@ TEST_F(VideoSourcesTest, TheRemoveMenuListsTheFirstTwentySources) {
     log.ExpectErrors();
     panel->OnAddSource(33999);
     EXPECT_TRUE(log.Contains(L"Unknown video source add command ID 33999"));
+}
+
+TEST_F(VideoSourcesTest, TheKeyboardsContextMenuOpensInsideTheListWithTheEditItem) {
+    AddNetwork(L"Gate", NLX_NETWORK_SOURCE_RTP);
+    ui::Frame frame;
+    Make();
+    frame.SetView(panel);
+    frame.show();
+    Select(0);
+    NLX_VideoSourcesListCtrl* list = panel->List();
+    QPoint shownAt;
+    std::vector<int> items;
+    QTimer::singleShot(0, [&] {
+        nlx_test::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; });
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = menu->pos();
+            for (QAction* action : menu->actions()) items.push_back(ui::MenuItemId(*action));
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+    QApplication::sendEvent(list, &event);
+    EXPECT_EQ(items, std::vector<int>{D::kEditSource});
+    // The frame owns the menu; a frame's routing brings the command back.
+    EXPECT_TRUE(EditEnabled());
+    EXPECT_EQ(shownAt, list->mapToGlobal(QPoint(5, 5)));
+    Forget(panel);
+    panel->AttachModel(nullptr, nullptr);
+    delete panel;
 }
 
 TEST_F(VideoSourcesTest, WithoutSourcesTheRemoveMenuStaysShut) {

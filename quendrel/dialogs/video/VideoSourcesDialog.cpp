@@ -565,10 +565,14 @@ bool NLX_VideoSourcesDialog::OnListKey(int key) {
         QTreeWidgetItem* item = m_list->currentItem();
         const int row = item != nullptr ? m_list->indexOfTopLevelItem(item) : -1;
         const int column = m_list->currentColumn();
-        if (row >= 0 && column >= 0)
-            ToggleAutoDetect(column, row);
-        else if (key == Qt::Key_F2)
+        if (row >= 0 && column >= 0) {
+            if (column == kAutoDetect &&
+                m_list->GetCellEditor(column, row) == NLX_LIST_EDIT_TOGGLE &&
+                AsNetwork(SourceAt(row)) != nullptr)
+                OnCellClick(column, row);
+        } else if (key == Qt::Key_F2) {
             EditFirstCell();
+        }
     }
     return false;
 }
