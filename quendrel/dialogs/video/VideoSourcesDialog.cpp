@@ -733,7 +733,7 @@ void NLX_VideoSourcesDialog::OnEditSource() {
                 accepted = EditRtsp(*device, network, id);
             } else {
                 NLX_LOG(NLX_LOG_ERROR, L"Unknown network source type %d", type);
-                NLX_TRACE(NLX_STATUS_INVALID_CALL);
+                NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
             }
             break;
         }
@@ -744,7 +744,7 @@ void NLX_VideoSourcesDialog::OnEditSource() {
             break;
         default:
             NLX_LOG(NLX_LOG_ERROR, L"Unknown video source type %d", source->GetSourceType());
-            NLX_TRACE(NLX_STATUS_INVALID_CALL);
+            NLX_TRACE(NLX_STATUS_OPERATION_FAILED);
             break;
     }
     if (!accepted)
