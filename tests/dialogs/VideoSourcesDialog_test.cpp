@@ -543,7 +543,7 @@ TEST_F(VideoSourcesTest, ASourceGoneDuringTheEditorDropsItsChangesWithAWarning) 
 
 TEST_F(VideoSourcesTest, AGridCompositorGoesToTheQuadEditorWithTheOtherSources) {
     Source* lens = Add(NLX_VIDEO_SOURCE_CAMERA, L"Lens");
-    AddNetwork(L"Gate", NLX_NETWORK_SOURCE_RTP);
+    Network* gate = AddNetwork(L"Gate", NLX_NETWORK_SOURCE_RTP);
     auto* wall =
         static_cast<NLX_DevicePropertiesVideoSourceQuad*>(Add(NLX_VIDEO_SOURCE_QUAD, L"Wall"));
     {
@@ -554,15 +554,23 @@ TEST_F(VideoSourcesTest, AGridCompositorGoesToTheQuadEditorWithTheOtherSources) 
     Select(RowOf(L"Wall"));
     std::vector<std::wstring> offered;
     std::wstring first;
-    nlx_test::RunModal([&] { panel->Commands().OnCmdMsg(D::kEditSource, nullptr); },
-                       {[&](QWidget& modal) {
-                           auto& editor = dynamic_cast<NLX_EditVideoSourceQuadDialog&>(modal);
-                           offered = editor.availableSources;
-                           first = editor.cellSources[0];
-                           nlx_test::ClickControl(editor, NLX_IDCANCEL);
-                       }});
+    nlx_test::RunModal(
+        [&] { panel->Commands().OnCmdMsg(D::kEditSource, nullptr); }, {[&](QWidget& modal) {
+            auto& editor = dynamic_cast<NLX_EditVideoSourceQuadDialog&>(modal);
+            offered = editor.availableSources;
+            first = editor.cellSources[0];
+            // Cell 1 takes the network source (after none and the camera).
+            nlx_test::SelectItem(editor, NLX_EditVideoSourceQuadDialog::kFirstList + 1, 2);
+            nlx_test::ClickControl(editor, NLX_IDOK);
+        }});
     EXPECT_EQ(offered, (std::vector<std::wstring>{L"Lens", L"Gate"}));
     EXPECT_EQ(first, L"Lens");
+    NLX_LockObject hold(Root().GetLock());
+    std::wstring cell;
+    wall->GetCellSourceId(cell, 1);
+    EXPECT_EQ(cell, gate->GetId());
+    wall->GetCellSourceId(cell, 0);
+    EXPECT_EQ(cell, lens->GetId());
 }
 
 }  // namespace
