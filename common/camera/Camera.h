@@ -744,9 +744,9 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
     NLX_Status ApplyVideoOutputSettings();
     NLX_Status ApplyVideoSourceSettings();
     NLX_Status SaveSettingsToFlash(int32_t option);
-    // Kinds 0 and 2 carry the argument; kind 1 the id of the output at that
-    // index among all outputs, displays counted; kind 3 the name of the
-    // display at that index.
+    // Kinds 0 and 2 carry the argument; kind 1 (removal of an output) the id
+    // of the output at that index among all outputs, displays counted; kind 3
+    // (removal of a source) the id of the source at that index; 200 past them.
     NLX_Status SendVideoEditCommand(int32_t kind, int32_t argument);
     // Forwarded to the device properties; a missing group gives false, 0
     // or nothing.

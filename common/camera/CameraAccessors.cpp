@@ -820,25 +820,13 @@ void NLX_Camera::NotifyVideoSourcesRead() {
 
 namespace {
 
-// The name of the source (or display) at the index in the video group's
-// lists; empty when there is none.
-std::wstring VideoItemName(const NLX_DevicePropertiesVideo& video, bool display, int32_t index) {
-    if (index < 0)
+// The id of the source at the index among the video group's sources; empty
+// when there is none.
+std::wstring VideoSourceId(const NLX_DevicePropertiesVideo& video, int32_t index) {
+    const NLX_DevicePropertiesVideo::IdNameList sources = video.ListSources(-1);
+    if (index < 0 || static_cast<size_t>(index) >= sources.size())
         return std::wstring();
-    if (!display) {
-        const NLX_DevicePropertiesVideo::IdNameList sources = video.ListSources(-1);
-        return static_cast<size_t>(index) < sources.size()
-                   ? sources[static_cast<size_t>(index)].second
-                   : std::wstring();
-    }
-    const std::wstring id = video.GetDisplayId(static_cast<uint32_t>(index));
-    if (id.empty())
-        return id;
-    for (const auto& [itemId, name] : video.ListOutputs(-1)) {
-        if (itemId == id)
-            return name;
-    }
-    return std::wstring();
+    return sources[static_cast<size_t>(index)].first;
 }
 
 // The id of the output at the index among all outputs, displays and
@@ -865,8 +853,9 @@ NLX_Status NLX_Camera::SendVideoEditCommand(int32_t kind, int32_t argument) {
         const NLX_DevicePropertiesVideo* video = m_properties ? m_properties->GetVideo() : nullptr;
         if (video == nullptr)
             return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        // A removed output or source goes by its id.
         const std::wstring item =
-            kind == 1 ? VideoOutputId(*video, argument) : VideoItemName(*video, true, argument);
+            kind == 1 ? VideoOutputId(*video, argument) : VideoSourceId(*video, argument);
         if (item.empty())
             return NLX_FAIL(NLX_STATUS_INVALID_PARAMETER);
         args.push_back(Text(item));

@@ -476,6 +476,15 @@ Bytes MakeTourStepImages() {
     });
 }
 
+// Diagnostics: a green triangle that starts a run, two pages that copy.
+uint32_t RunImage(int32_t x, int32_t y) {
+    return Inside(x, 6, 15) && std::abs(2 * y - 19) <= 2 * (15 - x) + 1 ? kGreen : kKey;
+}
+uint32_t CopyImage(int32_t x, int32_t y) {
+    const uint32_t front = Page(x - 3, y - 2, kGrey);
+    return front != kKey ? front : Page(x + 1, y + 1, kGrey);
+}
+
 Bytes MakeStrip(std::initializer_list<Cell> cells) {
     std::vector<Cell> list(cells);
     const auto count = static_cast<int32_t>(list.size());
@@ -560,6 +569,7 @@ struct Art {
     Bytes arrowLeft, arrowRight, arrowDown, arrowUp, enter;
     Bytes redUp, redDown, blueUp, blueDown, onePush;
     Bytes focusNear, focusFar, irisOpen, irisClose;
+    Bytes diagnosticsRefresh, diagnosticsStart, diagnosticsCopy;
     Bytes captionButtons;
     Bytes mainView;
 };
@@ -601,6 +611,9 @@ const Art& GetArt() {
         made.focusFar = MakeStrip({FocusFarImage});
         made.irisOpen = MakeStrip({IrisOpenImage});
         made.irisClose = MakeStrip({IrisCloseImage});
+        made.diagnosticsRefresh = MakeStrip({RefreshImage});
+        made.diagnosticsStart = MakeStrip({RunImage});
+        made.diagnosticsCopy = MakeStrip({CopyImage});
         made.captionButtons = MakeCaptionButtons();
         made.mainView = MakeMainViewPicture();
         return made;
@@ -669,6 +682,12 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().irisOpen;
         case NLX_RESOURCE_BITMAP_IRIS_CLOSE:
             return &GetArt().irisClose;
+        case NLX_RESOURCE_BITMAP_DIAGNOSTICS_REFRESH:
+            return &GetArt().diagnosticsRefresh;
+        case NLX_RESOURCE_BITMAP_DIAGNOSTICS_START:
+            return &GetArt().diagnosticsStart;
+        case NLX_RESOURCE_BITMAP_DIAGNOSTICS_COPY:
+            return &GetArt().diagnosticsCopy;
         default:
             return nullptr;
     }

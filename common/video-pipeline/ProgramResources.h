@@ -55,6 +55,10 @@ inline constexpr int32_t NLX_RESOURCE_BITMAP_FOCUS_NEAR = 135;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_FOCUS_FAR = 136;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_IRIS_OPEN = 167;
 inline constexpr int32_t NLX_RESOURCE_BITMAP_IRIS_CLOSE = 168;
+// The diagnostics panel's buttons (20 x 20): refresh, start, copy.
+inline constexpr int32_t NLX_RESOURCE_BITMAP_DIAGNOSTICS_REFRESH = 705;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_DIAGNOSTICS_START = 707;
+inline constexpr int32_t NLX_RESOURCE_BITMAP_DIAGNOSTICS_COPY = 708;
 
 // False (and no bytes) for an id the table does not hold.
 bool NLX_FindResourceBitmap(int32_t id, const uint8_t*& bytes, size_t& count);

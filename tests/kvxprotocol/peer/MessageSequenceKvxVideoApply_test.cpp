@@ -15,6 +15,7 @@
 #include "kvxprotocol/MessageKvxFormat.h"
 #include "kvxprotocol/peer/KvxChildRecorder.h"
 #include "kvxprotocol/peer/KvxSequenceTest.h"
+#include "support/PeerTools.h"
 
 namespace {
 
@@ -346,6 +347,27 @@ TEST_F(VideoSourcesApplyTest, TheQuadAndNetworkPropertiesFollowTheVersionGates) 
         // The camera source: its three common pairs only.
         EXPECT_EQ(CountOf({set}, at(NLX_KMGID_VIDEO_SOURCE_ID_INDEXED, 0)), 1u);
     }
+}
+
+TEST_F(VideoSourcesApplyTest, RemovingASourceSendsItsIdAndAnIndexPastTheSourcesIsRefused) {
+    log.ExpectErrors();  // the re-read finds nothing in the store
+    camera.SetFeature(9, true);
+    NLX_DevicePropertiesVideoSource* third = nullptr;
+    for (int i = 0; i < 3; ++i) third = AddSource(NLX_VIDEO_SOURCE_NETWORK);
+    ASSERT_NE(third, nullptr);
+    const auto count = static_cast<int32_t>(camera.GetVideoProperties()->ListSources(-1).size());
+    EXPECT_EQ(camera.SendVideoEditCommand(3, count), NLX_STATUS_INVALID_PARAMETER);
+    EXPECT_TRUE(peer->Requests().empty());
+
+    ASSERT_EQ(camera.SendVideoEditCommand(3, count - 1), NLX_STATUS_OK);
+    ASSERT_TRUE(nlx_test::WaitUntil([&] {
+        return CountOf(Sets(), NLX_KMGID_VIDEO_SOURCE_DELETE) == 1 &&
+               log.Contains(L"VideoOutputEdit step 5.");
+    }));
+    const KvxRequest removal = Sets().front();
+    ASSERT_EQ(removal.ids, std::vector<uint32_t>{NLX_KMGID_VIDEO_SOURCE_DELETE});
+    const std::wstring id = third->GetId();
+    EXPECT_EQ(removal.values[0].bytes, std::string(id.begin(), id.end()));
 }
 
 }  // namespace
