@@ -24,6 +24,13 @@ inline constexpr int kIdPaste = 57637;
 inline constexpr int kIdSelectAll = 57642;
 
 inline constexpr int kIdsNoValidAddress = 17;
+inline constexpr int kIdsNotAvailable = 18;
+inline constexpr int kIdsInstallingSoftware = 155;
+inline constexpr int kIdsReadingConfiguration = 156;
+inline constexpr int kIdsWritingConfiguration = 159;
+inline constexpr int kIdsReadingOperationsLog = 160;
+inline constexpr int kIdsInstallingMultipleFiles = 161;
+inline constexpr int kIdsInstallingVideoFirmware = 162;
 inline constexpr int kIdsPropertiesModifiedExit = 181;
 inline constexpr int kIdsPropertiesModifiedDelete = 325;
 inline constexpr int kIdsIpConflict = 459;

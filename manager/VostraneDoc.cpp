@@ -18,6 +18,7 @@
 #include "manager/InstallOptionsDialog.h"
 #include "manager/Resources.h"
 #include "manager/VostraneStrings.h"
+#include "manager/VostraneView.h"
 #include "manager/core/Config.h"
 #include "platform/system/FileReplace.h"
 #include "platform/ui/KeyState.h"
@@ -405,8 +406,7 @@ void CVostraneDoc::SetDeviceStatus(NLX_Camera* device, const std::wstring& text,
     NLX_DeviceRecord* record = nullptr;
     if (NLX_TRACED(m_model.GetDeviceRecord(device, record)) != NLX_STATUS_OK || record == nullptr)
         return;
-    record->statusText = text;
-    record->statusCode = code;
+    NLX_SetDeviceStatus(text, *record, code);
 }
 
 bool CVostraneDoc::CheckAddressConflicts(const NLX_OperationDeviceSet& devices) {

@@ -9,6 +9,13 @@ constexpr NLX_StringResource kStrings[] = {
     {17,
      L"There are no valid IP address(es) to search\n\nYou must enter a valid IP address or a list "
      L"of IP addresses separated by commas, spaces or newlines."},
+    {18, L"N/A"},
+    {155, L"Installing software"},
+    {156, L"Reading device configuration"},
+    {159, L"Writing device configuration"},
+    {160, L"Reading device operations log"},
+    {161, L"Installing multiple software files"},
+    {162, L"Installing video interface firmware"},
     {181, L"Properties have been modified but not saved.  Are you sure you want to exit?"},
     {325,
      L"Properties have been modified but not saved.  Are you sure you want to delete the selected "
