@@ -77,6 +77,22 @@ void ShowFailure(const wchar_t* text, const std::wstring& caption) {
     ui::GetMessageBoxes().Show(text, caption, NLX_MB_OK | NLX_MB_ICONWARNING);
 }
 
+int32_t StartingConfigType() {
+    const NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
+    return settings != nullptr ? settings->loadSaveConfigType.value : 0;
+}
+
+// The kind of the file chosen becomes the next starting one; -1 (none
+// chosen) keeps it.
+void StoreConfigType(int32_t chosen) {
+    NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
+    if (settings == nullptr)
+        return;
+    if (chosen >= 0)
+        settings->loadSaveConfigType.value = chosen;
+    NLX_TRACED(settings->Save());
+}
+
 bool HasModifiedProperties(const NLX_Camera& device) {
     const NLX_DeviceProperties* properties = device.GetDeviceProperties();
     if (properties == nullptr)
@@ -378,23 +394,16 @@ void CVostraneDoc::OnInstallSoftware() {
 
 void CVostraneDoc::OnOpenConfiguration() {
     NLX_AppBaseUI* application = NLX_AppBaseUI::Instance();
-    NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
     if (application == nullptr || m_model.GetSelection().empty())
         return;
-    application->OpenConfigurationFile(settings ? settings->loadSaveConfigType.value : 0, false,
-                                       nullptr);
-    if (settings != nullptr)
-        NLX_TRACED(settings->Save());
+    StoreConfigType(application->OpenConfigurationFile(StartingConfigType(), false, nullptr));
 }
 
 void CVostraneDoc::OnSaveConfiguration() {
     NLX_AppBaseUI* application = NLX_AppBaseUI::Instance();
-    NLX_SettingsQuendrel* settings = NLX_SettingsQuendrel::Instance();
     if (application == nullptr || m_model.GetSelection().empty())
         return;
-    application->SaveConfigurationFile(settings ? settings->loadSaveConfigType.value : 0);
-    if (settings != nullptr)
-        NLX_TRACED(settings->Save());
+    StoreConfigType(application->SaveConfigurationFile(StartingConfigType()));
 }
 
 void CVostraneDoc::OnReadConfiguration() {

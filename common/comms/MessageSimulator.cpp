@@ -518,6 +518,10 @@ NLX_Status NLX_MessageSimulator::Run() {
 }
 
 namespace {
+// The Hitachi 454R block's optical zoom: 1x to 23x.
+constexpr uint32_t kZoomRangeWide = 100;
+constexpr uint32_t kZoomRangeTele = 2300;
+
 // Ends a request that could not be answered: its parent learns the status.
 NLX_Status FinishWithFailure(NLX_MessageSimulator& request, NLX_Status status) {
     request.SetStatus(status);
@@ -584,7 +588,9 @@ NLX_Status NLX_MessageSimulatorResponseTask::Run() {
                 move(s.tilt, arg);
             break;
         case 64:
+            // The magnification range of the simulated block, in hundredths.
             NLX_LOG(NLX_LOG_INFO, L"Simulator <-- ZoomRangeGet");
+            response->SetResponseUInt2(kZoomRangeWide, kZoomRangeTele);
             break;
         case 80:
             NLX_LOG(NLX_LOG_INFO, L"Simulator <-- IrisMoveOpen");

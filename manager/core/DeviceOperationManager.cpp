@@ -197,7 +197,9 @@ NLX_Status NLX_DeviceOperationManager::StartOperation(NLX_DeviceOperationRequest
     status = batcher->Start(devices);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
-    m_batchers.push_back(std::move(batcher));
+    // Done already when no device started.
+    if (!batcher->IsFinished())
+        m_batchers.push_back(std::move(batcher));
     return NLX_STATUS_OK;
 }
 

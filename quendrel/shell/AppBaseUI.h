@@ -76,10 +76,10 @@ class NLX_AppBaseUI {
     // ---- configuration files (NLX_CONFIG_KIND_...)
     // Into every selected device, asking first when the only device has
     // changes; the chosen file's extension decides the kind. Box 195 on a
-    // failure.
-    void OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEventSink* excepted);
+    // failure. Both give the kind of the file chosen, -1 when none was.
+    int32_t OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEventSink* excepted);
     // The current device's configuration or template; box 196 on a failure.
-    void SaveConfigurationFile(int32_t kind);
+    int32_t SaveConfigurationFile(int32_t kind);
     // The filter, the default extension, the proposed name (the device's
     // file name, with a template's extension for a template) and the filter
     // index of the kind; false when no device is current.

@@ -22,6 +22,7 @@ constexpr int32_t kWholeExtensionId = 191;
 constexpr int32_t kPropertiesChangedId = 194;
 constexpr int32_t kLoadErrorId = 195;
 constexpr int32_t kSaveErrorId = 196;
+constexpr int32_t kNoFileChosen = -1;
 
 // The default extension's string id of each template kind, from kind 1.
 constexpr std::array<int32_t, 4> kTemplateExtensionIds = {678, 728, 46, 47};
@@ -75,9 +76,10 @@ bool NLX_AppBaseUI::GetFileDialogSettings(int32_t kind, ui::FileDialogRequest& r
     return true;
 }
 
-void NLX_AppBaseUI::OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEventSink* excepted) {
+int32_t NLX_AppBaseUI::OpenConfigurationFile(int32_t kind, bool quiet,
+                                             NLX_ModelEventSink* excepted) {
     if (!m_model || m_model->GetSelection().empty())
-        return;
+        return kNoFileChosen;
     NLX_Camera* current = m_model->GetCamera();
     const NLX_DeviceProperties* properties = current ? current->GetDeviceProperties() : nullptr;
     if (m_model->GetMultiDevice() == 0 && properties != nullptr) {
@@ -87,13 +89,13 @@ void NLX_AppBaseUI::OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEve
             modified = properties->IsModified(true);
         }
         if (modified && !AskOpenOverChanges())
-            return;
+            return kNoFileChosen;
     }
     ui::FileDialogRequest request;
     if (!GetFileDialogSettings(kind, request))
-        return;
+        return kNoFileChosen;
     if (!ui::GetFileDialogs().Run(request))
-        return;
+        return kNoFileChosen;
     const ui::WaitCursor wait;
     const std::wstring& path = request.fileName;
     // A template chosen through "All Files" is what its extension says.
@@ -108,17 +110,18 @@ void NLX_AppBaseUI::OpenConfigurationFile(int32_t kind, bool quiet, NLX_ModelEve
             status = m_model->SetConfigFileName(selection[i], path);
     }
     NLX_ShowStatusErrorId(kLoadErrorId, NLX_TRACED(status));
+    return kind;
 }
 
-void NLX_AppBaseUI::SaveConfigurationFile(int32_t kind) {
+int32_t NLX_AppBaseUI::SaveConfigurationFile(int32_t kind) {
     NLX_Camera* device = m_model ? m_model->GetCamera() : nullptr;
     ui::FileDialogRequest request;
     request.save = true;
     request.overwritePrompt = true;
     if (device == nullptr || !GetFileDialogSettings(kind, request))
-        return;
+        return kNoFileChosen;
     if (!ui::GetFileDialogs().Run(request))
-        return;
+        return kNoFileChosen;
     const ui::WaitCursor wait;
     const std::wstring& path = request.fileName;
     kind = NLX_ConfigFileKindFromPath(path);
@@ -126,4 +129,5 @@ void NLX_AppBaseUI::SaveConfigurationFile(int32_t kind) {
     if (status == NLX_STATUS_OK && kind == NLX_CONFIG_KIND_WHOLE)
         status = m_model->SetConfigFileName(device, path);
     NLX_ShowStatusErrorId(kSaveErrorId, NLX_TRACED(status));
+    return kind;
 }

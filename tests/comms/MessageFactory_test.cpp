@@ -118,8 +118,9 @@ TEST_F(FactoryTest, SimulatorAnswersAFullSettingsRead) {
     ASSERT_TRUE(Eventually([&] { return device.CompletionCount() == size_t(expected); }));
     for (auto& c : device.Completions()) {
         EXPECT_EQ(c.status, NLX_STATUS_OK) << c.messageId;
-        if (c.messageId != 64) {  // the zoom range has no simulated value
-            EXPECT_FALSE(c.values.empty()) << c.messageId;
+        EXPECT_FALSE(c.values.empty()) << c.messageId;
+        if (c.messageId == 64) {  // the zoom's magnifications, 1x to 23x
+            EXPECT_EQ(c.values, (std::vector<int32_t>{100, 2300}));
         }
     }
 }

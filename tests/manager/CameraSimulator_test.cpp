@@ -1,6 +1,6 @@
 // The simulated camera: its fixed set-up, its "simulator" element around the
 // camera element, and a refresh in a real model that the program's simulator
-// answers.
+// answers up to the open.
 
 #include "manager/core/CameraSimulator.h"
 
@@ -101,23 +101,36 @@ class CameraSimulatorModelTest : public nlx_test::ModelTest {
     CameraSimulatorModelTest() { NLX_RegisterAllProtocols(); }
 };
 
-TEST_F(CameraSimulatorModelTest, ARefreshInTheModelIsAnsweredByTheProgramsSimulator) {
-    // The simulator answers the zoom range read that follows without values,
-    // which fails the rest of the open: only its identification is checked.
+TEST_F(CameraSimulatorModelTest, ARefreshInTheModelIsAnsweredByTheProgramsSimulatorAndOpens) {
+    // the tracking poll after the open reads a value its answer lacks
     log.ExpectErrors();
     model->SetMultiDevice(1);
     auto owned = std::make_unique<NLX_CameraSimulator>();
     NLX_Camera* camera = owned.get();
     ASSERT_EQ(model->AddDevice(std::move(owned)), NLX_STATUS_OK);
+    auto openStates = [&] {
+        std::vector<int32_t> states;
+        for (const nlx_test::SeenEvent& event : sink.Of("open")) {
+            EXPECT_EQ(event.camera, camera);
+            states.push_back(event.value);
+        }
+        return states;
+    };
     ASSERT_EQ(camera->Refresh(0), NLX_STATUS_OK);
     ASSERT_TRUE(nlx_test::PumpUntil([&] {
-        return log.Contains(L"Open camera model 0 succeeded") ||
-               log.Contains(L"Open camera failed");
+        const std::vector<int32_t> states = openStates();
+        return !states.empty() && (states.back() == 5 || states.back() == 0);
     }));
-    EXPECT_TRUE(log.Contains(L"Simulator <-- ModelGet"));
-    EXPECT_TRUE(log.Contains(L"Open camera model 0 succeeded"));
-    ASSERT_FALSE(sink.Of("open").empty());
-    EXPECT_EQ(sink.Of("open").front().camera, camera);
+    EXPECT_EQ(openStates().back(), 5);
+    EXPECT_FALSE(log.Contains(L"Open camera failed"));
+    for (const wchar_t* line : {L"Simulator <-- ModelGet", L"Simulator <-- ZoomRangeGet",
+                                L"Simulator <-- PanGet", L"Simulator <-- TiltGet"})
+        EXPECT_TRUE(log.Contains(line)) << nlx_test::Narrow(line);
+    // the block's magnifications as the simulator gave them
+    const NLX_CameraParameters& parameters = *camera->GetCameraParameters();
+    EXPECT_EQ(parameters.zoomRangeReadState.load(), NLX_STATUS_OK);
+    EXPECT_EQ(parameters.zoomWideMagnification.load(), 100);
+    EXPECT_EQ(parameters.zoomTeleMagnification.load(), 2300);
 }
 
 }  // namespace

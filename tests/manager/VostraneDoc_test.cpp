@@ -15,18 +15,27 @@
 #include <string>
 
 #include "camera/CameraModels.h"
+#include "camera/ConfigSavedDevice.h"
 #include "comms/IoHandleSocket.h"
+#include "core/SettingsProfile.h"
+#include "core/SettingsQuendrel.h"
 #include "core/UIServices.h"
 #include "core/Version.h"
 #include "deviceprops/DeviceProperties.h"
+#include "deviceprops/DevicePropertiesAccessControl.h"
+#include "deviceprops/DevicePropertiesBehavior.h"
 #include "manager/AddDeviceDialog.h"
+#include "manager/InstallOptionsDialog.h"
 #include "manager/Resources.h"
 #include "manager/core/CameraSimulator.h"
+#include "platform/ui/FileDialogs.h"
 #include "protocols-other/LearnOptions.h"
 #include "protocols/Protocols.h"
+#include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/shell/DeviceRecord.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
+#include "quendrel/uiframework/QuendrelStrings.h"
 #include "shell/ModelTestSupport.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/RunModal.h"
@@ -239,7 +248,7 @@ TEST_F(VostraneDocTest, PasteStartsOneDiscoveryOverTheClipboardsAddresses) {
 }
 
 TEST_F(VostraneDocTest, TheDevicesADiscoveryFoundAreAddedSelectedAndRefreshed) {
-    // the simulator's zoom range answer fails the refresh later
+    // the refreshes still running at the end are aborted
     log.ExpectErrors();
     AddSimulated(1);
     std::vector<NLX_Camera*> found;
@@ -324,7 +333,7 @@ TEST_F(VostraneDocTest, SendRefusesDevicesConfiguredForOneAddressAndConfiguratio
 }
 
 TEST_F(VostraneDocTest, CommandsFollowTheSelectionTheDevicesAndTheScripts) {
-    // the simulator's zoom range answer fails the refresh later
+    // the refreshes still running at the end are aborted
     log.ExpectErrors();
     EXPECT_FALSE(Enabled(vostrane::kIdSelectAll));
     EXPECT_FALSE(Enabled(vostrane::kIdRefreshDevices));
@@ -347,6 +356,147 @@ TEST_F(VostraneDocTest, CommandsFollowTheSelectionTheDevicesAndTheScripts) {
     document->OnCmdMsg(vostrane::kIdDeselectAll, nullptr);
     EXPECT_TRUE(model->GetSelection().empty());
     EXPECT_FALSE(Enabled(vostrane::kIdDeselectAll));
+}
+
+// The application base over the fixture's model, which stays the
+// fixture's; the program log it makes gives way to the test's.
+class BorrowingApp : public NLX_AppBaseUI {
+  public:
+    BorrowingApp(NLX_Log& keep, NLX_QuendrelModel& model) {
+        NLX_Log::SetInstance(&keep);
+        m_model.reset(&model);
+    }
+    ~BorrowingApp() override { (void)m_model.release(); }
+};
+
+// The commands that go through the application base and the settings: the
+// configuration files with scripted file dialogs, and the install with its
+// options dialog.
+class VostraneDocSettingsTest : public VostraneDocTest {
+  protected:
+    VostraneDocSettingsTest()
+        : profile(L"KVX", L"Vostrane", config.Path()), settings(&profile), app(log, *model) {
+        NLX_RegisterStringTable(NLX_QuendrelStringTable());
+        NLX_SettingsQuendrel::SetInstance(&settings);
+    }
+    ~VostraneDocSettingsTest() override {
+        NLX_SettingsQuendrel::SetInstance(nullptr);
+        NLX_RegisterStringTable({});
+    }
+    // The settings as a new start reads them.
+    std::unique_ptr<NLX_SettingsQuendrel> Stored() {
+        stored = std::make_unique<NLX_SettingsProfile>(L"KVX", L"Vostrane", config.Path());
+        EXPECT_EQ(stored->Open(), NLX_STATUS_OK);
+        auto read = std::make_unique<NLX_SettingsQuendrel>(stored.get());
+        EXPECT_EQ(read->Load(), NLX_STATUS_OK);
+        return read;
+    }
+    std::wstring WideFile(const char* name) const { return Wide(File(name)); }
+    // A MAC address of its own and the access control's identity from it,
+    // which a file of another device's keeps.
+    static void GiveIdentity(NLX_Camera& device, size_t index) {
+        NLX_MacAddress mac;
+        ASSERT_EQ(mac.Parse(L"00-1a-2b-3c-4d-0" + std::to_wstring(index)), NLX_STATUS_OK);
+        ASSERT_EQ(device.SetMacAddress(mac), NLX_STATUS_OK);
+        NLX_DeviceProperties& properties = *device.GetDeviceProperties();
+        NLX_LockObject hold(properties.GetLock());
+        ASSERT_EQ(properties.GetAccessControl()->FillIdentityDefaults(mac, L""), NLX_STATUS_OK);
+    }
+    static bool HasTask(NLX_Camera& device) {
+        NLX_DeviceProperties& properties = *device.GetDeviceProperties();
+        NLX_LockObject hold(properties.GetLock());
+        return properties.GetBehavior()->FindPeriodicPtzInitTask() != nullptr;
+    }
+    // Runs the install command; the dialog ticks the mainboard box and
+    // presses the button.
+    void Install(int button) {
+        nlx_test::RunModal([&] { document->OnCmdMsg(vostrane::kIdInstallSoftware, nullptr); },
+                           {[button](QWidget& modal) {
+                               auto& window = dynamic_cast<ui::Window&>(modal);
+                               ASSERT_TRUE(nlx_test::ClickControl(
+                                   window, NLX_InstallOptionsDialog::kAutoMainboard));
+                               ASSERT_TRUE(nlx_test::ClickControl(window, button));
+                           }});
+    }
+
+    nlx_test::TempFolder config;
+    NLX_SettingsProfile profile;
+    NLX_SettingsQuendrel settings;
+    std::unique_ptr<NLX_SettingsProfile> stored;
+    nlx_test::ScriptedFileDialogs dialogs;
+    BorrowingApp app;
+};
+
+TEST_F(VostraneDocSettingsTest, TheKindOfTheConfigurationFileChosenIsTheNextStartingOne) {
+    log.ExpectErrors();  // a camera element of model 0 has no default overlay font
+    const std::vector<NLX_Camera*> devices = AddSimulated(3);
+    for (size_t i = 0; i < devices.size(); ++i) GiveIdentity(*devices[i], i);
+    {
+        NLX_DeviceProperties& properties = *devices[0]->GetDeviceProperties();
+        NLX_LockObject hold(properties.GetLock());
+        ASSERT_EQ(properties.GetBehavior()->CreatePeriodicPtzInitTask(true, L"01:00:00"),
+                  NLX_STATUS_OK);
+    }
+    ASSERT_EQ(model->SetSelection({devices[0]}), NLX_STATUS_OK);
+    const std::wstring tasks = WideFile("night.kvxtasks");
+    dialogs.Choose(tasks);
+    document->OnCmdMsg(vostrane::kIdSaveConfiguration, nullptr);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_TRUE(dialogs.Shown()[0].save);
+    EXPECT_EQ(dialogs.Shown()[0].filterIndex, 1);  // a whole configuration first
+    EXPECT_FALSE(ReadFile(File("night.kvxtasks")).empty());
+    EXPECT_EQ(settings.loadSaveConfigType.value, NLX_CONFIG_KIND_TASKS);
+    EXPECT_EQ(Stored()->loadSaveConfigType.value, NLX_CONFIG_KIND_TASKS);
+
+    // the open starts at the tasks and loads into every selected device
+    ASSERT_EQ(model->SetSelection({devices[1], devices[2]}), NLX_STATUS_OK);
+    dialogs.Choose(tasks);
+    document->OnCmdMsg(vostrane::kIdOpenConfiguration, nullptr);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_FALSE(dialogs.Shown()[1].save);
+    EXPECT_EQ(dialogs.Shown()[1].filterIndex, NLX_CONFIG_KIND_TASKS + 1);
+    EXPECT_TRUE(HasTask(*devices[1]));
+    EXPECT_TRUE(HasTask(*devices[2]));
+
+    // a whole configuration saved turns it back; a cancelled open keeps it
+    ASSERT_EQ(model->SetSelection({devices[1]}), NLX_STATUS_OK);
+    dialogs.Choose(WideFile("mast.kvxcfg"));
+    document->OnCmdMsg(vostrane::kIdSaveConfiguration, nullptr);
+    EXPECT_EQ(Stored()->loadSaveConfigType.value, NLX_CONFIG_KIND_WHOLE);
+    settings.loadSaveConfigType.value = NLX_CONFIG_KIND_STREAMS;
+    dialogs.Choose(L"");
+    document->OnCmdMsg(vostrane::kIdOpenConfiguration, nullptr);
+    ASSERT_EQ(dialogs.Shown().size(), 4u);
+    EXPECT_EQ(dialogs.Shown()[3].filterIndex, NLX_CONFIG_KIND_STREAMS + 1);
+    EXPECT_EQ(Stored()->loadSaveConfigType.value, NLX_CONFIG_KIND_STREAMS);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // without a selection neither asks for a file
+    document->OnCmdMsg(vostrane::kIdDeselectAll, nullptr);
+    document->OnCmdMsg(vostrane::kIdOpenConfiguration, nullptr);
+    document->OnCmdMsg(vostrane::kIdSaveConfiguration, nullptr);
+    EXPECT_EQ(dialogs.Shown().size(), 4u);
+}
+
+TEST_F(VostraneDocSettingsTest, InstallRunsOverTheSelectionWithTheOptionsOnlyAfterOk) {
+    log.ExpectErrors();  // the controller has no software for the simulated model
+    const std::vector<NLX_Camera*> devices = AddSimulated(3);
+    ASSERT_EQ(model->SetSelection({devices[1], devices[2]}), NLX_STATUS_OK);
+    Install(NLX_IDCANCEL);
+    EXPECT_EQ(settings.installAutoMainboard.value, 0);
+    EXPECT_FALSE(log.Contains(L"Install - "));
+    EXPECT_FALSE(document->GetOperationManager().HasBatches());
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    Install(NLX_IDOK);
+    EXPECT_EQ(settings.installAutoMainboard.value, 1);
+    // the built-in software of each selected device; none is there for model 0
+    EXPECT_EQ(log.Count(L"Install - Loading files from base firmware folder"), 2u);
+    EXPECT_EQ(log.Count(L"Install - Unhandled camera model 0"), 2u);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(L"An error occurred while installing software", 0), 0u);
+    // a device that fails to start is finished
+    EXPECT_FALSE(document->GetOperationManager().HasBatches());
 }
 
 }  // namespace

@@ -194,6 +194,10 @@ TEST_F(DeviceOperationManagerTest, ADeviceThatFailsToStartIsDoneAndTheOthersRun)
     Complete(6);
     EXPECT_EQ(controller.finishedTransfers.size(), 6u);
     EXPECT_FALSE(manager.HasBatches());
+    // a batch none of whose devices starts is over at once
+    controller.refused.insert(Device(3));
+    ASSERT_EQ(StartInstall({Device(2), Device(3)}), NLX_STATUS_OK);
+    EXPECT_FALSE(manager.HasBatches());
 }
 
 TEST_F(DeviceOperationManagerTest, RemovingARunningDeviceStartsTheNextWaitingOne) {
