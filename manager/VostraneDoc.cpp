@@ -534,11 +534,15 @@ bool CVostraneDoc::SaveModified() {
 
 NLX_Status CVostraneDoc::ReadDeviceListFile(const std::wstring& path) {
     std::string bytes;
-    NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
+    const NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
     if (status != NLX_STATUS_OK)
         return status;
+    return ReadDeviceList(bytes);
+}
+
+NLX_Status CVostraneDoc::ReadDeviceList(std::string_view bytes) {
     NLX_Config config;
-    status = NLX_ReadDeviceListDocument(bytes, config);
+    NLX_Status status = NLX_ReadDeviceListDocument(bytes, config);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     for (std::unique_ptr<NLX_Camera>& device : config.devices) {
