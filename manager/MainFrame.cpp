@@ -273,6 +273,7 @@ CMainFrame::CMainFrame(NLX_ProgramSettings& settings, NLX_QuendrelModel& model,
     AddIndicator(0xE002, 40, L"NUM");
     AddIndicator(0xE003, 40, L"SCRL");
     m_logPane = new CLogPane(this);
+    m_logPaneHeight = m_logPane->HorzSize().height();
     AddPane(m_logPane, ui::kDockSiteBottom);
     m_logPane->GetLogDialog()->AttachModel(&model, &controller);
     m_viewCommands = std::make_unique<ViewCommands>(*m_view, document);
@@ -418,6 +419,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_logPane->GetLogDialog()->AttachModel(nullptr, nullptr);
     NLX_SaveWindowPlacement(m_settings, *this);
     ui::Frame::closeEvent(event);
+}
+
+// The pane takes its height once the frame is laid out.
+void CMainFrame::showEvent(QShowEvent* event) {
+    ui::Frame::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    resizeDocks({m_logPane}, {m_logPaneHeight}, Qt::Vertical);
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

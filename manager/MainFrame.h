@@ -79,6 +79,7 @@ class CMainFrame : public ui::Frame {
   protected:
     bool GetMessageString(int id, std::wstring& text) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -95,4 +96,6 @@ class CMainFrame : public ui::Frame {
     CLogPane* m_logPane = nullptr;
     std::unique_ptr<ViewCommands> m_viewCommands;
     bool m_routing = false;
+    bool m_shown = false;
+    int m_logPaneHeight = 0;
 };

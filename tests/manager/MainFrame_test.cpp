@@ -199,6 +199,7 @@ TEST_F(MainFrameTest, TheDeviceLogDocksAtTheBottomAndCtrlEEmptiesIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     CLogPane* pane = frame->GetLogPane();
     EXPECT_EQ(frame->dockWidgetArea(pane), Qt::BottomDockWidgetArea);
+    EXPECT_GE(pane->height(), 100);
     EXPECT_EQ(pane->windowTitle(), QStringLiteral("Device Log"));
     EXPECT_EQ(pane->GetLogDialog()->GetToolBar(), nullptr);
     EXPECT_EQ(frame->GetToolBar()->windowTitle(), QStringLiteral("Standard"));
