@@ -269,9 +269,8 @@ CMainFrame::CMainFrame(NLX_ProgramSettings& settings, NLX_QuendrelModel& model,
     m_toolBar->setObjectName(QStringLiteral("Standard"));
     m_toolBar->Load(kToolBarButtons, ui::MaskMagenta(ToolBarStrip()));
     AddBar(m_toolBar, ui::kDockSiteTop);
-    AddIndicator(0xE001, 40, L"CAP");
-    AddIndicator(0xE002, 40, L"NUM");
-    AddIndicator(0xE003, 40, L"SCRL");
+    // The status bar has the prompt pane only: Qt does not tell the lock
+    // keys' states that the CAPS, NUM and SCRL panes would show.
     m_logPane = new CLogPane(this);
     m_logPaneHeight = m_logPane->HorzSize().height();
     AddPane(m_logPane, ui::kDockSiteBottom);

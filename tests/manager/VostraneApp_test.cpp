@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "camera/Camera.h"
 #include "core/Log.h"
 #include "core/ProgramLog.h"
 #include "core/UIServices.h"
@@ -26,6 +32,7 @@
 #include "manager/VostraneDoc.h"
 #include "manager/VostraneStrings.h"
 #include "manager/VostraneView.h"
+#include "manager/core/Config.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "support/LogCapture.h"
@@ -138,7 +145,7 @@ TEST_F(VostraneRunTest, TheLogSettingsAreAppliedAtStartAndStoredAtTheEnd) {
     app.ExitInstance();
 }
 
-TEST_F(VostraneRunTest, TheFileOnTheCommandLineOpens) {
+TEST_F(VostraneRunTest, TheFileOnTheCommandLineOpensAndADroppedOneReplacesIt) {
     const std::filesystem::path file = data.Path() / "devices.kvxcameras";
     std::ofstream(file) << CVostraneApp::SimulatedDocument();
     CVostraneApp app;
@@ -147,6 +154,27 @@ TEST_F(VostraneRunTest, TheFileOnTheCommandLineOpens) {
     EXPECT_EQ(app.GetModel()->GetDeviceCount(), 1u);
     EXPECT_EQ(app.GetMainWindow()->GetVostraneView()->GetRowCount(), 1);
     EXPECT_EQ(app.GetMainWindow()->windowTitle(), QStringLiteral("devices - KVX Vostrane"));
+
+    // a dropped list replaces it
+    const std::filesystem::path dropped = data.Path() / "other.kvxcameras";
+    {
+        NLX_Config config;
+        ASSERT_EQ(NLX_ReadDeviceListDocument(CVostraneApp::SimulatedDocument(), config),
+                  NLX_STATUS_OK);
+        std::vector<NLX_Camera*> twice{config.devices[0].get(), config.devices[0].get()};
+        std::string bytes;
+        ASSERT_EQ(NLX_WriteDeviceListDocument(twice, bytes), NLX_STATUS_OK);
+        std::ofstream(dropped) << bytes;
+    }
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped.string()))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // past the application's drag handling, as the drop reaches the window
+    ASSERT_TRUE(static_cast<QObject*>(app.GetMainWindow())->event(&drop));
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(app.GetModel()->GetDeviceCount(), 2u);
+    EXPECT_EQ(app.GetMainWindow()->GetVostraneView()->GetRowCount(), 2);
+    EXPECT_EQ(app.GetMainWindow()->windowTitle(), QStringLiteral("other - KVX Vostrane"));
     app.ExitInstance();
 
     // a file that does not read ends the start with exit code 1
