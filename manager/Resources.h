@@ -8,7 +8,6 @@ inline constexpr int kIddInstallOptions = 315;
 
 // Commands of the Device and Edit menus.
 inline constexpr int kIdAddDevice = 32771;
-inline constexpr int kIdContextSelectAll = 32772;
 inline constexpr int kIdInstallSoftware = 32778;
 inline constexpr int kIdRemoveDevices = 32779;
 inline constexpr int kIdRefreshDevices = 32780;
@@ -32,7 +31,6 @@ inline constexpr int kIdCustomizeToolBars = 126;
 inline constexpr int kIdFilePrint = 57607;
 inline constexpr int kIdFilePrintDirect = 57608;
 inline constexpr int kIdFilePrintPreview = 57609;
-inline constexpr int kIdRecentFile = 57616;
 inline constexpr int kIdAppAbout = 57664;
 inline constexpr int kIdAppExit = 57665;
 inline constexpr int kIdNextPane = 57680;
