@@ -18,6 +18,7 @@
 #include "manager/InstallOptionsDialog.h"
 #include "manager/Resources.h"
 #include "manager/VostraneStrings.h"
+#include "manager/VostraneView.h"
 #include "manager/core/Config.h"
 #include "platform/system/FileReplace.h"
 #include "platform/ui/KeyState.h"
@@ -414,8 +415,7 @@ void CVostraneDoc::SetDeviceStatus(NLX_Camera* device, const std::wstring& text,
     NLX_DeviceRecord* record = nullptr;
     if (NLX_TRACED(m_model.GetDeviceRecord(device, record)) != NLX_STATUS_OK || record == nullptr)
         return;
-    record->statusText = text;
-    record->statusCode = code;
+    NLX_SetDeviceStatus(text, *record, code);
 }
 
 bool CVostraneDoc::CheckAddressConflicts(const NLX_OperationDeviceSet& devices) {
@@ -534,11 +534,15 @@ bool CVostraneDoc::SaveModified() {
 
 NLX_Status CVostraneDoc::ReadDeviceListFile(const std::wstring& path) {
     std::string bytes;
-    NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
+    const NLX_Status status = NLX_ReadXmlDocumentFile(path, bytes);
     if (status != NLX_STATUS_OK)
         return status;
+    return ReadDeviceList(bytes);
+}
+
+NLX_Status CVostraneDoc::ReadDeviceList(std::string_view bytes) {
     NLX_Config config;
-    status = NLX_ReadDeviceListDocument(bytes, config);
+    NLX_Status status = NLX_ReadDeviceListDocument(bytes, config);
     if (status != NLX_STATUS_OK)
         return NLX_FAIL(status);
     for (std::unique_ptr<NLX_Camera>& device : config.devices) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Status.h"
@@ -71,6 +72,8 @@ class CVostraneDoc : public ui::Document {
     bool SaveModified() override;
 
     NLX_Status ReadDeviceListFile(const std::wstring& path);
+    // The devices of a ".kvxcameras" document's bytes join the model.
+    NLX_Status ReadDeviceList(std::string_view bytes);
     NLX_Status WriteDeviceListFile(const std::wstring& path);
 
     NLX_DeviceOperationManager& GetOperationManager() { return *m_operations; }
@@ -80,7 +83,7 @@ class CVostraneDoc : public ui::Document {
     // Deletes every batch and removes every device from the model.
     void DeleteContents() override;
     std::wstring FileFilter() const override {
-        return L"KVX Vostrane (*.kvxcameras)|*.kvxcameras||";
+        return L"Vostrane Files (*.kvxcameras)|*.kvxcameras||";
     }
     std::wstring DefaultExtension() const override { return L"kvxcameras"; }
 

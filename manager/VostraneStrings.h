@@ -12,3 +12,6 @@ std::span<const NLX_StringResource> NLX_VostraneStringTable();
 // table holds other texts under some of these ids, so the manager looks its
 // texts up here rather than through NLX_LoadStringResource.
 std::wstring NLX_VostraneString(int32_t id);
+// What the program registers (NLX_RegisterStringTable): the framework's
+// table with the manager's prompts and title.
+std::span<const NLX_StringResource> NLX_VostraneProgramStringTable();
