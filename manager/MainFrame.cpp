@@ -20,6 +20,7 @@
 #include "platform/ui/DockModel.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/RecentFileList.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/ToolBar.h"
 #include "quendrel/shell/QuendrelModel.h"
@@ -44,6 +45,8 @@ const MenuTemplate kMenu[] = {
     {MenuTemplate::kItem, ui::kFileOpen, L"&Open...\tCtrl+O"},
     {MenuTemplate::kItem, ui::kFileSave, L"&Save\tCtrl+S"},
     {MenuTemplate::kItem, ui::kFileSaveAs, L"Save &As..."},
+    {MenuTemplate::kSeparator, 0, nullptr},
+    {MenuTemplate::kItem, ui::kFileMruFirst, L"Recent File"},
     {MenuTemplate::kSeparator, 0, nullptr},
     {MenuTemplate::kItem, kIdAppExit, L"E&xit"},
     {MenuTemplate::kEnd, 0, nullptr},
@@ -340,6 +343,7 @@ bool CMainFrame::OnCmdMsg(int id, ui::CommandUpdate* update) {
 }
 
 void CMainFrame::OnInitMenuPopup(QMenu& menu) {
+    ui::Frame::OnInitMenuPopup(menu);
     // The submenu keeps last time's scripts: it is known by its first item.
     const QList<QAction*> items = menu.actions();
     if (items.size() > kFixedScriptItems && ui::MenuItemId(*items.front()) == kIdStopScripts)

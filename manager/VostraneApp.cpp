@@ -115,6 +115,7 @@ bool CVostraneApp::InitInstance(const std::vector<std::wstring>& arguments) {
     NLX_UIThread::Instance().Initialize();
 
     m_document = std::make_unique<CVostraneDoc>(*m_model, *m_controller);
+    m_document->SetRecentFileList(GetRecentFileList());
     m_mainWindow =
         std::make_unique<CMainFrame>(*m_settings, *m_model, *m_controller, *m_document, *this);
     if (!OpenFirstDocument()) {
@@ -124,6 +125,8 @@ bool CVostraneApp::InitInstance(const std::vector<std::wstring>& arguments) {
     m_mainWindow->show();
     m_mainWindow->SetFileDropHandler(kExtension,
                                      [this](const std::wstring& path) { OpenDocumentFile(path); });
+    m_mainWindow->SetRecentFileList(
+        GetRecentFileList(), [this](const std::wstring& path) { return OpenRecentFile(path); });
     NLX_Timestamp start;
     m_model->GetStartTime(start);
     LogStartup(start);
@@ -151,6 +154,15 @@ bool CVostraneApp::OpenDocumentFile(const std::wstring& path) {
     return true;
 }
 
+// A refused save question keeps the entry: only a file that does not open
+// leaves the list.
+bool CVostraneApp::OpenRecentFile(const std::wstring& path) {
+    if (!m_document->SaveModified())
+        return true;
+    m_document->SetModifiedFlag(false);
+    return OpenDocumentFile(path);
+}
+
 int CVostraneApp::ExitInstance() {
     m_mainWindow.reset();
     m_document.reset();
@@ -159,8 +171,10 @@ int CVostraneApp::ExitInstance() {
     ReleaseModel();
     StoreLogSettings();
     NLX_UnloadMib();
-    if (m_settings && m_command == ShellCommand::kRun)
+    if (m_settings && m_command == ShellCommand::kRun) {
+        WriteRecentFileList();
         m_settings->Save();
+    }
     if (NLX_SettingsQuendrel::Instance() == m_settings.get())
         NLX_SettingsQuendrel::SetInstance(nullptr);
     m_settings.reset();

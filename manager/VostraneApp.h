@@ -55,6 +55,8 @@ class CVostraneApp : public NLX_AppBaseUI, public ui::CommandTarget {
     // Opens the file as the document (a drop, the command line) and names
     // the window after it.
     bool OpenDocumentFile(const std::wstring& path);
+    // A recent file chosen in the File menu; false when it does not open.
+    bool OpenRecentFile(const std::wstring& path);
 
     // Null outside CreateModel and ReleaseModel.
     NLX_ModelController* GetModelController() const { return m_controller.get(); }

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
 
@@ -33,6 +36,8 @@
 #include "manager/VostraneStrings.h"
 #include "manager/VostraneView.h"
 #include "manager/core/Config.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/RecentFileList.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "support/LogCapture.h"
@@ -184,6 +189,42 @@ TEST_F(VostraneRunTest, TheFileOnTheCommandLineOpensAndADroppedOneReplacesIt) {
     EXPECT_EQ(missing.ExitInstance(), 1);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, L"Failed to open document.");
+}
+
+TEST_F(VostraneRunTest, TheListsOpenedAreTheRecentFilesOfTheNextRun) {
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"a.kvxcameras", "b.kvxcameras"}) {
+        files.push_back(data.Path() / name);
+        std::ofstream(files.back()) << CVostraneApp::SimulatedDocument();
+    }
+    {
+        CVostraneApp app;
+        ASSERT_TRUE(app.InitInstance({files[0].wstring()}));
+        ASSERT_TRUE(app.OpenDocumentFile(files[1].wstring()));
+        ASSERT_TRUE(app.OpenDocumentFile(files[0].wstring()));
+        app.ExitInstance();
+    }
+    CVostraneApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.GetRecentFileList(), nullptr);
+    EXPECT_EQ(app.GetRecentFileList()->GetSize(), 5u);
+    EXPECT_EQ(app.GetRecentFileList()->Files(),
+              (std::vector<std::wstring>{files[0].wstring(), files[1].wstring()}));
+    // the File menu as it opens
+    QMenu* file = app.GetMainWindow()->menuBar()->actions().at(0)->menu();
+    Q_EMIT file->aboutToShow();
+    QAction* first = ui::FindMenuItem(*file, ui::kFileMruFirst);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text().toStdWString(), L"&1 " + files[0].wstring());
+
+    // a list that no longer reads leaves the menu when it is chosen
+    std::filesystem::remove(files[1]);
+    nlx_test::ScriptedMessageBoxes boxes{NLX_IDOK};
+    EXPECT_TRUE(app.GetMainWindow()->OnCmdMsg(ui::kFileMruFirst + 1, nullptr));
+    EXPECT_EQ(app.GetRecentFileList()->Files(), std::vector<std::wstring>{files[0].wstring()});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, L"Failed to open document.");
+    app.ExitInstance();
 }
 
 // What scripts/run starts: the simulated list, whose device a refresh
