@@ -33,6 +33,7 @@
 #include "shell/ModelTestSupport.h"
 #include "support/DeviceSide.h"
 #include "support/LoopbackSocket.h"
+#include "support/gui/GuiTest.h"
 #include "support/gui/RunModal.h"
 
 namespace {
@@ -102,6 +103,9 @@ class QuendrelBusTest : public nlx_test::AppTest {
 
     nlx_test::DeviceSideCamera device{NLX_PROTOCOL_PELCO_D, 1};
     nlx_test::RecordingSink sink;
+    // Closing asks about a running transfer and about properties the
+    // connect left modified: the user goes on.
+    nlx_test::ScriptedMessageBoxes boxes{NLX_IDYES};
 };
 
 TEST_F(QuendrelBusTest, TheBusShowsTheInterfaceOfTheInterfaceFile) {
