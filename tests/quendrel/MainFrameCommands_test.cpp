@@ -14,12 +14,14 @@
 #include "camera/CameraGlobalOption.h"
 #include "camera/CameraModels.h"
 #include "camera/CameraParameters.h"
+#include "camera/ConfigValidator.h"
 #include "comms/MessageFactory.h"
 #include "comms/UrlDevice.h"
 #include "core/Log.h"
 #include "core/SettingsQuendrel.h"
 #include "core/UIServices.h"
 #include "core/UserTexts.h"
+#include "deviceprops/DeviceProperties.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Window.h"
 #include "quendrel/MainFrame.h"
@@ -303,6 +305,44 @@ TEST_F(MainFrameCommandsTest, AnyReservationDisablesTheTransfers) {
     NLX_DeviceReservation panel = 0;
     ASSERT_EQ(record->Reserve(3, 1, 77, panel), NLX_STATUS_OK);  // a panel's
     for (int id : transfers) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(MainFrameCommandsTest, SendConfigurationListsErrorsOrAsksAboutSoftwareOrWarnings) {
+    log.ExpectErrors();
+    NLX_Camera* device = OpenCamera({NLX_FEATURE_DEVICE_PROPERTIES});
+    NLX_Version old;  // the program's, built before the boot loader's threshold
+    old.date.SetDateTime(2011, 9, 26, 0, 0, 0);
+    device->SetDeviceVersion(NLX_Camera::kBootLoader, old, false);
+    NLX_DeviceProperties& properties = *device->GetDeviceProperties();
+    // Old software and no address: both listed, no question.
+    frame->Command(kIdSendConfiguration);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::wstring list = Boxes()[0];
+    EXPECT_EQ(list.find(L"There are one or more items that must be fixed"), 0u);
+    EXPECT_NE(list.find(L" - " + NLX_EnumText(NLX_CONFIG_ISSUE_ERROR, 8) + L"\n"),
+              std::wstring::npos);
+    EXPECT_NE(list.find(L" - " + NLX_EnumText(NLX_CONFIG_ISSUE_ERROR, 0) + L"\n"),
+              std::wstring::npos);
+    EXPECT_EQ(boxes.Shown()[0].style & NLX_MB_TYPEMASK, NLX_MB_OK);
+
+    // Old software alone: the update question; No stops.
+    properties.SetIpConfigMode(NLX_IPCONFIG_DHCP);
+    boxes.Answer(NLX_IDNO);
+    frame->Command(kIdSendConfiguration);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], Text(kIdsSendUpdateSoftware));
+    EXPECT_EQ(boxes.Shown()[1].style & NLX_MB_DEFMASK, NLX_MB_DEFBUTTON2);
+
+    // Warnings alone: asked with their list; No stops.
+    device->SetDeviceVersion(NLX_Camera::kBootLoader, NLX_Version(), false);
+    device->SetDeviceVersion(NLX_Camera::kApplication, NLX_Version(), false);
+    boxes.Answer(NLX_IDNO);
+    frame->Command(kIdSendConfiguration);
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[2].find(L"There are one or more warnings"), 0u);
+    EXPECT_NE(Boxes()[2].find(L" - " + NLX_EnumText(NLX_CONFIG_ISSUE_WARNING, 1) + L"\n"),
+              std::wstring::npos);
+    EXPECT_FALSE(controller.IsDeviceReserved(device, false));
 }
 
 TEST_F(MainFrameCommandsTest, EraseKernelAsksAndShowsAFailingStartInItsBox) {
