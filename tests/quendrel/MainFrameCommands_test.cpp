@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -24,15 +25,18 @@
 #include "deviceprops/DeviceProperties.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Window.h"
+#include "protocols-other/LearnOptions.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
 #include "quendrel/shell/EnterTextDialog.h"
 #include "quendrel/shell/ModelController.h"
+#include "quendrel/shell/ProtocolToConnectionChoice.h"
 #include "quendrel/shell/QuendrelModel.h"
 #include "quendrel/uiframework/BasePane.h"
 #include "quendrel/uiframework/DockState.h"
 #include "quendrel/uiframework/LayoutManager.h"
 #include "quendrel/uiframework/PanelManager.h"
+#include "support/LoopbackSocket.h"
 #include "support/WorkerDrain.h"
 #include "support/gui/RunModal.h"
 #include "uiframework/ComponentStandIns.h"
@@ -397,6 +401,36 @@ TEST_F(MainFrameCommandsTest, AMalformedRecentDeviceShowsOneBoxAndLogs) {
     frame->Command(kIdFirstRecentDevice + 3);
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_TRUE(log.Contains(L"Invalid recent device index 3"));
+}
+
+TEST_F(MainFrameCommandsTest, AConnectToARecentDeviceStoresItAsTheConnectionDefaults) {
+    int port = 0;
+    const int silent = nlx_test::BindLoopback(SOCK_DGRAM, port);
+    ASSERT_GE(silent, 0);
+    NLX_Address address;
+    ASSERT_EQ(address.Parse((L"127.0.0.1:" + std::to_wstring(port)).c_str()), NLX_STATUS_OK);
+    address.SetTransport(NLX_TRANSPORT_UDP);
+    NLX_UrlDevice url;
+    ASSERT_EQ(url.Compose(NLX_PROTOCOL_KVX, NLX_COMM_LINK_ANY_ADAPTER, &address, 300, L"Mast", L"",
+                          NLX_URL_ESCAPE_NONE),
+              NLX_STATUS_OK);
+    settings.recentDevice.value = {url.GetText()};
+    settings.defaultProtocolBase.value = -5;
+    EXPECT_TRUE(Enabled(kIdFirstRecentDevice));
+    EXPECT_FALSE(Enabled(kIdFirstRecentDevice + 1));
+
+    frame->Command(kIdFirstRecentDevice);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(log.Contains(L"Begin connect to recent device 'zidudo://"));
+    EXPECT_TRUE(model->IsLearnInProgress() || model->IsConnectPending());
+    EXPECT_FALSE(Enabled(kIdFirstRecentDevice));  // while the learn runs
+    EXPECT_EQ(settings.defaultCommLink.value, NLX_COMM_LINK_ANY_ADAPTER);
+    EXPECT_EQ(settings.defaultAddress.value, address.GetPortName());
+    EXPECT_EQ(settings.defaultProtocolBase.value, NLX_ProtocolToConnectionChoice(NLX_PROTOCOL_KVX));
+    EXPECT_EQ(settings.defaultTimeout.value, 300);
+    if (model->IsLearnRunning())
+        model->StopLearn();
+    close(silent);
 }
 
 TEST_F(MainFrameCommandsTest, APanelPastTheLimitIsRefusedWithOneBox) {
