@@ -205,6 +205,7 @@ NLX_Status CMainFrame::Create(NLX_QuendrelModel* model, NLX_ModelController* con
     }
     statusBar()->setMinimumHeight(kStatusBarMinHeight);
     DockToolBars();
+    LoadCommands();
 
     m_tourPresetBar->GetModelView().AttachModel(model, controller);
     m_refreshBar->GetModelView().AttachModel(model, controller);

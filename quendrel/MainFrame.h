@@ -19,12 +19,14 @@
 
 class CQuendrelView;
 class NLX_BaseToolBar;
+class NLX_Address;
 class NLX_Camera;
 class NLX_LayoutManager;
 class NLX_ModelController;
 class NLX_TourPresetCommands;
 class NLX_RefreshBar;
 class NLX_SettingsQuendrel;
+class NLX_SettingInt32;
 class QMenu;
 
 namespace ui {
@@ -35,6 +37,10 @@ struct HelpRequest;
 // device, "<title> -- <name> (<protocol>)" for a device without an address,
 // the application title without a device.
 std::wstring NLX_MainFrameTitle(NLX_Camera* device);
+
+// The recent-device item's text for the entry at the index (from 0): "&1 - "
+// up to "&9 - " with the accelerator text, from the tenth the plain number.
+std::wstring NLX_RecentDeviceItemText(size_t index, const std::wstring& entry);
 
 class CMainFrame : public ui::Frame, public ui::TimerTarget {
   public:
@@ -87,6 +93,8 @@ class CMainFrame : public ui::Frame, public ui::TimerTarget {
 
     // The panels first, in their order, then the frame's own route.
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
+    // The dynamic parts of the View, Layout, Device and scripts popups.
+    void OnInitMenuPopup(QMenu& menu) override;
     // Logs the request and opens the help contents.
     bool OnHelp(const ui::HelpRequest& request);
     // False (the end refused) while the open device has a transfer running.
@@ -104,6 +112,7 @@ class CMainFrame : public ui::Frame, public ui::TimerTarget {
     NLX_Status OnSettingEvent(NLX_ModelSettingEvent& event);
 
   protected:
+    bool GetMessageString(int id, std::wstring& text) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +138,51 @@ class CMainFrame : public ui::Frame, public ui::TimerTarget {
     // Everything the frame made for the user interface goes; once.
     void TearDown();
     NLX_Camera* OpenDevice() const;
+
+    // The menu, the accelerators and the frame's command table.
+    void LoadCommands();
+    void AddDeviceCommands();
+    void AddFileCommands();
+    void AddLogCommands();
+    void AddViewCommands();
+    void AddPanelCommands();
+    void AddLayoutCommands();
+    void AddRangeCommands();
+    void AddHelpCommands();
+    // Runs the handler only with an open device; enabled only with one.
+    void OnDevice(int id, void (CMainFrame::*handler)(NLX_Camera&));
+    void OnLogType(int id, int32_t type);
+    void OnLogOption(int id, uint32_t option, NLX_SettingInt32& setting);
+    void OnBarToggle(int id, QWidget* bar);
+    void OpenComponent(const wchar_t* component, int32_t titleId, int32_t dockBar, int32_t errorId);
+    bool CanTransfer();
+    void OnDisconnect(NLX_Camera& device);
+    void OnNewConfiguration(NLX_Camera& device);
+    void OnReadConfiguration(NLX_Camera& device);
+    void OnSendConfiguration(NLX_Camera& device);
+    void OnEraseFiles(int id);
+    void OnRefresh(NLX_Camera& device);
+    void OnDiagnosticLog();
+    void OnHardwareDecoding();
+    void OnRecentDevice(int index);
+    NLX_Status ConnectRecentDevice(const std::wstring& entry);
+    void StoreConnectionDefaults(int32_t protocol, const std::wstring& link,
+                                 const NLX_Address& address, uint32_t timeout);
+    void OnPanelToggle(int index);
+    void OnCreatePanel();
+    void OnPastePanel();
+    void OnRenamePanel();
+    bool PanelLimitReached();
+    void OnSelectLayout(int index);
+    void OnCreateLayout();
+    void OnImportLayout(bool import);
+    void OnResetUserInterface();
+    // Opens the developer dialog for the open device.
+    void OnDeveloperDialog();
+    void FillViewMenu(QMenu& menu);
+    void FillLayoutMenu(QMenu& menu);
+    void FillDeviceMenu(QMenu& menu);
+    void FillScriptsMenu(QMenu& menu);
 
     NLX_SettingsQuendrel& m_settings;
     ui::ToolBar* m_standardBar = nullptr;

@@ -28,8 +28,12 @@ Accelerators::~Accelerators() {
 
 int Accelerators::Find(QKeyCombination key) const {
     Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    // Shift+Tab arrives as Backtab.
+    const Qt::Key pressed = key.key() == Qt::Key_Backtab ? Qt::Key_Tab : key.key();
+    if (key.key() == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
     for (const Entry& entry : m_entries)
-        if (entry.key.key() == key.key() && entry.key.keyboardModifiers() == modifiers)
+        if (entry.key.key() == pressed && entry.key.keyboardModifiers() == modifiers)
             return entry.id;
     return 0;
 }

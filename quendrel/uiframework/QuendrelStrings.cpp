@@ -56,12 +56,16 @@ constexpr NLX_StringResource kStrings[] = {
     {194, L"The device's properties have changed.  Are you sure you want to open a new file?"},
     {195, L"An error occurred while loading the device configuration"},
     {196, L"An error occurred while saving the device configuration"},
+    {197, L"An error occurred while downloading device properties"},
     {198, L"There are one or more items that must be fixed before downloading properties:\n\n%s"},
     {206,
      L"No device was found at the specified address.  However, a device responded from a different "
      L"address on the same communications link.\n\nPlease check the program log for details and "
      L"try again."},
+    {208, L"Show or hide the '%s' panel"},
     {209, L"Panel &%d"},
+    {210, L"Load the user interface layout specified in this file"},
+    {211, L"Show or hide this component"},
     {212, L"Position Setup"},
     {215, L"An error occurred while storing the preset name to the device"},
     {216, L"An error occurred while reading the preset name from the device"},
@@ -70,13 +74,36 @@ constexpr NLX_StringResource kStrings[] = {
     {221, L"An error occurred while deleting the specified zone(s)"},
     {222, L"An error occurred while saving the zone name to the device"},
     {223, L"An error occurred while enabling or disabling zone on the device"},
+    {230, L"Create Panel"},
+    {231, L"Enter the name for the new panel:"},
+    {232, L"An error occurred while attempting to display the connection window"},
+    {233, L"An error occurred while attempting to display the log window"},
+    {234, L"An error occurred while creating the default user interface"},
+    {235, L"An error occurred while loading the selected user interface layout"},
     {236, L"An error occurred while copying the panel definition to the clipboard"},
     {237, L"An error occurred while reading the panel definition from the clipboard"},
+    {242, L"An error occurred while creating the new panel"},
+    {243,
+     L"There are already the maximum number of panels.  To create a new one, delete one or "
+     L"more existing panels first."},
+    {246,
+     L"This will restore the factory user interface, deleting any changes you have made to "
+     L"the default layout.\n\nAre you sure you want to continue?"},
+    {247, L"Rename Panel"},
+    {248, L"Enter the new name for the panel:"},
     {277, L"Tours"},
+    {284, L"Create new user interface layout"},
+    {285, L"Enter a name for the new layout:"},
+    {320, L"Quendrel Layout (*%s)|*%s|All Files (*.*)|*.*||"},
     {321, L"An error occurred while copying the selection to the clipboard"},
     {322, L"Standard"},
     {323, L"Tour/Preset"},
+    {324, L"An error occurred while attempting to display the install window"},
+    {325,
+     L"Properties have been modified but not saved.  Are you sure you want to disconnect "
+     L"from the device?"},
     {326, L"Right click to add a component to this panel"},
+    {327, L"An error occurred while restoring the current layout to it's default state"},
     {330, L"All Files (*.*)|*.*||"},
     {332, L"Not Connected"},
     {333, L"Connected"},
@@ -127,8 +154,12 @@ constexpr NLX_StringResource kStrings[] = {
     {427,
      L"The file commit to flash memory failed:\n\n%s\n\nPlease contact customer service with "
      L"the error code above for information on what steps to take next."},
+    {428, L"An error occurred while reading the device configuration"},
     {429, L"An error occurred while reading the file:\n\n%s"},
     {430, L"The file upload completed successfully."},
+    {432,
+     L"Properties have been modified but not saved.  Are you sure you want to read the "
+     L"device configuration?"},
     {450,
      L"The file download completed successfully, however, the flash commit redundancy was below "
      L"threshold."},
@@ -152,6 +183,8 @@ constexpr NLX_StringResource kStrings[] = {
     {488, L"The specified domain name is invalid."},
     {499, L"Unknown"},
     {524, L"Full screen mode is active; double-click to exit full screen mode"},
+    {531, L"Connect to the specified device"},
+    {532, L"Failed to connect to the device; please check the program log for details"},
     {544, L"High"},
     {545, L"Low"},
     {546, L"Medium"},
@@ -192,6 +225,11 @@ constexpr NLX_StringResource kStrings[] = {
      L"To enable HTTPS/TLS for either the web server or ONVIF protocol, you must select an HTTPS "
      L"certificate to use.\n\nIf there are no certificates listed, you must use the camera's web "
      L"interface to create one."},
+    {687,
+     L"The software on the device is out of date.\n\nWould you like to update the software "
+     L"on the device to the version included with Quendrel, prior to downloading the new "
+     L"configuration?\n\nClick Yes to download new software and the configuration to the "
+     L"device, or No to cancel the configuration download."},
     {690,
      L"There must be at least one username and password setup or access control cannot be "
      L"enabled."},
@@ -309,6 +347,7 @@ constexpr NLX_StringResource kStrings[] = {
     {33448, L"Edit additional parameters for the selected video source"},
     {33457, L"Open the folder of the log files\nOpen Log Files Folder"},
     {33458, L"Open the network connections of the computer\nOpen Network Connections Folder"},
+    {33532, L"Run this script"},
     {57344, L"KVX Quendrel"},
     {57345, L"Press F1 for help"},
     {57634, L"Copy the selection and put it on the Clipboard\nCopy"},
