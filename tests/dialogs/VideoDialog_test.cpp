@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "OverlayFixture.h"
+#include "camera/OverlayDisplayAssignment.h"
 #include "core/Clipboard.h"
 #include "core/SettingsProfile.h"
 #include "core/SettingsQuendrel.h"
@@ -252,6 +254,34 @@ TEST_F(VideoDialogTest, StreamsAndLabelModesChangeTheRecordWhileStopped) {
     EXPECT_TRUE(scene.IsOverlayShown(5));
     EXPECT_EQ(Update(*panel, D::kShowAllLabels).check, 1);
     EXPECT_EQ(Update(*panel, D::kShowNoLabels).check, 0);
+}
+
+TEST_F(VideoDialogTest, ACompositorCellsLabelsAreTheScenes) {
+    std::unique_ptr<NLX_Camera> made = nlx_test::OverlayFixtureCamera();
+    NLX_Camera* device = made.get();
+    device->SetFeature(9, true);
+    ASSERT_EQ(model->AddDevice(std::move(made)), NLX_STATUS_OK);
+    ASSERT_EQ(model->SetCurrentDevice(device), NLX_STATUS_OK);
+    Panel* panel = ShownPanel();
+    NLX_VideoSceneEdit* scene = panel->GetScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetOverlayElements().size(), 4u);
+    // The outputs S1, S2 and D1, then the cells of Q1: the first cell
+    // shows object 2 only.
+    NLX_OverlayDisplayAssignment assignment;
+    ASSERT_EQ(assignment.Build(device), NLX_STATUS_OK);
+    ASSERT_EQ(assignment.targets.size(), 5u);
+    ASSERT_EQ(assignment.SetShown(3, -1, false), NLX_STATUS_OK);
+    for (int32_t object = 0; object < 4; ++object)
+        ASSERT_EQ(assignment.SetShown(3, object, object == 2), NLX_STATUS_OK);
+    ASSERT_EQ(assignment.Apply(device), NLX_STATUS_OK);
+    Command(*panel, NLX_ID_LABEL_TARGET_FIRST + 3);
+    EXPECT_EQ(Update(*panel, NLX_ID_LABEL_TARGET_FIRST + 3).check, 1);
+    EXPECT_EQ(Update(*panel, NLX_ID_LABEL_TARGET_FIRST + 4).check, 0);
+    for (int32_t object = 0; object < 4; ++object)
+        EXPECT_EQ(scene->IsOverlayShown(object), object == 2) << object;
+    Command(*panel, D::kShowNoLabels);
+    for (int32_t object = 0; object < 4; ++object) EXPECT_FALSE(scene->IsOverlayShown(object));
 }
 
 TEST_F(VideoDialogTest, TheVideoUrlGoesToTheClipboardWithoutItsCredentials) {
