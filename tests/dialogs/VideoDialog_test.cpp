@@ -23,12 +23,15 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/VideoHostWidget.h"
 #include "quendrel/dialogs/RegisterQuendrelDialogs.h"
+#include "quendrel/dialogs/video/EditVideoOverlayDisplayDialog.h"
 #include "quendrel/dialogs/video/VideoMenuItems.h"
 #include "quendrel/dialogs/video/VideoWindow.h"
 #include "quendrel/shell/DeviceRecord.h"
 #include "quendrel/shell/ModelEvent.h"
 #include "quendrel/uiframework/ComponentFactoryMap.h"
+#include "quendrel/uiframework/ListCtrlEdit.h"
 #include "support/UIServicesStandIn.h"
+#include "support/gui/RunModal.h"
 #include "uiframework/PanelTest.h"
 #include "video-pipeline/VideoPipeline.h"
 #include "video-pipeline/VideoSceneEdit.h"
@@ -278,6 +281,22 @@ TEST_F(VideoDialogTest, ACompositorCellsLabelsAreTheScenes) {
     Command(*panel, NLX_ID_LABEL_TARGET_FIRST + 3);
     EXPECT_EQ(Update(*panel, NLX_ID_LABEL_TARGET_FIRST + 3).check, 1);
     EXPECT_EQ(Update(*panel, NLX_ID_LABEL_TARGET_FIRST + 4).check, 0);
+    for (int32_t object = 0; object < 4; ++object)
+        EXPECT_EQ(scene->IsOverlayShown(object), object == 2) << object;
+
+    // The editor opens on the device's lists; OK stores them back as they
+    // were.
+    EXPECT_TRUE(Update(*panel, D::kEditLabelDisplay).enabled.value_or(false));
+    int columns = 0;
+    nlx_test::RunModal(
+        [&] { Command(*panel, D::kEditLabelDisplay); }, {[&](QWidget& modal) {
+            auto& window = static_cast<ui::Window&>(modal);
+            auto* list = window.Control<NLX_ListCtrlEdit>(NLX_EditVideoOverlayDisplayDialog::kList);
+            ASSERT_NE(list, nullptr);
+            columns = list->GetColumnCount();
+            nlx_test::ClickControl(window, NLX_IDOK);
+        }});
+    EXPECT_GE(columns, 5);
     for (int32_t object = 0; object < 4; ++object)
         EXPECT_EQ(scene->IsOverlayShown(object), object == 2) << object;
     Command(*panel, D::kShowNoLabels);
