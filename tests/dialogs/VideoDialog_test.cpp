@@ -154,6 +154,12 @@ TEST_F(VideoDialogTest, ShowingStartsOnceAQuarterSecondAfterTheLastShow) {
     EXPECT_EQ(StartErrors(), 2);
     EXPECT_TRUE(panel->IsAutoPlay());
     EXPECT_EQ(panel->GetPipeline(), nullptr);
+
+    // Ctrl+P starts without touching the flag.
+    Command(*panel, D::kStop);
+    Command(*panel, D::kTogglePlay);
+    EXPECT_EQ(StartErrors(), 3);
+    EXPECT_FALSE(panel->IsAutoPlay());
 }
 
 TEST_F(VideoDialogTest, NoAutomaticStartForABroadcastAddressOrAnotherMode) {

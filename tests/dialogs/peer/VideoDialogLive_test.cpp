@@ -198,6 +198,22 @@ TEST_F(VideoDialogLive, ChoosingAStreamWhileRunningRestartsOnIt) {
     EXPECT_TRUE(PumpUntilRunning(*panel));
 }
 
+// The model's own stop and start (the previous and next stream do so):
+// the stop releases the panel's pipeline, the start without one builds it.
+TEST_F(VideoDialogLive, TheModelsStopAndStartEventsRebuildThePipeline) {
+    log.ExpectErrors();
+    Panel* panel = ShownPanel();
+    ASSERT_NO_FATAL_FAILURE(ShowAndStart(*panel));
+    ASSERT_TRUE(PumpUntilRed(*panel));
+    EXPECT_EQ(model->SetVideoState(device, NLX_VIDEO_REQUEST_STOP), NLX_STATUS_OK);
+    EXPECT_EQ(panel->GetPipeline(), nullptr);
+    model->SetVideoState(device, NLX_VIDEO_REQUEST_RUN);
+    EXPECT_NE(panel->GetPipeline(), nullptr);
+    EXPECT_TRUE(PumpUntilRunning(*panel));
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return Count("SETUP /qzVideo") == 2; }, kWait))
+        << Requests();
+}
+
 TEST_F(VideoDialogLive, DeletingThePanelWhileItsVideoRunsIsClean) {
     Panel* panel = ShownPanel();
     ASSERT_NO_FATAL_FAILURE(ShowAndStart(*panel));
