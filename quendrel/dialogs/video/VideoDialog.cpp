@@ -36,7 +36,6 @@ using D = NLX_VideoDialog;
 
 constexpr int32_t kFeatureVideo = 9;
 constexpr int32_t kStartErrorTitle = 199;
-constexpr int32_t kDeviceModes[] = {0, 3, 4, 5};
 constexpr size_t kMaxMonitorItems = 8;
 
 // Property codes: an output's resolution, an output's and a compositor
@@ -96,13 +95,6 @@ NLX_SettingsQuendrel* Settings() {
 void SaveSettings() {
     if (NLX_SettingsQuendrel* settings = Settings())
         NLX_TRACED(settings->Save());
-}
-
-bool IsNormalMode(int32_t mode) {
-    for (int32_t normal : kDeviceModes)
-        if (mode == normal)
-            return true;
-    return false;
 }
 
 // A broadcast target, or the all-ones address of a device never connected.
@@ -428,8 +420,9 @@ void NLX_VideoDialog::OnComponentVisible(bool visible) {
         return;
     if (visible) {
         if ((m_pipeline != nullptr && m_pendingCommand == 1) ||
-            !device->IsFeatureSupported(kFeatureVideo) || !IsNormalMode(device->GetDeviceMode()) ||
-            !m_autoPlay || IsBroadcast(device->GetLinkParams()->GetAddress()))
+            !device->IsFeatureSupported(kFeatureVideo) ||
+            !NLX_IsNormalDeviceMode(device->GetDeviceMode()) || !m_autoPlay ||
+            IsBroadcast(device->GetLinkParams()->GetAddress()))
             return;
         m_pendingCommand = 1;
     } else {
@@ -589,11 +582,11 @@ void NLX_VideoDialog::AddStreamCommands() {
             NLX_TRACED(GetController()->SelectNextVideoStream(OpenDevice()));
     });
     map.OnUpdate(kNextStream, hasDevice);
-    for (int id = NLX_ID_STREAM_FIRST; id <= kStreamLast; ++id)
+    // Each stream's multicast item and its unicast item.
+    for (int32_t index = 0; index <= kStreamLast - NLX_ID_STREAM_FIRST; ++index)
         for (bool unicast : {false, true}) {
             const int command =
-                id + (unicast ? NLX_ID_STREAM_UNICAST_FIRST - NLX_ID_STREAM_FIRST : 0);
-            const int32_t index = id - NLX_ID_STREAM_FIRST;
+                (unicast ? NLX_ID_STREAM_UNICAST_FIRST : NLX_ID_STREAM_FIRST) + index;
             map.On(command, [this, index, unicast] { SelectStream(index, unicast); });
             map.OnUpdate(command, [this, index, unicast](ui::CommandUpdate& update) {
                 int32_t shown = -1;

@@ -38,7 +38,6 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     static constexpr int kPreviousStream = 28;
     static constexpr int kNextStream = 29;
     static constexpr int kStreamLast = 33401;
-    static constexpr int kStreamUnicastLast = 33521;
     static constexpr int kShowAllLabels = 33583;
     static constexpr int kShowNoLabels = 33714;
     static constexpr int kShowStreamLabels = 33712;
