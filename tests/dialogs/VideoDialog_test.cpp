@@ -265,7 +265,7 @@ TEST_F(VideoDialogTest, StreamsAndLabelModesChangeTheRecordWhileStopped) {
     EXPECT_EQ(Update(*panel, D::kShowNoLabels).check, 0);
 }
 
-TEST_F(VideoDialogTest, ACompositorCellsLabelsAreTheScenes) {
+TEST_F(VideoDialogTest, TheSceneShowsTheLabelsOfACellOrOfTheDisplayedStream) {
     std::unique_ptr<NLX_Camera> made = nlx_test::OverlayFixtureCamera();
     NLX_Camera* device = made.get();
     device->SetFeature(9, true);
@@ -307,6 +307,17 @@ TEST_F(VideoDialogTest, ACompositorCellsLabelsAreTheScenes) {
         EXPECT_EQ(scene->IsOverlayShown(object), object == 2) << object;
     Command(*panel, D::kShowNoLabels);
     for (int32_t object = 0; object < 4; ++object) EXPECT_FALSE(scene->IsOverlayShown(object));
+
+    // The displayed stream's list: S2 (stream 1, output 1) shows object 0.
+    ASSERT_EQ(assignment.SetShown(1, -1, false), NLX_STATUS_OK);
+    for (int32_t object = 0; object < 4; ++object)
+        ASSERT_EQ(assignment.SetShown(1, object, object == 0), NLX_STATUS_OK);
+    ASSERT_EQ(assignment.Apply(device), NLX_STATUS_OK);
+    Command(*panel, NLX_ID_STREAM_FIRST + 1);
+    Command(*panel, D::kShowStreamLabels);
+    EXPECT_EQ(Update(*panel, D::kShowStreamLabels).check, 1);
+    for (int32_t object = 0; object < 4; ++object)
+        EXPECT_EQ(scene->IsOverlayShown(object), object == 0) << object;
 }
 
 TEST_F(VideoDialogTest, TheVideoUrlGoesToTheClipboardWithoutItsCredentials) {

@@ -14,6 +14,7 @@
 #include "core/UserTexts.h"
 #include "deviceprops/DeviceProperties.h"
 #include "deviceprops/DevicePropertiesVideo.h"
+#include "deviceprops/DevicePropertiesVideoStreaming.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MonitorList.h"
 #include "platform/ui/Template.h"
@@ -123,8 +124,7 @@ bool StreamLabels(NLX_Camera& device, int32_t index, NLX_OverlayObjectIdList& la
     if (stream == nullptr)
         return false;
     for (const NLX_OverlayDisplayTarget& target : NLX_OverlayDisplayTargetsOf(*video))
-        if (target.output != nullptr &&
-            static_cast<const void*>(target.output) == static_cast<const void*>(stream)) {
+        if (target.output != nullptr && target.output == stream) {
             labels = target.shown;
             return true;
         }
