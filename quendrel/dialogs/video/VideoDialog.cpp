@@ -99,7 +99,11 @@ void SaveSettings() {
 }
 
 // A broadcast target, or the all-ones address of a device never connected.
-bool IsBroadcast(const NLX_Address& address) {
+bool HasBroadcastAddress(const NLX_Camera& device) {
+    const NLX_CameraLinkParams* link = device.GetLinkParams();
+    if (link == nullptr)
+        return false;
+    const NLX_Address address = link->GetAddress();
     return address.IsIpBroadcast() || address.GetIpv4() == 0xFFFFFFFFu;
 }
 
@@ -422,7 +426,7 @@ void NLX_VideoDialog::OnComponentVisible(bool visible) {
         if ((m_pipeline != nullptr && m_pendingCommand == 1) ||
             !device->IsFeatureSupported(kFeatureVideo) ||
             !NLX_IsNormalDeviceMode(device->GetDeviceMode()) || !m_autoPlay ||
-            IsBroadcast(device->GetLinkParams()->GetAddress()))
+            HasBroadcastAddress(*device))
             return;
         m_pendingCommand = 1;
     } else {
@@ -711,7 +715,8 @@ void NLX_VideoDialog::ToggleStreamOverTcp() {
         return;
     settings->streamOverTCP.value = settings->streamOverTCP.value != 0 ? 0 : 1;
     SaveSettings();
-    device->GetLinkParams()->SetVideoStreamOption(settings->streamOverTCP.value != 0);
+    if (NLX_CameraLinkParams* link = device->GetLinkParams())
+        link->SetVideoStreamOption(settings->streamOverTCP.value != 0);
     if (IsStreaming()) {
         StopVideo();
         StartVideo();
