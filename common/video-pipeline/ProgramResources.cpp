@@ -493,6 +493,117 @@ Bytes MakeStrip(std::initializer_list<Cell> cells) {
     });
 }
 
+// The video panel's strip: 16 x 16 cells in the order of its buttons.
+constexpr int32_t kSmallCell = NLX_VIDEO_TOOL_IMAGE_SIZE;
+
+uint32_t VideoPlay(int32_t x, int32_t y) {
+    return Inside(x, 4, 12) && std::abs(2 * y - 15) <= 2 * (12 - x) ? kGreen : kKey;
+}
+uint32_t VideoStop(int32_t x, int32_t y) {
+    return Inside(x, 4, 11) && Inside(y, 4, 11) ? kRed : kKey;
+}
+uint32_t VideoTcp(int32_t x, int32_t y) {
+    // Two linked boxes.
+    const bool left = Inside(x, 1, 6) && Inside(y, 5, 10);
+    const bool right = Inside(x, 9, 14) && Inside(y, 5, 10);
+    if (left || right)
+        return (x == 1 || x == 6 || x == 9 || x == 14 || y == 5 || y == 10) ? kBlack : kBlue;
+    return Inside(x, 7, 8) && Inside(y, 7, 8) ? kBlack : kKey;
+}
+uint32_t VideoEditMode(int32_t x, int32_t y) {
+    // A pencil across the cell.
+    const int32_t d = x - (15 - y);
+    if (std::abs(d) <= 1 && Inside(x, 3, 13))
+        return x <= 4 ? kBlack : kYellow;
+    return kKey;
+}
+uint32_t VideoGrid(int32_t x, int32_t y) {
+    if (!Inside(x, 1, 14) || !Inside(y, 1, 14))
+        return kKey;
+    return (x - 1) % 13 == 0 || (y - 1) % 13 == 0 || x == 5 || x == 10 || y == 5 || y == 10 ? kGrey
+                                                                                            : kKey;
+}
+// A letter T of the ink, with a mark at the right.
+uint32_t Letter(int32_t x, int32_t y, uint32_t ink) {
+    if ((Inside(x, 2, 10) && Inside(y, 2, 3)) || (Inside(x, 5, 7) && Inside(y, 2, 13)))
+        return ink;
+    return kKey;
+}
+uint32_t VideoNewText(int32_t x, int32_t y) {
+    if ((x == 13 && Inside(y, 9, 15)) || (y == 12 && Inside(x, 10, 15)))
+        return kGreen;
+    return Letter(x, y, kBlack);
+}
+uint32_t VideoSetDynamic(int32_t x, int32_t y) {
+    if (Inside(x, 11, 14) && Inside(y, 10, 13))
+        return kYellow;
+    return Letter(x, y, kBlue);
+}
+uint32_t VideoAppendDynamic(int32_t x, int32_t y) {
+    if (y == 12 && Inside(x, 10, 15))
+        return kYellow;
+    if (x == 13 && Inside(y, 9, 15))
+        return kYellow;
+    return Letter(x, y, kBlue);
+}
+uint32_t VideoNewBitmap(int32_t x, int32_t y) {
+    if (!Inside(x, 1, 12) || !Inside(y, 3, 12))
+        return (x == 13 && Inside(y, 9, 15)) || (y == 12 && Inside(x, 10, 15)) ? kGreen : kKey;
+    if (x == 1 || x == 12 || y == 3 || y == 12)
+        return kBlack;
+    return y > 8 ? kGreen : kBlue;
+}
+uint32_t Swatch(int32_t x, int32_t y, uint32_t ink, bool frame) {
+    if (!Inside(x, 2, 13) || !Inside(y, 2, 13))
+        return kKey;
+    const bool edge = x == 2 || x == 13 || y == 2 || y == 13;
+    if (frame)
+        return edge || x == 3 || x == 12 || y == 3 || y == 12 ? ink : kWhite;
+    return edge ? kBlack : ink;
+}
+uint32_t VideoTextColour(int32_t x, int32_t y) {
+    return Letter(x, y, kRed) == kRed ? kRed : kKey;
+}
+uint32_t VideoBackColour(int32_t x, int32_t y) {
+    return Swatch(x, y, kBlue, false);
+}
+uint32_t VideoBorderColour(int32_t x, int32_t y) {
+    return Swatch(x, y, kRed, true);
+}
+uint32_t VideoEditBitmap(int32_t x, int32_t y) {
+    const uint32_t picture = Swatch(x, y, kGreen, false);
+    return picture == kGreen && y < 8 ? kBlue : picture;
+}
+uint32_t VideoStatistics(int32_t x, int32_t y) {
+    // Bars of three heights.
+    if ((Inside(x, 2, 4) && Inside(y, 9, 13)) || (Inside(x, 6, 8) && Inside(y, 5, 13)) ||
+        (Inside(x, 10, 12) && Inside(y, 2, 13)))
+        return kBlue;
+    return y == 14 && Inside(x, 1, 14) ? kBlack : kKey;
+}
+uint32_t VideoLowPower(int32_t x, int32_t y) {
+    // A battery a quarter full.
+    if (Inside(x, 14, 15) && Inside(y, 6, 9))
+        return kBlack;
+    if (!Inside(x, 1, 13) || !Inside(y, 4, 11))
+        return kKey;
+    if (x == 1 || x == 13 || y == 4 || y == 11)
+        return kBlack;
+    return x <= 4 ? kGreen : kKey;
+}
+
+Bytes MakeVideoStrip() {
+    static constexpr Cell kCells[] = {
+        VideoPlay,       VideoStop,         VideoTcp,           VideoEditMode,   VideoGrid,
+        VideoNewText,    VideoSetDynamic,   VideoAppendDynamic, VideoNewBitmap,  VideoTextColour,
+        VideoBackColour, VideoBorderColour, VideoEditBitmap,    VideoStatistics, VideoLowPower,
+    };
+    constexpr auto count = static_cast<int32_t>(std::size(kCells));
+    return MakeBmp(kSmallCell * count, kSmallCell, 8, kInks, [](int32_t x, int32_t y) -> uint32_t {
+        return kCells[static_cast<size_t>(x / kSmallCell)](x % kSmallCell, y);
+    });
+}
+
 // One caption button's ink at (x, y) of its 16 x 16 square.
 bool ButtonInk(int32_t image, int32_t x, int32_t y) {
     // A chevron pointing down with its tip at row 'tip', two pixels thick.
@@ -571,6 +682,7 @@ struct Art {
     Bytes focusNear, focusFar, irisOpen, irisClose;
     Bytes diagnosticsRefresh, diagnosticsStart, diagnosticsCopy;
     Bytes captionButtons;
+    Bytes video;
     Bytes mainView;
 };
 
@@ -615,6 +727,7 @@ const Art& GetArt() {
         made.diagnosticsStart = MakeStrip({RunImage});
         made.diagnosticsCopy = MakeStrip({CopyImage});
         made.captionButtons = MakeCaptionButtons();
+        made.video = MakeVideoStrip();
         made.mainView = MakeMainViewPicture();
         return made;
     }();
@@ -650,6 +763,8 @@ const Bytes* FindArt(int32_t id) {
             return &GetArt().tourPreset;
         case NLX_RESOURCE_TOOLBAR_OVERLAY:
             return &GetArt().overlay;
+        case NLX_RESOURCE_TOOLBAR_VIDEO:
+            return &GetArt().video;
         case NLX_RESOURCE_BITMAP_TOUR_STEPS:
             return &GetArt().tourSteps;
         case NLX_RESOURCE_BITMAP_ARROW_LEFT:

@@ -41,6 +41,9 @@ inline constexpr int32_t NLX_RESOURCE_TOOLBAR_DIRECTION = 154;
 inline constexpr int32_t NLX_RESOURCE_TOOLBAR_ID_LINES = 155;
 inline constexpr int32_t NLX_RESOURCE_TOOLBAR_TOUR_PRESET = 247;
 inline constexpr int32_t NLX_RESOURCE_TOOLBAR_OVERLAY = 520;
+// The video panel's strip, fifteen 16 x 16 images.
+inline constexpr int32_t NLX_RESOURCE_TOOLBAR_VIDEO = 150;
+inline constexpr int32_t NLX_VIDEO_TOOL_IMAGE_SIZE = 16;
 // The tour steps list's small images (16 x 16 side by side, magenta the key).
 inline constexpr int32_t NLX_RESOURCE_BITMAP_TOUR_STEPS = 567;
 inline constexpr int32_t NLX_TOUR_STEP_IMAGE_SIZE = 16;

@@ -189,9 +189,10 @@ class NLX_VideoSceneEdit : public NLX_VideoSceneSingleChannel {
     // (window pixels), measuring with the device's fonts.
     NLX_Status FitFontToRect(NLX_SystemFont& font, const std::wstring& text,
                              const NLX_VideoRect& rect);
+    // The device the scene shows, or null.
+    NLX_Camera* GetCamera() const { return m_camera; }
 
   protected:
-    NLX_Camera* GetCamera() const { return m_camera; }
     NLX_DevicePropertiesVideo* GetVideoProperties() const { return m_videoProperties; }
     // The native resolution of new objects: by the camera model.
     int32_t NativeFormatCode() const;

@@ -41,6 +41,10 @@ void ToolBar::Load(std::span<const ToolBarTemplate> buttons, const QImage& strip
     clear();
     m_items.clear();
     QImage masked = MaskMagenta(strip);
+    // Square images as tall as the strip.
+    const int size = masked.height() > 0 ? masked.height() : kImageSize;
+    if (size != kImageSize)
+        setIconSize(QSize(size, size));
     int image = 0;
     for (const ToolBarTemplate& button : buttons) {
         if (button.id == 0) {
@@ -48,9 +52,8 @@ void ToolBar::Load(std::span<const ToolBarTemplate> buttons, const QImage& strip
             continue;
         }
         QIcon icon;
-        if ((image + 1) * kImageSize <= masked.width())
-            icon = QIcon(
-                QPixmap::fromImage(masked.copy(image * kImageSize, 0, kImageSize, kImageSize)));
+        if ((image + 1) * size <= masked.width())
+            icon = QIcon(QPixmap::fromImage(masked.copy(image * size, 0, size, size)));
         ++image;
         std::wstring text;
         NLX_LoadStringResource(button.id, text);

@@ -1,11 +1,11 @@
 #pragma once
-// Tool bars by command id, from a template: buttons with 20 x 20 images cut
-// from one strip whose magenta pixels are transparent, and separators. A
-// separator can take a width and hold a widget (a combo box); a button can
-// get a drop-down arrow (or open a drop-down from its whole face), whose click sends kToolDropDown
-// with the button's id and rectangle to the window under the tool bar's id, or show its text. Tips
-// are the string table's tip part. Buttons are enabled, checked and retitled by the update pass of
-// the command route.
+// Tool bars by command id, from a template: buttons with square images cut
+// from one strip (as tall as the images, 20 by default) whose magenta pixels are transparent, and
+// separators. A separator can take a width and hold a widget (a combo box); a button can get a
+// drop-down arrow (or open a drop-down from its whole face), whose click sends kToolDropDown with
+// the button's id and rectangle to the window under the tool bar's id, or show its text. Tips are
+// the string table's tip part. Buttons are enabled, checked and retitled by the update pass of the
+// command route.
 
 #include <QToolBar>
 #include <span>

@@ -5,6 +5,7 @@
 #include "quendrel/dialogs/panels/InstallDialog.h"
 #include "quendrel/dialogs/panels/LensDialog.h"
 #include "quendrel/dialogs/setup/PropertiesDialog.h"
+#include "quendrel/dialogs/video/VideoDialog.h"
 #include "quendrel/dialogs/video/VideoOutputsDialog.h"
 #include "quendrel/dialogs/video/VideoSourcesDialog.h"
 #include "quendrel/uiframework/ComponentModelViewDialog.h"
@@ -16,6 +17,7 @@ void NLX_RegisterQuendrelDialogs() {
     NLX_ComponentRegistrar<NLX_InstallDialog>(L"Dialog_Install", 157, 0);
     NLX_ComponentRegistrar<NLX_LensDialog>(L"Dialog_Lens", 139, 0);
     NLX_ComponentRegistrar<NLX_PropertiesDialog>(L"Dialog_Properties", 155, 0);
+    NLX_ComponentRegistrar<NLX_VideoDialog>(L"Dialog_Video", 153, 0);
     NLX_ComponentRegistrar<NLX_VideoOutputsDialog>(L"Dialog_VideoOutputs", 475, 0);
     NLX_ComponentRegistrar<NLX_VideoSourcesDialog>(L"Dialog_VideoSources", 664, 0);
 }

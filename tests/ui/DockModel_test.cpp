@@ -85,6 +85,20 @@ TEST_F(ToolBarTest, ButtonsByIdWithTipsImagesAndUpdates) {
     EXPECT_EQ(ButtonOf(kPresets)->text(), QStringLiteral("Presets"));
 }
 
+// A strip 16 pixels tall holds 16 x 16 images, cut in turn.
+TEST_F(ToolBarTest, TheImagesAreAsTallAsTheStrip) {
+    QImage small(2 * 16, 16, QImage::Format_RGB32);
+    small.fill(QColor(255, 0, 255));
+    small.setPixelColor(16 + 8, 8, QColor(0, 200, 0));
+    const ui::ToolBarTemplate buttons[] = {{kConnect}, {kTour}};
+    bar->Load(buttons, small);
+    EXPECT_EQ(bar->iconSize(), QSize(16, 16));
+    const QImage second = bar->Button(kTour)->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(second.size(), QSize(16, 16));
+    EXPECT_EQ(second.pixelColor(8, 8), QColor(0, 200, 0));
+    EXPECT_EQ(second.pixelColor(0, 0).alpha(), 0);
+}
+
 TEST_F(ToolBarTest, ASeparatorHoldsAComboAndAButtonDropsDown) {
     auto* combo = new QComboBox;
     combo->addItems({QStringLiteral("one"), QStringLiteral("two")});

@@ -84,10 +84,11 @@ int IndexOfAction(const QMenu& menu, const QAction* action) {
     return static_cast<int>(menu.actions().indexOf(const_cast<QAction*>(action)));
 }
 
-// The monitor the window lies on, or is nearest to; as the system's
-// nearest-monitor rule, it needs no enumeration and finds one while any
-// screen exists.
-bool MonitorOfWindow(const QWidget* window, NLX_MonitorRecord& record) {
+}  // namespace
+
+// As the system's nearest-monitor rule, it needs no enumeration and finds
+// one while any screen exists.
+bool NLX_MonitorOfWindow(const QWidget* window, NLX_MonitorRecord& record) {
     NLX_UIServices* services = NLX_GetUIServices();
     const std::vector<NLX_ScreenInfo> screens =
         services != nullptr ? services->GetScreens() : std::vector<NLX_ScreenInfo>();
@@ -118,6 +119,8 @@ bool MonitorOfWindow(const QWidget* window, NLX_MonitorRecord& record) {
     record.deviceName = screen.name;
     return true;
 }
+
+namespace {
 
 QColor WindowColour() {
     NLX_UIServices* services = NLX_GetUIServices();
@@ -343,7 +346,7 @@ NLX_Status NLX_VideoWindowFullScreen::Create(const NLX_MonitorRecord* monitor) {
     if (monitor != nullptr) {
         chosen = *monitor;
     } else {
-        if (!MonitorOfWindow(m_owner->GetMainWindow(), chosen)) {
+        if (!NLX_MonitorOfWindow(m_owner->GetMainWindow(), chosen)) {
             NLX_LOG(NLX_LOG_ERROR,
                     L"VideoWindow - Failed to create full screen video window: %S (%d)",
                     L"no monitor", 0);
@@ -642,7 +645,7 @@ bool NLX_VideoWindow::ChooseMonitor(NLX_MonitorRecord& monitor) const {
                 L"Default full screen monitor '%S' does not exist; using Quendrel monitor",
                 m_monitorName);
     }
-    return MonitorOfWindow(GetMainWindow(), monitor);
+    return NLX_MonitorOfWindow(GetMainWindow(), monitor);
 }
 
 void NLX_VideoWindow::SetFullScreen(bool on, const NLX_MonitorRecord* monitor) {
@@ -701,7 +704,7 @@ bool NLX_VideoWindow::IsFullScreen() {
 bool NLX_VideoWindow::GetFullScreenMonitor(NLX_MonitorRecord& monitor) {
     if (!IsFullScreen())
         return false;
-    return MonitorOfWindow(m_fullScreen->GetWidget(), monitor);
+    return NLX_MonitorOfWindow(m_fullScreen->GetWidget(), monitor);
 }
 
 void NLX_VideoWindow::OnPtzModeEntered() {

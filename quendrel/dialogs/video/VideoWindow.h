@@ -36,6 +36,9 @@ inline constexpr int32_t NLX_IDR_FULLSCREEN_MENU = 566;
 inline constexpr uint32_t NLX_VIDEO_TIMER_KEY_REPEAT = 5;
 inline constexpr uint32_t NLX_VIDEO_KEY_REPEAT_MS = 1000;
 
+// The monitor the window lies on, or is nearest to; false without screens.
+bool NLX_MonitorOfWindow(const QWidget* window, NLX_MonitorRecord& record);
+
 // The scene's flag word of the host's key flags.
 uint32_t NLX_SceneKeyFlags(uint32_t hostKeys);
 
