@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "camera/Camera.h"
 #include "comms/MessageFactory.h"
@@ -23,7 +24,13 @@ constexpr int32_t kBlue = 2;
 constexpr const wchar_t* kSeparator =
     L"-------------------------------------------------------------------------------";
 constexpr const wchar_t* kLogEnd = L"9999999999.9";
-constexpr const wchar_t* kLogEmpty = L"010101010111.1";
+constexpr std::wstring_view kLogEmpty = L"010101010111.1";
+// The reply of a log read carries 12 characters: the empty mark comes cut.
+constexpr size_t kLogReplyLength = 12;
+
+bool IsEmptyLogMark(const std::wstring& reply) {
+    return reply == kLogEmpty || reply == kLogEmpty.substr(0, kLogReplyLength);
+}
 
 // One row of the single-setting tests: its log line and its operation.
 struct SettingRow {
@@ -285,7 +292,7 @@ NLX_Status DeveloperTestThread::ReadTemperatureLog(std::unique_ptr<NLX_TestMessa
         status = SendCohuCommand(parent, entry == 0 ? L"mLSd" : L"mL3", nullptr, 5000, &reply);
         if (status != NLX_STATUS_OK)
             break;
-        if (reply == kLogEnd || reply == kLogEmpty) {
+        if (reply == kLogEnd || IsEmptyLogMark(reply)) {
             NLX_LOG(NLX_LOG_INFO, L"%S",
                     reply == kLogEnd ? L"End of temperature/pressure log"
                                      : L"Temperature/pressure log is empty");

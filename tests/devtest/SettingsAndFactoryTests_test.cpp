@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "camera/CameraWalkTestSupport.h"
 #include "core/Clock.h"
 #include "devtest/CameraDeveloperTest.h"
+#include "devtest/RecordingCamera.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "support/UIServicesStandIn.h"
 
 namespace {
@@ -63,6 +67,122 @@ class FactoryTestsTest : public nlx_test::LogTest {
     NLX_TestClock clock{1767225600000};
     std::unique_ptr<nlx_test::WalkCamera> camera = std::make_unique<nlx_test::WalkCamera>();
 };
+
+// The walk held, a device by hand completes what the tests queue: each
+// move arrives where it went, each read and preset write is done.
+class FactoryFilesTest : public FactoryTestsTest {
+  protected:
+    void SetUp() override {
+        log.ExpectErrors();
+        camera.reset();
+        recording = new nlx_test::RecordingCamera<nlx_test::WalkCamera>();
+        camera.reset(recording);
+        ASSERT_EQ(camera->GetSettingSemaphore().Wait(0), NLX_STATUS_OK);
+        camera->GetPresets().count = 4;
+        NLX_CameraAxis* axes = camera->GetAxisStates();
+        axes[0].position = 9000;
+        axes[1].position = -500;
+        device = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                Complete();
+                std::this_thread::yield();
+            }
+        });
+    }
+    void TearDown() override {
+        device.request_stop();
+        device.join();
+        FactoryTestsTest::TearDown();
+    }
+    void Complete() {
+        NLX_CameraAxis* axes = camera->GetAxisStates();
+        for (int axis = 0; axis < 3; ++axis) {
+            if (axes[axis].writeState.load() != 0) {
+                if (axes[axis].command.load() == 3)
+                    axes[axis].position = axes[axis].commandValue.load();
+                axes[axis].writeState = 0;
+            }
+            axes[axis].readState = 0;
+        }
+        NLX_CameraSettingRecord& current = camera->GetSetting(NLX_CS_CurrentPreset);
+        if (current.readState.load() != 0) {
+            current.value = camera->GetPresets().lastGoneTo.load();
+            current.readState = 0;
+        }
+        for (NLX_CameraPreset& preset : camera->GetPresets().entries) {
+            for (NLX_AtomicI32* state : {&preset.saveWriteState, &preset.gotoWriteState,
+                                         &preset.nameWriteState, &preset.nameReadState})
+                *state = 0;
+        }
+    }
+    std::vector<NLX_Variant> PathTo(const std::string& name) {
+        std::vector<NLX_Variant> parameters(1);
+        const std::string path = folder / name;
+        parameters[0].SetUnicodeString(std::wstring(path.begin(), path.end()));
+        return parameters;
+    }
+    size_t Index(std::wstring_view text) {
+        const auto entries = log.Entries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].text == text)
+                return i;
+        return std::wstring::npos;
+    }
+
+    nlx_test::TempFolder folder;
+    nlx_test::RecordingCamera<nlx_test::WalkCamera>* recording = nullptr;
+    std::jthread device;
+};
+
+TEST_F(FactoryFilesTest, TheFirstFourPresetsAreCapturedWithTheirPositions) {
+    const auto parameters = PathTo("presets.txt");
+    EXPECT_EQ(RunTest(1100, &parameters), NLX_STATUS_OK);
+    const std::string zoom = std::to_string(camera->GetZoomMagnification());
+    std::string expected;
+    for (int i = 0; i < 4; ++i) expected += std::to_string(i) + ": 9000 -500 " + zoom + "\n";
+    std::ifstream in(folder / "presets.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+    EXPECT_EQ(Count(L"Refreshing pan/tilt/zoom positions from camera"), 4u);
+}
+
+TEST_F(FactoryFilesTest, PresetsAreProgrammedFromTheFileAndItsFaultsSkipped) {
+    std::ofstream(folder / "presets.txt") << "2: 4500 -300 200\n99: 1 2 3\nxyz\n";
+    auto parameters = PathTo("presets.txt");
+    parameters.emplace_back();
+    parameters[1] = int32_t{1};
+    EXPECT_EQ(RunTest(1101, &parameters), NLX_STATUS_OK);
+    EXPECT_EQ(Count(L"Skipping invalid preset index 99"), 1u);
+    EXPECT_EQ(Count(L"Skipping invalid line"), 1u);
+    EXPECT_EQ(Count(L"Setting camera preset 3 to pan 45.00, tilt -3.00, zoom 2.00"), 1u);
+    EXPECT_EQ(Count(L"Movement stopped; saving camera preset 3"), 1u);
+    const auto commands = recording->Commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{0, 3, 65535, 4500}));
+    EXPECT_EQ(commands[1], (NLX_CameraAxisCommand{1, 3, 65535, -300}));
+    EXPECT_EQ(commands[2], (NLX_CameraAxisCommand{2, 3, 65535, 200}));
+    EXPECT_EQ(camera->GetPresets().lastSaved.load(), 2);
+    // The flag set: the labels show always.
+    EXPECT_EQ(camera->GetSetting(NLX_CS_DirectionLabel).pending.load(), 3);
+    EXPECT_EQ(camera->GetSetting(NLX_CS_SectorLabel).pending.load(), 3);
+    // The diagnostics start after the 2 s pause.
+    const size_t waiting = Index(L"Waiting 2 seconds then starting hardware diagnostics");
+    ASSERT_NE(waiting, std::wstring::npos);
+    EXPECT_GT(Index(L"Diag - Skipping camera open to run diagnostics"), waiting);
+}
+
+TEST_F(FactoryFilesTest, PresetNamesAreResetUnlessAlreadyDefault) {
+    const wchar_t* names[] = {L"Gate", L"Road", L"Undefined Preset 4", L"Undefined Preset 4"};
+    for (uint32_t i = 0; i < 4; ++i) camera->SetPresetName(i, names[i]);
+    EXPECT_EQ(RunTest(1107, nullptr), NLX_STATUS_OK);
+    EXPECT_EQ(Count(L"Checking 4 preset names for non-default names"), 1u);
+    EXPECT_EQ(Count(L"Resetting preset 1 name 'Gate' to 'Undefined Preset 1'"), 1u);
+    EXPECT_EQ(Count(L"Resetting preset 2 name 'Road' to 'Undefined Preset 2'"), 1u);
+    EXPECT_FALSE(log.Contains(L"Resetting preset 3"));
+    EXPECT_FALSE(log.Contains(L"Resetting preset 4"));
+    const auto commands = recording->Commands();
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[0], (NLX_CameraAxisCommand{0, 3, 65535, 0}));
+}
 
 // ---- the single-setting tests
 
