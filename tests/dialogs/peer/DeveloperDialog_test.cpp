@@ -221,9 +221,10 @@ TEST_F(DeveloperDialogTest, TheDefaultButtonFollowsTheFocusedEditAndTheTests) {
     Click(D::kRun);
     EXPECT_EQ(dialog->GetDefaultButton(), D::kAbort);
     EXPECT_EQ(settings.deviceTest.value, 11);
+    NLX_StopDeveloperTests();
     Click(D::kAbort);
     EXPECT_EQ(dialog->GetDefaultButton(), NLX_IDOK);
-    NLX_StopDeveloperTests();
+    EXPECT_TRUE(log.Contains(L"No Tests are running so nothing to clean up."));
 }
 
 TEST_F(DeveloperDialogTest, TheProgramOptionsAreSavedOnOkOnly) {
@@ -253,6 +254,65 @@ TEST_F(DeveloperDialogTest, TheProgramOptionsAreSavedOnOkOnly) {
     accepted.AttachModel(nullptr, nullptr);
     EXPECT_TRUE(NLX_IsGlobalOptionSet(1));
     EXPECT_FALSE(NLX_IsGlobalOptionSet(2));
+}
+
+TEST_F(DeveloperDialogTest, TheDiagnosticsStatusFollowsTheFirstMatchingRule) {
+    NLX_CameraQuillarbor device(NLX_PROTOCOL_KVX);
+    struct Case {
+        int32_t write;
+        int32_t run;
+        int32_t read;
+        int32_t value;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {316, 0, 0, 2, L"<Diagnostics In Progress...>"},
+        {0, 0, 311, 2, L"<Diagnostics In Progress...>"},
+        {317, 0, 0, 2,
+         L"Failed to send diagnostics command to device: 317 (" +
+             std::wstring(NLX_StatusName(317)) + L")"},
+        {0, 203, 0, 2, L"Failed to run diagnostics on the device: 203 (NLX_STATUS_TIME_OUT)"},
+        {0, 0, 312, 2,
+         L"Failed to read diagnostics status from device: 312 (" +
+             std::wstring(NLX_StatusName(312)) + L")"},
+        {0, 0, 0, -1, L"<Diagnostics Not Executed>"},
+        {0, 0, 0, 2, L"Diagnostics completed successfully"},
+        {0, 0, 0, 5, L"Diagnostics failed: 5; Check log for details ..."},
+    };
+    Open(&device);
+    for (const Case& c : cases) {
+        device.GetSetting(NLX_CS_DiagnosticsRun).writeState = c.write;
+        device.GetSetting(NLX_CS_DiagnosticsRunState).readState = c.run;
+        device.GetSetting(NLX_CS_DiagnosticsStatus).readState = c.read;
+        device.GetSetting(NLX_CS_DiagnosticsStatus).value = c.value;
+        dialog->RefreshDeviceState(&device);
+        EXPECT_EQ(dialog->GetControlText(D::kDiagnosticsStatus), c.text);
+    }
+    dialog->RefreshDeviceState(nullptr);
+    EXPECT_EQ(dialog->GetControlText(D::kDiagnosticsStatus), L"<Diagnostics Not Executed>");
+    // Run Diagnostics: not enabled, then not supported on a Cohu device.
+    Click(D::kRunDiagnostics);
+    EXPECT_EQ(dialog->GetControlText(D::kDiagnosticsStatus), L"<Diagnostics Not Enabled>");
+    NLX_SetGlobalOption(kDeveloperOption, true);
+    NLX_CameraQuillarbor cohu(NLX_PROTOCOL_COHU);
+    Open(&cohu);
+    Click(D::kRunDiagnostics);
+    EXPECT_EQ(dialog->GetControlText(D::kDiagnosticsStatus),
+              L"<Diagnostics Not Supported By Protocol>");
+    Close();
+}
+
+TEST_F(DeveloperDialogTest, WithoutADeviceItsControlsAreDisabled) {
+    Open(nullptr);
+    for (int id : {D::kTests, D::kRun, D::kSerial, D::kGo, D::kRza, D::kSendInternals})
+        EXPECT_FALSE(dialog->IsControlEnabled(id)) << id;
+    for (int id : {D::kExtVSync, D::kPsBoardRev0}) EXPECT_FALSE(dialog->IsControlEnabled(id));
+    EXPECT_TRUE(dialog->IsControlEnabled(D::kTestCommand));
+    Type(D::kTestCommand, L"reboot");
+    Click(D::kSendCommand);
+    EXPECT_EQ(dialog->GetControlText(D::kTestCommand), L"reboot");
+    Click(D::kErasePresetNames);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 }  // namespace
