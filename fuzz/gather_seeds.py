@@ -537,6 +537,8 @@ TARGETS = {
                       looks(rb"<view"), None),
     "dockstate": (lambda: literals("tests/uiframework/DockState_test.cpp"),
                   looks(rb"<dockstate"), None),
+    "presetfile": (lambda: literals("tests/devtest/PresetPositionFile_test.cpp"),
+                   looks(rb"^-?[0-9]"), None),
     "script": (lambda: [data for test in sorted(TOP.glob("tests/script/*_test.cpp"))
                         for data in literals(test.relative_to(TOP))] + files("tests/script/fixtures/*"),
                looks(rb"^[\x09-\x7e]{2,}$"), [b""]),

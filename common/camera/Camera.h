@@ -101,6 +101,13 @@ struct NLX_WhiteBalanceOption {
     int32_t mode;
     uint8_t flags[3] = {0, 0, 0};
 };
+// The device's saved sensor log: on or off, the sensors (flag bits) and the
+// interval.
+struct NLX_SavedSensorLogSettings {
+    bool enabled = false;
+    int32_t flags = 0;
+    NLX_TimespanUnitValue interval;
+};
 
 // (value - from) / (to - from) x (b - a) + a, truncated; a for an empty span.
 int32_t NLX_InterpolateInt(float value, float from, float to, int32_t a, int32_t b);
@@ -568,6 +575,10 @@ class NLX_Camera : public NLX_MessageDevice, public NLX_CameraActionTarget {
         NLX_TimespanUnitValue span;
     };
     NLX_Status GetFactoryTestSettings(FactoryTestSettings& settings) const;
+    // The options as they will stand: a write still pending gives its value.
+    // The interval stays cleared while its units or value are out of range.
+    // Returns the enabled flag's read state.
+    int32_t GetSavedSensorLog(NLX_SavedSensorLogSettings& settings) const;
     NLX_Status ClearDiagnosticsList();
     NLX_Status ClearAnalyticsObjectList();
     NLX_Status SetAnalyticsVersion(const NLX_Version& version, const std::wstring& text1,

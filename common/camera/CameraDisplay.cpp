@@ -119,6 +119,22 @@ NLX_Status NLX_Camera::GetFactoryTestSettings(FactoryTestSettings& settings) con
     return NLX_STATUS_OK;
 }
 
+int32_t NLX_Camera::GetSavedSensorLog(NLX_SavedSensorLogSettings& settings) const {
+    auto current = [this](NLX_eCameraSetting setting) {
+        const NLX_CameraSettingRecord& record = m_settings[setting];
+        return NLX_IsWritePending(record.writeState.load()) ? record.pending.load()
+                                                            : record.value.load();
+    };
+    settings.enabled = current(NLX_CS_SensorLogEnabled) != 0;
+    settings.flags = current(NLX_CS_SensorLogFlags);
+    const int32_t units = current(NLX_CS_SensorLogFrequencyUnits);
+    const int32_t value = current(NLX_CS_SensorLogFrequencyValue);
+    settings.interval.Clear();
+    if (units >= NLX_TIMESPAN_HOURS && units <= NLX_TIMESPAN_SECONDS && value > 0)
+        settings.interval.Set(units, static_cast<uint32_t>(value));
+    return m_settings[NLX_CS_SensorLogEnabled].readState.load();
+}
+
 NLX_Status NLX_Camera::ClearDiagnosticsList() {
     NLX_LockObject hold(m_lock);
     m_diagnosticsList.clear();

@@ -123,6 +123,14 @@ class NLX_UIServices {
     // Shows a modal message box and returns the answer (NLX_IDOK ...). Waits.
     virtual int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) = 0;
 
+    // Asks for a file to save or to open, a name without an extension taking
+    // the default one (without the dot): true with its path when the user
+    // chose one. Waits.
+    virtual bool ChooseFile(bool /*save*/, std::wstring_view /*defaultExtension*/,
+                            std::wstring& /*path*/) {
+        return false;
+    }
+
     // Both wait.
     virtual bool GetClipboardText(std::wstring& text) = 0;
     virtual bool SetClipboardText(std::wstring_view text) = 0;

@@ -161,8 +161,11 @@ NLX_Status DeveloperTestThread::RunGroup() {
         {464, 464, &DeveloperTestThread::RunSixtyFourPresetGridTest},
         {500, 504, &DeveloperTestThread::RunTourTest},
         {600, 600, &DeveloperTestThread::RunReadPresetNamesTest},
+        {700, 799, &DeveloperTestThread::RunSettingsTest},
         {800, 899, &DeveloperTestThread::RunIdLineTest},
+        {900, 904, &DeveloperTestThread::RunTemperatureLogTest},
         {1000, 1010, &DeveloperTestThread::RunBrakeTest},
+        {1100, 1199, &DeveloperTestThread::RunFactoryTest},
         {2001, 2001, &DeveloperTestThread::RunPanSpeedTest},
     };
     for (const Group& group : kGroups) {

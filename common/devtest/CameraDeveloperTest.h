@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@
 
 class NLX_Camera;
 struct NLX_CameraDeveloperTestHook;
+struct NLX_PresetFileContent;
+struct DeveloperTestPrompt;
 
 // The parent of a test's device message: its completion, good or bad, sets
 // the test's condition and keeps the child's status. A test that stops or
@@ -37,6 +40,8 @@ class NLX_TestMessageParent : public NLX_MessageParent {
     }
     NLX_Status OnChildComplete(NLX_Message* child) override;
     bool HasCompleted() const { return m_completed.load(); }
+    // Before the parent's next child.
+    void ClearCompletion() { m_completed.store(false); }
     NLX_Status GetChildStatus() const { return m_childStatus.load(); }
     // Cancels the message and lets it complete on its own.
     static void Abandon(std::unique_ptr<NLX_TestMessageParent> parent, NLX_Message* child);
@@ -105,6 +110,55 @@ class DeveloperTestThread : public NLX_Thread {
     NLX_Status RunPrivacyZoneTest();
     NLX_Status RunTextZoneTest();
     NLX_Status RunIdLineTest();
+    NLX_Status RunSettingsTest();
+    NLX_Status RunTemperatureLogTest();
+    NLX_Status RunFactoryTest();
+
+    // Messages under a test parent. WaitChild adds the message, runs it and
+    // waits: the wait's status. RunChild: 0 with the message still the
+    // parent's child for its values (FinishChild it); otherwise the message
+    // is gone: the child's failure, or 203 on time-out and 204 on a stop,
+    // after which the parent is abandoned and null.
+    NLX_Status WaitChild(NLX_TestMessageParent& parent, NLX_Message* message, int milliseconds);
+    NLX_Status RunChild(std::unique_ptr<NLX_TestMessageParent>& parent, NLX_Message* message,
+                        int milliseconds);
+    void FinishChild(NLX_TestMessageParent& parent, NLX_Message* message);
+    // A Cohu raw command with its trace text; the reply text when asked.
+    NLX_Status SendCohuCommand(std::unique_ptr<NLX_TestMessageParent>& parent,
+                               const std::wstring& command, const wchar_t* trace, int milliseconds,
+                               std::wstring* reply);
+    NLX_Status ReadTemperatureLog(std::unique_ptr<NLX_TestMessageParent>& parent);
+
+    // A question on the user-interface thread; false when a stop request
+    // ended the wait first, or there is no user interface.
+    bool AskOnUIThread(std::function<void(DeveloperTestPrompt&)> ask,
+                       std::shared_ptr<DeveloperTestPrompt>& prompt);
+    // The answer, NLX_IDCANCEL when stopped.
+    int AskYesNo(const wchar_t* text);
+    // Parameter 0, else the user's choice; empty for none.
+    std::wstring ChooseFile(bool save);
+    // False when a stop request came first.
+    bool WaitUntilStopped();
+    NLX_Status SendBlockCommand(const uint8_t* bytes, size_t count);
+    NLX_Status SendQuery(int32_t messageId, int milliseconds);
+    // A fresh parent for each (command, trace) pass, its log line first.
+    NLX_Status SendCohuQueries(
+        std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> passes,
+        std::initializer_list<const wchar_t*> logs);
+    // The Error line, 105.
+    NLX_Status Refuse(const wchar_t* text);
+    NLX_Status CapturePresetPositions();
+    NLX_Status ProgramPresetPositions();
+    int32_t SavePresetPositions(const NLX_PresetFileContent& content);
+    NLX_Status RunBurnInTour();
+    NLX_Status RunRebootLoop();
+    NLX_Status ResetPresetNames();
+    NLX_Status CaptureTiltAngle();
+    NLX_Status ReloadTiltAngle();
+    NLX_Status SetTiltLimit(bool limit);
+    NLX_Status RunBlockCommand();
+    NLX_Status RunInterfaceStatusLoop();
+    NLX_Status StepSensorLogOptions();
 
     NLX_Camera* m_camera;
     uint32_t m_test;

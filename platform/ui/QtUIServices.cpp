@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/render/RenderWindow.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
@@ -231,6 +232,19 @@ int QtUIServices::MessageBox(std::wstring_view text, std::wstring_view caption, 
     int answer = NLX_IDCANCEL;
     RunOnUIThread([&] { answer = GetMessageBoxes().Show(text, caption, style); });
     return answer;
+}
+
+bool QtUIServices::ChooseFile(bool save, std::wstring_view defaultExtension, std::wstring& path) {
+    bool chosen = false;
+    RunOnUIThread([&] {
+        FileDialogRequest request;
+        request.save = save;
+        request.defaultExtension = defaultExtension;
+        chosen = GetFileDialogs().Run(request);
+        if (chosen)
+            path = request.fileName;
+    });
+    return chosen;
 }
 
 bool QtUIServices::GetClipboardText(std::wstring& text) {

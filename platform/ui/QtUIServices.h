@@ -37,6 +37,8 @@ class QtUIServices : public NLX_UIServices {
     // is dropped unrun.
     bool PostToUIThread(std::function<void()> work) override;
     int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) override;
+    // Through ui::GetFileDialogs, with the overwrite prompt on a save.
+    bool ChooseFile(bool save, std::wstring_view defaultExtension, std::wstring& path) override;
     bool GetClipboardText(std::wstring& text) override;
     bool SetClipboardText(std::wstring_view text) override;
     uint32_t GetThemeColor(int index) const override;

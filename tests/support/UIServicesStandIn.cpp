@@ -29,11 +29,26 @@ bool UIServicesStandIn::PostToUIThread(std::function<void()> work) {
     return true;
 }
 
+size_t UIServicesStandIn::PostedCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_posted.size();
+}
+
 int UIServicesStandIn::MessageBox(std::wstring_view text, std::wstring_view caption,
                                   uint32_t style) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_shown.push_back({std::wstring(text), std::wstring(caption), style});
+    m_shown.push_back({std::wstring(text), std::wstring(caption), style, IsUIThread()});
     return m_answer;
+}
+
+bool UIServicesStandIn::ChooseFile(bool save, std::wstring_view defaultExtension,
+                                   std::wstring& path) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_filePrompts.push_back({save, std::wstring(defaultExtension), IsUIThread()});
+    if (m_fileAnswer.empty())
+        return false;
+    path = m_fileAnswer;
+    return true;
 }
 
 bool UIServicesStandIn::GetClipboardText(std::wstring& text) {
@@ -183,6 +198,16 @@ int UIServicesStandIn::RunPosted() {
 std::vector<ShownMessageBox> UIServicesStandIn::Shown() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_shown;
+}
+
+void UIServicesStandIn::SetFileAnswer(std::wstring path) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fileAnswer = std::move(path);
+}
+
+std::vector<ShownFilePrompt> UIServicesStandIn::FilePrompts() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_filePrompts;
 }
 
 }  // namespace nlx_test

@@ -28,6 +28,13 @@ struct ShownMessageBox {
     std::wstring text;
     std::wstring caption;
     uint32_t style;
+    bool onUIThread = false;
+};
+
+struct ShownFilePrompt {
+    bool save;
+    std::wstring defaultExtension;
+    bool onUIThread;
 };
 
 class UIServicesStandIn : public NLX_UIServices {
@@ -38,6 +45,8 @@ class UIServicesStandIn : public NLX_UIServices {
     bool IsUIThread() const override { return std::this_thread::get_id() == m_uiThread; }
     bool PostToUIThread(std::function<void()> work) override;
     int MessageBox(std::wstring_view text, std::wstring_view caption, uint32_t style) override;
+    // Answers with the set path; an empty one cancels.
+    bool ChooseFile(bool save, std::wstring_view defaultExtension, std::wstring& path) override;
     bool GetClipboardText(std::wstring& text) override;
     bool SetClipboardText(std::wstring_view text) override;
     uint32_t GetThemeColor(int index) const override;
@@ -45,8 +54,12 @@ class UIServicesStandIn : public NLX_UIServices {
 
     // Runs what was posted so far; returns how many ran.
     int RunPosted();
+    // How much posted work waits.
+    size_t PostedCount() const;
     void SetAnswer(int answer) { m_answer = answer; }
     std::vector<ShownMessageBox> Shown() const;
+    void SetFileAnswer(std::wstring path);
+    std::vector<ShownFilePrompt> FilePrompts() const;
     // One 1920 x 1080 screen until a test sets its own list.
     void SetScreens(std::vector<NLX_ScreenInfo> screens);
     // A theme colour (0xAABBGGRR) in place of the grey ramp.
@@ -85,6 +98,8 @@ class UIServicesStandIn : public NLX_UIServices {
     mutable std::mutex m_lock;
     std::deque<std::function<void()>> m_posted;
     std::vector<ShownMessageBox> m_shown;
+    std::vector<ShownFilePrompt> m_filePrompts;
+    std::wstring m_fileAnswer;
     std::wstring m_clipboard;
     bool m_hasClipboard = false;
     int m_answer = NLX_IDOK;

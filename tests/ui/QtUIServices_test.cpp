@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -91,6 +92,34 @@ TEST(QtUIServices, UndeliveredWorkIsReleasedWithTheServices) {
         EXPECT_FALSE(watch.expired());
     }
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(QtUIServices, AFileIsChosenOnTheGuiThreadForAWorker) {
+    nlx_test::ScriptedFileDialogs dialogs;
+    dialogs.Choose(L"/tmp/presets");
+    dialogs.Choose(L"");
+    auto ask = [](bool save, std::wstring& path) {
+        return std::async(std::launch::async, [save, &path] {
+            return NLX_GetUIServices()->ChooseFile(save, L"txt", path);
+        });
+    };
+    std::wstring chosen;
+    std::future<bool> first = ask(true, chosen);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return first.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(first.get());
+    EXPECT_EQ(chosen, L"/tmp/presets.txt");
+    std::wstring none = L"kept";
+    std::future<bool> second = ask(false, none);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_FALSE(second.get());
+    EXPECT_EQ(none, L"kept");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_TRUE(dialogs.Shown()[0].save);
+    EXPECT_TRUE(dialogs.Shown()[0].overwritePrompt);
+    EXPECT_FALSE(dialogs.Shown()[1].save);
+    EXPECT_EQ(dialogs.Shown()[1].defaultExtension, L"txt");
 }
 
 // Counts its timers and where they ran.

@@ -50,8 +50,10 @@ class PelcoUnit {
 
     explicit PelcoUnit(std::string script = "pelco_unit.py") : m_script(std::move(script)) {}
 
-    // 'tag' names the pseudo-terminal under /dev; false when it cannot start.
-    bool Start(Link link, bool pelcoP, int32_t address, const std::string& tag) {
+    // 'tag' names the pseudo-terminal under /dev; 'more' are further options
+    // of the script. False when it cannot start.
+    bool Start(Link link, bool pelcoP, int32_t address, const std::string& tag,
+               const std::vector<std::string>& more = {}) {
         m_record = m_dir.File("record");
         m_control = m_dir.File("control");
         std::vector<std::string> args = {
@@ -59,6 +61,7 @@ class PelcoUnit {
             "--address",   std::to_string(address)};
         if (pelcoP)
             args.push_back("--pelco-p");
+        args.insert(args.end(), more.begin(), more.end());
         if (link == Link::kSerial) {
             if (access("/dev", W_OK) != 0)
                 return false;

@@ -3,7 +3,7 @@
 and checksums alone.
 
   cohu_unit.py --serial PATH [--baud N] | --udp PORT  [--address N]
-               --record FILE [--control FILE]
+               --record FILE [--control FILE] [--log-entries FILE]
 
 A request is F8, the unit's address (255: every unit), command and data
 characters and a checksum: 0x80 | the XOR of the low nibbles from the address
@@ -14,7 +14,10 @@ file holds one failure mode a line, taken in turn for the next requests:
 silence, nak, split (the acknowledge and the frame in two writes), stray (an
 F8 before the acknowledge), badsum (a wrong reply checksum), other (the answer
 from the next address), twice (two units answer), none. A query it has no
-answer for is refused with the NAK byte 15.
+answer for is refused with the NAK byte 15. The temperature/pressure log
+holds the lines of the log-entries file (12 characters each): "mLSd" reads
+the first, "mL3" the next, and after the last comes the end mark (the empty
+mark when there are none); "mRTs" sets the 12-digit clock that "mRTS" reads.
 """
 
 import argparse
@@ -35,8 +38,14 @@ def checksum(data):
 
 
 class Unit:
-    def __init__(self, address, record, control):
+    def __init__(self, address, record, control, log_entries=None):
         self.address = address
+        self.log_entries = []
+        if log_entries and os.path.exists(log_entries):
+            with open(log_entries, "rb") as f:
+                self.log_entries = [l.strip() for l in f if l.strip()]
+        self.log_row = 0
+        self.clock = b"000001012000"  # hour, minute, day, month, year
         self.record = record
         self.control = control
         self.pan = 123  # tenths of a degree
@@ -90,6 +99,13 @@ class Unit:
             return b"mP" + self.pressure
         if command == b"mTS":
             return b"mT" + self.temperature
+        if command == b"mRTS":
+            return b"mRT" + self.clock
+        if command in (b"mLSd", b"mL3"):
+            self.log_row = 0 if command == b"mLSd" else self.log_row + 1
+            if self.log_row < len(self.log_entries):
+                return b"mL" + self.log_entries[self.log_row]
+            return b"mL" + (b"9999999999.9" if self.log_entries else b"010101010111.1")
         if command == b"RS":
             return b"R" + VERSION
         if command == b"cES":
@@ -135,6 +151,8 @@ class Unit:
             self.tour(command[3])[0 if command[2:3] == b"P" else 1] = command[4:]
         elif command.startswith(b"dP") and len(command) == 27:
             self.presets[command[2]] = command[3:]
+        elif command.startswith(b"mRTs") and len(command) == 16:
+            self.clock = command[4:]
 
     def answers(self, command, failure):
         """The byte strings to write, in order."""
@@ -240,9 +258,10 @@ def main():
     parser.add_argument("--address", type=int, default=1)
     parser.add_argument("--record", required=True)
     parser.add_argument("--control")
+    parser.add_argument("--log-entries")
     parser.add_argument("--pelco-p", action="store_true")  # the link tests' common options
     args = parser.parse_args()
-    unit = Unit(args.address, args.record, args.control)
+    unit = Unit(args.address, args.record, args.control, args.log_entries)
 
     def ready():
         with open(args.record + ".ready", "w"):
