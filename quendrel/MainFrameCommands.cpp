@@ -25,6 +25,7 @@
 #include "quendrel/MainFrame.h"
 #include "quendrel/MainMenu.h"
 #include "quendrel/Resources.h"
+#include "quendrel/dialogs/DeveloperDialog.h"
 #include "quendrel/shell/AppBaseUI.h"
 #include "quendrel/shell/EnterTextDialog.h"
 #include "quendrel/shell/ModelController.h"
@@ -923,6 +924,10 @@ bool CMainFrame::GetMessageString(int id, std::wstring& text) {
 
 // ---- the developer dialog
 
+// Modal over the frame, which receives the erase commands of its buttons.
 void CMainFrame::OnDeveloperDialog() {
-    NLX_LOG(NLX_LOG_ERROR, L"Frame - The developer dialog is not available in this build");
+    NLX_DeveloperDialog dialog(OpenDevice(), this);
+    dialog.AttachModel(m_attachment.GetModel(), m_attachment.GetController());
+    dialog.DoModal();
+    dialog.AttachModel(nullptr, nullptr);
 }

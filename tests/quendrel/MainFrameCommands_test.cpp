@@ -28,6 +28,7 @@
 #include "protocols-other/LearnOptions.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
+#include "quendrel/dialogs/DeveloperDialog.h"
 #include "quendrel/shell/EnterTextDialog.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ProtocolToConnectionChoice.h"
@@ -533,10 +534,18 @@ TEST_F(MainFrameCommandsTest, TheBurnInPopupListsTheScriptsAndRunsTheChosenOne) 
     nlx_test::DrainWorker();
 }
 
-TEST_F(MainFrameCommandsTest, TheDeveloperCommandLogsThatTheDialogIsMissing) {
-    log.ExpectErrors();
-    frame->Command(kIdDeveloperDialog);
-    EXPECT_TRUE(log.Contains(L"developer dialog is not available"));
+TEST_F(MainFrameCommandsTest, TheDeveloperCommandOpensTheDeveloperDialogOverTheFrame) {
+    OpenCamera();
+    bool shown = false;
+    nlx_test::RunModal([&] { frame->Command(kIdDeveloperDialog); }, {[&](QWidget& modal) {
+                           auto* dialog = dynamic_cast<NLX_DeveloperDialog*>(&modal);
+                           ASSERT_NE(dialog, nullptr);
+                           shown = true;
+                           EXPECT_EQ(dialog->GetMainFrame(), frame.get());
+                           EXPECT_EQ(dialog->GetModel(), model.get());
+                           nlx_test::ClickControl(*dialog, NLX_IDCANCEL);
+                       }});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
