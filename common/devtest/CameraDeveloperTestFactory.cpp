@@ -353,10 +353,14 @@ NLX_Status DeveloperTestThread::CapturePresetPositions() {
         m_camera->GotoPreset(i);
         NLX_LOG(NLX_LOG_INFO, L"Refreshing pan/tilt/zoom positions from camera");
         const NLX_CameraAxis* axes = m_camera->GetAxisStates();
+        // The preset's number is waited for too: written before the device
+        // reports it, it would be -1, a line that no program step reads.
+        const NLX_CameraSettingRecord& current = m_camera->GetSetting(NLX_CS_CurrentPreset);
         while (axes != nullptr && !IsShutdownRequested() &&
                (IsRefreshing(axes[kPan].readState.load()) ||
                 !IsSettingRead(axes[kTilt].readState.load()) ||
-                !IsSettingRead(axes[kZoom].readState.load()))) {
+                !IsSettingRead(axes[kZoom].readState.load()) ||
+                !IsSettingRead(current.readState.load()))) {
             NLX_LOG(NLX_LOG_INFO, L"Waiting for pan/tilt/zoom refresh to complete");
             Pause(250);
         }
