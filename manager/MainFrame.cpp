@@ -17,6 +17,7 @@
 #include "manager/VostraneDoc.h"
 #include "manager/VostraneStrings.h"
 #include "manager/VostraneView.h"
+#include "platform/ui/CommandImages.h"
 #include "platform/ui/DockModel.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/QtString.h"
@@ -115,20 +116,7 @@ QImage ToolBarStrip() {
     QImage strip(size * 6, size, QImage::Format_RGB32);
     strip.fill(QColor(255, 0, 255));
     QPainter painter(&strip);
-    painter.setPen(Qt::black);
-    // New: a sheet with a folded corner
-    painter.setBrush(Qt::white);
-    painter.drawPolygon(
-        QPolygon({QPoint(4, 2), QPoint(12, 2), QPoint(16, 6), QPoint(16, 18), QPoint(4, 18)}));
-    // Open: a folder
-    painter.setBrush(QColor(230, 190, 80));
-    painter.drawRect(size + 2, 6, 16, 11);
-    painter.drawRect(size + 2, 4, 6, 2);
-    // Save: a disk with its label
-    painter.setBrush(QColor(60, 80, 160));
-    painter.drawRect(2 * size + 3, 3, 14, 14);
-    painter.setBrush(Qt::white);
-    painter.drawRect(2 * size + 6, 3, 8, 5);
+    ui::DrawFileCommandImages(painter);
     // Paste: a clipboard with a sheet on it
     painter.setBrush(QColor(170, 120, 60));
     painter.drawRect(3 * size + 3, 3, 13, 15);
@@ -142,12 +130,7 @@ QImage ToolBarStrip() {
     painter.setPen(QPen(QColor(0, 160, 0), 2));
     painter.drawLine(4 * size + 6, 15, 4 * size + 6, 19);
     painter.drawLine(4 * size + 4, 17, 4 * size + 8, 17);
-    // About: a question mark in a circle
-    painter.setPen(Qt::black);
-    painter.setBrush(QColor(40, 120, 200));
-    painter.drawEllipse(5 * size + 2, 2, 16, 16);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(5 * size + 2, 2, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    ui::DrawAboutImage(painter, 5);
     return strip;
 }
 

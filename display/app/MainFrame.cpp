@@ -11,6 +11,7 @@
 
 #include "core/Settings.h"
 #include "display/config/MorikelDoc.h"
+#include "platform/ui/CommandImages.h"
 #include "platform/ui/DockModel.h"
 #include "platform/ui/MonitorList.h"
 #include "platform/ui/RecentFileList.h"
@@ -67,25 +68,8 @@ QImage ToolBarStrip() {
     QImage strip(size * 4, size, QImage::Format_RGB32);
     strip.fill(QColor(255, 0, 255));
     QPainter painter(&strip);
-    painter.setPen(Qt::black);
-    // New: a sheet with a folded corner
-    painter.setBrush(Qt::white);
-    painter.drawPolygon(
-        QPolygon({QPoint(4, 2), QPoint(12, 2), QPoint(16, 6), QPoint(16, 18), QPoint(4, 18)}));
-    // Open: a folder
-    painter.setBrush(QColor(230, 190, 80));
-    painter.drawRect(size + 2, 6, 16, 11);
-    painter.drawRect(size + 2, 4, 6, 2);
-    // Save: a disk with its label
-    painter.setBrush(QColor(60, 80, 160));
-    painter.drawRect(2 * size + 3, 3, 14, 14);
-    painter.setBrush(Qt::white);
-    painter.drawRect(2 * size + 6, 3, 8, 5);
-    // About: a question mark in a circle
-    painter.setBrush(QColor(40, 120, 200));
-    painter.drawEllipse(3 * size + 2, 2, 16, 16);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(3 * size + 2, 2, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    ui::DrawFileCommandImages(painter);
+    ui::DrawAboutImage(painter, 3);
     return strip;
 }
 
