@@ -34,6 +34,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/QtString.h"
 #include "quendrel/shell/DeviceRecord.h"
+#include "quendrel/shell/DeviceTexts.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
 #include "quendrel/shell/QuendrelModel.h"
@@ -127,14 +128,6 @@ int Compare(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-std::wstring DeviceName(const NLX_Camera& device) {
-    NLX_DeviceProperties* properties = device.GetDeviceProperties();
-    if (properties == nullptr)
-        return {};
-    NLX_LockObject hold(properties->GetLock());
-    return properties->GetDeviceName();
-}
-
 std::wstring ScopesText(const NLX_Camera& device) {
     NLX_DeviceProperties* properties = device.GetDeviceProperties();
     std::wstring text;
@@ -149,10 +142,6 @@ std::wstring ScopesText(const NLX_Camera& device) {
         }
     }
     return text.empty() ? L"<No Scopes>" : text;
-}
-
-NLX_Address LinkAddress(const NLX_Camera& device) {
-    return device.GetLinkParams() != nullptr ? device.GetLinkParams()->GetAddress() : NLX_Address();
 }
 
 std::wstring DurationText(int64_t milliseconds, bool withMilliseconds) {
@@ -460,7 +449,7 @@ std::wstring CVostraneView::WebLink(NLX_Camera& device) const {
     }
     if (!port.enabled)
         return NLX_VostraneString(kIdsNotAvailable);
-    NLX_Address address = LinkAddress(device);
+    NLX_Address address = NLX_ReadLinkAddress(&device);
     if (address.GetType() != NLX_ADDRESS_IPV4 || address.SetPort(port.port) != NLX_STATUS_OK ||
         address.UpdateText() != NLX_STATUS_OK)
         return NLX_VostraneString(kIdsNotAvailable);
@@ -486,7 +475,7 @@ std::wstring CVostraneView::GetCellText(int row, int column) const {
     }
     switch (column) {
         case NLX_VOSTRANE_COLUMN_NAME: {
-            const std::wstring name = DeviceName(*device);
+            const std::wstring name = NLX_ReadDeviceName(*device);
             return name.empty() ? L"<Unnamed Device>" : name;
         }
         case NLX_VOSTRANE_COLUMN_SCOPES:
@@ -494,7 +483,7 @@ std::wstring CVostraneView::GetCellText(int row, int column) const {
         case NLX_VOSTRANE_COLUMN_MODEL:
             return NLX_CameraModelText(device->GetCameraModel());
         case NLX_VOSTRANE_COLUMN_ADDRESS:
-            return LinkAddress(*device).GetText();
+            return NLX_ReadLinkAddress(device).GetText();
         case NLX_VOSTRANE_COLUMN_VERSION:
             return VersionText(*device);
         case NLX_VOSTRANE_COLUMN_UPTIME:
@@ -562,9 +551,10 @@ void CVostraneView::Sort() {
     auto order = [&](NLX_Camera* a, NLX_Camera* b) {
         switch (column) {
             case NLX_VOSTRANE_COLUMN_NAME:
-                return CompareNoCase(DeviceName(*a), DeviceName(*b));
+                return CompareNoCase(NLX_ReadDeviceName(*a), NLX_ReadDeviceName(*b));
             case NLX_VOSTRANE_COLUMN_ADDRESS:
-                return CompareNoCase(LinkAddress(*a).GetText(), LinkAddress(*b).GetText());
+                return CompareNoCase(NLX_ReadLinkAddress(a).GetText(),
+                                     NLX_ReadLinkAddress(b).GetText());
             case NLX_VOSTRANE_COLUMN_VERSION:
                 return CompareVersions(*a, *b);
             case NLX_VOSTRANE_COLUMN_UPTIME:
@@ -625,7 +615,7 @@ void CVostraneView::OnClick(int row, int column) {
             NLX_LOG(NLX_LOG_ERROR, L"Failed to launch url '%S': %S", link,
                     L"The desktop could not open the address.");
     } else if (column == NLX_VOSTRANE_COLUMN_QUENDREL_LINK) {
-        const NLX_Address address = LinkAddress(*device);
+        const NLX_Address address = NLX_ReadLinkAddress(device);
         NLX_LaunchQuendrel(address, device->GetMessageProtocol());
     }
 }

@@ -31,6 +31,7 @@
 #include "quendrel/Resources.h"
 #include "quendrel/panels/TourPresetBar.h"
 #include "quendrel/shell/AppBaseUI.h"
+#include "quendrel/shell/DeviceTexts.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
 #include "quendrel/shell/QuendrelModel.h"
@@ -94,11 +95,7 @@ std::wstring LoadString(int id) {
 }
 
 std::wstring DeviceName(NLX_Camera& device) {
-    std::wstring name;
-    if (NLX_DeviceProperties* properties = device.GetDeviceProperties()) {
-        NLX_LockObject hold(properties->GetLock());
-        name = properties->GetDeviceName();
-    }
+    std::wstring name = NLX_ReadDeviceName(device);
     if (!name.empty())
         return name;
     name = LoadString(quendrel::kIdsUnnamedDevice);

@@ -30,6 +30,7 @@
 #include "platform/ui/MessageBox.h"
 #include "protocols-other/MessageSequenceLearn.h"
 #include "quendrel/panels/LearnOptionsDialog.h"
+#include "quendrel/shell/DeviceTexts.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
 #include "quendrel/shell/ProtocolToConnectionChoice.h"
@@ -263,22 +264,9 @@ size_t EntryKey(const NLX_Address& address) {
            static_cast<size_t>(static_cast<uint32_t>(address.GetDeviceAddress()));
 }
 
-NLX_Address CommAddress(const NLX_Camera* device) {
-    const NLX_CameraLinkParams* link = device != nullptr ? device->GetLinkParams() : nullptr;
-    return link != nullptr ? link->GetAddress() : NLX_Address();
-}
-
-std::wstring DeviceName(const NLX_Camera& device) {
-    const NLX_DeviceProperties* properties = device.GetDeviceProperties();
-    if (properties == nullptr)
-        return {};
-    NLX_LockObject hold(properties->GetLock());
-    return properties->GetDeviceName();
-}
-
 // The device's texts, of its comm address.
 std::wstring EntryText(const NLX_Camera& device, const NLX_Address& address) {
-    std::wstring name = DeviceName(device);
+    std::wstring name = NLX_ReadDeviceName(device);
     if (name.empty())
         name = L"<Unnamed>";
     return name + L" - " + NLX_CameraModelText(device.GetCameraModel()) + L" (" +
@@ -527,7 +515,7 @@ NLX_Camera* NLX_ConnectionDialog::EntryDevice(int index) const {
 }
 
 int NLX_ConnectionDialog::FindDeviceEntry(const NLX_Camera* device) const {
-    return device != nullptr ? FindEntry(CommAddress(device)) : -1;
+    return device != nullptr ? FindEntry(NLX_ReadLinkAddress(device)) : -1;
 }
 
 int NLX_ConnectionDialog::FindEntry(const NLX_Address& address) const {
@@ -543,7 +531,7 @@ int NLX_ConnectionDialog::FindEntry(const NLX_Address& address) const {
         if (index >= limit || (found >= 0 && index > found))
             continue;
         NLX_Camera* listed = EntryDevice(index);
-        if (listed != nullptr && CommAddress(listed) == address)
+        if (listed != nullptr && NLX_ReadLinkAddress(listed) == address)
             found = index;
     }
     return found;
@@ -555,7 +543,7 @@ void NLX_ConnectionDialog::AddDeviceEntry(NLX_Camera* device, bool select) {
     ui::ComboBox* links = Links();
     if (device == nullptr || names == nullptr || addresses == nullptr || links == nullptr)
         return;
-    const NLX_Address address = CommAddress(device);
+    const NLX_Address address = NLX_ReadLinkAddress(device);
     int index = FindEntry(address);
     if (index < 0) {
         index = names->AddString(EntryText(*device, address));
@@ -628,7 +616,7 @@ void NLX_ConnectionDialog::SelectDeviceLink(int index) {
     const NLX_Camera* device = EntryDevice(index);
     if (links == nullptr || device == nullptr)
         return;
-    const NLX_Address address = CommAddress(device);
+    const NLX_Address address = NLX_ReadLinkAddress(device);
     if (address.GetType() != NLX_ADDRESS_IPV4) {
         links->SetCurSel(links->FindStringExact(-1, address.GetPortName()));
     } else {
@@ -1116,7 +1104,8 @@ NLX_Status NLX_ConnectionDialog::OnLearnStatusEvent(NLX_ModelLearnStatusEvent& e
         if (event.learnStatus == kDeviceFound && event.foundDevice != nullptr && event.ownsDevice) {
             std::unique_ptr<NLX_Camera> found(event.foundDevice);
             event.ownsDevice = false;
-            NLX_Camera* listed = model->FindKnownDeviceByPort(CommAddress(found.get()).GetText());
+            NLX_Camera* listed =
+                model->FindKnownDeviceByPort(NLX_ReadLinkAddress(found.get()).GetText());
             if (listed != nullptr && event.option.GetLinkAddress().GetType() == NLX_ADDRESS_IPV4 &&
                 model->GetLearnOption().GetLinkName() != NLX_COMM_LINK_ANY_ADAPTER)
                 listed->GetLinkParams()->SetLocalInterfaceAddress(
@@ -1224,7 +1213,7 @@ void NLX_ConnectionDialog::OnSearchFound(NLX_ModelLearnStatusEvent& event) {
     listed->SetCameraModel(found->GetCameraModel(), false);
     listed->SetMacAddress(found->GetMacAddress());
     if (NLX_CameraLinkParams* link = listed->GetLinkParams()) {
-        link->SetAddress(CommAddress(found));
+        link->SetAddress(NLX_ReadLinkAddress(found));
         link->SetLocalInterfaceAddress(found->GetLinkParams()->GetLocalAddress());
     }
     AddDeviceEntry(listed, true);

@@ -22,6 +22,7 @@
 #include "platform/ui/LedWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Statics.h"
+#include "quendrel/shell/DeviceTexts.h"
 #include "quendrel/shell/ModelController.h"
 #include "quendrel/shell/ModelEvent.h"
 #include "quendrel/shell/QuendrelModel.h"
@@ -463,11 +464,7 @@ void NLX_StatusDialog::RefreshToolTip(bool throttled) {
 // ---- the texts
 
 std::wstring NLX_StatusDialog::DeviceName(NLX_Camera& device) const {
-    std::wstring name;
-    if (NLX_DeviceProperties* properties = device.GetDeviceProperties()) {
-        NLX_LockObject hold(properties->GetLock());
-        name = properties->GetDeviceName();
-    }
+    std::wstring name = NLX_ReadDeviceName(device);
     if (!name.empty())
         return name;
     name = Text(kUnnamedDevice);
