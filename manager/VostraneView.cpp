@@ -543,25 +543,28 @@ void CVostraneView::Sort() {
         else
             devices.push_back(device);
     }
-    // The other columns sort by their texts, taken before the rows move.
+    // Text keys are taken once, before the rows move: the name and the
+    // address as the device holds them, other columns as their cells show.
+    const bool byText =
+        column != NLX_VOSTRANE_COLUMN_VERSION && column != NLX_VOSTRANE_COLUMN_UPTIME;
     std::map<const NLX_Camera*, std::wstring> texts;
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (m_rows[row] != nullptr)
-            texts[m_rows[row]] = GetCellText(row, column);
+    for (int row = 0; byText && row < GetRowCount(); ++row) {
+        const NLX_Camera* device = m_rows[row];
+        if (device == nullptr)
+            continue;
+        if (column == NLX_VOSTRANE_COLUMN_NAME)
+            texts[device] = NLX_ReadDeviceName(*device);
+        else if (column == NLX_VOSTRANE_COLUMN_ADDRESS)
+            texts[device] = NLX_ReadLinkAddress(device).GetText();
+        else
+            texts[device] = GetCellText(row, column);
+    }
     auto order = [&](NLX_Camera* a, NLX_Camera* b) {
-        switch (column) {
-            case NLX_VOSTRANE_COLUMN_NAME:
-                return CompareNoCase(NLX_ReadDeviceName(*a), NLX_ReadDeviceName(*b));
-            case NLX_VOSTRANE_COLUMN_ADDRESS:
-                return CompareNoCase(NLX_ReadLinkAddress(a).GetText(),
-                                     NLX_ReadLinkAddress(b).GetText());
-            case NLX_VOSTRANE_COLUMN_VERSION:
-                return CompareVersions(*a, *b);
-            case NLX_VOSTRANE_COLUMN_UPTIME:
-                return Compare(a->GetUptimeMs(), b->GetUptimeMs());
-            default:
-                return CompareNoCase(texts[a], texts[b]);
-        }
+        if (column == NLX_VOSTRANE_COLUMN_VERSION)
+            return CompareVersions(*a, *b);
+        if (column == NLX_VOSTRANE_COLUMN_UPTIME)
+            return Compare(a->GetUptimeMs(), b->GetUptimeMs());
+        return CompareNoCase(texts[a], texts[b]);
     };
     auto less = [&](NLX_Camera* a, NLX_Camera* b) {
         const int result = order(a, b);
