@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QTreeView>
 #include <algorithm>
 #include <cwctype>
@@ -371,8 +372,7 @@ void CVostraneView::ApplyModelSelection() {
         return;
     const std::vector<NLX_Camera*>& selection = model->GetSelection();
     QItemSelectionModel* rows = m_list->selectionModel();
-    const bool guard = m_itemChangeGuard;
-    m_itemChangeGuard = true;
+    const QScopedValueRollback<bool> guard(m_itemChangeGuard, true);
     QItemSelection selected;
     for (int row = 0; row < GetRowCount(); ++row) {
         if (m_rows[row] != nullptr &&
@@ -386,7 +386,6 @@ void CVostraneView::ApplyModelSelection() {
         if (first >= 0)
             rows->setCurrentIndex(m_listModel->index(first, 0), QItemSelectionModel::NoUpdate);
     }
-    m_itemChangeGuard = guard;
 }
 
 int CVostraneView::FindRow(const NLX_Camera* device) const {
@@ -589,7 +588,7 @@ void CVostraneView::OnRowSelectionChanged(int row, bool selected) {
     NLX_Camera* device = GetRowDevice(row);
     if (m_itemChangeGuard || model == nullptr || device == nullptr)
         return;
-    m_itemChangeGuard = true;
+    const QScopedValueRollback<bool> guard(m_itemChangeGuard, true);
     if (selected) {
         model->AddToSelection(device);
     } else {
@@ -600,7 +599,6 @@ void CVostraneView::OnRowSelectionChanged(int row, bool selected) {
             model->SetSelection(selection);
         }
     }
-    m_itemChangeGuard = false;
 }
 
 void CVostraneView::OnClick(int row, int column) {
@@ -765,19 +763,15 @@ void CVostraneView::RemoveLastRowWithoutDevice() {
 NLX_Status CVostraneView::OnLearnStatusEvent(NLX_ModelLearnStatusEvent& event) {
     switch (event.learnStatus) {
         case kLearnStart: {
-            const bool guard = m_itemChangeGuard;
-            m_itemChangeGuard = true;
+            const QScopedValueRollback<bool> guard(m_itemChangeGuard, true);
             m_list->selectionModel()->clearSelection();
-            m_itemChangeGuard = guard;
             m_searchPercent = 0;
             m_searchLink.clear();
             AppendRow(nullptr);
             m_placeholderRow = GetRowCount() - 1;
-            const QModelIndex row = m_listModel->index(m_placeholderRow, 0);
-            m_itemChangeGuard = true;
             m_list->selectionModel()->setCurrentIndex(
-                row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            m_itemChangeGuard = guard;
+                m_listModel->index(m_placeholderRow, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
             break;
         }
         case kLearnFound:
@@ -807,9 +801,8 @@ NLX_Status CVostraneView::OnSettingEvent(NLX_ModelSettingEvent& event) {
     if (event.setting == kSettingSelection) {
         if (m_selectionGuard)
             return NLX_STATUS_OK;
-        m_selectionGuard = true;
+        const QScopedValueRollback<bool> guard(m_selectionGuard, true);
         ApplyModelSelection();
-        m_selectionGuard = false;
     } else if (event.setting == kSettingRedrawAll) {
         RedrawAll();
     }
