@@ -722,11 +722,10 @@ NLX_Status CVostraneView::OnCameraFileStateEvent(NLX_ModelCameraFileStateEvent& 
     NLX_ModelController* controller = m_attachment.GetController();
     if (device == nullptr)
         return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
-    NLX_FileTransferRecord record;
-    if (controller != nullptr)
-        controller->GetFileTransferState(device, record);
+    // The document's batch logic may change the record: it is read after.
     const NLX_Status status =
         Document() != nullptr ? Document()->OnFileStateEvent(event) : NLX_STATUS_OK;
+    NLX_FileTransferRecord record;
     if (controller == nullptr || controller->GetFileTransferState(device, record) != 0)
         return status;
 
