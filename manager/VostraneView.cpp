@@ -720,8 +720,12 @@ std::wstring CVostraneView::FileStateText(const NLX_FileTransferRecord& record,
 NLX_Status CVostraneView::OnCameraFileStateEvent(NLX_ModelCameraFileStateEvent& event) {
     NLX_Camera* device = event.camera;
     NLX_ModelController* controller = m_attachment.GetController();
-    if (device == nullptr)
-        return NLX_FAIL(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+    // Traced and ignored: a status other than 0 would keep the event from
+    // the sinks after this one.
+    if (device == nullptr) {
+        NLX_TRACE(NLX_STATUS_UNEXPECTED_NULL_POINTER);
+        return NLX_STATUS_OK;
+    }
     // The document's batch logic may change the record: it is read after.
     const NLX_Status status =
         Document() != nullptr ? Document()->OnFileStateEvent(event) : NLX_STATUS_OK;
