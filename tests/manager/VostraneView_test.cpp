@@ -296,6 +296,17 @@ TEST_F(VostraneViewTest, StatusFollowsRefreshAndFileTransferEvents) {
     EXPECT_EQ(Record(device).statusCode, 0);
 }
 
+TEST_F(VostraneViewTest, AFileStateEventWithoutADeviceGoesOnToTheLaterSinks) {
+    log.ExpectErrors();  // the missing device is traced
+    Show();
+    nlx_test::RecordingSink later;
+    ASSERT_EQ(model->GetFileEventSource().AddSink(&later), NLX_STATUS_OK);
+    NLX_ModelCameraFileStateEvent orphan(model.get(), nullptr, NLX_STATUS_OK, 4, 0, 0);
+    Fire(orphan, model->GetFileEventSource());
+    EXPECT_EQ(later.Of("file").size(), 1u);
+    EXPECT_EQ(model->GetFileEventSource().RemoveSink(&later), NLX_STATUS_OK);
+}
+
 TEST_F(VostraneViewTest, LinksOpenOnlyWhatTheViewBuilt) {
     NLX_Camera* web = Add(L"web", L"127.0.0.31:55000");
     NoWebPort(Add(L"plain"));
