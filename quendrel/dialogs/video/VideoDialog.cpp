@@ -569,6 +569,8 @@ void NLX_VideoDialog::AddCommands() {
     AddStreamCommands();
     AddLabelCommands();
     AddDisplayCommands();
+    AddOverlayCommands();
+    AddMenuCommands();
 }
 
 void NLX_VideoDialog::AddStreamCommands() {

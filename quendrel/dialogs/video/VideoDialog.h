@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quendrel/uiframework/ModelViewDialog.h"
 
@@ -111,6 +112,16 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     void DisplayOnMainMonitor();
     bool IsFullScreenOn(const std::wstring& deviceName);
 
+    // Overlay editing (VideoDialogOverlay.cpp): the object, colour, text
+    // field, size, image and grid commands.
+    void AddOverlayCommands();
+    // Lists the overlay group's images in an Images pop-up.
+    void FillImageMenu(QMenu& menu);
+
+    // The video menu (VideoDialogMenus.cpp): its fillers, the font commands,
+    // the tool bar drop-downs and the status prompts.
+    void AddMenuCommands();
+
     NLX_VideoPipeline* m_pipeline = nullptr;  // the model's
     NLX_VideoSceneEdit* m_scene = nullptr;    // the model's
     NLX_VideoDisplayD3D* m_display = nullptr;
@@ -119,4 +130,6 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     std::unique_ptr<NLX_VideoWindow> m_videoWindow;
     bool m_autoPlay = true;
     int32_t m_pendingCommand = 1;
+    std::vector<std::wstring> m_imageNames;  // the Images items' names, in their order
+    int m_colorItemHeight = 0;
 };
