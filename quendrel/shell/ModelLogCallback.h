@@ -72,7 +72,8 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
     bool IsDelivering() const { return m_deliveringThread.load() == std::this_thread::get_id(); }
 
     bool m_reentrant = false;  // under m_lock
-    NLX_Lock m_lock;
+    // On a line of its own: every logging thread takes it.
+    alignas(64) NLX_Lock m_lock;
     NLX_LogTextFile m_textLog;
     std::shared_ptr<NLX_ModelLogQueue> m_pending;  // under m_lock
     // The user-interface thread while a queued delivery fires.
