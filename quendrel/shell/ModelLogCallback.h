@@ -17,8 +17,9 @@
 #include "quendrel/shell/ModelCallbacks.h"
 
 // One pending delivery of log entries. Its semaphore is its lock: the
-// threads that append and the task that delivers take it in turn.
-class NLX_ModelLogQueue {
+// threads that append and the task that delivers take it in turn. The list
+// and the lock's count share one cache line, which each append takes over.
+class alignas(64) NLX_ModelLogQueue {
   public:
     NLX_ModelLogQueue() = default;
     NLX_ModelLogQueue(const NLX_ModelLogQueue&) = delete;
