@@ -52,12 +52,17 @@ void NotifyListeners() {
     for (NLX_ClockListener* l : listeners) l->OnClockAdvanced();
 }
 
-// Threads reading the clock now: a test clock that goes waits until none
+// Threads reading a test clock now: a test clock that goes waits until none
 // can still be reading it.
 std::atomic<int32_t> g_readers{0};
 
 template <class Read>
 auto ReadClock(Read read) {
+    // The system clock never goes: read without counting (every log entry
+    // reads the clock, and the count is shared by all threads).
+    NLX_ClockSource* clock = g_clock.load();
+    if (clock == &g_systemClock.clock)
+        return read(*clock);
     g_readers.fetch_add(1);
     auto value = read(*g_clock.load());
     g_readers.fetch_sub(1);

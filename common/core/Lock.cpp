@@ -26,9 +26,22 @@ std::once_flag g_listenerOnce;
 }  // namespace
 
 void NLX_Lock::Enter(int& token) {
-    NLX_TakeShortLock(m_section);
-    m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    token = m_depth.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Only this thread sets the owner to its own id, and clears it before it
+    // leaves the section.
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_owner.load(std::memory_order_relaxed) != self) {
+        // A thread waiting for the section reads it until it looks free
+        // before trying: a try writes the line that its holder must write
+        // again to leave.
+        if (!NLX_SpinTry([this] {
+                return m_owner.load(std::memory_order_relaxed) == std::thread::id() &&
+                       m_section.try_lock();
+            }))
+            m_section.lock();
+        m_owner.store(self, std::memory_order_relaxed);
+    }
+    token = m_depth.load(std::memory_order_relaxed) + 1;
+    m_depth.store(token, std::memory_order_relaxed);
 }
 
 void NLX_Lock::Leave(int token) {
@@ -36,10 +49,11 @@ void NLX_Lock::Leave(int token) {
         return;
     if (token != m_depth.load(std::memory_order_relaxed))
         return;
-    if (m_depth.fetch_sub(1, std::memory_order_relaxed) == 1) {
+    m_depth.store(token - 1, std::memory_order_relaxed);
+    if (token == 1) {
         m_owner.store(std::thread::id(), std::memory_order_relaxed);
+        m_section.unlock();
     }
-    m_section.unlock();
 }
 
 NLX_ClockWaitRegistration::NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter) : m_waiter(waiter) {

@@ -66,7 +66,9 @@ class NLX_Lock {
     int GetDepth() const { return m_depth.load(std::memory_order_relaxed); }
 
   private:
-    std::recursive_mutex m_section;
+    // Taken once by the outermost Enter; the owner and the depth are changed
+    // only by the thread that holds it.
+    std::mutex m_section;
     std::atomic<int32_t> m_depth{0};
     std::atomic<std::thread::id> m_owner{};
 };
@@ -219,14 +221,15 @@ class NLX_Semaphore {
     template <class Blocking>
     bool Sleep(Blocking wait);
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
     // Taken and released without the mutex: a one-owner lock costs no mutex
-    // while no one sleeps on it.
+    // while no one sleeps on it. First, so that a one-owner lock shares its
+    // line with what it guards.
     std::atomic<int32_t> m_count;
+    std::atomic<int32_t> m_sleepers{0};
+    std::atomic<int32_t> m_waking{0};  // Release calls between the count and the wake-up
     int32_t m_maximum;
     bool m_valid;
     bool m_interrupted = false;
-    std::atomic<int32_t> m_sleepers{0};
-    std::atomic<int32_t> m_waking{0};  // Release calls between the count and the wake-up
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Lock.h"
 #include "core/SourceFile.h"
 
 namespace {
@@ -20,8 +21,13 @@ NLX_CallGate g_instanceGate;
 struct GateEntry {
     const NLX_CallGate* gate;
     int count;
+    std::atomic<int>* counter;
 };
 thread_local std::vector<GateEntry> t_entered;
+
+// The shard of every gate's counts that this thread counts itself in.
+std::atomic<unsigned> g_nextShard{0};
+thread_local const unsigned t_shard = g_nextShard.fetch_add(1, std::memory_order_relaxed);
 
 class GateScope {
   public:
@@ -104,17 +110,18 @@ void NLX_LogEntry::Assign(const NLX_LogEntry& other) {
 }
 
 void NLX_CallGate::Enter() {
+    std::atomic<int>* counts = m_shards[t_shard % kShards].counts;
     for (;;) {
         const unsigned generation = m_generation.load();
         const int current = static_cast<int>(generation & 1);
-        m_counts[current].fetch_add(1);
+        counts[current].fetch_add(1);
         // A wait that switched in between may have looked at this count
         // already: count again in the new one, so as not to hold it up.
         if (m_generation.load() == generation) {
-            t_entered.push_back({this, current});
+            t_entered.push_back({this, current, &counts[current]});
             return;
         }
-        m_counts[current].fetch_sub(1);
+        counts[current].fetch_sub(1);
         NotifyWaiters();
     }
 }
@@ -124,10 +131,18 @@ void NLX_CallGate::Leave() {
                            [this](const GateEntry& e) { return e.gate == this; });
     if (it == t_entered.rend())
         return;
-    const int count = it->count;
+    std::atomic<int>* counter = it->counter;
     t_entered.erase(std::next(it).base());
-    m_counts[count].fetch_sub(1);
+    counter->fetch_sub(1);
     NotifyWaiters();
+}
+
+// The shards are read one after the other: a count that only falls (or
+// rises only for a call that leaves again at once) is not under-read.
+int NLX_CallGate::Count(int which) const {
+    int sum = 0;
+    for (const Shard& shard : m_shards) sum += shard.counts[which].load();
+    return sum;
 }
 
 void NLX_CallGate::NotifyWaiters() {
@@ -141,7 +156,7 @@ void NLX_CallGate::NotifyWaiters() {
 }
 
 bool NLX_CallGate::CanSwitch(int next, const int* own) const {
-    return m_draining[next] == 0 && m_counts[next].load() <= own[next];
+    return m_draining[next] == 0 && Count(next) <= own[next];
 }
 
 void NLX_CallGate::WaitForOthers() {
@@ -158,14 +173,14 @@ void NLX_CallGate::WaitForOthers() {
             // New calls go to the other count; the old one only falls now.
             m_generation.store(generation + 1);
             ++m_draining[old];
-            m_left.wait(guard, [&] { return m_counts[old].load() <= own[old]; });
+            m_left.wait(guard, [&] { return Count(old) <= own[old]; });
             --m_draining[old];
             break;
         }
         // Another wait still drains the other count, or calls of an earlier
         // generation are still in it: wait for that, unless no other thread's
         // call is inside the gate at all.
-        if (m_counts[0].load() + m_counts[1].load() <= own[0] + own[1])
+        if (Count(0) + Count(1) <= own[0] + own[1])
             break;
         m_left.wait(guard);
     }
@@ -261,7 +276,9 @@ void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wst
     }
     NLX_LogEntryHolder evicted;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        // Every logging thread takes it for a few steps.
+        std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+        NLX_TakeShortLock(guard);
         entry->id = ++m_nextId;
         if (m_options & NLX_LOG_OPTION_SUSPENDED)
             return;

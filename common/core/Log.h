@@ -158,18 +158,26 @@ class NLX_CallGate {
     // gate); the lock and the condition are taken only while a thread waits.
     // A call counts itself in the current one of two counts; a wait makes the
     // other one current and waits for the one it left, which then only falls.
+    // Each count is spread over shards of a cache line each, a thread keeping
+    // to one, so that threads logging at once do not pass lines between them.
+    static constexpr int kShards = 16;
+    struct alignas(64) Shard {
+        std::atomic<int> counts[2]{0, 0};
+    };
     void NotifyWaiters();
+    int Count(int which) const;
     bool CanSwitch(int next, const int* own) const;
 
     std::mutex m_lock;
     std::condition_variable m_left;
-    std::atomic<int> m_counts[2]{0, 0};
-    // Bit 0 names the current count; only waits change it, under the lock.
-    std::atomic<unsigned> m_generation{0};
-    std::atomic<int> m_waiters{0};
     // Waits that drain each count (under the lock): no wait makes a count
     // current again while another still waits for it to fall.
     int m_draining[2]{0, 0};
+    // Read by every call, changed only by waits. Bit 0 of the generation
+    // names the current count; only waits change it, under the lock.
+    alignas(64) std::atomic<unsigned> m_generation{0};
+    std::atomic<int> m_waiters{0};
+    Shard m_shards[kShards];
 };
 
 // Opens the persistent device log; returns null when it cannot. A text it
@@ -236,14 +244,16 @@ class NLX_Log {
                     std::span<const NLX_FormatArg> args) const;
 
     // The types and options are changed under m_lock and read without it
-    // where a stale value costs nothing (whether to format a text).
-    mutable std::mutex m_lock;
+    // where a stale value costs nothing (whether to format a text). They and
+    // the receiver are read by every entry, and kept apart from what the
+    // lock's holder writes.
     std::atomic<bool> m_enabled[NLX_LOG_TYPE_COUNT];
     std::atomic<uint32_t> m_options{0};
-    std::deque<NLX_LogEntry*> m_list;
-    uint64_t m_nextId = 0;
-    std::unique_ptr<NLX_LogDeviceSink> m_deviceLog;
     std::atomic<NLX_LogCallback*> m_callback{nullptr};
+    alignas(64) mutable std::mutex m_lock;
+    uint64_t m_nextId = 0;
+    std::deque<NLX_LogEntry*> m_list;
+    std::unique_ptr<NLX_LogDeviceSink> m_deviceLog;
     NLX_CallGate m_callbackGate;
 };
 

@@ -213,12 +213,18 @@ void NLX_LogTextFile::WriteEntry(const NLX_LogEntry& entry) {
 
 NLX_LogTextFile::Line NLX_LogTextFile::MakeLine(const NLX_LogEntry& entry) {
     Line line;
+    MakeLine(entry, line);
+    return line;
+}
+
+void NLX_LogTextFile::MakeLine(const NLX_LogEntry& entry, Line& line) {
     line.dated = entry.time.IsDateValid();
     line.tick = line.dated ? entry.tick : NLX_ClockTicks();
     const NLX_Timestamp time = line.dated ? entry.time : NLX_ClockLocalNow();
     // " %04d/%02d/%02d %02d:%02d:%02d.%03d %-12S %-50S%-7S%S", without the
     // wide formatter: every line passes here.
     std::string& out = line.body;
+    out.clear();
     out.reserve(100 + entry.text.size());
     const int32_t fields[] = {time.year, time.month, time.day, time.hour, time.minute, time.second};
     const char before[] = {' ', '/', '/', ' ', ':', ':'};
@@ -241,7 +247,6 @@ NLX_LogTextFile::Line NLX_LogTextFile::MakeLine(const NLX_LogEntry& entry) {
             out.append(7 - (out.size() - at), ' ');
     }
     AppendLatin1(out, entry.text);
-    return line;
 }
 
 void NLX_LogTextFile::Append(const Line& line) {

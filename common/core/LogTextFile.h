@@ -56,6 +56,8 @@ class NLX_LogTextFile {
         bool dated = false;
     };
     static Line MakeLine(const NLX_LogEntry& entry);
+    // MakeLine into a line whose text buffer is used again.
+    static void MakeLine(const NLX_LogEntry& entry, Line& line);
     void Append(const Line& line);
     void Flush(bool wait);
 
@@ -80,21 +82,25 @@ class NLX_LogTextFile {
     void RunWriter();
     void StopWriter();
 
+    // What every appended line changes, together and apart from what the
+    // flushing threads read.
+    alignas(64) std::mutex m_lock;
     uint32_t m_linesPerPage;
     uint32_t m_linesInPage = 0;
-    int32_t m_pageNumber = 0;
+    uint32_t m_lastTick = 0;
+    int m_file = -1;
     bool m_pageStarted = false;
     bool m_newPageWanted = false;
-    std::wstring m_fileName;
-    std::wstring m_baseName = L"_Log";
-    std::wstring m_title;
     bool m_paging = true;
-    uint32_t m_lastTick = 0;
-    std::mutex m_lock;
-    int m_file = -1;
     // Lines queued for m_file, and counts of the lines queued and of those
     // whose write has ended (written or dropped).
     std::string m_queued;
+    uint64_t m_appended = 0;
+    uint64_t m_written = 0;
+    int32_t m_pageNumber = 0;
+    std::wstring m_fileName;
+    std::wstring m_baseName = L"_Log";
+    std::wstring m_title;
     // Page switches not yet made, oldest first: the last lines of the page
     // before, then the new page's folder and base name. The one writer of
     // the queue makes them, so that no appending thread waits on the files.
@@ -107,8 +113,6 @@ class NLX_LogTextFile {
     // Makes the switches, after the last lines of each page; returns the file
     // now written (-1 when it could not be opened: its lines are dropped).
     static int SwitchPages(int file, const std::vector<EndedPage>& pages);
-    uint64_t m_appended = 0;
-    uint64_t m_written = 0;
     // While set, one thread writes m_writing's text outside the lock (changed
     // under the lock).
     std::atomic<bool> m_isWriting{false};
@@ -118,7 +122,7 @@ class NLX_LogTextFile {
     // is awake (set under the lock) from a hand-over until it finds the
     // queue empty.
     std::thread m_writer;
-    std::atomic<bool> m_writerAwake{false};
+    alignas(64) std::atomic<bool> m_writerAwake{false};
     bool m_stopping = false;
     std::condition_variable m_handedOver;
 };

@@ -46,8 +46,41 @@ NLX_ModelEventLogCallback::NLX_ModelEventLogCallback(NLX_QuendrelModel* model,
     m_textLog.SetTitle(pageTitle);
 }
 
+namespace {
+
+// The text-log line of this thread's entry, its buffer used again: a sink
+// that logs during a delivery on this thread makes its own.
+thread_local NLX_LogTextFile::Line t_line;
+thread_local bool t_lineInUse = false;
+
+class LineScope {
+  public:
+    explicit LineScope(const NLX_LogEntry& entry) : m_own(!t_lineInUse) {
+        if (m_own) {
+            t_lineInUse = true;
+            NLX_LogTextFile::MakeLine(entry, t_line);
+        } else {
+            NLX_LogTextFile::MakeLine(entry, m_nested);
+        }
+    }
+    ~LineScope() {
+        if (m_own)
+            t_lineInUse = false;
+    }
+    LineScope(const LineScope&) = delete;
+    LineScope& operator=(const LineScope&) = delete;
+    const NLX_LogTextFile::Line& Get() const { return m_own ? t_line : m_nested; }
+
+  private:
+    bool m_own;
+    NLX_LogTextFile::Line m_nested;
+};
+
+}  // namespace
+
 void NLX_ModelEventLogCallback::OnLogEntry(NLX_LogEntry& entry) {
-    const NLX_LogTextFile::Line line = NLX_LogTextFile::MakeLine(entry);
+    const LineScope scope(entry);
+    const NLX_LogTextFile::Line& line = scope.Get();
     std::shared_ptr<NLX_ModelLogQueue> toPost;
     {
         // The lock decides the order of the sinks and of the text log alike.

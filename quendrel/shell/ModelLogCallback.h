@@ -17,8 +17,9 @@
 #include "quendrel/shell/ModelCallbacks.h"
 
 // One pending delivery of log entries. Its semaphore is its lock: the
-// threads that append and the task that delivers take it in turn.
-class NLX_ModelLogQueue {
+// threads that append and the task that delivers take it in turn. The list
+// and the lock's count share one cache line, which each append takes over.
+class alignas(64) NLX_ModelLogQueue {
   public:
     NLX_ModelLogQueue() = default;
     NLX_ModelLogQueue(const NLX_ModelLogQueue&) = delete;
@@ -72,7 +73,8 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
     bool IsDelivering() const { return m_deliveringThread.load() == std::this_thread::get_id(); }
 
     bool m_reentrant = false;  // under m_lock
-    NLX_Lock m_lock;
+    // On a line of its own: every logging thread takes it.
+    alignas(64) NLX_Lock m_lock;
     NLX_LogTextFile m_textLog;
     std::shared_ptr<NLX_ModelLogQueue> m_pending;  // under m_lock
     // The user-interface thread while a queued delivery fires.

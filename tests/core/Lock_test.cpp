@@ -35,6 +35,8 @@ TEST(Lock, TokensNestAndOnlyTheMatchingTokenLeaves) {
     EXPECT_EQ(lock.GetDepth(), 2);
     EXPECT_FALSE(entered.load());
     lock.Leave(inner);
+    EXPECT_EQ(lock.GetDepth(), 1);
+    EXPECT_FALSE(entered.load());  // the outer level still holds it
     lock.Leave(outer);
     other.join();
     EXPECT_TRUE(entered.load());
