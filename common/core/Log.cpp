@@ -274,32 +274,43 @@ void NLX_Log::AddEntry(const wchar_t* path, int32_t line, int32_t type, std::wst
         FormatText(*entry.get(), format, args);
         formatted = true;
     }
-    NLX_LogEntryHolder evicted;
-    {
-        // Every logging thread takes it for a few steps.
-        std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
-        NLX_TakeShortLock(guard);
-        entry->id = ++m_nextId;
-        if (m_options & NLX_LOG_OPTION_SUSPENDED)
-            return;
-        // The options may have changed since.
-        if (WantsTextNow(type)) {
-            if (!formatted)
-                FormatText(*entry.get(), format, args);
-            if (m_options & NLX_LOG_OPTION_MEMORY_LIST) {
-                m_list.push_back(NLX_LogEntryHolder::Share(entry.get()).Detach());
-                if (m_list.size() > NLX_LOG_LIST_LIMIT) {
-                    evicted = NLX_LogEntryHolder(m_list.front());
-                    m_list.pop_front();
-                }
-            }
-            if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && m_deviceLog && GoesToDeviceLog(type)) {
-                DeviceLogScope scope;
-                m_deviceLog->Append(*entry.get());
-            }
-        }
+    if ((m_options & kKeptOptions) == 0) {
+        // Neither listed nor kept nor suspended: numbering needs no lock.
+        entry->id = m_nextId.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (!formatted && WantsTextNow(type))
+            FormatText(*entry.get(), format, args);
+    } else if (!KeepEntry(*entry.get(), formatted, format, args)) {
+        return;
     }
     OnEntry(*entry.get());
+}
+
+bool NLX_Log::KeepEntry(NLX_LogEntry& entry, bool formatted, std::wstring_view format,
+                        std::span<const NLX_FormatArg> args) {
+    NLX_LogEntryHolder evicted;
+    // Every logging thread takes it for a few steps.
+    std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+    NLX_TakeShortLock(guard);
+    entry.id = m_nextId.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (m_options & NLX_LOG_OPTION_SUSPENDED)
+        return false;
+    // The options may have changed since.
+    if (WantsTextNow(entry.type)) {
+        if (!formatted)
+            FormatText(entry, format, args);
+        if (m_options & NLX_LOG_OPTION_MEMORY_LIST) {
+            m_list.push_back(NLX_LogEntryHolder::Share(&entry).Detach());
+            if (m_list.size() > NLX_LOG_LIST_LIMIT) {
+                evicted = NLX_LogEntryHolder(m_list.front());
+                m_list.pop_front();
+            }
+        }
+        if ((m_options & NLX_LOG_OPTION_DEVICE_LOG) && m_deviceLog && GoesToDeviceLog(entry.type)) {
+            DeviceLogScope scope;
+            m_deviceLog->Append(entry);
+        }
+    }
+    return true;
 }
 
 void NLX_Log::OnEntry(NLX_LogEntry& entry) {

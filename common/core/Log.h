@@ -80,6 +80,9 @@ class NLX_LogEntry {
     const wchar_t* shortName = nullptr;   // points into sourcePath
     int32_t line = 0;
     uint64_t id = 0;
+    // The receiver's own link while the entry waits in a list of its (not
+    // copied).
+    NLX_LogEntry* next = nullptr;
 
   private:
     ~NLX_LogEntry() = default;
@@ -242,6 +245,14 @@ class NLX_Log {
     bool WantsTextNow(int32_t type) const;
     void FormatText(NLX_LogEntry& entry, std::wstring_view format,
                     std::span<const NLX_FormatArg> args) const;
+    // Numbers the entry under the lock and lists it or hands it to the device
+    // log as the options say; false when the log is suspended.
+    bool KeepEntry(NLX_LogEntry& entry, bool formatted, std::wstring_view format,
+                   std::span<const NLX_FormatArg> args);
+
+    // Options under which an entry is numbered under the lock.
+    static constexpr uint32_t kKeptOptions =
+        NLX_LOG_OPTION_SUSPENDED | NLX_LOG_OPTION_MEMORY_LIST | NLX_LOG_OPTION_DEVICE_LOG;
 
     // The types and options are changed under m_lock and read without it
     // where a stale value costs nothing (whether to format a text). They and
@@ -251,7 +262,7 @@ class NLX_Log {
     std::atomic<uint32_t> m_options{0};
     std::atomic<NLX_LogCallback*> m_callback{nullptr};
     alignas(64) mutable std::mutex m_lock;
-    uint64_t m_nextId = 0;
+    std::atomic<uint64_t> m_nextId{0};
     std::deque<NLX_LogEntry*> m_list;
     std::unique_ptr<NLX_LogDeviceSink> m_deviceLog;
     NLX_CallGate m_callbackGate;
