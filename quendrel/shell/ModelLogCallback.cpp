@@ -1,6 +1,8 @@
 #include "quendrel/shell/ModelLogCallback.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "core/UIThread.h"
 
@@ -11,6 +13,18 @@ NLX_ModelLogQueueEventTask::NLX_ModelLogQueueEventTask(NLX_ModelEventLogCallback
 namespace {
 
 constexpr size_t kQueueRoom = 32;
+
+std::shared_ptr<NLX_ModelLogQueue> NewQueue() {
+    std::shared_ptr<NLX_ModelLogQueue> queue(new (std::nothrow) NLX_ModelLogQueue);
+    // Room for a burst at once: the queue grows under the callback's lock.
+    if (queue)
+        queue->GetEntries().reserve(kQueueRoom);
+    return queue;
+}
+
+// A queue made by this thread before it takes the callback's lock, for the
+// entry that starts the next delivery: no allocation under the lock.
+thread_local std::shared_ptr<NLX_ModelLogQueue> t_spareQueue;
 
 // An appending thread holds the queue's lock for one append: it is tried
 // again for a while before the delivery sleeps on it, which would cost the
@@ -76,26 +90,133 @@ class LineScope {
     NLX_LogTextFile::Line m_nested;
 };
 
+bool IsUrgent(const NLX_LogEntry& entry) {
+    return entry.type == NLX_LOG_ERROR || entry.type == NLX_LOG_ABORT;
+}
+
+// The callback whose handed-over entries this thread is taking in.
+thread_local const NLX_ModelEventLogCallback* t_takingIn = nullptr;
+
+// The lines of a list being taken in, made before the lock is taken, their
+// buffers used again.
+thread_local std::vector<NLX_LogTextFile::Line> t_lines;
+
 }  // namespace
 
+NLX_ModelEventLogCallback::~NLX_ModelEventLogCallback() {
+    // Left only by a call that had not returned when the log let go.
+    for (NLX_LogEntry* entry = m_handedOver.exchange(nullptr); entry != nullptr;) {
+        NLX_LogEntryHolder held(entry);
+        entry = std::exchange(entry->next, nullptr);
+    }
+}
+
 void NLX_ModelEventLogCallback::OnLogEntry(NLX_LogEntry& entry) {
+    if (!t_spareQueue)
+        t_spareQueue = NewQueue();
+    if (NLX_UIThread::Instance().IsUIThread())
+        LogOnUIThread(entry);
+    else
+        HandOver(entry);
+}
+
+void NLX_ModelEventLogCallback::LogOnUIThread(NLX_LogEntry& entry) {
     const LineScope scope(entry);
     const NLX_LogTextFile::Line& line = scope.Get();
-    std::shared_ptr<NLX_ModelLogQueue> toPost;
     {
         // The lock decides the order of the sinks and of the text log alike.
         NLX_LockObject hold(m_lock);
         if (!m_reentrant && !IsDelivering())
-            toPost = QueueEntry(entry);
+            QueueEntry(entry);
         m_textLog.Append(line);
     }
-    // A worker posts outside the lock: waking the user-interface thread is
-    // the slowest step, and the other loggers join the queue meanwhile.
+    m_textLog.Flush(IsUrgent(entry));
+}
+
+void NLX_ModelEventLogCallback::HandOver(NLX_LogEntry& entry) {
+    entry.AddRef();
+    entry.next = m_handedOver.load();
+    while (!m_handedOver.compare_exchange_weak(entry.next, &entry)) {
+    }
+    // Taking in here already: the loop there finds this one too.
+    if (t_takingIn == this)
+        return;
+    if (IsUrgent(entry)) {
+        // Whoever takes in now may have missed it: this thread takes in
+        // after it, and then writes the text log.
+        while (m_takingIn.exchange(true)) std::this_thread::yield();
+        t_takingIn = this;
+        TakeInList(m_handedOver.exchange(nullptr));
+        t_takingIn = nullptr;
+        m_takingIn.store(false);
+        m_textLog.Flush(true);
+        // Others may have handed over meanwhile.
+        TakeIn();
+        return;
+    }
+    TakeIn();
+}
+
+void NLX_ModelEventLogCallback::TakeIn() {
+    // Handing over is seen by the thread taking in, or it finds no one
+    // taking in and does so: both steps on each side are sequentially
+    // consistent.
+    while (m_handedOver.load() != nullptr && !m_takingIn.exchange(true)) {
+        t_takingIn = this;
+        while (NLX_LogEntry* list = m_handedOver.exchange(nullptr)) TakeInList(list);
+        t_takingIn = nullptr;
+        m_takingIn.store(false);
+    }
+}
+
+void NLX_ModelEventLogCallback::TakeInList(NLX_LogEntry* newestFirst) {
+    // Oldest first, each reference now held here.
+    thread_local std::vector<NLX_LogEntryHolder> entries;
+    entries.clear();
+    for (NLX_LogEntry* entry = newestFirst; entry != nullptr;) {
+        NLX_LogEntry* older = std::exchange(entry->next, nullptr);
+        entries.emplace_back(entry);
+        entry = older;
+    }
+    if (entries.empty())
+        return;
+    std::reverse(entries.begin(), entries.end());
+    if (t_lines.size() < entries.size())
+        t_lines.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) NLX_LogTextFile::MakeLine(*entries[i].get(), t_lines[i]);
+    std::shared_ptr<NLX_ModelLogQueue> toPost;
+    {
+        NLX_LockObject hold(m_lock);
+        toPost = QueueEntries(entries);
+        for (size_t i = 0; i < entries.size(); ++i) m_textLog.Append(t_lines[i]);
+    }
+    entries.clear();
+    // Posted outside the lock: waking the user-interface thread is the
+    // slowest step, and the other loggers hand over meanwhile.
     if (toPost)
         PostNewQueue(std::move(toPost));
-    // Lines logged meanwhile join this write; an error's line is on disk
-    // when its call returns.
-    m_textLog.Flush(entry.type == NLX_LOG_ERROR || entry.type == NLX_LOG_ABORT);
+    // Lines logged meanwhile join this write.
+    m_textLog.Flush(false);
+}
+
+std::shared_ptr<NLX_ModelLogQueue> NLX_ModelEventLogCallback::QueueEntries(
+    const std::vector<NLX_LogEntryHolder>& entries) {
+    // A queue whose lock is taken is being delivered now: these start a new
+    // one.
+    if (m_pending && m_pending->GetLock().Wait(0) != NLX_STATUS_OK)
+        m_pending.reset();
+    const bool waiting = m_pending && !m_pending->GetEntries().empty();
+    if (!m_pending) {
+        m_pending = t_spareQueue ? std::move(t_spareQueue) : NewQueue();
+        if (!m_pending)
+            return nullptr;
+        m_pending->GetLock().Wait(NLX_INFINITE);
+    }
+    std::vector<NLX_LogEntryHolder>& queued = m_pending->GetEntries();
+    queued.insert(queued.end(), entries.begin(), entries.end());
+    m_pending->GetLock().Release(1);
+    // A queue that had entries has its delivery task waiting.
+    return waiting ? nullptr : m_pending;
 }
 
 std::shared_ptr<NLX_ModelLogQueue> NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
@@ -118,11 +239,9 @@ std::shared_ptr<NLX_ModelLogQueue> NLX_ModelEventLogCallback::QueueEntry(NLX_Log
         return nullptr;
     }
     if (!m_pending) {
-        m_pending = std::shared_ptr<NLX_ModelLogQueue>(new (std::nothrow) NLX_ModelLogQueue);
+        m_pending = t_spareQueue ? std::move(t_spareQueue) : NewQueue();
         if (!m_pending)
             return nullptr;
-        // Room for a burst at once: the queue grows under the lock.
-        m_pending->GetEntries().reserve(kQueueRoom);
         m_pending->GetLock().Wait(NLX_INFINITE);
     }
     m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));

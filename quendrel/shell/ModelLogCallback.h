@@ -4,6 +4,11 @@
 // a burst costs one task. An entry logged on the user-interface thread is
 // delivered before the logging call returns. Every entry also goes to the
 // paged text log.
+//
+// Other threads hand their entries over in a list, and one of them at a time
+// takes in all that are there, in the order they were handed over: threads
+// logging at once do not take the lock in turn for every entry. Every entry
+// has been taken in before the last logging call that was under way returns.
 
 #include <atomic>
 #include <memory>
@@ -52,6 +57,7 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
     // with the title.
     NLX_ModelEventLogCallback(NLX_QuendrelModel* model, const std::wstring& logName,
                               const std::wstring& pageTitle);
+    ~NLX_ModelEventLogCallback() override;
 
     void OnLogEntry(NLX_LogEntry& entry) override;
     void OnLogOptionsChanged() override;
@@ -61,10 +67,23 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
 
   private:
     friend class NLX_ModelLogQueueEventTask;
+    // An entry of the user-interface thread: queued and delivered at once.
+    void LogOnUIThread(NLX_LogEntry& entry);
+    // An entry of another thread joins the handed-over list, which this
+    // thread takes in unless another one is doing so; an error's line is on
+    // disk when it returns.
+    void HandOver(NLX_LogEntry& entry);
+    // Takes in the handed-over entries until none is left.
+    void TakeIn();
+    // Takes in one list: queued and written to the text log under m_lock.
+    void TakeInList(NLX_LogEntry* newestFirst);
     // Under m_lock: the entry joins the pending queue or starts a new one.
     // Returns a new queue that a worker thread is to post once the lock is
     // released.
     std::shared_ptr<NLX_ModelLogQueue> QueueEntry(NLX_LogEntry& entry);
+    // Under m_lock, on a worker thread: QueueEntry for several entries at
+    // once, which join one queue.
+    std::shared_ptr<NLX_ModelLogQueue> QueueEntries(const std::vector<NLX_LogEntryHolder>& entries);
     // Whether the queue's delivery task was posted (or, on the
     // user-interface thread, has run).
     bool PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue);
@@ -79,4 +98,8 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
     std::shared_ptr<NLX_ModelLogQueue> m_pending;  // under m_lock
     // The user-interface thread while a queued delivery fires.
     std::atomic<std::thread::id> m_deliveringThread{};
+    // The entries handed over and not yet taken in, newest first, each
+    // holding a reference; and whether a thread is taking them in.
+    alignas(64) std::atomic<NLX_LogEntry*> m_handedOver{nullptr};
+    std::atomic<bool> m_takingIn{false};
 };

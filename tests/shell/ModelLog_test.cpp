@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,6 +144,14 @@ TEST_F(ModelLogTest, TheTextLogHasTheSinksOrderAcrossThreads) {
         return delivered.size() == kThreads * kEntries;
     }));
     for (std::thread& worker : workers) worker.join();
+    // Each thread's entries in the order it logged them.
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& text : delivered) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(text.c_str(), "order %d %d", &t, &i), 2) << text;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << text;
+        EXPECT_EQ(i, next[t]++) << text;
+    }
 
     std::vector<std::string> written;
     std::istringstream text(TextLog());
@@ -151,6 +161,39 @@ TEST_F(ModelLogTest, TheTextLogHasTheSinksOrderAcrossThreads) {
             written.push_back(line.substr(at, line.size() - at - 1));  // without the "\r"
     }
     EXPECT_EQ(written, delivered);
+}
+
+TEST_F(ModelLogTest, AnErrorIsOnDiskWhenItsCallReturnsWhileOthersLog) {
+    // Fewer lines than a page holds, so that all stay in the first file.
+    constexpr int kOthers = 3, kBusy = 400, kErrors = 40;
+    log.ExpectErrors();
+    const std::filesystem::path file = data.Path() / "KVX" / "_KVXQuendrelLog1.txt";
+    std::atomic<int> ready{0};
+    const auto start = [&ready] {
+        ready.fetch_add(1);
+        while (ready.load() < kOthers + 1) std::this_thread::yield();
+    };
+    std::vector<std::thread> others;
+    for (int t = 0; t < kOthers; ++t)
+        others.emplace_back([&start, t] {
+            start();
+            for (int i = 0; i < kBusy; ++i) NLX_LOG(NLX_LOG_INFO, L"busy %d %d", t, i);
+        });
+    std::vector<int> missing;
+    std::thread([&] {
+        start();
+        for (int e = 0; e < kErrors; ++e) {
+            NLX_LOG(NLX_LOG_ERROR, L"urgent %d", e);
+            std::ostringstream text;
+            text << std::ifstream(file).rdbuf();
+            if (text.str().find(nlx_test::Narrow(NLX_Format(L"urgent %d\r", e))) ==
+                std::string::npos)
+                missing.push_back(e);
+        }
+    }).join();
+    for (std::thread& other : others) other.join();
+    EXPECT_TRUE(missing.empty()) << missing.size() << " errors were not on disk yet";
+    EXPECT_EQ(Count(TextLog(), "busy "), kOthers * kBusy);
 }
 
 }  // namespace
