@@ -164,6 +164,11 @@ void NLX_VideoSceneSingleChannel::SetShownOverlays(const std::vector<int32_t>& i
     m_shownOverlays = indices;
 }
 
+NLX_VideoSize NLX_VideoSceneSingleChannel::GetVideoSize() {
+    NLX_LockObject hold(m_sceneLock);
+    return {m_format.width, m_format.height};
+}
+
 NLX_VideoPoint NLX_VideoSceneSingleChannel::WindowToVirtual(const NLX_VideoPoint& point) {
     const NLX_VideoRect& v = m_videoViewport;
     const double W = m_virtualSize.width, H = m_virtualSize.height;

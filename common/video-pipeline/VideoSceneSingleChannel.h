@@ -51,6 +51,8 @@ class NLX_VideoSceneSingleChannel : public NLX_VideoScene {
     NLX_VideoRect WindowToVirtualRect(const NLX_VideoRect& rect);
     NLX_VideoRect VirtualToWindowRect(const NLX_VideoRect& rect);
 
+    // The video's size in pixels, 0 x 0 before its format is known.
+    NLX_VideoSize GetVideoSize();
     const NLX_VideoRect& GetClientExtent() const { return m_clientExtent; }
     const NLX_VideoRect& GetVideoViewport() const { return m_videoViewport; }
     NLX_VideoObjectLiveVideo& GetLiveVideo() { return m_liveVideo; }

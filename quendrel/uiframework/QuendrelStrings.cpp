@@ -59,6 +59,14 @@ constexpr NLX_StringResource kStrings[] = {
     {197, L"An error occurred while downloading device properties"},
     {198, L"There are one or more items that must be fixed before downloading properties:\n\n%s"},
     {199, L"An error occurred while starting video playback"},
+    {200, L"An error occurred while creating the text object"},
+    {201,
+     L"An error occurred while loading the bitmap file.  It may be in an incorrect or "
+     L"unsupported format"},
+    {202,
+     L"The selected bitmap is too large to fit on the video display.  Please resize it and try "
+     L"again."},
+    {203, L"An error occurred while creating the overlay bitmap object"},
     {206,
      L"No device was found at the specified address.  However, a device responded from a different "
      L"address on the same communications link.\n\nPlease check the program log for details and "
@@ -190,6 +198,8 @@ constexpr NLX_StringResource kStrings[] = {
     {545, L"Low"},
     {546, L"Medium"},
     {547, L"Zoom Speed:"},
+    {564, L"Set Opacity"},
+    {565, L"Enter a new opacity value between 0 and 255:"},
     {568, L"Add Tab to Panel"},
     {569, L"Enter a name for the new tab:"},
     {570, L"Rename Tab"},
@@ -199,6 +209,8 @@ constexpr NLX_StringResource kStrings[] = {
     {598,
      L"This software uses libraries from the FFmpeg project under the LGPLv2.1.\r\n\r\nThe "
      L"FFmpeg libraries were compiled using the following switches:\r\n%s"},
+    {620, L"Edit &Opacity (%s)..."},
+    {621, L"Multiple Values"},
     {626, L"The selected idle timeout action is not valid."},
     {629, L"The selected idle timeout value must be at least 1 minute."},
     {630, L"Edit preset action"},

@@ -19,6 +19,7 @@
 #include "platform/ui/MonitorList.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/VideoHostWidget.h"
+#include "platform/ui/VideoTextEdit.h"
 #include "quendrel/dialogs/video/EditVideoOverlayDisplayDialog.h"
 #include "quendrel/dialogs/video/VideoMenuItems.h"
 #include "quendrel/dialogs/video/VideoWindow.h"
@@ -253,10 +254,12 @@ NLX_Status NLX_VideoDialog::SetCamera(NLX_Camera* device) {
     NLX_Status status = NLX_STATUS_OK;
     if (device != nullptr && m_device != nullptr && model != nullptr) {
         status = model->CreateSceneEditor(device, m_scene);
-        if (status == NLX_STATUS_OK && m_scene != nullptr)
+        if (status == NLX_STATUS_OK && m_scene != nullptr) {
             m_videoWindow->SetScene(m_scene, m_device.get(), device);
-        else
+            m_scene->SetTextEditorFactory(ui::VideoTextEditorFactory());
+        } else {
             m_scene = nullptr;
+        }
     }
     UpdateShownLabels();
     return status;

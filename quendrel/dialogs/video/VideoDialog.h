@@ -71,6 +71,9 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     NLX_Status SetCamera(NLX_Camera* device);
     void UpdateShownLabels();
     void SelectStream(int32_t index, bool unicast);
+    // Lists the overlay group's images in an Images pop-up, in the order
+    // the image commands follow until it opens again.
+    void FillImageMenu(QMenu& menu);
 
     NLX_VideoPipeline* GetPipeline() const { return m_pipeline; }
     NLX_VideoSceneEdit* GetScene() const { return m_scene; }
@@ -115,8 +118,15 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     // Overlay editing (VideoDialogOverlay.cpp): the object, colour, text
     // field, size, image and grid commands.
     void AddOverlayCommands();
-    // Lists the overlay group's images in an Images pop-up.
-    void FillImageMenu(QMenu& menu);
+    void AddObjectCommands();
+    void AddColorCommands();
+    void AddTextFieldCommands();
+    void AddSizeCommands();
+    void AddImageCommands();
+    void AddGridCommands();
+    void NewTextOverlay();
+    // In-place editing of the selected text object, from the video window.
+    void EditText();
 
     // The video menu (VideoDialogMenus.cpp): its fillers, the font commands,
     // the tool bar drop-downs and the status prompts.
