@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <optional>
 
 #include "core/Color.h"
@@ -140,7 +141,11 @@ QIcon Swatch(int index, int height, const QColor& outline) {
                    static_cast<int>(color.GetBlue())));
     }
     painter.end();
-    return QIcon(pixmap);
+    // A disabled item shows its colour too.
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
 }
 
 void ShowWarning(int32_t id) {
@@ -327,7 +332,11 @@ intptr_t NLX_VideoDialog::OnNotify(int id, int code, ui::NotifyRecord& record) {
     if (id != kToolBarId || code != ui::code::kToolDropDown || m_toolBar == nullptr)
         return NLX_ModelViewDialog::OnNotify(id, code, record);
     const auto& drop = static_cast<const ui::ToolDropDownNotify&>(record);
-    ShowDropDown(drop.button, m_toolBar->mapToGlobal(drop.rect.bottomLeft()));
+    const int button = drop.button;
+    const QPoint at = m_toolBar->mapToGlobal(drop.rect.bottomLeft());
+    // After the button's own menu has come and gone: the notice arrives as
+    // it opens, and a popup tracked in there would leave it open after.
+    QTimer::singleShot(0, this, [this, button, at] { ShowDropDown(button, at); });
     return 0;
 }
 
