@@ -158,6 +158,21 @@ TEST_F(VideoDialogMenusTest, TheMenuHasFourPopupsAndTheTextPopupEighteenItems) {
               (std::vector<int>{33306, 33300, 33304, 33301, 0, 33305, 33302, 33303}));
 }
 
+TEST_F(VideoDialogMenusTest, TheStreamAndLabelPopupsListTheDevicesStreamsAndTargets) {
+    QMenu* general = Popup(NLX_MENU_OVERLAY_MIXED);
+    QMenu* streams = Popup(general, 8);
+    QMenu* labels = Popup(general, 9);
+    ASSERT_NE(streams, nullptr);
+    ASSERT_NE(labels, nullptr);
+    Open(*streams);
+    EXPECT_EQ(Ids(*streams), (std::vector<int>{28, 29, 0, 33382, 33383, 33503}));
+    streams->hide();
+    Open(*labels);
+    EXPECT_EQ(Ids(*labels), (std::vector<int>{33713, 0, 33583, 33714, 33712, 0, 33584, 33585, 33586,
+                                              33587, 33588}));
+    labels->hide();
+}
+
 TEST_F(VideoDialogMenusTest, TheColourPopupsGetSeventeenSwatchesDrawnInTheirColours) {
     Select({0});
     QMenu* colours = Popup(Popup(NLX_MENU_OVERLAY_TEXT), 2);
