@@ -28,6 +28,7 @@
 #include "quendrel/MainFrame.h"
 #include "quendrel/Resources.h"
 #include "quendrel/dialogs/RegisterQuendrelDialogs.h"
+#include "quendrel/dialogs/video/VideoMenu.h"
 #include "quendrel/panels/EditorHelp.h"
 #include "quendrel/panels/RegisterQuendrelPanels.h"
 #include "quendrel/shell/DeveloperTests.h"
@@ -37,6 +38,7 @@
 #include "quendrel/uiframework/QuendrelStrings.h"
 #include "quendrel/uiframework/RegisterUiFrameworkPanels.h"
 #include "video-pipeline/FFmpegSetup.h"
+#include "video-pipeline/VideoSceneEdit.h"
 #include "video-pipeline/VideoSourceRTSP.h"
 
 namespace {
@@ -88,6 +90,8 @@ bool CQuendrelApp::InitInstance(const std::vector<std::wstring>& arguments) {
     NLX_VideoApiFFmpegStartup();
 
     m_uiServices = std::make_unique<ui::QtUIServices>();
+    // The video scene's context menus.
+    m_uiServices->SetMenu(NLX_MENU_OVERLAY, NLX_GetVideoMenu());
     m_keyState = std::make_unique<ui::QtKeyState>();
     NLX_UIThread::Instance().Initialize();
 

@@ -86,6 +86,11 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     bool OnInitDialog() override;
     void OnTimer(uintptr_t id) override;
     intptr_t OnAppMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+    // The tool bar's drop-downs.
+    intptr_t OnNotify(int id, int code, ui::NotifyRecord& record) override;
+    // Fills the video menu's run-time popups, then runs the update pass.
+    void OnInitMenuPopup(QMenu& menu) override;
+    bool GetCommandPrompt(int id, std::wstring& text) override;
 
   private:
     NLX_Camera* OpenDevice() const;
@@ -131,6 +136,16 @@ class NLX_VideoDialog : public NLX_ModelViewDialog {
     // The video menu (VideoDialogMenus.cpp): its fillers, the font commands,
     // the tool bar drop-downs and the status prompts.
     void AddMenuCommands();
+    void FillColorMenu(QMenu& menu, int first);
+    void FillFontMenu(QMenu& menu, int first);
+    void FillDeleteFontMenu(QMenu& menu);
+    void EditFont(int32_t index);
+    void NewFont();
+    void DeleteFont(int32_t index);
+    void EditFontSpacing();
+    bool IsEditingOverlays() const;
+    // The popup of the video menu that the button drops down, at the point.
+    void ShowDropDown(int button, const QPoint& screenPoint);
 
     NLX_VideoPipeline* m_pipeline = nullptr;  // the model's
     NLX_VideoSceneEdit* m_scene = nullptr;    // the model's
