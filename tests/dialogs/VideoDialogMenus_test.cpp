@@ -18,15 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "OverlayFixture.h"
-#include "core/SettingsProfile.h"
-#include "core/SettingsQuendrel.h"
+#include "VideoOverlayTest.h"
 #include "deviceprops/DevicePropertiesVideoOverlay.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/QtUIServices.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/VideoHostWidget.h"
-#include "quendrel/dialogs/RegisterQuendrelDialogs.h"
 #include "quendrel/dialogs/video/VideoDialog.h"
 #include "quendrel/dialogs/video/VideoMenu.h"
 #include "quendrel/dialogs/video/VideoWindow.h"
@@ -34,42 +31,23 @@
 #include "quendrel/uiframework/MenuMnemonicForwarder.h"
 #include "support/gui/RunModal.h"
 #include "support/gui/ScriptedFontDialogs.h"
-#include "uiframework/PanelTest.h"
 #include "video-pipeline/VideoSceneEdit.h"
 
 namespace {
 
 using D = NLX_VideoDialog;
-using Panel = Geometry::CGeometryWnd<D>;
 
 constexpr wchar_t kFace[] = L"DejaVu Sans";
 
-class VideoDialogMenusTest : public nlx_test::PanelTest {
+class VideoDialogMenusTest : public nlx_test::VideoOverlayTest {
   protected:
-    VideoDialogMenusTest()
-        : profile(L"KVX", L"Quendrel", config.Path().string()), settings(&profile) {
-        NLX_SettingsQuendrel::SetInstance(&settings);
-        NLX_RegisterQuendrelDialogs();
-    }
-    ~VideoDialogMenusTest() override { NLX_SettingsQuendrel::SetInstance(nullptr); }
-
-    // The fixture's device, current, with its panel shown in edit mode.
+    // The menu built on the panel as the scene's context menu builds it.
     void SetUp() override {
-        std::unique_ptr<NLX_Camera> made = nlx_test::OverlayFixtureCamera();
-        device = made.get();
-        device->SetFeature(9, true);
-        ASSERT_EQ(model->AddDevice(std::move(made)), NLX_STATUS_OK);
-        ASSERT_EQ(model->SetCurrentDevice(device), NLX_STATUS_OK);
-        panel = MakePanel<D>();
-        panel->resize(400, 200);
-        panel->show();
-        scene = panel->GetScene();
-        ASSERT_NE(scene, nullptr);
-        ASSERT_EQ(model->SetSceneEditMode(device, true), NLX_STATUS_OK);
-        ASSERT_TRUE(scene->IsEditMode());
+        VideoOverlayTest::SetUp();
+        if (HasFatalFailure())
+            return;
         group = scene->GetOverlayGroup();
         ASSERT_NE(group, nullptr);
-        ASSERT_EQ(scene->GetOverlayElements().size(), 4u);
         ui::BuildMenu(menu, NLX_GetVideoMenu(), *panel);
     }
     void TearDown() override {
@@ -88,17 +66,6 @@ class VideoDialogMenusTest : public nlx_test::PanelTest {
     static void Open(QMenu& popup) {
         popup.popup(QPoint(10, 10));
         ASSERT_TRUE(nlx_test::PumpUntil([&] { return popup.isVisible(); }));
-    }
-    void Command(int id) { panel->Commands().OnCmdMsg(id, nullptr); }
-    ui::CommandUpdate Update(int id) {
-        ui::CommandUpdate update(id);
-        panel->Commands().OnCmdMsg(id, &update);
-        return update;
-    }
-    void Select(std::initializer_list<size_t> elements) {
-        scene->ClearSelection();
-        for (size_t index : elements)
-            ASSERT_EQ(scene->SelectElement(scene->GetOverlayElements()[index].get(), true), 0);
     }
     void AddFonts(int count) {
         for (int i = 0; i < count; ++i)
@@ -125,11 +92,6 @@ class VideoDialogMenusTest : public nlx_test::PanelTest {
         poll->start(5);
     }
 
-    NLX_SettingsProfile profile;
-    NLX_SettingsQuendrel settings;
-    NLX_Camera* device = nullptr;
-    Panel* panel = nullptr;
-    NLX_VideoSceneEdit* scene = nullptr;
     NLX_DevicePropertiesVideoOverlay* group = nullptr;
     QMenu menu;
 };
@@ -402,10 +364,21 @@ TEST_F(VideoDialogMenusTest, ARightClickOnAPictureLabelOpensTheRegisteredPicture
     ASSERT_TRUE(on) << "the label lies in the window";
     std::vector<int> ids;
     QString images;
+    bool removeEnabled = false;
+    size_t selected = 0;
     OnNextPopup([&](QMenu& popup) {
         ids = Ids(popup);
+        selected = scene->GetSelection().size();
         if (QMenu* sub = popup.actions().size() > 2 ? popup.actions()[2]->menu() : nullptr)
             images = sub->title();
+        // Its Delete, clicked.
+        for (QAction* action : popup.actions())
+            if (ui::MenuItemId(*action) == 32842 && action->isEnabled()) {
+                removeEnabled = true;
+                QTest::mouseClick(&popup, Qt::LeftButton, {},
+                                  popup.actionGeometry(action).center());
+                break;
+            }
     });
     QTest::mouseClick(&widget, Qt::RightButton, {}, *on);
     QContextMenuEvent event(QContextMenuEvent::Mouse, *on, widget.mapToGlobal(*on));
@@ -413,7 +386,10 @@ TEST_F(VideoDialogMenusTest, ARightClickOnAPictureLabelOpensTheRegisteredPicture
     ASSERT_TRUE(nlx_test::PumpUntil([&] { return !ids.empty(); }));
     EXPECT_EQ(ids, (std::vector<int>{33310, 0, 0, 33347, 32964, 0, 0, 0, 32842, 0, 32838}));
     EXPECT_EQ(images, QStringLiteral("&Images"));
-    EXPECT_EQ(scene->GetSelection().size(), 1u);
+    EXPECT_EQ(selected, 1u);
+    EXPECT_TRUE(removeEnabled);
+    ASSERT_TRUE(nlx_test::PumpUntil([&] { return scene->GetOverlayElements().size() == 4u; }));
+    for (const auto& left : scene->GetOverlayElements()) EXPECT_NE(left.get(), element);
 }
 
 TEST_F(VideoDialogMenusTest, HoveringAColourPutsItsPromptInTheMainFrame) {
@@ -421,8 +397,6 @@ TEST_F(VideoDialogMenusTest, HoveringAColourPutsItsPromptInTheMainFrame) {
     frame.show();
     NLX_MenuMnemonicForwarder::Instance().SetFrame(&frame);
     Select({0});
-    // Only an enabled item takes the pointer.
-    panel->Commands().OnUpdate(32884 + 3, [](ui::CommandUpdate& update) { update.Enable(); });
     QMenu* colours = Popup(Popup(NLX_MENU_OVERLAY_TEXT), 3);
     Open(*colours);
     QAction* red = colours->actions()[3];
