@@ -183,7 +183,8 @@ void NLX_ModelEventLogCallback::TakeInList(NLX_LogEntry* newestFirst) {
     std::reverse(entries.begin(), entries.end());
     if (t_lines.size() < entries.size())
         t_lines.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) NLX_LogTextFile::MakeLine(*entries[i].get(), t_lines[i]);
+    for (size_t i = 0; i < entries.size(); ++i)
+        NLX_LogTextFile::MakeLine(*entries[i].get(), t_lines[i]);
     std::shared_ptr<NLX_ModelLogQueue> toPost;
     {
         NLX_LockObject hold(m_lock);
