@@ -145,15 +145,10 @@ void NLX_ModelEventLogCallback::HandOver(NLX_LogEntry& entry) {
         // Whoever takes in now may have missed it: this thread takes in
         // after it, and then writes the text log.
         while (m_takingIn.exchange(true)) std::this_thread::yield();
-        t_takingIn = this;
-        TakeInList(m_handedOver.exchange(nullptr));
-        t_takingIn = nullptr;
-        m_takingIn.store(false);
+        TakeInAsTaker();
         m_textLog.Flush(true);
-        // Others may have handed over meanwhile.
-        TakeIn();
-        return;
     }
+    // Others may have handed over meanwhile.
     TakeIn();
 }
 
@@ -161,12 +156,14 @@ void NLX_ModelEventLogCallback::TakeIn() {
     // Handing over is seen by the thread taking in, or it finds no one
     // taking in and does so: both steps on each side are sequentially
     // consistent.
-    while (m_handedOver.load() != nullptr && !m_takingIn.exchange(true)) {
-        t_takingIn = this;
-        while (NLX_LogEntry* list = m_handedOver.exchange(nullptr)) TakeInList(list);
-        t_takingIn = nullptr;
-        m_takingIn.store(false);
-    }
+    while (m_handedOver.load() != nullptr && !m_takingIn.exchange(true)) TakeInAsTaker();
+}
+
+void NLX_ModelEventLogCallback::TakeInAsTaker() {
+    t_takingIn = this;
+    while (NLX_LogEntry* list = m_handedOver.exchange(nullptr)) TakeInList(list);
+    t_takingIn = nullptr;
+    m_takingIn.store(false);
 }
 
 void NLX_ModelEventLogCallback::TakeInList(NLX_LogEntry* newestFirst) {
@@ -202,61 +199,48 @@ void NLX_ModelEventLogCallback::TakeInList(NLX_LogEntry* newestFirst) {
 
 std::shared_ptr<NLX_ModelLogQueue> NLX_ModelEventLogCallback::QueueEntries(
     const std::vector<NLX_LogEntryHolder>& entries) {
-    // A queue whose lock is taken is being delivered now: these start a new
-    // one.
-    if (m_pending && m_pending->GetLock().Wait(0) != NLX_STATUS_OK)
-        m_pending.reset();
-    const bool waiting = m_pending && !m_pending->GetEntries().empty();
-    if (!m_pending) {
-        m_pending = t_spareQueue ? std::move(t_spareQueue) : NewQueue();
-        if (!m_pending)
-            return nullptr;
-        m_pending->GetLock().Wait(NLX_INFINITE);
-    }
+    bool waiting = false;
+    if (!LockPendingQueue(waiting))
+        return nullptr;
     std::vector<NLX_LogEntryHolder>& queued = m_pending->GetEntries();
     queued.insert(queued.end(), entries.begin(), entries.end());
     m_pending->GetLock().Release(1);
-    // A queue that had entries has its delivery task waiting.
     return waiting ? nullptr : m_pending;
 }
 
-std::shared_ptr<NLX_ModelLogQueue> NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
-    const bool onUIThread = NLX_UIThread::Instance().IsUIThread();
+bool NLX_ModelEventLogCallback::LockPendingQueue(bool& waiting) {
     // A queue whose lock is taken is being delivered now: its entries have
-    // gone to the sinks, and this one starts a new one.
+    // gone to the sinks, and the next ones start a new one.
     if (m_pending && m_pending->GetLock().Wait(0) != NLX_STATUS_OK)
         m_pending.reset();
-    if (m_pending && !m_pending->GetEntries().empty()) {
-        // Its delivery task still waits: the entry joins it.
-        m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
-        m_pending->GetLock().Release(1);
-        if (onUIThread) {
-            NLX_ModelLogQueueEventTask now(
-                *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, m_pending));
-            m_reentrant = true;
-            now.Run();
-            m_reentrant = false;
-        }
-        return nullptr;
-    }
+    // A queue that has entries has its delivery task waiting.
+    waiting = m_pending && !m_pending->GetEntries().empty();
     if (!m_pending) {
         m_pending = t_spareQueue ? std::move(t_spareQueue) : NewQueue();
         if (!m_pending)
-            return nullptr;
+            return false;
         m_pending->GetLock().Wait(NLX_INFINITE);
     }
+    return true;
+}
+
+void NLX_ModelEventLogCallback::QueueEntry(NLX_LogEntry& entry) {
+    bool waiting = false;
+    if (!LockPendingQueue(waiting))
+        return;
     m_pending->GetEntries().push_back(NLX_LogEntryHolder::Share(&entry));
     m_pending->GetLock().Release(1);
-    if (!onUIThread)
-        return m_pending;
-    // On the user-interface thread the task runs here, under the lock, and
-    // what the sinks log meanwhile reaches the text log only.
+    // The task runs here, under the lock, and what the sinks log meanwhile
+    // reaches the text log only: the waiting task's, or a new one's.
     m_reentrant = true;
-    const bool posted = PostNewQueue(m_pending);
-    m_reentrant = false;
-    if (!posted)
+    if (waiting) {
+        NLX_ModelLogQueueEventTask now(
+            *this, NLX_ModelLogEvent(m_model, NLX_LOG_EVENT_NEW_ENTRIES, m_pending));
+        now.Run();
+    } else if (!PostNewQueue(m_pending)) {
         m_pending.reset();
-    return nullptr;
+    }
+    m_reentrant = false;
 }
 
 bool NLX_ModelEventLogCallback::PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue) {

@@ -75,15 +75,22 @@ class NLX_ModelEventLogCallback : public NLX_BaseModelCallbackT<NLX_LogCallback>
     void HandOver(NLX_LogEntry& entry);
     // Takes in the handed-over entries until none is left.
     void TakeIn();
+    // Holding the role of taking in: takes in every list there, then gives
+    // the role up.
+    void TakeInAsTaker();
     // Takes in one list: queued and written to the text log under m_lock.
     void TakeInList(NLX_LogEntry* newestFirst);
-    // Under m_lock: the entry joins the pending queue or starts a new one.
-    // Returns a new queue that a worker thread is to post once the lock is
-    // released.
-    std::shared_ptr<NLX_ModelLogQueue> QueueEntry(NLX_LogEntry& entry);
-    // Under m_lock, on a worker thread: QueueEntry for several entries at
-    // once, which join one queue.
+    // Under m_lock, on the user-interface thread: the entry joins the pending
+    // queue or starts a new one, which is delivered at once.
+    void QueueEntry(NLX_LogEntry& entry);
+    // Under m_lock, on another thread: the entries join the pending queue or
+    // start a new one. Returns a new queue that the thread is to post once
+    // the lock is released.
     std::shared_ptr<NLX_ModelLogQueue> QueueEntries(const std::vector<NLX_LogEntryHolder>& entries);
+    // Under m_lock: takes the pending queue's lock, starting a new queue when
+    // there is none or the one there is being delivered; false when none
+    // could be made. 'waiting' tells whether its delivery task waits.
+    bool LockPendingQueue(bool& waiting);
     // Whether the queue's delivery task was posted (or, on the
     // user-interface thread, has run).
     bool PostNewQueue(std::shared_ptr<NLX_ModelLogQueue> queue);
