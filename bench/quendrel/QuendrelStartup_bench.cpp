@@ -18,12 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <system_error>
 
 #include "DataFolder.h"
+#include "FirstPaint.h"
 #include "core/UIServices.h"
 #include "quendrel/MainFrame.h"
 #include "quendrel/QuendrelApp.h"
@@ -47,22 +45,6 @@ class FramePaint : public QObject {
         return false;
     }
 };
-
-class PaintedWindow : public QMainWindow {
-  public:
-    bool painted = false;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QMainWindow::paintEvent(event);
-        painted = true;
-    }
-};
-
-template <typename Condition>
-void PumpUntil(Condition condition) {
-    while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
 
 // The child ends at the paint: its stop is not part of the figure.
 [[noreturn]] void ReportPaint() {
@@ -97,31 +79,10 @@ int RunQuendrelChild(int argc, char** argv) {
     ReportPaint();
 }
 
-// A settings folder of the figure's own, set as XDG_CONFIG_HOME while it lives.
-class BenchConfigFolder {
-  public:
-    BenchConfigFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "nlx_bench_config_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_folder = pattern;
-        setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);
-    }
-    ~BenchConfigFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    BenchConfigFolder(const BenchConfigFolder&) = delete;
-    BenchConfigFolder& operator=(const BenchConfigFolder&) = delete;
-
-  private:
-    std::filesystem::path m_folder;
-};
-
 // From the child's start to its report of the paint.
 void TimeChild(benchmark::State& state, const char* role) {
     BenchDataFolder data;
-    BenchConfigFolder config;
+    BenchDataFolder config("XDG_CONFIG_HOME");
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/nlx-bench-bus", 1);
     for (auto _ : state) {
         QProcess child;

@@ -1,6 +1,7 @@
 #pragma once
-// A data folder of the benchmark's own (in memory where the system has one),
-// set as XDG_DATA_HOME while it lives and removed with everything in it.
+// A folder of the benchmark's own (in memory where the system has one), set
+// as the variable (XDG_DATA_HOME unless named) while it lives and removed
+// with everything in it.
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,7 @@
 
 class BenchDataFolder {
   public:
-    BenchDataFolder() {
+    explicit BenchDataFolder(const char* variable = "XDG_DATA_HOME") {
         const std::filesystem::path shm("/dev/shm");
         std::string pattern =
             ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
@@ -17,7 +18,7 @@ class BenchDataFolder {
                 .string();
         if (mkdtemp(pattern.data()) != nullptr)
             m_folder = pattern;
-        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+        setenv(variable, m_folder.c_str(), 1);
     }
     ~BenchDataFolder() {
         std::error_code ignored;

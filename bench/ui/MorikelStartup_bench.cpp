@@ -16,17 +16,13 @@
 #include <QToolBar>
 #include <memory>
 
+#include "FirstPaint.h"
 #include "display/app/MainFrame.h"
 #include "display/config/MorikelDoc.h"
 #include "display/config/SettingsMorikel.h"
 #include "platform/ui/VideoHostWidget.h"
 
 namespace {
-
-template <typename Condition>
-void PumpUntil(Condition condition) {
-    while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
 
 void BM_MorikelStartupToFirstPicture(benchmark::State& state) {
     NLX_SettingsMorikel settings(nullptr);
@@ -48,20 +44,11 @@ void BM_MorikelStartupToFirstPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_MorikelStartupToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class PaintedWindow : public QMainWindow {
-  public:
-    bool painted = false;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QMainWindow::paintEvent(event);
-        painted = true;
-    }
-};
-
-void BM_BareMainWindowShowToFirstPaint(benchmark::State& state) {
+// From making the window to its first paint; its end is not timed.
+template <typename Make>
+void TimeFirstPaint(benchmark::State& state, Make make) {
     for (auto _ : state) {
-        auto window = std::make_unique<PaintedWindow>();
+        std::unique_ptr<PaintedWindow> window = make();
         window->resize(800, 600);
         window->show();
         PumpUntil([&] { return window->painted; });
@@ -70,10 +57,14 @@ void BM_BareMainWindowShowToFirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_BareMainWindowShowToFirstPaint(benchmark::State& state) {
+    TimeFirstPaint(state, [] { return std::make_unique<PaintedWindow>(); });
+}
 BENCHMARK(BM_BareMainWindowShowToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainWindowWithBarsShowToFirstPaint(benchmark::State& state) {
-    for (auto _ : state) {
+    TimeFirstPaint(state, [] {
         auto window = std::make_unique<PaintedWindow>();
         for (const char* title : {"&File", "&View", "&Display", "&Help"}) {
             QMenu* menu = window->menuBar()->addMenu(QString::fromLatin1(title));
@@ -83,13 +74,8 @@ void BM_MainWindowWithBarsShowToFirstPaint(benchmark::State& state) {
         for (int i = 0; i < 4; ++i) bar->addAction(QStringLiteral("Button"));
         window->statusBar()->showMessage(QStringLiteral("Ready"));
         window->setCentralWidget(new QWidget);
-        window->resize(800, 600);
-        window->show();
-        PumpUntil([&] { return window->painted; });
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
-    }
+        return window;
+    });
 }
 BENCHMARK(BM_MainWindowWithBarsShowToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
