@@ -173,9 +173,16 @@ CLogPane::CLogPane(QWidget* parent)
     m_log->show();
     setWidget(holder);
     setObjectName(QStringLiteral("DeviceLog"));
+    m_wantedHeight = HorzSize().height();
 }
 
 CLogPane::~CLogPane() = default;
+
+void CLogPane::resizeEvent(QResizeEvent* event) {
+    ui::DockPane::resizeEvent(event);
+    if (isVisible() && !isFloating() && height() >= m_wantedHeight)
+        m_hasItsHeight = true;
+}
 
 bool CLogPane::OnCmdMsg(int id, ui::CommandUpdate* update) {
     if (m_routing)
@@ -258,7 +265,6 @@ CMainFrame::CMainFrame(NLX_ProgramSettings& settings, NLX_QuendrelModel& model,
     // The status bar has the prompt pane only: Qt does not tell the lock
     // keys' states that the CAPS, NUM and SCRL panes would show.
     m_logPane = new CLogPane(this);
-    m_logPaneHeight = m_logPane->HorzSize().height();
     AddPane(m_logPane, ui::kDockSiteBottom);
     m_logPane->GetLogDialog()->AttachModel(&model, &controller);
     m_viewCommands = std::make_unique<ViewCommands>(*m_view, document);
@@ -407,13 +413,22 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     ui::Frame::closeEvent(event);
 }
 
-// The pane takes its height once the frame is laid out.
+// A layout of a frame too small for the pane (the first start, with no
+// placement stored, shows the default size) shrinks it to its title for good,
+// so the pane asks for its height at each resize until a layout has given it.
+void CMainFrame::SizeLogPane() {
+    if (isVisible() && m_logPane->isVisible() && !m_logPane->HasItsHeight())
+        resizeDocks({m_logPane}, {m_logPane->WantedHeight()}, Qt::Vertical);
+}
+
 void CMainFrame::showEvent(QShowEvent* event) {
     ui::Frame::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    resizeDocks({m_logPane}, {m_logPaneHeight}, Qt::Vertical);
+    SizeLogPane();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    ui::Frame::resizeEvent(event);
+    SizeLogPane();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

@@ -32,10 +32,18 @@ class CLogPane : public ui::DockPane, public ui::CommandTarget {
 
     NLX_LogDialog* GetLogDialog() const { return m_log; }
     bool OnCmdMsg(int id, ui::CommandUpdate* update) override;
+    // The docked height it starts with, until a layout has given it.
+    int WantedHeight() const { return m_wantedHeight; }
+    bool HasItsHeight() const { return m_hasItsHeight; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     NLX_LogDialog* m_log;  // the pane's widget
     bool m_routing = false;
+    int m_wantedHeight = 0;
+    bool m_hasItsHeight = false;
 };
 
 // Command 126: the tool bar's buttons, each shown or hidden by its check.
@@ -80,6 +88,7 @@ class CMainFrame : public ui::Frame {
     bool GetMessageString(int id, std::wstring& text) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -87,6 +96,7 @@ class CMainFrame : public ui::Frame {
 
     void AddCommands();
     void SwitchPane();
+    void SizeLogPane();
 
     NLX_ProgramSettings& m_settings;
     NLX_QuendrelModel& m_model;
@@ -96,6 +106,4 @@ class CMainFrame : public ui::Frame {
     CLogPane* m_logPane = nullptr;
     std::unique_ptr<ViewCommands> m_viewCommands;
     bool m_routing = false;
-    bool m_shown = false;
-    int m_logPaneHeight = 0;
 };

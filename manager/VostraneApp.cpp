@@ -122,7 +122,6 @@ bool CVostraneApp::InitInstance(const std::vector<std::wstring>& arguments) {
         SetExitCode(1);
         return false;
     }
-    m_mainWindow->show();
     m_mainWindow->SetFileDropHandler(kExtension,
                                      [this](const std::wstring& path) { OpenDocumentFile(path); });
     m_mainWindow->SetRecentFileList(
@@ -130,6 +129,8 @@ bool CVostraneApp::InitInstance(const std::vector<std::wstring>& arguments) {
     NLX_Timestamp start;
     m_model->GetStartTime(start);
     LogStartup(start);
+    // first shown where it is placed: a frame shown and then placed gets its
+    // sizes from the window system in either order
     NLX_RestoreWindowPlacement(*m_settings, *m_mainWindow);
     return true;
 }

@@ -215,6 +215,25 @@ TEST_F(MainFrameTest, TheDeviceLogDocksAtTheBottomAndCtrlEEmptiesIt) {
     EXPECT_EQ(LogText(), L"");
 }
 
+// The program shows the frame at its small default size and places it after.
+TEST_F(MainFrameTest, TheDeviceLogTakesItsHeightWhenTheFrameIsPlacedAfterItsFirstShow) {
+    CLogPane* pane = frame->GetLogPane();
+    const int height = pane->HorzSize().height();
+    frame->resize(220, 110);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    nlx_test::Pump();
+    ASSERT_LT(pane->height(), height);
+    frame->setGeometry(20, 40, 1000, 600);
+    EXPECT_TRUE(nlx_test::PumpUntil([&] { return pane->height() == height; }))
+        << pane->height() << " of " << height;
+    // once given, the height is the user's to change
+    frame->resizeDocks({pane}, {120}, Qt::Vertical);
+    frame->resize(1000, 650);
+    nlx_test::Pump();
+    EXPECT_EQ(pane->height(), 120);
+}
+
 TEST_F(MainFrameTest, CommandsGoFirstToTheWindowWithTheFocus) {
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -149,6 +150,9 @@ TEST_F(VostraneProgramTest, AScreenshotShowsTheColouredRowsAndTheDockedLog) {
     CVostraneApp app;
     ASSERT_TRUE(app.InitInstance({std::filesystem::path(path).wstring()}));
     CMainFrame& frame = *app.GetMainWindow();
+    // placed once the X server has shown it where it starts, so that the
+    // server's answer to that first size cannot come after the placing
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     frame.setGeometry(20, 40, 1200, 760);
     frame.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -161,11 +165,15 @@ TEST_F(VostraneProgramTest, AScreenshotShowsTheColouredRowsAndTheDockedLog) {
     view.OnUpdate();
     NLX_LOG(NLX_LOG_INFO, L"Screenshot entry");
     NLX_LogEdit& logView = *frame.GetLogPane()->GetLogDialog()->GetView();
-    ASSERT_TRUE(nlx_test::PumpUntil(
-        [&] { return logView.toPlainText().contains(QStringLiteral("Screenshot entry")); }));
+    ASSERT_TRUE(nlx_test::PumpUntil([&] {
+        return logView.height() > 0 &&
+               logView.toPlainText().contains(QStringLiteral("Screenshot entry"));
+    })) << "the log view is "
+        << logView.height() << " pixels high";
     view.GetList()->viewport()->repaint();
     logView.viewport()->repaint();
-    QCoreApplication::processEvents();
+    // Our drawing reaches the X server before the screenshot's client asks.
+    QGuiApplication::sync();
 
     const std::string shot = folder / "screen.png";
     ASSERT_EQ(nlx_test::RunProgram({"import", "-window", "root", shot}, folder / "import.log"), 0)
