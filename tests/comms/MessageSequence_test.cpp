@@ -49,8 +49,13 @@ TEST_F(WorkerLogTest, CompetingSequenceParksAndRestartsFromItsFirstStep) {
     second->Initialize(&device, 901);
     device.AddChild(first);
     device.AddChild(second);
-    first->RunAsync(0);
-    second->RunAsync(0);
+    // Both are queued before the first runs: posted from here, the first
+    // could finish before the second is posted.
+    nlx_test::TaskCounters posted;
+    NLX_WorkerThread::PostTask(new nlx_test::CountingTask(posted, NLX_STATUS_OK, [&] {
+        first->RunAsync(0);
+        second->RunAsync(0);
+    }));
     ASSERT_TRUE(Eventually([&] { return device.CompletionCount() == 2; }));
     EXPECT_EQ(trace, (std::vector<int>{11, 12, 13, 21, 22, 23}));
     EXPECT_TRUE(log.Contains(L"NLX_MessageSequence::Run is being held off"));
