@@ -8,14 +8,18 @@ namespace {
 // Waiters of manual-clock waits. Wake-ups run under this lock, so a waiter
 // stays alive while it is woken; waiters never take it while holding the lock
 // their wake-up takes.
+struct Waiting {
+    NLX_ClockWaiter* waiter;
+    uint64_t deadline;  // in clock microseconds
+};
 std::mutex g_waitersLock;
-std::vector<NLX_ClockWaiter*> g_waiters;
+std::vector<Waiting> g_waiters;
 
 class WaitersListener final : public NLX_ClockListener {
   public:
     void OnClockAdvanced() override {
         std::lock_guard<std::mutex> guard(g_waitersLock);
-        for (NLX_ClockWaiter* waiter : g_waiters) waiter->OnClockWake();
+        for (const Waiting& waiting : g_waiters) waiting.waiter->OnClockWake();
     }
 };
 
@@ -56,20 +60,29 @@ void NLX_Lock::Leave(int token) {
     }
 }
 
-NLX_ClockWaitRegistration::NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter) : m_waiter(waiter) {
+NLX_ClockWaitRegistration::NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter, uint64_t deadline)
+    : m_waiter(waiter) {
     std::call_once(g_listenerOnce, [] { NLX_ClockAddListener(&g_listener); });
     std::lock_guard<std::mutex> guard(g_waitersLock);
-    g_waiters.push_back(&m_waiter);
+    g_waiters.push_back({&m_waiter, deadline});
 }
 
 NLX_ClockWaitRegistration::~NLX_ClockWaitRegistration() {
     std::lock_guard<std::mutex> guard(g_waitersLock);
-    g_waiters.erase(std::find(g_waiters.begin(), g_waiters.end(), &m_waiter));
+    g_waiters.erase(std::find_if(g_waiters.begin(), g_waiters.end(),
+                                 [this](const Waiting& w) { return w.waiter == &m_waiter; }));
 }
 
 int NLX_ClockWaiterCount() {
     std::lock_guard<std::mutex> guard(g_waitersLock);
     return static_cast<int>(g_waiters.size());
+}
+
+int NLX_ClockPendingWaiterCount() {
+    const uint64_t now = NLX_ClockMicroseconds();
+    std::lock_guard<std::mutex> guard(g_waitersLock);
+    return static_cast<int>(std::count_if(g_waiters.begin(), g_waiters.end(),
+                                          [now](const Waiting& w) { return w.deadline > now; }));
 }
 
 NLX_Status NLX_Condition::Set() {

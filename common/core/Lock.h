@@ -106,7 +106,8 @@ class NLX_ClockWaiter {
 // that the waiter's wake-up takes, and destroy it after leaving that lock.
 class NLX_ClockWaitRegistration {
   public:
-    explicit NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter);
+    // 'deadline' in clock microseconds; a waiter without one waits for ever.
+    explicit NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter, uint64_t deadline = UINT64_MAX);
     ~NLX_ClockWaitRegistration();
     NLX_ClockWaitRegistration(const NLX_ClockWaitRegistration&) = delete;
     NLX_ClockWaitRegistration& operator=(const NLX_ClockWaitRegistration&) = delete;
@@ -118,6 +119,9 @@ class NLX_ClockWaitRegistration {
 // How many waits are now waiting for a manual clock (so that a test can
 // advance the clock once its waiter is in place).
 int NLX_ClockWaiterCount();
+// How many of them wait for a time still to come: one whose deadline has
+// passed waits only to be run (a test's clock pump must not move on for it).
+int NLX_ClockPendingWaiterCount();
 
 // Wakes a condition variable waiter when the manual clock advances.
 class NLX_ConditionWaker final : public NLX_ClockWaiter {
@@ -144,7 +148,7 @@ bool NLX_WaitFor(std::mutex& mutex, std::condition_variable& cv, int millisecond
         const uint64_t deadline =
             NLX_ClockMicroseconds() + static_cast<uint64_t>(milliseconds) * 1000u;
         NLX_ConditionWaker waker(mutex, cv);
-        NLX_ClockWaitRegistration registration(waker);
+        NLX_ClockWaitRegistration registration(waker, deadline);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (ready())

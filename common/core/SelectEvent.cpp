@@ -208,7 +208,7 @@ NLX_Status NLX_SelectEventList::Wait(const NLX_WaitTime& timeout) {
         m_poll[count++] = {waker->Handle(), POLLIN, 0};
     std::optional<NLX_ClockWaitRegistration> registration;
     if (waker)
-        registration.emplace(*waker);
+        registration.emplace(*waker, deadline);
     NLX_Status status = NLX_STATUS_TIME_OUT;
     for (;;) {
         // A manual clock moves only by advances, which interrupt the poll.

@@ -145,7 +145,7 @@ TEST_F(CameraMovesTest, AWriteGoesOutThenItsReadBack) {
     ASSERT_TRUE(WaitForIdle());
     ASSERT_EQ(Ids(), (std::vector<int32_t>{173}));
     // The read-back waits for the device to settle.
-    ASSERT_TRUE(nlx_test::WaitUntil([] { return NLX_ClockWaiterCount() > 0; }));
+    ASSERT_TRUE(nlx_test::WaitUntil([] { return NLX_ClockPendingWaiterCount() > 0; }));
     clock->Advance(1000);
     ASSERT_TRUE(nlx_test::WaitUntil([] { return Ids().size() == 2; }));
     ASSERT_TRUE(WaitForIdle());
@@ -194,7 +194,7 @@ TEST_F(CameraMovesTest, AGoToPresetReadsThePositionsAgain) {
     // The positions are read again once the camera had time to arrive.
     EXPECT_EQ(Axis(NLX_CameraParameters::kPan).readState.load(),
               NLX_STATUS_COM_READ_STATUS_DELAYED);
-    ASSERT_TRUE(nlx_test::WaitUntil([] { return NLX_ClockWaiterCount() > 0; }));
+    ASSERT_TRUE(nlx_test::WaitUntil([] { return NLX_ClockPendingWaiterCount() > 0; }));
     clock->Advance(1000);
     ASSERT_TRUE(nlx_test::WaitUntil([&] {
         const std::vector<int32_t> sent = Ids();

@@ -203,7 +203,10 @@ TEST(TimedWait, EndsWhenTheTestClockPassesTheDeadline) {
     EXPECT_EQ(conditionWait.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(semaphoreWait.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     ASSERT_TRUE(ClockWaitersReach(2));
+    EXPECT_EQ(NLX_ClockPendingWaiterCount(), 2);
     clock.Advance(1);
+    // past their deadline at once, woken or not
+    EXPECT_EQ(NLX_ClockPendingWaiterCount(), 0);
     ASSERT_EQ(conditionWait.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     ASSERT_EQ(semaphoreWait.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(conditionWait.get(), NLX_STATUS_TIME_OUT);

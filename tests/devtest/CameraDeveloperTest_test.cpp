@@ -42,7 +42,7 @@ class DeveloperTestTest : public nlx_test::LogTest {
         while (std::chrono::steady_clock::now() < deadline) {
             if (ready())
                 return true;
-            if (step != 0 && NLX_ClockWaiterCount() > 0)
+            if (step != 0 && NLX_ClockPendingWaiterCount() > 0)
                 clock.Advance(step);
             else
                 std::this_thread::yield();

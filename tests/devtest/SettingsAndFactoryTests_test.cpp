@@ -44,7 +44,7 @@ class FactoryTestsTest : public nlx_test::LogTest {
         EXPECT_EQ(thread.Start(), NLX_STATUS_OK);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!thread.HasExited() && std::chrono::steady_clock::now() < deadline) {
-            if (NLX_ClockWaiterCount() > 0)
+            if (NLX_ClockPendingWaiterCount() > 0)
                 clock.Advance(100);
             else
                 std::this_thread::yield();

@@ -5,7 +5,7 @@
 // test of a round, asked once a round in the caller's own order: one that
 // keeps state between rounds, or reads the peer before or after the waiter
 // count, behaves as written. Without one the clock moves while anything
-// waits on it.
+// waits on it for a time still to come.
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +23,9 @@ class ClockPump {
   public:
     using Condition = std::function<bool()>;
 
-    static bool Waited() { return NLX_ClockWaiterCount() > 0; }
+    // A wait whose deadline has passed needs no more advances, only its turn
+    // to run: advancing for it would move the clock past the next wait's end.
+    static bool Waited() { return NLX_ClockPendingWaiterCount() > 0; }
 
     ClockPump() = default;
     ClockPump(NLX_TestClock& clock, uint64_t stepMs, Condition due = Waited, int periodMs = 2) {

@@ -75,7 +75,8 @@ class DeveloperTestMessagesTest : public nlx_test::LogTest {
             if (!peer.RequestsOf(kTiltPositionGet).empty())
                 return true;
             const auto now = std::chrono::steady_clock::now();
-            if (NLX_ClockWaiterCount() > 0 && now - stepped > std::chrono::milliseconds(50)) {
+            if (NLX_ClockPendingWaiterCount() > 0 &&
+                now - stepped > std::chrono::milliseconds(50)) {
                 clock.Advance(200);
                 stepped = now;
             }
@@ -125,7 +126,7 @@ TEST_F(TiltReversalTest, TiltReadingsReverseTest1002) {
     while (TiltMoves().size() < 9 && std::chrono::steady_clock::now() < deadline) {
         const auto now = std::chrono::steady_clock::now();
         if (TiltMoves().size() > peer.RequestsOf(kTiltPositionGet).size() &&
-            NLX_ClockWaiterCount() > 0 && now - stepped > std::chrono::milliseconds(50)) {
+            NLX_ClockPendingWaiterCount() > 0 && now - stepped > std::chrono::milliseconds(50)) {
             clock.Advance(100);
             stepped = now;
         }

@@ -89,7 +89,8 @@ class SequenceTestOn : public nlx_test::LogTest {
     }
     void StartPump() {
         m_pump.Start(clock, 100, [this] {
-            return NLX_ClockWaiterCount() > 0 && (peer->LastRequestSilent() || LastGetAnswered());
+            return NLX_ClockPendingWaiterCount() > 0 &&
+                   (peer->LastRequestSilent() || LastGetAnswered());
         });
     }
     // A Get or a Commit was answered: a pause or the next poll follows.

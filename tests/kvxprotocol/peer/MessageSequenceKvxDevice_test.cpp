@@ -28,8 +28,8 @@ class DeviceSequenceTest : public SequenceTest {
         // The reset pauses after its Set too.
         m_setPump.Start(clock, 100, [this] {
             const std::vector<KvxRequest> requests = peer->Requests();
-            return NLX_ClockWaiterCount() > 0 && !requests.empty() && requests.back().type == 2 &&
-                   requests.back().answered;
+            return NLX_ClockPendingWaiterCount() > 0 && !requests.empty() &&
+                   requests.back().type == 2 && requests.back().answered;
         });
     }
     void TearDown() override {

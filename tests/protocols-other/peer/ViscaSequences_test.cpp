@@ -41,7 +41,7 @@ class ViscaSequenceTest : public nlx_test::LogTest {
     template <class F>
     void StartPump(F waiting, uint32_t stepMs) {
         m_pump.Start(*m_clock, stepMs,
-                     [waiting] { return NLX_ClockWaiterCount() > 0 && waiting(); });
+                     [waiting] { return NLX_ClockPendingWaiterCount() > 0 && waiting(); });
     }
     void StopPump() { m_pump.Stop(); }
     // The text of the last sequence-step line.

@@ -146,7 +146,8 @@ class ModelControllerTransferTest : public nlx_test::ModelTest {
         model->SetCurrentDevice(camera);
         model->GetFileEventSource().AddSink(&frame);
         pump.Start(clock, 100, [this] {
-            return NLX_ClockWaiterCount() > 0 && (peer.LastRequestSilent() || LastGetAnswered());
+            return NLX_ClockPendingWaiterCount() > 0 &&
+                   (peer.LastRequestSilent() || LastGetAnswered());
         });
     }
     ~ModelControllerTransferTest() override {
@@ -319,7 +320,7 @@ TEST_F(ModelControllerTransferTest, TheStatusPanelsRebootResetsTheDevice) {
     // The reset waits on the camera's delay queue, its answer on the clock.
     ASSERT_TRUE(nlx_test::PumpUntil(
         [&] {
-            if (NLX_ClockWaiterCount() > 0)
+            if (NLX_ClockPendingWaiterCount() > 0)
                 clock.Advance(100);
             return peer.Reboots() == 1;
         },
