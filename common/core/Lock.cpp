@@ -11,6 +11,7 @@ namespace {
 struct Waiting {
     NLX_ClockWaiter* waiter;
     uint64_t deadline;  // in clock microseconds
+    std::thread::id thread;
 };
 std::mutex g_waitersLock;
 std::vector<Waiting> g_waiters;
@@ -64,7 +65,7 @@ NLX_ClockWaitRegistration::NLX_ClockWaitRegistration(NLX_ClockWaiter& waiter, ui
     : m_waiter(waiter) {
     std::call_once(g_listenerOnce, [] { NLX_ClockAddListener(&g_listener); });
     std::lock_guard<std::mutex> guard(g_waitersLock);
-    g_waiters.push_back({&m_waiter, deadline});
+    g_waiters.push_back({&m_waiter, deadline, std::this_thread::get_id()});
 }
 
 NLX_ClockWaitRegistration::~NLX_ClockWaitRegistration() {
@@ -78,11 +79,12 @@ int NLX_ClockWaiterCount() {
     return static_cast<int>(g_waiters.size());
 }
 
-int NLX_ClockPendingWaiterCount() {
+int NLX_ClockPendingWaiterCount(std::optional<std::thread::id> thread) {
     const uint64_t now = NLX_ClockMicroseconds();
     std::lock_guard<std::mutex> guard(g_waitersLock);
-    return static_cast<int>(std::count_if(g_waiters.begin(), g_waiters.end(),
-                                          [now](const Waiting& w) { return w.deadline > now; }));
+    return static_cast<int>(std::count_if(
+        g_waiters.begin(), g_waiters.end(),
+        [&](const Waiting& w) { return w.deadline > now && (!thread || w.thread == *thread); }));
 }
 
 NLX_Status NLX_Condition::Set() {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/Clock.h"
@@ -119,9 +120,10 @@ class NLX_ClockWaitRegistration {
 // How many waits are now waiting for a manual clock (so that a test can
 // advance the clock once its waiter is in place).
 int NLX_ClockWaiterCount();
-// How many of them wait for a time still to come: one whose deadline has
-// passed waits only to be run (a test's clock pump must not move on for it).
-int NLX_ClockPendingWaiterCount();
+// How many of them (of one thread's, when given) wait for a time still to
+// come: one whose deadline has passed waits only to be run (a test's clock
+// pump must not move on for it).
+int NLX_ClockPendingWaiterCount(std::optional<std::thread::id> thread = std::nullopt);
 
 // Wakes a condition variable waiter when the manual clock advances.
 class NLX_ConditionWaker final : public NLX_ClockWaiter {

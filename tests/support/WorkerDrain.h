@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -33,6 +34,25 @@ inline bool DrainWorker(int timeoutMs = 10000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The worker's thread, as a task it runs sees it (a default id when the
+// worker does not run the task).
+inline std::thread::id WorkerThreadId() {
+    struct Reader : NLX_Task {
+        NLX_Status Run() override {
+            id->set_value(std::this_thread::get_id());
+            return NLX_STATUS_OK;
+        }
+        std::shared_ptr<std::promise<std::thread::id>> id =
+            std::make_shared<std::promise<std::thread::id>>();
+    };
+    auto* reader = new Reader;
+    std::future<std::thread::id> id = reader->id->get_future();
+    if (NLX_WorkerThread::PostTask(reader) != NLX_STATUS_OK ||
+        id.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return {};
+    return id.get();
 }
 
 }  // namespace nlx_test

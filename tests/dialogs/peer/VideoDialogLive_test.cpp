@@ -24,6 +24,7 @@
 #include "quendrel/dialogs/video/VideoDialog.h"
 #include "quendrel/dialogs/video/VideoMenuItems.h"
 #include "quendrel/dialogs/video/VideoWindow.h"
+#include "support/ClockPump.h"
 #include "support/PeerTools.h"
 #include "support/SimulatorPeer.h"
 #include "support/TestSourceDir.h"
@@ -146,6 +147,10 @@ class VideoDialogLive : public VideoDialogSettings {
     nlx_test::PeerProcess m_server;
     int m_port = 0;
     NLX_Camera* device = nullptr;
+    // The video output paces its frames on the framework clock: a stop has
+    // its thread joined, which waits for ever on a pacing sleep of a clock
+    // that stands still. Kept moving until the panels and the model are gone.
+    nlx_test::ClockPump m_pacing{clock, 1, [] { return true; }};
 };
 
 TEST_F(VideoDialogLive, ShowingStartsTheMountsPictureAndHidingTearsItDown) {

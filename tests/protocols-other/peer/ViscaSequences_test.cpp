@@ -13,6 +13,7 @@
 #include "protocols-other/peer/ViscaCamera.h"
 #include "support/ClockPump.h"
 #include "support/LogCapture.h"
+#include "support/WorkerDrain.h"
 
 namespace {
 
@@ -241,8 +242,16 @@ TEST_F(ViscaSequenceTest, PowerToStandbyEndsWithSuccessAfterSixSecondsOfPolling)
     Start({"--power-stuck"});
     camera.GetLinkParams()->SetResponseTimeouts(30000, 30000);
     const uint64_t start = NLX_ClockMicroseconds();
-    // Only the pause after an answered poll lets the clock move.
-    StartPump([this] { return LastStep().find(L"RunCameraPowerSet step 4") == 0; }, 100);
+    // Only the pause after an answered poll lets the clock move, and only
+    // while the worker waits in it: the link's own reads wait on the clock
+    // too, the worker may be slow to leave the pause once it is over, and
+    // its idle wait after the last one is no pause.
+    const std::thread::id worker = nlx_test::WorkerThreadId();
+    m_pump.Start(*m_clock, 100, [this, worker] {
+        return NLX_ClockPendingWaiterCount(worker) > 0 &&
+               LastStep().find(L"RunCameraPowerSet step 4") == 0 &&
+               !log.Contains(L"RunCameraPowerSet - Camera did not report");
+    });
     const ViscaResult result = camera.Exchange(173, {2});
     StopPump();
     EXPECT_EQ(result.status, NLX_STATUS_OK);
