@@ -204,6 +204,7 @@ TEST(TimedWait, EndsWhenTheTestClockPassesTheDeadline) {
     EXPECT_EQ(semaphoreWait.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     ASSERT_TRUE(ClockWaitersReach(2));
     EXPECT_EQ(NLX_ClockPendingWaiterCount(), 2);
+    EXPECT_EQ(NLX_ClockPendingWaiterCount(std::this_thread::get_id()), 0);
     clock.Advance(1);
     // past their deadline at once, woken or not
     EXPECT_EQ(NLX_ClockPendingWaiterCount(), 0);
