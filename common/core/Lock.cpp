@@ -5,14 +5,15 @@
 
 namespace {
 
-// Waiters of manual-clock waits. Wake-ups run under this lock, so a waiter
-// stays alive while it is woken; waiters never take it while holding the lock
-// their wake-up takes.
 struct Waiting {
     NLX_ClockWaiter* waiter;
     uint64_t deadline;  // in clock microseconds
     std::thread::id thread;
 };
+
+// Waiters of manual-clock waits. Wake-ups run under this lock, so a waiter
+// stays alive while it is woken; waiters never take it while holding the lock
+// their wake-up takes.
 std::mutex g_waitersLock;
 std::vector<Waiting> g_waiters;
 

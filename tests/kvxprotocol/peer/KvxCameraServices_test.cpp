@@ -54,8 +54,7 @@ class KvxCameraServicesTest : public nlx_test::LogTest {
         // something waits and the device has answered the last request.
         m_pump.Start(clock, 100, [this] {
             const std::vector<KvxRequest> requests = peer.Requests();
-            return NLX_ClockPendingWaiterCount() > 0 && !requests.empty() &&
-                   requests.back().answered;
+            return nlx_test::ClockPump::Waited() && !requests.empty() && requests.back().answered;
         });
         camera.SetCallback(&signal);
         ASSERT_EQ(camera.Connect(kvx_test::Udp(L"127.0.0.1:" + std::to_wstring(peer.port))),

@@ -188,7 +188,7 @@ class KvxCanTest : public nlx_test::LogTest {
         // The clock moves only while a time-out or a pause is all that can
         // follow.
         m_pump.Start(clock, 100,
-                     [this] { return NLX_ClockPendingWaiterCount() > 0 && bridge->Idle(); });
+                     [this] { return nlx_test::ClockPump::Waited() && bridge->Idle(); });
         return true;
     }
     // The three boards of a device with a camera block.

@@ -89,7 +89,7 @@ class SequenceTestOn : public nlx_test::LogTest {
     }
     void StartPump() {
         m_pump.Start(clock, 100, [this] {
-            return NLX_ClockPendingWaiterCount() > 0 &&
+            return nlx_test::ClockPump::Waited() &&
                    (peer->LastRequestSilent() || LastGetAnswered());
         });
     }

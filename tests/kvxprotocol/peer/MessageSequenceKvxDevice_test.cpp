@@ -28,7 +28,7 @@ class DeviceSequenceTest : public SequenceTest {
         // The reset pauses after its Set too.
         m_setPump.Start(clock, 100, [this] {
             const std::vector<KvxRequest> requests = peer->Requests();
-            return NLX_ClockPendingWaiterCount() > 0 && !requests.empty() &&
+            return nlx_test::ClockPump::Waited() && !requests.empty() &&
                    requests.back().type == 2 && requests.back().answered;
         });
     }

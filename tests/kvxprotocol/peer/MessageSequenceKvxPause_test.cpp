@@ -152,7 +152,7 @@ TEST_F(PauseTest, AResetWhoseDeviceNeverComesBackEndsWithinItsWindow) {
     // pauses follow the reset's Set too).
     nlx_test::ClockPump pump(clock, 100, [this] {
         const std::vector<KvxRequest> requests = peer->Requests();
-        return NLX_ClockPendingWaiterCount() > 0 && !requests.empty();
+        return nlx_test::ClockPump::Waited() && !requests.empty();
     });
     log.ExpectErrors();
     const uint64_t start = clock.MonotonicMicroseconds();

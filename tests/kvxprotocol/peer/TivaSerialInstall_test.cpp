@@ -66,7 +66,7 @@ class TivaSerialInstallTest : public nlx_test::LogTest {
     // Moves the test clock on while something waits on it and 'moving' holds.
     void StartPump(std::function<bool()> moving) {
         m_pump.Start(*m_clock, 25, [moving = std::move(moving)] {
-            return NLX_ClockPendingWaiterCount() > 0 && moving();
+            return nlx_test::ClockPump::Waited() && moving();
         });
     }
     void StopPump() { m_pump.Stop(); }

@@ -56,7 +56,7 @@ class SpeedGate {
         m_pump.Start(
             clock, 25,
             [this, silent = std::move(silent)] {
-                return IsSilent(silent) && NLX_ClockPendingWaiterCount() > 0;
+                return IsSilent(silent) && nlx_test::ClockPump::Waited();
             },
             5);
     }

@@ -176,7 +176,7 @@ class AnalyticsUnitTest : public nlx_test::LogTest {
             const size_t now = Requests().size();
             quiet = now == seen ? quiet + 1 : 0;
             seen = now;
-            return quiet >= 3 && NLX_ClockPendingWaiterCount() > 0;
+            return quiet >= 3 && nlx_test::ClockPump::Waited();
         });
     }
 

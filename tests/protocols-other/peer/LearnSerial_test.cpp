@@ -188,7 +188,7 @@ class LearnSerialTest : public nlx_test::LogTest {
     // probe, so that its time-out passes without real waiting.
     void StartPump() {
         m_pump.Start(m_clock, 50,
-                     [this] { return LastProbeIsSilent() && NLX_ClockPendingWaiterCount() > 0; });
+                     [this] { return LastProbeIsSilent() && nlx_test::ClockPump::Waited(); });
     }
     // Also while the second line is probed (its device never answers).
     void PumpTheSilentLine() { m_pumpSilentLine = true; }

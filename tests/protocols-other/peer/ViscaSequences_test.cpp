@@ -42,7 +42,7 @@ class ViscaSequenceTest : public nlx_test::LogTest {
     template <class F>
     void StartPump(F waiting, uint32_t stepMs) {
         m_pump.Start(*m_clock, stepMs,
-                     [waiting] { return NLX_ClockPendingWaiterCount() > 0 && waiting(); });
+                     [waiting] { return nlx_test::ClockPump::Waited() && waiting(); });
     }
     void StopPump() { m_pump.Stop(); }
     // The text of the last sequence-step line.

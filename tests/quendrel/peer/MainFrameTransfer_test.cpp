@@ -67,8 +67,7 @@ class MainFrameTransferTest : public nlx_test::PanelTest {
         frame = std::make_unique<CMainFrame>(settings, application);
         EXPECT_EQ(frame->Create(model.get(), &controller), NLX_STATUS_OK);
         pump.Start(clock, 100, [this] {
-            return NLX_ClockPendingWaiterCount() > 0 &&
-                   (peer.LastRequestSilent() || LastGetAnswered());
+            return nlx_test::ClockPump::Waited() && (peer.LastRequestSilent() || LastGetAnswered());
         });
         peer.StoreFile(NLX_KMFTID_CONFIGURATION, "configuration");
         // The camera's opening after a read finds no whole device.

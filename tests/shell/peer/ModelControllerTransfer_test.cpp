@@ -146,8 +146,7 @@ class ModelControllerTransferTest : public nlx_test::ModelTest {
         model->SetCurrentDevice(camera);
         model->GetFileEventSource().AddSink(&frame);
         pump.Start(clock, 100, [this] {
-            return NLX_ClockPendingWaiterCount() > 0 &&
-                   (peer.LastRequestSilent() || LastGetAnswered());
+            return nlx_test::ClockPump::Waited() && (peer.LastRequestSilent() || LastGetAnswered());
         });
     }
     ~ModelControllerTransferTest() override {
@@ -320,7 +319,7 @@ TEST_F(ModelControllerTransferTest, TheStatusPanelsRebootResetsTheDevice) {
     // The reset waits on the camera's delay queue, its answer on the clock.
     ASSERT_TRUE(nlx_test::PumpUntil(
         [&] {
-            if (NLX_ClockPendingWaiterCount() > 0)
+            if (nlx_test::ClockPump::Waited())
                 clock.Advance(100);
             return peer.Reboots() == 1;
         },
